@@ -1,0 +1,47 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "log/MyStat.h"
+#include "platform/CriticalSection.h"
+
+class TMyConfigFile;
+class TMyLog;
+class TTerminal;
+class TWebServer;
+class TSnppServer;
+
+// Process-wide state made by start-up. Everything here is set on the main thread before the
+// threads that read it are started, and lives until the process ends; LastTickTime is the one
+// field written while other threads run.
+struct TApp {
+    std::string ProgramDir; // each directory text ends with "/"
+    std::string DataPath;
+    std::string LogPath;
+    std::string MsgPath;
+    std::string VersionText;
+
+    int64_t StartTime = 0;                 // epoch milliseconds
+    std::atomic<int64_t> LastTickTime{0};  // epoch milliseconds of the last Timer1 tick
+
+    TMyConfigFile* ConfigFile = nullptr;
+    TCriticalSection ConfigLock;
+
+    TMyStat StatSent;
+    TMyStat StatNotSent;
+    TMyStat StatHttpRequests;
+    TMyStat StatSnppRequests;
+    TMyStat StatReceived;
+
+    TMyLog* EventLog = nullptr;
+    TTerminal* Terminal = nullptr;
+    TWebServer* WebServer = nullptr;
+    TSnppServer* SnppServer = nullptr;
+    bool SnppEnabled = false;
+    std::string AdminUser;
+    std::string AdminPassword;
+};
+
+// The one instance; never destroyed.
+TApp& App();

@@ -1,0 +1,20 @@
+#pragma once
+#include <mutex>
+
+// A re-entrant lock: the thread that holds it may enter it again.
+class TCriticalSection {
+public:
+    void Enter() { Mutex.lock(); }
+    void Leave() { Mutex.unlock(); }
+    bool TryEnter() { return Mutex.try_lock(); }
+
+    // std::lock_guard and std::unique_lock work on it directly.
+    void lock() { Enter(); }
+    void unlock() { Leave(); }
+    bool try_lock() { return TryEnter(); }
+
+private:
+    std::recursive_mutex Mutex;
+};
+
+using TLockGuard = std::lock_guard<TCriticalSection>;

@@ -1,0 +1,106 @@
+"""Shared fixtures of the end-to-end tests: a gateway in a temporary home, free ports,
+and the settings tool. Every test talks to what it starts over loopback only."""
+
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import tempfile
+import time
+
+QARN = os.environ.get("QARN_BIN", "qarn")
+PHONESIM = os.environ.get("QARN_PHONESIM", "qarn-phonesim")
+
+
+def free_port():
+    """A TCP port that was free a moment ago on the wildcard address."""
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+        s.bind(("0.0.0.0", 0))
+        return s.getsockname()[1]
+
+
+def wait_for(predicate, timeout=10.0, interval=0.05, what="condition"):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(interval)
+    raise AssertionError("timed out waiting for " + what)
+
+
+def run_qarn(home, *args, input_bytes=None):
+    """Runs the qarn binary to completion; returns (status, stdout bytes, stderr bytes)."""
+    done = subprocess.run([QARN, "--home", home, *args], input=input_bytes,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+    return done.returncode, done.stdout, done.stderr
+
+
+class Home:
+    """A temporary program directory, removed afterwards."""
+
+    def __init__(self):
+        self.path = tempfile.mkdtemp(prefix="qarn-home-")
+        if not self.path.endswith("/"):
+            self.path += "/"
+
+    def config_set(self, name, value):
+        status, out, err = run_qarn(self.path, "config", "set", "--", name, str(value))
+        if status != 0:
+            raise AssertionError("config set %s failed: %r" % (name, err))
+
+    def file(self, *parts):
+        return os.path.join(self.path, *parts)
+
+    def remove(self):
+        shutil.rmtree(self.path, ignore_errors=True)
+
+
+class Gateway:
+    """The gateway running headless in a home; its standard output is kept line by line."""
+
+    def __init__(self, home, extra_args=()):
+        self.home = home
+        self.out_path = home.file("stdout.txt")
+        self.err_path = home.file("stderr.txt")
+        self.out = open(self.out_path, "wb")
+        self.err = open(self.err_path, "wb")
+        env = dict(os.environ)
+        env.pop("DISPLAY", None)
+        env.pop("WAYLAND_DISPLAY", None)
+        self.proc = subprocess.Popen([QARN, "--home", home.path, "--headless", *extra_args],
+                                     stdout=self.out, stderr=self.err, stdin=subprocess.DEVNULL,
+                                     env=env)
+
+    def output(self):
+        with open(self.out_path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def errors(self):
+        with open(self.err_path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def wait_output(self, text, timeout=15.0):
+        return wait_for(lambda: text in self.output(), timeout, what=repr(text) + " in the output")
+
+    def wait_port(self, port, timeout=15.0):
+        def connects():
+            try:
+                with socket.create_connection(("127.0.0.1", port), timeout=0.5):
+                    return True
+            except OSError:
+                return False
+        return wait_for(connects, timeout, what="port %d" % port)
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGTERM)
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.out.close()
+        self.err.close()
+        return self.proc.returncode
