@@ -52,6 +52,9 @@ public:
     bool WriteBool(const std::string& Name, bool Value);
     bool WriteInteger(const std::string& Name, int32_t Value);
 
+    // Whether Name is stored; its text goes to Text. The first record in file order counts.
+    bool Lookup(const std::string& Name, std::string& Text);
+
     // Every valid record, in directory order (file order right after opening or BeginWrite).
     std::vector<TConfigSetting> ReadAll();
 
@@ -64,9 +67,6 @@ public:
     const std::string& FileName() const { return Table.FileName(); }
 
 private:
-    // The stored text of Name, when there is a valid record of it.
-    bool Lookup(const std::string& Name, std::string& Text);
-
     TMyTable Table;
     std::string Path;
     std::string Mirror;

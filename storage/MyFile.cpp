@@ -20,7 +20,9 @@ int64_t CopySize(TFile& File)
 
 TMyFileError OpenOrCreate(TFile& File, const std::string& Path)
 {
-    for (;;) {
+    // A second round covers a file another process creates between the two calls. A dangling
+    // symbolic link fails both ways every time, so the rounds are bounded.
+    for (int round = 0; round < 2; ++round) {
         if (File.Open(Path, TOpenMode::ReadWrite))
             return TMyFileError::None;
         if (File.Error() != ENOENT)
@@ -28,9 +30,9 @@ TMyFileError OpenOrCreate(TFile& File, const std::string& Path)
         if (File.Open(Path, TOpenMode::CreateNew))
             return TMyFileError::None;
         if (File.Error() != EEXIST)
-            return TMyFileError::CreateFailed;
-        // Another process created it between the two calls: open that one.
+            break;
     }
+    return TMyFileError::CreateFailed;
 }
 
 TMyFile::~TMyFile()
