@@ -90,8 +90,9 @@ double BaselineSeconds()
 
 void BM_ReadAndSum32(benchmark::State& State)
 {
+    const std::string& path = TablePath();
     for (auto _ : State)
-        benchmark::DoNotOptimize(ReadAndSum(TablePath()));
+        benchmark::DoNotOptimize(ReadAndSum(path));
 }
 BENCHMARK(BM_ReadAndSum32)->Unit(benchmark::kMillisecond);
 
