@@ -21,15 +21,25 @@ void Require(bool Condition, const char* What)
     }
 }
 
-const std::string& TablePath()
-{
-    static const std::string path = [] {
+// One table file per process, in a directory removed at exit.
+struct TScratchFile {
+    TScratchFile()
+    {
         char pattern[] = "/tmp/qarn-fuzz-storage-XXXXXX";
         const char* dir = mkdtemp(pattern);
         Require(dir != nullptr, "no temporary directory");
-        return std::string(dir) + "/t.tbl";
-    }();
-    return path;
+        Dir = dir;
+        Path = Dir + "/t.tbl";
+    }
+    ~TScratchFile() { std::system(("rm -rf '" + Dir + "'").c_str()); }
+    std::string Dir;
+    std::string Path;
+};
+
+const std::string& TablePath()
+{
+    static const TScratchFile file;
+    return file.Path;
 }
 
 std::string ReadAll(const std::string& Path)
