@@ -7,6 +7,8 @@
 #include "platform/Cp1251.h"
 #include "storage/MyFile.h"
 
+void PrintTo(TMyFileError Code, std::ostream* Out) { *Out << MyFileErrorName(Code); }
+
 namespace {
 
 // Runs Call and returns the text of the storage error it raised, as UTF-8; "" when none.

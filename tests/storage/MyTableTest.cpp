@@ -6,6 +6,9 @@
 #include "StorageTestFiles.h"
 #include "storage/MyTable.h"
 
+void PrintTo(TRecordAction Action, std::ostream* Out) { *Out << RecordActionName(Action); }
+void PrintTo(TEntryKind Kind, std::ostream* Out) { *Out << EntryKindName(Kind); }
+
 namespace {
 
 // A name/value table like the settings file: field 1 Indexed and Searched.

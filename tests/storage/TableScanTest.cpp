@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "StorageTestFiles.h"
 #include "storage/MyTable.h"
+#include "storage/TableScanner.h"
 
 namespace {
 
@@ -77,6 +80,46 @@ TEST(TableScan, AreasOfEveryShape)
             table.Open(path, "");
             EXPECT_EQ(Areas(table), c.Expected) << c.Name << ", chunk " << chunk;
         }
+    }
+}
+
+namespace {
+
+// Writes what the scanner reports as text.
+class TAreaLog : public ITableScanSink {
+public:
+    void AddArea(TEntryKind Kind, int32_t Offset, int32_t Length) override
+    {
+        Text << EntryKindName(Kind) << ' ' << Offset << '+' << Length << ';';
+    }
+    void RecordClosed(int32_t Offset, int32_t Length) override { Text << "closed " << Offset << '+' << Length << ';'; }
+    std::ostringstream Text;
+};
+
+} // namespace
+
+TEST(TableScan, PiecesOfAnySizeGiveTheSameAreas)
+{
+    const std::string bytes = "ab" + Valid + std::string(300, '\0') + Valid.substr(0, 20) + Valid + "\x01tail";
+    TAreaLog whole;
+    TTableScanner one(whole, 256);
+    one.Feed(bytes.data(), bytes.size());
+    EXPECT_EQ(ScanStateName(one.State()), std::string("in record")) << "an unterminated tail";
+    one.Finish();
+    EXPECT_EQ(ScanStateName(one.State()), std::string("outside"));
+    EXPECT_EQ(whole.Text.str(), "closed 2+64;free 66+256;free 322+44;damaged 366+20;closed 386+64;free 450+5;");
+
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        std::srand(seed);
+        TAreaLog pieces;
+        TTableScanner scanner(pieces, 256);
+        for (size_t at = 0; at < bytes.size();) {
+            const size_t n = std::min(bytes.size() - at, size_t(std::rand() % 70));
+            scanner.Feed(bytes.data() + at, n);
+            at += n;
+        }
+        scanner.Finish();
+        EXPECT_EQ(pieces.Text.str(), whole.Text.str()) << "seed " << seed;
     }
 }
 
