@@ -83,7 +83,10 @@ TEST(AtReply, ReaderTable)
         EXPECT_TRUE(outcome.Done) << c.Name;
         EXPECT_EQ(outcome.Result, c.Result) << c.Name;
         EXPECT_EQ(outcome.Reply, c.Reply) << c.Name;
-        EXPECT_EQ(outcome.BytesUsed, c.Bytes.size()) << c.Name << ": the reply ends with its last byte";
+        // The reply ends at its last CR; a final line feed waits in the port, and the next
+        // exchange drops it.
+        const size_t used = c.Bytes.size() - (c.Bytes.ends_with('\n') ? 1 : 0);
+        EXPECT_EQ(outcome.BytesUsed, used) << c.Name;
     }
 }
 

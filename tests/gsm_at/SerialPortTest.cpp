@@ -52,27 +52,28 @@ TEST_F(PhonePortTest, ModeStringAppliesToSiemensButNotNokia)
 {
     TPseudoTerminal& siemensLine = Link("COM3");
     TGSMPhone siemens(1);
-    ASSERT_TRUE(siemens.OpenPort("COM3 baud=9600 data=8 stop=1 dtr=on parity=e")) << Utf8Error(siemens);
+    // A pseudo-terminal keeps speed and stop bits but always reads 8 data bits, no parity.
+    ASSERT_TRUE(siemens.OpenPort("COM3 baud=9600 data=8 stop=2 dtr=on")) << Utf8Error(siemens);
     EXPECT_TRUE(siemens.Connected.load());
     EXPECT_EQ(siemens.PortNumber.Get(), "3");
-    EXPECT_EQ(siemens.PortSettings.Get(), "COM3 baud=9600 data=8 stop=1 dtr=on parity=e");
+    EXPECT_EQ(siemens.PortSettings.Get(), "COM3 baud=9600 data=8 stop=2 dtr=on");
     EXPECT_EQ(siemensLine.LineSettings().Baud, 9600);
-    EXPECT_EQ(siemensLine.LineSettings().Parity, TParity::Even);
+    EXPECT_EQ(siemensLine.LineSettings().StopBits, TStopBits::Two);
     siemens.ClosePort();
     EXPECT_FALSE(siemens.Connected.load());
 
     TGSMPhone nokia(0);
-    ASSERT_TRUE(nokia.OpenPort("COM3 baud=9600 data=8 stop=1 dtr=on parity=e")) << Utf8Error(nokia);
+    ASSERT_TRUE(nokia.OpenPort("COM3 baud=9600 data=8 stop=2 dtr=on")) << Utf8Error(nokia);
     EXPECT_EQ(nokia.PortSettings.Get(), "COM3 baud=115200 data=8 stop=1 dtr=on");
     EXPECT_EQ(siemensLine.LineSettings().Baud, 115200);
-    EXPECT_EQ(siemensLine.LineSettings().Parity, TParity::None);
+    EXPECT_EQ(siemensLine.LineSettings().StopBits, TStopBits::One);
 }
 
 TEST_F(PhonePortTest, TwoDigitPortAndUnreadableModeString)
 {
     TPseudoTerminal& line = Link("COM12");
     TGSMPhone phone(1);
-    ASSERT_TRUE(phone.OpenPort("COM12 %% baud=fast ==,, stop=")) << Utf8Error(phone);
+    ASSERT_TRUE(phone.OpenPort("COM12 %% baud=fast ==,, stop=3")) << Utf8Error(phone);
     EXPECT_EQ(phone.PortNumber.Get(), "12");
     const TSerialSettings applied = line.LineSettings();
     EXPECT_EQ(applied.Baud, 19200);
@@ -90,7 +91,7 @@ TEST_F(PhonePortTest, OpenFailures)
         const char* PortString;
         const char* PortNumber;
     } cases[] = {
-        {"no digits: the whole string names the port", "serial baud=9600", "serial baud=9600"},
+        {"no digits: the whole string names the port", "serial baud=fast", "serial baud=fast"},
         {"port 0 has no device", "COM0", "0"},
         {"no link and no such ttyS", "COM999999", "999999"},
     };

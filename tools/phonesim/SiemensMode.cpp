@@ -186,6 +186,8 @@ std::string TSiemensPhone::FinishSubmit()
         return Error;
     if (Options.CmsError >= 0)
         return CmsError(Options.CmsError);
+    if (const auto answer = Options.Answers.find("+CMGS"); answer != Options.Answers.end())
+        return InfoReply(answer->second);
     Mailbox.Submit(unit);
     Reference = Reference % 255 + 1;
     return "\r\n+CMGS: " + std::to_string(Reference) + "\r\n" + Ok;
