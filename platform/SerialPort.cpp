@@ -106,6 +106,7 @@ int TSerialPort::Configure(const TSerialSettings& Settings)
     if (tcsetattr(fd, TCSANOW, &attributes) != 0)
         return errno;
     tcflush(fd, TCIOFLUSH);
+    // The driver knows no DTR handshake and no RTS toggling: those lines are raised.
     int lines = TIOCM_DTR;
     if (Settings.Dtr != TLineControl::Off)
         ioctl(fd, TIOCMBIS, &lines);
