@@ -46,6 +46,8 @@ public:
     };
 
     TFrameStep Feed(uint8_t Octet);
+    // Back to waiting for a frame start; a message being joined stays joined.
+    void Restart() { StateNow = TState::WaitStart; }
 
     // After Accepted: the frame's type; whether it wants an acknowledgement and with which
     // sequence nibble; whether the message is complete (no further frame announced).
