@@ -4,21 +4,12 @@
 #include <array>
 #include <chrono>
 
+#include "gsm/PhoneResult.h"
 #include "platform/Clock.h"
-#include "platform/Thread.h"
 
 using namespace NokiaWire;
 
 namespace {
-
-// Result codes of the phone operations.
-constexpr int gsmOk = 0;
-constexpr int gsmTimeout = 4;
-constexpr int gsmInvalidLocation = 8;
-constexpr int gsmEmptyLocation = 14;
-constexpr int gsmSubmitFailed = 19;
-constexpr int gsmTooLong = 21;
-constexpr int gsmPhoneError = 24;
 
 constexpr size_t ReadChunk = 512;
 
@@ -29,30 +20,30 @@ uint8_t At(std::span<const uint8_t> Message, size_t I)
 
 } // namespace
 
-TNokiaProtocol::TNokiaProtocol(TNokiaHost& Host, TNokiaTimings Timings)
-    : Host(Host), Timings(Timings), IdentityResult(gsmTimeout)
+TNokiaProtocol::TNokiaProtocol(TCustomGSMPhone& Phone, const TNokiaLimits& Limits)
+    : Phone(Phone), Limits(Limits), IdentityResult(gsmTimeout)
 {
 }
 
-void TNokiaProtocol::Receive(const TThread& Worker)
+void TNokiaProtocol::RunWorker()
 {
-    while (!Worker.Terminated() && !Host.Connected())
-        SleepMs(Timings.ConnectPollMs);
-    if (Worker.Terminated())
+    while (!Phone.Terminated() && !Phone.Connected.load())
+        SleepMs(Limits.ConnectPollMs);
+    if (Phone.Terminated())
         return;
     ConnectPhone();
     int idle = 0;
     int retries = 0;
     std::array<uint8_t, ReadChunk> chunk;
-    while (!Worker.Terminated()) {
-        const long count = Host.ReadPort(chunk);
+    while (!Phone.Terminated()) {
+        const long count = Phone.ReadPort(chunk.data(), chunk.size());
         if (count < 0) {
-            SleepMs(Timings.QuietWaitMs);
+            SleepMs(Limits.QuietWaitMs);
             continue;
         }
         if (count == 0) {
-            if (++idle <= Timings.IdleReads) {
-                Host.WaitReadable(Timings.QuietWaitMs);
+            if (++idle <= Limits.IdleReads) {
+                Phone.WaitPortReadable(Limits.QuietWaitMs);
                 continue;
             }
             const TNokiaMessage keepAlive = RequestMessage(TNokiaRequest::PhoneStatus);
@@ -60,7 +51,7 @@ void TNokiaProtocol::Receive(const TThread& Worker)
             idle = 0;
             // Not reset here: once past the limit every keep-alive restarts the link until a
             // good frame arrives.
-            if (++retries > Timings.KeepAliveRetries) {
+            if (++retries > Limits.KeepAliveRetries) {
                 ConnectPhone();
                 Receiver.Restart();
             }
@@ -90,11 +81,11 @@ int TNokiaProtocol::ConnectPhone()
 {
     TOctets wakeUp(WakeUpCount, WakeUpOctet);
     wakeUp.push_back(WakeUpEnd);
-    Host.WritePort(wakeUp);
-    SleepMs(Timings.StartupPauseMs);
+    Phone.WritePort(wakeUp.data(), wakeUp.size());
+    SleepMs(Limits.StartupPauseMs);
     for (const TStartupStep& step : StartupSteps()) {
         SendFrame(step.Message.Type, step.Message.Data);
-        SleepMs(step.LongPause ? Timings.IdentityPauseMs : Timings.StartupPauseMs);
+        SleepMs(step.LongPause ? Limits.IdentityPauseMs : Limits.StartupPauseMs);
     }
     return IdentityResult.load();
 }
@@ -103,7 +94,8 @@ bool TNokiaProtocol::WriteFrame(uint8_t Type, std::span<const uint8_t> Data)
 {
     if (Type != TypeAck)
         ++FramesSentCount;
-    return Host.WritePort(BuildFrame(Type, Data));
+    const TOctets frame = BuildFrame(Type, Data);
+    return Phone.WritePort(frame.data(), frame.size());
 }
 
 void TNokiaProtocol::SendFrame(uint8_t Type, std::span<const uint8_t> Message)
@@ -149,44 +141,44 @@ void TNokiaProtocol::Answer(TNokiaRequest Request, int Result, const TGSM_SMSMes
 
 int TNokiaProtocol::ReadNetworkState()
 {
-    return Ask(TNokiaRequest::Network, RequestMessage(TNokiaRequest::Network), Timings.RequestLimitMs);
+    return Ask(TNokiaRequest::Network, RequestMessage(TNokiaRequest::Network), Limits.RequestLimitMs);
 }
 
 int TNokiaProtocol::ReadPhoneStatus()
 {
-    return Ask(TNokiaRequest::PhoneStatus, RequestMessage(TNokiaRequest::PhoneStatus), Timings.RequestLimitMs);
+    return Ask(TNokiaRequest::PhoneStatus, RequestMessage(TNokiaRequest::PhoneStatus), Limits.RequestLimitMs);
 }
 
 int TNokiaProtocol::ReadMemoryStatus()
 {
-    return Ask(TNokiaRequest::MemoryStatus, RequestMessage(TNokiaRequest::MemoryStatus), Timings.RequestLimitMs);
+    return Ask(TNokiaRequest::MemoryStatus, RequestMessage(TNokiaRequest::MemoryStatus), Limits.RequestLimitMs);
 }
 
 int TNokiaProtocol::ReadSmsStatus()
 {
-    return Ask(TNokiaRequest::SmsStatus, RequestMessage(TNokiaRequest::SmsStatus), Timings.RequestLimitMs);
+    return Ask(TNokiaRequest::SmsStatus, RequestMessage(TNokiaRequest::SmsStatus), Limits.RequestLimitMs);
 }
 
-int TNokiaProtocol::ReadMessage(int Location, TGSM_SMSMessage& Record)
+int TNokiaProtocol::ReadMessage(int32_t& Location, TGSM_SMSMessage& Message)
 {
     const uint8_t location = static_cast<uint8_t>(Location);
-    const int result = Ask(TNokiaRequest::Read, RequestMessage(TNokiaRequest::Read, location), Timings.RequestLimitMs, &Record);
-    Record.Location = Location;
+    const int result = Ask(TNokiaRequest::Read, RequestMessage(TNokiaRequest::Read, location), Limits.RequestLimitMs, &Message);
+    Message.Location = Location;
     return result;
 }
 
-int TNokiaProtocol::DeleteMessage(int Location)
+int TNokiaProtocol::DeleteMessage(int32_t Location)
 {
     const uint8_t location = static_cast<uint8_t>(Location);
-    return Ask(TNokiaRequest::Delete, RequestMessage(TNokiaRequest::Delete, location), Timings.RequestLimitMs);
+    return Ask(TNokiaRequest::Delete, RequestMessage(TNokiaRequest::Delete, location), Limits.RequestLimitMs);
 }
 
-int TNokiaProtocol::SubmitMessage(const TGSM_SMSMessage& Message, std::string_view Smsc)
+int TNokiaProtocol::SubmitMessage(TGSM_SMSMessage& Message)
 {
-    const std::optional<TOctets> submit = BuildSubmitMessage(Message, Smsc);
+    const std::optional<TOctets> submit = BuildSubmitMessage(Message, Phone.Smsc);
     if (!submit)
         return gsmTooLong;
-    return Ask(TNokiaRequest::Submit, {TypeSms, *submit}, Timings.SubmitLimitMs);
+    return Ask(TNokiaRequest::Submit, {TypeSms, *submit}, Limits.SubmitLimitMs);
 }
 
 void TNokiaProtocol::HandleFrame(uint8_t Type, std::span<const uint8_t> Message)
@@ -205,7 +197,8 @@ void TNokiaProtocol::HandleFrame(uint8_t Type, std::span<const uint8_t> Message)
         return;
     case TypeMemory:
         if (subtype == SubMemoryOk) {
-            Host.SetMemoryStatus(At(Message, 6), At(Message, 5));
+            Phone.MemoryUsed = At(Message, 6);
+            Phone.MemoryFree = At(Message, 5);
             Answer(TNokiaRequest::MemoryStatus, gsmOk);
         } else if (subtype == SubMemoryError &&
                    std::ranges::find(MemoryErrorCodes, At(Message, 4)) != std::end(MemoryErrorCodes)) {
@@ -214,13 +207,13 @@ void TNokiaProtocol::HandleFrame(uint8_t Type, std::span<const uint8_t> Message)
         return;
     case TypePhoneStatus:
         if (subtype == SubPhoneStatus) {
-            Host.SetPhoneStatus(DecodePhoneStatus(Message));
+            SetPhoneStatus(DecodePhoneStatus(Message));
             Answer(TNokiaRequest::PhoneStatus, gsmOk);
         }
         return;
     case TypeNetwork:
         if (subtype == SubNetworkInfo) {
-            Host.SetNetwork(DecodeNetwork(Message));
+            SetNetwork(DecodeNetwork(Message));
             Answer(TNokiaRequest::Network, gsmOk);
         }
         return;
@@ -229,7 +222,7 @@ void TNokiaProtocol::HandleFrame(uint8_t Type, std::span<const uint8_t> Message)
         return;
     case TypeIdentity: {
         const TNokiaIdentity identity = DecodeIdentity(Message);
-        Host.SetIdentity(identity);
+        SetIdentity(identity);
         IdentityResult = gsmOk;
         SendFrame(TypeIdentity, IdentityReply(identity));
         return;
@@ -258,7 +251,8 @@ void TNokiaProtocol::HandleStored(uint8_t Subtype, std::span<const uint8_t> Mess
         Answer(TNokiaRequest::Delete, gsmOk);
         return;
     case SubSmsStatusOk:
-        Host.SetSmsStatus(At(Message, 11), At(Message, 10));
+        Phone.SmsUnread = At(Message, 11);
+        Phone.SmsTotal = At(Message, 10);
         Answer(TNokiaRequest::SmsStatus, gsmOk);
         return;
     case SubSmsStatusError:
@@ -267,4 +261,29 @@ void TNokiaProtocol::HandleStored(uint8_t Subtype, std::span<const uint8_t> Mess
     default:
         return;
     }
+}
+
+void TNokiaProtocol::SetPhoneStatus(const TNokiaPhoneStatus& Status)
+{
+    Phone.PhoneState.Set(Status.PhoneState);
+    Phone.PowerSource.Set(Status.PowerSource);
+    Phone.RfLevel.Set(Status.RfLevel);
+    Phone.BatteryLevel.Set(Status.BatteryLevel);
+}
+
+void TNokiaProtocol::SetNetwork(const TNokiaNetwork& Network)
+{
+    Phone.NetworkCode.Set(Network.NetworkCode);
+    Phone.NetworkStatus.Set(Network.NetworkStatus);
+    Phone.Lac.Set(Network.Lac);
+    Phone.CellId.Set(Network.CellId);
+}
+
+void TNokiaProtocol::SetIdentity(const TNokiaIdentity& Identity)
+{
+    Phone.IdentityBytes = Identity.IdentityBytes;
+    Phone.Model.Set(Identity.Model);
+    Phone.ProductionCode.Set(Identity.ProductionCode);
+    Phone.HardwareVersion.Set(Identity.HardwareVersion);
+    Phone.FirmwareVersion.Set(Identity.FirmwareVersion);
 }

@@ -6,46 +6,13 @@
 #include <mutex>
 #include <span>
 #include <string>
-#include <string_view>
 
+#include "gsm/CustomGSMPhone.h"
 #include "gsm/NokiaFrame.h"
+#include "gsm/NokiaLimits.h"
 #include "gsm/NokiaMessages.h"
+#include "gsm/PhoneProtocol.h"
 #include "gsm/SmsTypes.h"
-
-class TThread;
-
-// What the protocol needs from the phone it drives: the port and the phone's state fields.
-// The receiver thread calls the setters; the port calls come from every thread that sends.
-class TNokiaHost {
-public:
-    virtual ~TNokiaHost() = default;
-
-    // Writes the block whole; false when the system refused it (the host records the error).
-    virtual bool WritePort(std::span<const uint8_t> Data) = 0;
-    // Bytes read without waiting (0 when none), or -1 on failure (the host records the error).
-    virtual long ReadPort(std::span<uint8_t> Buffer) = 0;
-    // Waits up to TimeoutMs for a byte to read; a hang-up sleeps the rest of the interval.
-    virtual void WaitReadable(int TimeoutMs) = 0;
-    virtual bool Connected() const = 0;
-
-    virtual void SetPhoneStatus(const TNokiaPhoneStatus& Status) = 0;
-    virtual void SetNetwork(const TNokiaNetwork& Network) = 0;
-    virtual void SetMemoryStatus(int Used, int Free) = 0;
-    virtual void SetSmsStatus(int Unread, int Total) = 0;
-    virtual void SetIdentity(const TNokiaIdentity& Identity) = 0;
-};
-
-// Every time limit of the protocol; the defaults are the program's values.
-struct TNokiaTimings {
-    int ConnectPollMs = 100;   // waiting for the port to be connected
-    int QuietWaitMs = 50;      // one quiet read: wait for a byte up to this long
-    int IdleReads = 40;        // quiet reads (about 2 s) before a keep-alive goes out
-    int KeepAliveRetries = 10; // unanswered keep-alives before every further one restarts the link
-    int StartupPauseMs = 50;   // after each start-up message
-    int IdentityPauseMs = 500; // after the identity request
-    int RequestLimitMs = 20000;
-    int SubmitLimitMs = 40000;
-};
 
 // The phone's frame protocol: the receiver loop (run on the phone's worker thread), the
 // request/reply operations (run on the check thread and on senders), and HandleFrame.
@@ -53,28 +20,30 @@ struct TNokiaTimings {
 // A request registers its own waiter before the request goes out and takes only a reply that
 // comes while it waits, so a reply after a time-out never answers the next request of its
 // kind, and two threads waiting on one phone never see each other's result.
-class TNokiaProtocol {
+class TNokiaProtocol : public TPhoneProtocol {
 public:
-    explicit TNokiaProtocol(TNokiaHost& Host, TNokiaTimings Timings = {});
+    TNokiaProtocol(TCustomGSMPhone& Phone, const TNokiaLimits& Limits);
     TNokiaProtocol(const TNokiaProtocol&) = delete;
     TNokiaProtocol& operator=(const TNokiaProtocol&) = delete;
 
     // The receiver: waits until the port is connected, starts the link, then reads, joins,
-    // acknowledges and handles frames and keeps the link alive until Worker is terminated.
-    void Receive(const TThread& Worker);
+    // acknowledges and handles frames and keeps the link alive until the phone's worker
+    // thread is told to terminate.
+    void RunWorker() override;
 
     // The link start-up: wake-up octets, the set-up messages and the identity request.
     // 0 once the phone has sent its identity, else 4.
-    int ConnectPhone();
+    int ConnectPhone() override;
 
-    int ReadNetworkState();
-    int ReadPhoneStatus();
-    int ReadMemoryStatus();
-    int ReadSmsStatus();
-    // Fills Record from the phone's reply (when one came) and sets its Location.
-    int ReadMessage(int Location, TGSM_SMSMessage& Record);
-    int DeleteMessage(int Location);
-    int SubmitMessage(const TGSM_SMSMessage& Message, std::string_view Smsc);
+    int ReadNetworkState() override;
+    int ReadPhoneStatus() override;
+    int ReadMemoryStatus() override;
+    int ReadSmsStatus() override;
+    // Fills Message from the phone's reply (when one came) and sets its Location.
+    int ReadMessage(int32_t& Location, TGSM_SMSMessage& Message) override;
+    int DeleteMessage(int32_t Location) override;
+    // Through the phone's Smsc; ResultText is left as it is.
+    int SubmitMessage(TGSM_SMSMessage& Message) override;
 
     // One frame written whole; false when the port refused it.
     bool WriteFrame(uint8_t Type, std::span<const uint8_t> Data);
@@ -98,9 +67,12 @@ private:
     void Answer(TNokiaRequest Request, int Result, const TGSM_SMSMessage* Message = nullptr);
     void OnFrame();
     void HandleStored(uint8_t Subtype, std::span<const uint8_t> Message);
+    void SetPhoneStatus(const TNokiaPhoneStatus& Status);
+    void SetNetwork(const TNokiaNetwork& Network);
+    void SetIdentity(const TNokiaIdentity& Identity);
 
-    TNokiaHost& Host;
-    const TNokiaTimings Timings;
+    TCustomGSMPhone& Phone;
+    const TNokiaLimits Limits;
 
     std::mutex SendLock; // one message's frames go out in sequence
     int FrameSeq = 0;    // guarded by SendLock
