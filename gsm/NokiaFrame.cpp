@@ -4,12 +4,12 @@
 
 using namespace NokiaWire;
 
-TOctets BuildFrame(uint8_t Type, std::span<const uint8_t> Data)
+TOctets BuildFrame(uint8_t Type, std::span<const uint8_t> Data, uint8_t Destination, uint8_t Source)
 {
     assert(Data.size() <= MaxFrameData);
     TOctets frame;
     frame.reserve(FrameHeaderSize + Data.size() + 3);
-    for (uint8_t octet : {FrameStart, AddrPhone, AddrComputer, Type, uint8_t{0}, static_cast<uint8_t>(Data.size())})
+    for (uint8_t octet : {FrameStart, Destination, Source, Type, uint8_t{0}, static_cast<uint8_t>(Data.size())})
         frame.push_back(octet);
     for (uint8_t octet : Data)
         frame.push_back(octet);
@@ -97,10 +97,10 @@ TFrameStep TNokiaReceiver::Feed(uint8_t Octet)
         }
         return TFrameStep::Pending;
     case TState::Destination:
-        StateNow = Octet == AddrComputer ? TState::Source : TState::WaitStart;
+        StateNow = Octet == Self ? TState::Source : TState::WaitStart;
         return TFrameStep::Pending;
     case TState::Source:
-        StateNow = Octet == AddrPhone ? TState::Type : TState::WaitStart;
+        StateNow = Octet == Peer ? TState::Type : TState::WaitStart;
         return TFrameStep::Pending;
     case TState::Type:
         if (Continuing && Octet != FrameType) {

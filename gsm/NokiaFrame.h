@@ -9,9 +9,10 @@
 
 using TOctets = std::vector<uint8_t>;
 
-// One frame as written to the port: 1E 00 0C type 00 n data [00] cs1 cs2.
-// The keep-alive 00 01 00 01 01 40 gives 1E 00 0C 04 00 06 00 01 00 01 01 40 13 42.
-TOctets BuildFrame(uint8_t Type, std::span<const uint8_t> Data);
+// One frame: 1E dest src type 00 n data [00] cs1 cs2, by default from the computer to the
+// phone. The keep-alive 00 01 00 01 01 40 gives 1E 00 0C 04 00 06 00 01 00 01 01 40 13 42.
+TOctets BuildFrame(uint8_t Type, std::span<const uint8_t> Data, uint8_t Destination = NokiaWire::AddrPhone,
+                   uint8_t Source = NokiaWire::AddrComputer);
 
 // The data blocks of the frames that carry one message. Each block is up to 120 message
 // octets, then the frames-to-come count (1 on the last) and its sequence octet 0x40 + seq,
@@ -45,6 +46,12 @@ public:
         Data,       // data, padding and the two checksums
     };
 
+    // Takes frames addressed to Self from Peer: by default those the phone sends the computer.
+    explicit TNokiaReceiver(uint8_t Self = NokiaWire::AddrComputer, uint8_t Peer = NokiaWire::AddrPhone)
+        : Self(Self), Peer(Peer)
+    {
+    }
+
     TFrameStep Feed(uint8_t Octet);
     // Back to waiting for a frame start; a message being joined stays joined.
     void Restart() { StateNow = TState::WaitStart; }
@@ -62,6 +69,8 @@ public:
 private:
     TFrameStep EndFrame();
 
+    const uint8_t Self;
+    const uint8_t Peer;
     std::array<uint8_t, NokiaWire::RxBufferSize> Buffer{};
     TState StateNow = TState::WaitStart;
     size_t Pos = 0;

@@ -11,12 +11,7 @@ namespace {
 // A frame as the phone sends it: 1E 0C 00 type 00 n data [00] cs1 cs2.
 TOctets PhoneFrame(uint8_t Type, const TOctets& Data)
 {
-    TOctets frame = BuildFrame(Type, Data);
-    std::swap(frame[1], frame[2]);
-    // Swapping the two address octets moves 0x0C from the even to the odd half.
-    frame[frame.size() - 2] ^= AddrComputer;
-    frame[frame.size() - 1] ^= AddrComputer;
-    return frame;
+    return BuildFrame(Type, Data, AddrComputer, AddrPhone);
 }
 
 struct TFed {
