@@ -43,17 +43,18 @@ int TAtProtocol::AtCommand(const std::string& Command, std::string& Reply)
 int TAtProtocol::Exchange(const std::string& Command, std::string& Reply)
 {
     std::string line = AtText::Prefix + Command + AtText::Cr;
+    std::string early; // reply bytes read while looking for the prompt
     const size_t firstCr = Command.find(AtText::Cr);
     if (Command.find(AtText::Submit) != std::string::npos && firstCr != std::string::npos) {
         // "AT+CMGS=23" CR, the phone answers "> ", then the unit in hex and Ctrl-Z CR.
         if (!Write(AtText::Prefix + Command.substr(0, firstCr + 1)))
             return gsmTimeout;
-        AwaitPrompt();
+        early = AwaitPrompt();
         line = Command.substr(firstCr + 1) + AtText::CtrlZ + AtText::Cr;
     }
     if (!Write(line))
         return gsmTimeout;
-    return ReadReply(EchoPrefix(Command), Reply);
+    return ReadReply(EchoPrefix(Command), early, Reply);
 }
 
 bool TAtProtocol::Write(const std::string& Line)
@@ -61,30 +62,49 @@ bool TAtProtocol::Write(const std::string& Line)
     return Phone.WritePort(Line.data(), Line.size());
 }
 
-// Drops bytes up to the ">" prompt. Without one the unit still goes out after about 2 s.
-void TAtProtocol::AwaitPrompt()
+// Drops bytes up to the "> " prompt, its blank included, so that a bare OK after the unit
+// reads as a reply without text. Without a prompt the unit still goes out after about 2 s.
+// Returns a byte read after ">" that is not the blank: it belongs to the reply.
+std::string TAtProtocol::AwaitPrompt()
 {
     int empty = 0;
     while (!Phone.Terminated()) {
         char byte = 0;
         const long got = Phone.ReadPort(&byte, 1);
         if (got < 0)
-            return;
+            return {};
         if (got == 1) {
             if (byte == AtText::Prompt)
-                return;
+                return TakePromptBlank();
             empty = 0;
             continue;
         }
         if (++empty >= Limits.PromptMaxReads)
-            return;
+            return {};
         Phone.WaitPortReadable(Limits.PromptWaitMs);
     }
+    return {};
 }
 
-int TAtProtocol::ReadReply(const std::string& Prefix, std::string& Reply)
+std::string TAtProtocol::TakePromptBlank()
+{
+    char byte = 0;
+    long got = Phone.ReadPort(&byte, 1);
+    if (got == 0 && Phone.WaitPortReadable(Limits.PromptWaitMs))
+        got = Phone.ReadPort(&byte, 1);
+    if (got != 1 || byte == AtText::PromptBlank)
+        return {};
+    return std::string(1, byte);
+}
+
+int TAtProtocol::ReadReply(const std::string& Prefix, const std::string& Early, std::string& Reply)
 {
     TAtReplyReader reader(Prefix);
+    for (char byte : Early)
+        if (reader.Feed(static_cast<uint8_t>(byte))) {
+            Reply = reader.Reply();
+            return reader.Result();
+        }
     int idle = 0;
     while (!Phone.Terminated()) {
         uint8_t byte = 0;

@@ -31,8 +31,9 @@ public:
 private:
     int Exchange(const std::string& Command, std::string& Reply);
     bool Write(const std::string& Line);
-    void AwaitPrompt();
-    int ReadReply(const std::string& Prefix, std::string& Reply);
+    std::string AwaitPrompt();
+    std::string TakePromptBlank();
+    int ReadReply(const std::string& Prefix, const std::string& Early, std::string& Reply);
 
     TCustomGSMPhone& Phone;
     const TAtLimits Limits;

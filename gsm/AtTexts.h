@@ -28,7 +28,8 @@ inline constexpr char EchoSeparator[] = ": "; // after the command name in an in
 
 inline constexpr char Cr = '\r';
 inline constexpr char Lf = '\n';
-inline constexpr char Prompt = '>';   // the phone waits for the transfer unit
+inline constexpr char Prompt = '>';   // "> ": the phone waits for the transfer unit
+inline constexpr char PromptBlank = ' ';
 inline constexpr char CtrlZ = '\x1A'; // ends the transfer unit
 
 } // namespace AtText

@@ -23,17 +23,12 @@ constexpr std::array<uint8_t, 128> GsmAlphabet = {
 
 constexpr uint8_t QuestionCode = 63;
 
-// Decimal image of a semi-octet; a half above 9 prints as its two-digit number.
-void AppendHalf(std::string& Out, int Half)
-{
-    Out += std::to_string(Half);
-}
-
-// Both halves of a swapped-semi-octet pair: low half first.
+// Both halves of a swapped-semi-octet pair, low half first, each in decimal: 0x21 gives "12",
+// and a half above 9 prints as its two-digit number (0x0B gives "110").
 void AppendSwapped(std::string& Out, uint8_t Octet)
 {
-    AppendHalf(Out, Octet & 0x0F);
-    AppendHalf(Out, Octet >> 4);
+    Out += std::to_string(Octet & 0x0F);
+    Out += std::to_string(Octet >> 4);
 }
 
 // Digits of a number field: type octet first, then digit octets; halves of 10 and more skipped.
@@ -51,12 +46,10 @@ std::string DecodeDigits(uint8_t Type, std::span<const uint8_t> Digits)
     return number;
 }
 
-// Field[0] is the field length in octets counting the type octet.
+// The type and digit octets after a field's length octet; FieldOctets counts the type octet.
 std::string DecodeField(std::span<const uint8_t> Field, int FieldOctets)
 {
-    if (Field.empty() || FieldOctets == 0)
-        return {};
-    if (Field.size() < 2)
+    if (FieldOctets == 0 || Field.size() < 2)
         return {};
     const size_t digitOctets = std::min<size_t>(FieldOctets - 1, Field.size() - 2);
     return DecodeDigits(Field[1], Field.subspan(2, digitOctets));
@@ -69,7 +62,7 @@ public:
 
     bool Ok() const { return Ok_; }
     size_t Position() const { return Pos_; }
-    std::span<const uint8_t> Rest() const { return Octets_.subspan(std::min(Pos_, Octets_.size())); }
+    std::span<const uint8_t> Rest() const { return Octets_.subspan(Pos_); }
 
     uint8_t Octet()
     {
@@ -134,6 +127,7 @@ int EncodeNumber(std::string_view Number, std::vector<uint8_t>& Out)
     const bool international = Number.front() == '+';
     const std::string_view digits = international ? Number.substr(1) : Number;
     Out.push_back(international ? gsm0340::TonInternational : gsm0340::TonUnknown);
+    // A character other than a digit keeps the low half of its distance from "0".
     for (size_t i = 0; i < digits.size(); i += 2) {
         const uint8_t low = static_cast<uint8_t>(digits[i] - '0') & 0x0F;
         const uint8_t high = i + 1 < digits.size() ? static_cast<uint8_t>(digits[i + 1] - '0') & 0x0F : 0x0F;

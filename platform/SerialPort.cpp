@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +11,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Cp1251.h"
+#include "platform/FileSystem.h"
 #include "platform/Termios.h"
 
 namespace {
@@ -22,12 +22,6 @@ std::set<int>& OpenPorts()
 {
     static std::set<int> ports;
     return ports;
-}
-
-bool Exists(const std::string& Path)
-{
-    struct stat info {};
-    return stat(Path.c_str(), &info) == 0;
 }
 
 bool IsNumber(const std::string& Text)
@@ -45,7 +39,7 @@ bool IsNumber(const std::string& Text)
 std::string ResolveComPort(const std::string& DevDir, const std::string& PortNumber)
 {
     const std::string link = DevDir + "COM" + PortNumber;
-    if (PortNumber.find('/') == std::string::npos && Exists(link))
+    if (PortNumber.find('/') == std::string::npos && FileExists(link))
         return link;
     if (IsNumber(PortNumber) && std::stoi(PortNumber) >= 1)
         return "/dev/ttyS" + std::to_string(std::stoi(PortNumber) - 1);

@@ -1,7 +1,8 @@
 """The SMS codec against an independent one (python3-gammu): units the gateway builds decode
 there to the same number, text, coding and header, and delivered units it encodes parse here.
 The independent decoder refuses an empty SMS-centre field (01 00), so submits here carry a
-centre number; the empty form is covered by the unit tests."""
+centre number; the empty form is covered by the unit tests. Fast and single-threaded, so the
+sanitizer builds run it against their own tool: QARN-SANITIZE."""
 
 import binascii
 import datetime

@@ -122,6 +122,18 @@ TEST(DeliverPdu, LeavesOtherFieldsAlone)
     EXPECT_EQ(m.Destination, "+1");
 }
 
+// A stored submit or status report in the list is read as if it were delivered.
+TEST(DeliverPdu, MessageTypeIsNotChecked)
+{
+    for (uint8_t type : {0x01, 0x02, 0x03}) {
+        std::vector<uint8_t> octets = Octets(DeliverCases[0].octets);
+        octets[8] |= type; // first octet after the 8-octet centre field
+        TGSM_SMSMessage m;
+        ASSERT_TRUE(ParseDeliverPdu(octets, m)) << "type " << int(type);
+        ExpectParsed(DeliverCases[0], m);
+    }
+}
+
 // Every unit cut short anywhere claims more than it holds: refused, the record unchanged.
 TEST(DeliverPdu, EveryTruncationIsRefused)
 {

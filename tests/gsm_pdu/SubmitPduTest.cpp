@@ -25,6 +25,13 @@ TGSM_SMSMessage WithHeader(TGSM_SMSMessage m, TUdhKind Kind, const std::array<ui
     return m;
 }
 
+template <class TChange>
+TGSM_SMSMessage Changed(TGSM_SMSMessage m, TChange Change)
+{
+    Change(m);
+    return m;
+}
+
 } // namespace
 
 TEST(SubmitPdu, Layouts)
@@ -39,11 +46,8 @@ TEST(SubmitPdu, Layouts)
         {"7-bit, empty centre", Message("+12345678901", TSmsCoding::Default7Bit, u"hello"), "",
          "01 00 11 00 0B 91 21 43 65 87 09 F1 00 00 A7 05 E8 32 9B FD 06", 2},
         {"UCS2 high octet first, centre, national number, one hour",
-         [] {
-             TGSM_SMSMessage m = Message("12345", TSmsCoding::Ucs2, u"\u041F\u0440");
-             m.Validity = 60;
-             return m;
-         }(),
+         Changed(Message("12345", TSmsCoding::Ucs2, u"\u041F\u0440"),
+                 [](TGSM_SMSMessage& m) { m.Validity = 60; }),
          "+79001234567", "07 91 97 00 21 43 65 F7 11 00 05 81 21 43 F5 00 08 0B 04 04 1F 04 40", 8},
         {"7-bit part after a concatenation header: one fill bit, UDL 7 + characters",
          WithHeader(Message("+7900123", TSmsCoding::Default7Bit, u"abc"), TUdhKind::Concatenation, ConcatHeader),
@@ -61,28 +65,18 @@ TEST(SubmitPdu, Layouts)
          Message("1234", TSmsCoding::Default7Bit, u"\u0410\u20AC\u4E2D"), "",
          "01 00 11 00 04 81 21 43 00 00 A7 03 80 DF 0F", 2},
         {"message class ORed into the coding scheme",
-         [] {
-             TGSM_SMSMessage m = Message("1234", TSmsCoding::Data8Bit, u"A");
-             m.MessageClass = 1;
-             return m;
-         }(),
+         Changed(Message("1234", TSmsCoding::Data8Bit, u"A"),
+                 [](TGSM_SMSMessage& m) { m.MessageClass = 1; }),
          "", "01 00 11 00 04 81 21 43 00 F5 A7 01 41", 2},
         {"status report and compression are not applied here",
-         [] {
-             TGSM_SMSMessage m = Message("1234", TSmsCoding::Default7Bit, u"A");
-             m.Kind = TSmsKind::StatusReport;
-             m.Compressed = 1;
-             return m;
-         }(),
+         Changed(Message("1234", TSmsCoding::Default7Bit, u"A"),
+                 [](TGSM_SMSMessage& m) { m.Kind = TSmsKind::StatusReport; m.Compressed = 1; }),
          "", "01 00 11 00 04 81 21 43 00 00 A7 01 41", 2},
         {"empty destination keeps its type octet",
          Message("", TSmsCoding::Default7Bit, u""), "", "01 00 11 00 00 00 00 00 A7 00", 2},
         {"validity above 63 weeks",
-         [] {
-             TGSM_SMSMessage m = Message("1234", TSmsCoding::Default7Bit, u"");
-             m.Validity = 635041;
-             return m;
-         }(),
+         Changed(Message("1234", TSmsCoding::Default7Bit, u""),
+                 [](TGSM_SMSMessage& m) { m.Validity = 635041; }),
          "12345", "04 81 21 43 F5 11 00 04 81 21 43 00 00 A9 00", 5},
     };
     for (const Case& c : cases) {

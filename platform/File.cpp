@@ -1,0 +1,154 @@
+#include "platform/File.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+int FlagsOf(TOpenMode Mode)
+{
+    switch (Mode) {
+    case TOpenMode::ReadOnly:
+        return O_RDONLY;
+    case TOpenMode::ReadWrite:
+        return O_RDWR;
+    case TOpenMode::Create:
+        return O_RDWR | O_CREAT | O_TRUNC;
+    case TOpenMode::CreateNew:
+        return O_RDWR | O_CREAT | O_EXCL;
+    case TOpenMode::Append:
+        return O_WRONLY | O_CREAT | O_APPEND;
+    }
+    return O_RDONLY;
+}
+
+} // namespace
+
+TFile::~TFile()
+{
+    if (Fd >= 0)
+        ::close(Fd);
+}
+
+TFile::TFile(TFile&& Other) noexcept : Fd(std::exchange(Other.Fd, -1)), LastError(Other.LastError) {}
+
+TFile& TFile::operator=(TFile&& Other) noexcept
+{
+    if (this != &Other) {
+        if (Fd >= 0)
+            ::close(Fd);
+        Fd = std::exchange(Other.Fd, -1);
+        LastError = Other.LastError;
+    }
+    return *this;
+}
+
+bool TFile::Open(const std::string& Path, TOpenMode Mode, int Permissions)
+{
+    if (Fd >= 0)
+        Close();
+    Fd = ::open(Path.c_str(), FlagsOf(Mode) | O_CLOEXEC, Permissions);
+    LastError = Fd < 0 ? errno : 0;
+    return Fd >= 0;
+}
+
+bool TFile::Close()
+{
+    if (Fd < 0)
+        return true;
+    const int result = ::close(Fd);
+    Fd = -1;
+    LastError = result == 0 ? 0 : errno;
+    return result == 0;
+}
+
+int64_t TFile::Size()
+{
+    struct stat info {};
+    if (::fstat(Fd, &info) != 0) {
+        LastError = errno;
+        return -1;
+    }
+    return info.st_size;
+}
+
+int64_t TFile::ReadAt(int64_t Offset, void* Buffer, size_t Count)
+{
+    size_t done = 0;
+    while (done < Count) {
+        const ssize_t n = ::pread(Fd, static_cast<char*>(Buffer) + done, Count - done, Offset + done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            LastError = errno;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<int64_t>(done);
+}
+
+bool TFile::WriteAt(int64_t Offset, const void* Buffer, size_t Count)
+{
+    size_t done = 0;
+    while (done < Count) {
+        const ssize_t n = ::pwrite(Fd, static_cast<const char*>(Buffer) + done, Count - done, Offset + done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            LastError = n < 0 ? errno : EIO;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool TFile::Write(const void* Buffer, size_t Count)
+{
+    size_t done = 0;
+    while (done < Count) {
+        const ssize_t n = ::write(Fd, static_cast<const char*>(Buffer) + done, Count - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            LastError = n < 0 ? errno : EIO;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool TFile::Sync()
+{
+    if (::fsync(Fd) == 0)
+        return true;
+    LastError = errno;
+    return false;
+}
+
+bool TFile::LockExclusive()
+{
+    while (::flock(Fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            LastError = errno;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TFile::Unlock()
+{
+    if (::flock(Fd, LOCK_UN) == 0)
+        return true;
+    LastError = errno;
+    return false;
+}

@@ -1,0 +1,53 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// How TFile::Open treats the path.
+enum class TOpenMode {
+    ReadOnly,   // an existing file, for reading
+    ReadWrite,  // an existing file, for reading and writing, not truncated
+    Create,     // created when missing, truncated when present
+    CreateNew,  // created; fails with EEXIST when the name exists
+    Append,     // created when missing; every write goes to the end
+};
+
+// An open file. Other processes may read and write it meanwhile (no mandatory locking);
+// descriptors are close-on-exec. Failures leave the system error code in Error().
+class TFile {
+public:
+    TFile() = default;
+    ~TFile();
+    TFile(TFile&& Other) noexcept;
+    TFile& operator=(TFile&& Other) noexcept;
+    TFile(const TFile&) = delete;
+    TFile& operator=(const TFile&) = delete;
+
+    bool Open(const std::string& Path, TOpenMode Mode, int Permissions = 0644);
+    bool IsOpen() const { return Fd >= 0; }
+    // Closes the file; false (with Error()) when the system reports a failure.
+    bool Close();
+
+    // Size in bytes, or -1.
+    int64_t Size();
+    // Reads up to Count bytes at Offset; returns the count read (0 at the end) or -1.
+    int64_t ReadAt(int64_t Offset, void* Buffer, size_t Count);
+    // Writes all Count bytes at Offset; false when any could not be written.
+    bool WriteAt(int64_t Offset, const void* Buffer, size_t Count);
+    // Writes all Count bytes at the current position (the end in Append mode).
+    bool Write(const void* Buffer, size_t Count);
+    bool Write(const std::string& Bytes) { return Write(Bytes.data(), Bytes.size()); }
+    // Flushes the file's data to the disk.
+    bool Sync();
+
+    // Advisory whole-file lock shared by every process that asks for it (flock).
+    bool LockExclusive();
+    bool Unlock();
+
+    int Error() const { return LastError; }
+    int Handle() const { return Fd; }
+
+private:
+    int Fd = -1;
+    int LastError = 0;
+};

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "platform/File.h"
+#include "platform/FileSystem.h"
+
+namespace {
+
+class TempDir {
+public:
+    TempDir()
+    {
+        char pattern[] = "/tmp/qarn-platform-XXXXXX";
+        Path = mkdtemp(pattern);
+        Path += "/";
+    }
+    ~TempDir() { std::system(("rm -rf '" + Path + "'").c_str()); }
+    std::string Path;
+};
+
+} // namespace
+
+TEST(File, ReadsAndWritesAtOffsets)
+{
+    TempDir dir;
+    TFile file;
+    ASSERT_TRUE(file.Open(dir.Path + "a", TOpenMode::Create));
+    ASSERT_TRUE(file.WriteAt(0, "abcdef", 6));
+    ASSERT_TRUE(file.WriteAt(2, "XY", 2));
+    EXPECT_EQ(file.Size(), 6);
+    char buffer[16] = {};
+    EXPECT_EQ(file.ReadAt(4, buffer, sizeof buffer), 2) << "a read past the end returns what exists";
+    EXPECT_EQ(std::string(buffer, 2), "ef");
+    EXPECT_EQ(file.ReadAt(6, buffer, 4), 0);
+    EXPECT_EQ(file.ReadAt(0, buffer, 6), 6);
+    EXPECT_EQ(std::string(buffer, 6), "abXYef");
+}
+
+TEST(File, OpenModes)
+{
+    TempDir dir;
+    const std::string path = dir.Path + "b";
+    TFile file;
+    EXPECT_FALSE(file.Open(path, TOpenMode::ReadWrite)) << "an existing file only";
+    EXPECT_EQ(file.Error(), ENOENT);
+    ASSERT_TRUE(file.Open(path, TOpenMode::CreateNew));
+    ASSERT_TRUE(file.Write("12"));
+    ASSERT_TRUE(file.Close());
+    EXPECT_FALSE(file.Open(path, TOpenMode::CreateNew));
+    EXPECT_EQ(file.Error(), EEXIST);
+    ASSERT_TRUE(file.Open(path, TOpenMode::Append));
+    ASSERT_TRUE(file.Write("34"));
+    ASSERT_TRUE(file.Open(path, TOpenMode::ReadOnly));
+    EXPECT_EQ(file.Size(), 4);
+    ASSERT_TRUE(file.Open(path, TOpenMode::Create));
+    EXPECT_EQ(file.Size(), 0) << "Create truncates";
+}
+
+TEST(FileSystem, DirectoriesLinksAndListing)
+{
+    TempDir dir;
+    EXPECT_TRUE(DirectoryExists(dir.Path));
+    EXPECT_FALSE(CreateDirectory(dir.Path + "missing/child")) << "one level only";
+    ASSERT_TRUE(CreateDirectory(dir.Path + "sub"));
+    EXPECT_FALSE(FileExists(dir.Path + "sub"));
+    for (const char* name : {"b", "B", "a", "\xC0"}) {
+        TFile file;
+        ASSERT_TRUE(file.Open(dir.Path + "sub/" + name, TOpenMode::Create));
+    }
+    const std::vector<std::string> expected = {"B", "a", "b", "\xC0"};
+    EXPECT_EQ(ListDirectory(dir.Path + "sub"), expected) << "byte order, high bytes last";
+    EXPECT_TRUE(ListDirectory(dir.Path + "nothing").empty());
+
+    EXPECT_FALSE(LinkNoReplace(dir.Path + "sub/a", dir.Path + "sub/b"));
+    EXPECT_EQ(LastSystemError(), EEXIST);
+    EXPECT_TRUE(LinkNoReplace(dir.Path + "sub/a", dir.Path + "sub/c"));
+    EXPECT_TRUE(FileExists(dir.Path + "sub/a"));
+    EXPECT_TRUE(SyncDirectory(dir.Path + "sub"));
+    EXPECT_TRUE(DeleteFile(dir.Path + "sub/a"));
+    EXPECT_FALSE(FileExists(dir.Path + "sub/a"));
+    EXPECT_TRUE(FreeDiskBytes(dir.Path).has_value());
+    EXPECT_FALSE(FreeDiskBytes(dir.Path + "nothing").has_value());
+    EXPECT_FALSE(ExecutablePath().empty());
+}

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "platform/Clock.h"
+#include "platform/Socket.h"
+
+namespace {
+
+int BoundPort(TSocket Socket)
+{
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    getsockname(Socket, reinterpret_cast<sockaddr*>(&address), &length);
+    return ntohs(address.sin_port);
+}
+
+int ConnectLoopback(int Port)
+{
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(Port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    return s;
+}
+
+} // namespace
+
+TEST(Socket, ServesALoopbackConnection)
+{
+    const TSocket listener = CreateBoundTcpSocket(0);
+    ASSERT_NE(listener, InvalidSocket);
+    ASSERT_TRUE(ListenSocket(listener, 5));
+    const int client = ConnectLoopback(BoundPort(listener));
+    const TSocket server = AcceptSocket(listener);
+    ASSERT_NE(server, InvalidSocket);
+    EXPECT_EQ(SocketPeerAddress(server), "127.0.0.1");
+    EXPECT_TRUE(SetSocketRecvTimeout(server, 100));
+    EXPECT_TRUE(SetSocketSendTimeout(server, 100));
+    EXPECT_TRUE(SetSocketOobInline(server));
+
+    const uint32_t start = GetTickCount();
+    char buffer[8];
+    EXPECT_EQ(RecvSocket(server, buffer, sizeof buffer), -1) << "the receive time-out ends a silent wait";
+    EXPECT_GE(GetTickCount() - start, 90u);
+    EXPECT_FALSE(WaitSocketReadable(server, 20));
+
+    ASSERT_EQ(write(client, "ping", 4), 4);
+    EXPECT_TRUE(WaitSocketReadable(server, 1000));
+    EXPECT_EQ(RecvSocket(server, buffer, sizeof buffer), 4);
+    EXPECT_TRUE(WaitSocketWritable(server, 1000));
+    EXPECT_EQ(SendSocket(server, "pong", 4), 4);
+    EXPECT_EQ(read(client, buffer, sizeof buffer), 4);
+    EXPECT_TRUE(ShutdownSocketSend(server));
+    EXPECT_EQ(read(client, buffer, sizeof buffer), 0) << "the client sees the end of the stream";
+    close(client);
+    EXPECT_EQ(RecvSocket(server, buffer, sizeof buffer), 0);
+    CloseSocket(server);
+    CloseSocket(listener);
+}
+
+TEST(Socket, APortInUseCannotBeBound)
+{
+    const TSocket first = CreateBoundTcpSocket(0);
+    ASSERT_NE(first, InvalidSocket);
+    ASSERT_TRUE(ListenSocket(first, 5));
+    EXPECT_EQ(CreateBoundTcpSocket(BoundPort(first)), InvalidSocket);
+    EXPECT_EQ(SocketError(), EADDRINUSE);
+    CloseSocket(first);
+    EXPECT_EQ(CreateBoundTcpSocket(70000), InvalidSocket);
+}
