@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -14,7 +15,10 @@
 #include "gsm/NokiaFrame.h"
 #include "platform/Clock.h"
 #include "platform/PseudoTerminal.h"
-#include "tools/phonesim/NokiaLine.h"
+#include "gsm/SmsPdu.h"
+#include "tools/phonesim/Mailbox.h"
+#include "tools/phonesim/NokiaMode.h"
+#include "tools/phonesim/SimLine.h"
 #include "tools/phonesim/NokiaSim.h"
 
 // A type-0 phone object on a real pseudo-terminal whose far end is the simulated phone.
@@ -39,9 +43,12 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         Home = pattern;
         std::filesystem::create_directory(Home / "dev");
+        std::filesystem::create_directory(Home / "inbox");
         App().ProgramDir = Home.string() + "/";
         ASSERT_EQ(Line.Open(), 0);
         ASSERT_EQ(Line.LinkTo((Home / "dev" / "COM1").string()), 0);
+        Mailbox = std::make_unique<TMailbox>((Home / "inbox").string(), (Home / "outbox.txt").string());
+        Sim = std::make_unique<TNokiaSim>(*Mailbox);
     }
 
     void TearDown() override
@@ -58,10 +65,16 @@ protected:
     void Open(const TNokiaLimits& Limits, bool WaitForIdentity = true)
     {
         Pump = std::thread([this] {
-            PumpNokiaLine(Line, *Sim, Stop, [this](std::span<const uint8_t> Octets) {
+            TNokiaPumpHooks hooks;
+            hooks.OnInput = [this](std::span<const uint8_t> Octets) {
                 std::lock_guard<std::mutex> guard(WireLock);
                 Wire.insert(Wire.end(), Octets.begin(), Octets.end());
-            });
+            };
+            hooks.OnNote = [this](const std::string& Note) {
+                std::lock_guard<std::mutex> guard(WireLock);
+                Notes.push_back(Note);
+            };
+            PumpNokia(*Sim, SimLine, Stop, hooks);
         });
         TPhoneLimits limits;
         limits.Nokia = Limits;
@@ -83,6 +96,30 @@ protected:
         return true;
     }
 
+    // Drops an SMS-DELIVER unit into the phone's inbox as file Name.
+    void Store(const std::string& Name, const TOctets& Pdu)
+    {
+        std::ofstream((Home / "inbox" / Name).string()) << OctetsToHex(Pdu) << "\n";
+    }
+
+    size_t StoredCount() const
+    {
+        return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(Home / "inbox"),
+                                                 std::filesystem::directory_iterator()));
+    }
+
+    std::vector<std::string> NotesCopy()
+    {
+        std::lock_guard<std::mutex> guard(WireLock);
+        return Notes;
+    }
+
+    std::string Outbox() const
+    {
+        std::ifstream file((Home / "outbox.txt").string());
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+
     TOctets WireCopy()
     {
         std::lock_guard<std::mutex> guard(WireLock);
@@ -102,10 +139,13 @@ protected:
 
     std::filesystem::path Home;
     TPseudoTerminal Line;
-    std::unique_ptr<TNokiaSim> Sim = std::make_unique<TNokiaSim>();
+    TSimLine SimLine{Line, 0, 0};
+    std::unique_ptr<TMailbox> Mailbox;
+    std::unique_ptr<TNokiaSim> Sim;
     std::unique_ptr<TGSMPhone> Phone;
     std::atomic<bool> Stop{false};
     std::thread Pump;
     std::mutex WireLock;
     TOctets Wire;
+    std::vector<std::string> Notes;
 };

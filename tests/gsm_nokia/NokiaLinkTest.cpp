@@ -59,7 +59,7 @@ TEST_F(NokiaLink, StartupOnTheWireAndAuthentication)
                 return true;
         return false;
     }));
-    EXPECT_TRUE(WaitUntil([&] { return Sim->TakeNotes() == std::vector<std::string>{"authentication answer accepted"}; }));
+    EXPECT_TRUE(WaitUntil([&] { return NotesCopy() == std::vector<std::string>{"authentication answer accepted"}; }));
     EXPECT_EQ(Phone->Model.Get(), "NSM-1");
     EXPECT_EQ(Phone->ProductionCode.Get(), "0501234");
     EXPECT_EQ(Phone->HardwareVersion.Get(), "1234");
@@ -76,8 +76,8 @@ TEST_F(NokiaLink, StartupOnTheWireAndAuthentication)
 
 TEST_F(NokiaLink, OperationsFillThePhoneFields)
 {
-    ASSERT_EQ(Sim->Store(Deliver7Bit("first")), 1);
-    ASSERT_EQ(Sim->Store(Deliver7Bit("second")), 2);
+    Store("a", Deliver7Bit("first"));
+    Store("b", Deliver7Bit("second"));
     Open(FastLimits());
 
     EXPECT_EQ(Phone->ReadPhoneStatus(), gsmOk);
@@ -116,14 +116,14 @@ TEST_F(NokiaLink, OperationsFillThePhoneFields)
     EXPECT_EQ(Phone->ReadMessage(location, record), gsmInvalidLocation);
 
     EXPECT_EQ(Phone->DeleteMessage(1), gsmOk);
-    EXPECT_EQ(Sim->StoredCount(), 1);
+    EXPECT_EQ(StoredCount(), 1u);
 }
 
 TEST_F(NokiaLink, PhoneWaitingForItsSecurityCode)
 {
     TNokiaSimConfig config;
     config.PhoneState = 3;
-    Sim = std::make_unique<TNokiaSim>(config);
+    Sim = std::make_unique<TNokiaSim>(*Mailbox, config);
     Open(FastLimits());
     EXPECT_EQ(Phone->ReadPhoneStatus(), gsmOk);
     EXPECT_EQ(Phone->PhoneState.Get(), "waiting for security code");
@@ -131,7 +131,7 @@ TEST_F(NokiaLink, PhoneWaitingForItsSecurityCode)
 
 TEST_F(NokiaLink, StoredMessageOverTwoFramesIsReadWhole)
 {
-    ASSERT_EQ(Sim->Store(Deliver8Bit(140)), 1);
+    Store("long", Deliver8Bit(140));
     Open(FastLimits());
     TGSM_SMSMessage record;
     int32_t location = 1;
@@ -169,6 +169,7 @@ TEST_F(NokiaLink, SubmitsReachThePhone)
     EXPECT_EQ(submits[0].Message.Text, u"Привет");
     EXPECT_EQ(submits[1].Message.Coding, TSmsCoding::Default7Bit);
     EXPECT_EQ(submits[1].Message.Text, u"hello there");
+    EXPECT_EQ(Outbox(), "+79161234567 041F04400438043204350442 Привет\n+79161234567 E8329BFD06D1D1657919 hello there\n");
 }
 
 TEST_F(NokiaLink, TextOver160CharactersWithoutHeaderIsRefused)

@@ -7,6 +7,7 @@
 #include "gsm/NokiaAuth.h"
 #include "gsm/NokiaConst.h"
 #include "gsm/SmsPdu.h"
+#include "platform/Cp1251.h"
 
 using namespace NokiaWire;
 
@@ -59,7 +60,10 @@ TOctets StoredFromDeliver(std::span<const uint8_t> Pdu)
     return o;
 }
 
-TNokiaSim::TNokiaSim(TNokiaSimConfig Config) : Config(std::move(Config)), Receiver(AddrPhone, AddrComputer) {}
+TNokiaSim::TNokiaSim(TMailbox& Mailbox, TNokiaSimConfig Config)
+    : Mailbox(Mailbox), Config(std::move(Config)), Receiver(AddrPhone, AddrComputer)
+{
+}
 
 void TNokiaSim::SetFaults(const TNokiaSimFaults& Value)
 {
@@ -67,22 +71,21 @@ void TNokiaSim::SetFaults(const TNokiaSimFaults& Value)
     Faults = Value;
 }
 
-int TNokiaSim::Store(std::span<const uint8_t> DeliverPdu)
+std::vector<std::pair<int, TOctets>> TNokiaSim::StoredMessages()
 {
-    TOctets stored = StoredFromDeliver(DeliverPdu);
-    if (stored.empty())
-        return 0;
-    std::lock_guard<std::mutex> guard(Lock);
-    for (int location = 1; location <= Config.Locations; ++location)
-        if (Stored.emplace(location, stored).second)
-            return location;
-    return 0;
-}
-
-int TNokiaSim::StoredCount() const
-{
-    std::lock_guard<std::mutex> guard(Lock);
-    return static_cast<int>(Stored.size());
+    std::vector<std::pair<int, TOctets>> stored;
+    for (const TMailbox::TStored& entry : Mailbox.List()) {
+        const std::optional<TOctets> pdu = HexToOctets(entry.Hex);
+        if (entry.Location > Config.Locations || !pdu)
+            continue;
+        TOctets message = StoredFromDeliver(*pdu);
+        if (message.empty())
+            continue;
+        if (ReadLocations.contains(entry.Location))
+            message[4] |= 0x02;
+        stored.emplace_back(entry.Location, std::move(message));
+    }
+    return stored;
 }
 
 std::vector<TNokiaSimSubmit> TNokiaSim::TakeSubmits()
@@ -152,7 +155,6 @@ void TNokiaSim::Reply(uint8_t Type, const TOctets& Message, int64_t NowMs)
 void TNokiaSim::Handle(uint8_t Type, std::span<const uint8_t> Message, int64_t NowMs)
 {
     const uint8_t subtype = At(Message, 3);
-    const int used = static_cast<int>(Stored.size());
     switch (Type) {
     case TypePhoneStatus:
         if (subtype == SubStatusRequest)
@@ -171,13 +173,17 @@ void TNokiaSim::Handle(uint8_t Type, std::span<const uint8_t> Message, int64_t N
         }
         return;
     case TypeMemory:
-        if (subtype == SubMemoryRequest)
+        if (subtype == SubMemoryRequest) {
+            const int used = static_cast<int>(StoredMessages().size());
             Reply(Type, {0x00, 0x01, 0x00, SubMemoryOk, 0x01, static_cast<uint8_t>(Config.Locations - used),
                          static_cast<uint8_t>(used)}, NowMs);
+        }
         return;
     case TypeSmsFolder:
         if (subtype == SubSmsStatusRequest) {
-            const auto unread = std::ranges::count_if(Stored, [](const auto& s) { return (s.second[4] & 0x02) == 0; });
+            const auto stored = StoredMessages();
+            const int used = static_cast<int>(stored.size());
+            const auto unread = std::ranges::count_if(stored, [](const auto& s) { return (s.second[4] & 0x02) == 0; });
             TOctets o(12, 0);
             o[1] = 0x01;
             o[3] = SubSmsStatusOk;
@@ -211,19 +217,21 @@ void TNokiaSim::ReadLocation(uint8_t Location, int64_t NowMs)
         Reply(TypeSmsFolder, {0x00, 0x01, 0x00, SubReadError, ReadErrorInvalid}, NowMs);
         return;
     }
-    const auto stored = Stored.find(Location);
-    if (stored == Stored.end()) {
-        Reply(TypeSmsFolder, {0x00, 0x01, 0x00, SubReadError, ReadErrorEmpty}, NowMs);
-        return;
+    for (const auto& [location, message] : StoredMessages()) {
+        if (location == Location) {
+            Reply(TypeSmsFolder, message, NowMs);
+            ReadLocations.insert(location);
+            return;
+        }
     }
-    Reply(TypeSmsFolder, stored->second, NowMs);
-    stored->second[4] |= 0x02; // read now
+    Reply(TypeSmsFolder, {0x00, 0x01, 0x00, SubReadError, ReadErrorEmpty}, NowMs);
 }
 
 void TNokiaSim::DeleteLocation(uint8_t Location, int64_t NowMs)
 {
     // An empty location is refused with an error code the gateway does not take.
-    if (Stored.erase(Location) == 1)
+    ReadLocations.erase(Location);
+    if (Mailbox.Delete(Location))
         Reply(TypeSmsFolder, {0x00, 0x01, 0x00, SubDeleteOk}, NowMs);
     else
         Reply(TypeSmsFolder, {0x00, 0x01, 0x00, 0x0C, 0x02}, NowMs);
@@ -236,11 +244,16 @@ void TNokiaSim::TakeSubmit(std::span<const uint8_t> Message, int64_t NowMs)
     TNokiaSimSubmit submit;
     if (Message.size() >= 42) {
         submit.Destination = DecodeAddress(Message.subspan(23, 12));
-        submit.UserData.assign(Message.begin() + 42, Message.end());
+        // The message runs one octet per character past packed 7-bit text: cut to the data.
+        const size_t udl = Message[22];
+        const size_t octets = CodingFromDcs(Message[21]) == TSmsCoding::Default7Bit ? (udl * 7 + 7) / 8 : udl;
+        submit.UserData.assign(Message.begin() + 42, Message.begin() + 42 + std::min(octets, Message.size() - 42));
         submit.Message.Destination = submit.Destination;
         submit.Message.Coding = CodingFromDcs(Message[21]);
         const bool header = (Message[18] & gsm0340::UdhiPresent) != 0;
         if (DecodeUserData(Message.subspan(42), Message[22], submit.Message.Coding, header, submit.Message)) {
+            // Outbox line: destination, user data in hex, the text in UTF-8.
+            Mailbox.Submit(submit.Destination + " " + OctetsToHex(submit.UserData) + " " + WideToUtf8(submit.Message.Text));
             Submits.push_back(std::move(submit));
             Reply(TypeSms, {0x00, 0x01, 0x00, SubSubmitOk}, NowMs);
             return;

@@ -2,12 +2,13 @@
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <map>
+#include <set>
 #include <mutex>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "Mailbox.h"
 #include "gsm/NokiaFrame.h"
 #include "gsm/SmsTypes.h"
 
@@ -45,21 +46,19 @@ struct TNokiaSimSubmit {
 
 // A phone of the frame-protocol family, without a port: octets from the gateway go in with
 // Feed, octets for the gateway come out of TakeOutput once due. It acknowledges frames,
-// answers the requests from its stored messages, takes submits, sends its identity with a
-// challenge and checks the authentication answer. Safe to call from several threads.
+// answers the requests from the mailbox's stored messages, takes submits into the mailbox's
+// outbox, sends its identity with a challenge and checks the authentication answer. Safe to
+// call from several threads.
 class TNokiaSim {
 public:
-    explicit TNokiaSim(TNokiaSimConfig Config = {});
+    TNokiaSim(TMailbox& Mailbox, TNokiaSimConfig Config = {});
 
     void SetFaults(const TNokiaSimFaults& Faults);
     void Feed(std::span<const uint8_t> Octets, int64_t NowMs);
     // Every octet due by NowMs, in order.
     TOctets TakeOutput(int64_t NowMs);
 
-    // Keeps an SMS-DELIVER unit (SMS-centre field first) at the first free location;
-    // the location, or 0 when the memory is full.
-    int Store(std::span<const uint8_t> DeliverPdu);
-    int StoredCount() const;
+    // The submits taken since the last call (each also went to the outbox).
     std::vector<TNokiaSimSubmit> TakeSubmits();
     // Lines for the simulator's output: the authentication check, fault notes.
     std::vector<std::string> TakeNotes();
@@ -69,19 +68,22 @@ private:
     void Send(uint8_t Type, const TOctets& Message, int64_t DueMs);
     void Queue(TOctets Frame, int64_t DueMs);
     void Reply(uint8_t Type, const TOctets& Message, int64_t NowMs);
+    // The stored messages that fit the memory, by location.
+    std::vector<std::pair<int, TOctets>> StoredMessages();
     void ReadLocation(uint8_t Location, int64_t NowMs);
     void DeleteLocation(uint8_t Location, int64_t NowMs);
     void TakeSubmit(std::span<const uint8_t> Message, int64_t NowMs);
     void CheckAuthAnswer(std::span<const uint8_t> Message);
     TOctets IdentityMessage() const;
 
+    TMailbox& Mailbox;
     const TNokiaSimConfig Config;
-    mutable std::mutex Lock;
+    std::mutex Lock;
     TNokiaSimFaults Faults;
     TNokiaReceiver Receiver;
     int Seq = 0;
     std::deque<std::pair<int64_t, TOctets>> Output; // due time, frame
-    std::map<int, TOctets> Stored;                  // location -> its stored-message reply
+    std::set<int> ReadLocations;                    // stored messages the gateway has read
     std::vector<TNokiaSimSubmit> Submits;
     std::vector<std::string> Notes;
 };
