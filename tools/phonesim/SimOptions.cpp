@@ -44,10 +44,11 @@ std::string SimUsage()
            "  --no-ack             nokia: acknowledge no frame\n"
            "  --no-reply           nokia: acknowledge requests but answer none\n"
            "  --corrupt-checksums  nokia: send every frame with a wrong checksum\n"
+           "  --help               this text\n"
+           "\n"
            "In nokia mode --silent also leaves frames unacknowledged, --slow delays the answers\n"
            "(not the acknowledgements), and each outbox line is the destination, the user data\n"
            "in hex and the text in UTF-8, separated by blanks.\n"
-           "  --help               this text\n"
            "\n"
            "It runs until SIGTERM or SIGINT.\n";
 }
