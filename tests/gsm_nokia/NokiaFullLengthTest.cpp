@@ -45,20 +45,9 @@ TEST_F(NokiaLink, EleventhSilentKeepAliveRestartsTheLink)
     Sim->SetFaults({.NoAck = true, .NoReply = true});
     const int64_t start = NowMs();
     Open(TNokiaLimits{}, false);
-    auto events = [&] {
-        TNokiaReceiver receiver(AddrPhone, AddrComputer);
-        std::string seen;
-        for (uint8_t octet : WireCopy()) {
-            if (receiver.State() == TNokiaReceiver::TState::WaitStart && octet == WakeUpEnd)
-                seen += 'W';
-            if (receiver.Feed(octet) == TFrameStep::Accepted && receiver.Type() == TypePhoneStatus)
-                seen += 'K';
-        }
-        return seen;
-    };
-    ASSERT_TRUE(WaitUntil([&] { return events().size() >= 15; }, 40000));
+    ASSERT_TRUE(WaitUntil([&] { return WireEvents().size() >= 15; }, 40000));
     const int64_t took = NowMs() - start;
     // Wake-up, the start-up's status request, ten keep-alives, the eleventh with a new start-up.
-    EXPECT_EQ(events().substr(0, 15), "WKKKKKKKKKKKKWK") << events();
+    EXPECT_EQ(WireEvents().substr(0, 15), "WKKKKKKKKKKKKWK") << WireEvents();
     EXPECT_GE(took, 11 * 41 * 50);
 }

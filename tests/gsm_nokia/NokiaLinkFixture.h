@@ -126,6 +126,21 @@ protected:
         return Wire;
     }
 
+    // The link's life on the wire: 'W' for a wake-up, 'K' for a phone-status frame (the
+    // keep-alive; the start-up sends one too).
+    std::string WireEvents()
+    {
+        TNokiaReceiver receiver(NokiaWire::AddrPhone, NokiaWire::AddrComputer);
+        std::string seen;
+        for (uint8_t octet : WireCopy()) {
+            if (receiver.State() == TNokiaReceiver::TState::WaitStart && octet == NokiaWire::WakeUpEnd)
+                seen += 'W';
+            if (receiver.Feed(octet) == TFrameStep::Accepted && receiver.Type() == NokiaWire::TypePhoneStatus)
+                seen += 'K';
+        }
+        return seen;
+    }
+
     // The frames the gateway wrote, parsed as the phone parses them.
     std::vector<std::pair<uint8_t, TOctets>> WireFrames()
     {

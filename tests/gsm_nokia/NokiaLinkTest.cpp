@@ -260,24 +260,12 @@ TEST_F(NokiaLink, KeepAlivesThenRepeatedStartup)
     Sim->SetFaults({.NoAck = true, .NoReply = true});
     Open(limits, false);
 
-    // 'W' for a wake-up, 'K' for a phone-status frame (the keep-alive; the start-up sends one too).
-    auto events = [&] {
-        TNokiaReceiver receiver(AddrPhone, AddrComputer);
-        std::string seen;
-        for (uint8_t octet : WireCopy()) {
-            if (receiver.State() == TNokiaReceiver::TState::WaitStart && octet == WakeUpEnd)
-                seen += 'W';
-            if (receiver.Feed(octet) == TFrameStep::Accepted && receiver.Type() == TypePhoneStatus)
-                seen += 'K';
-        }
-        return seen;
-    };
-    ASSERT_TRUE(WaitUntil([&] { return events().size() >= 12; }));
-    EXPECT_EQ(events().substr(0, 12), "WKKKKWKKWKKW") << events();
+    ASSERT_TRUE(WaitUntil([&] { return WireEvents().size() >= 12; }));
+    EXPECT_EQ(WireEvents().substr(0, 12), "WKKKKWKKWKKW") << WireEvents();
 
     Sim->SetFaults({});
     ASSERT_TRUE(WaitUntil([&] { return !Phone->Model.Get().empty(); }));
-    const size_t healed = events().size();
-    ASSERT_TRUE(WaitUntil([&] { return events().size() >= healed + 6; }));
-    EXPECT_EQ(events().substr(healed).find('W'), std::string::npos) << events();
+    const size_t healed = WireEvents().size();
+    ASSERT_TRUE(WaitUntil([&] { return WireEvents().size() >= healed + 6; }));
+    EXPECT_EQ(WireEvents().substr(healed).find('W'), std::string::npos) << WireEvents();
 }
