@@ -15,19 +15,11 @@ namespace {
 // Milliseconds from Now until Due on the wrapping tick count; negative once Due has passed.
 int32_t MsUntil(uint32_t Due, uint32_t Now) { return static_cast<int32_t>(Due - Now); }
 
-// One line per call, so lines from different threads never interleave.
-void EchoLine(std::string_view Text)
-{
-    const std::string line = Cp1251ToUtf8(Text) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
-}
-
 } // namespace
 
 THeadlessHost::THeadlessHost(TTerminal& Terminal, int TimerIntervalMs) : TimerIntervalMs(TimerIntervalMs)
 {
-    Terminal.SetLineObserver(EchoLine);
+    Terminal.SetLineObserver([this](std::string_view Line) { Echo.WriteLine(Line); });
 }
 
 void THeadlessHost::RunMainLoop() { Run(std::numeric_limits<int64_t>::max()); }

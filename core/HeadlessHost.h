@@ -2,6 +2,7 @@
 #include <atomic>
 #include <string>
 
+#include "core/ConsoleEcho.h"
 #include "core/Host.h"
 
 class TTerminal;
@@ -31,5 +32,6 @@ private:
     void Run(int64_t LimitMs);
 
     int TimerIntervalMs;
+    TConsoleEcho Echo{stdout};
     std::atomic<int> LastTrayState{0};
 };

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/close_range.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -43,7 +44,13 @@ int CheckExecutable(const std::string& Path)
 {
     if (Path.empty())
         return ENOENT;
-    return ::access(Path.c_str(), X_OK) == 0 ? 0 : errno;
+    if (::access(Path.c_str(), X_OK) != 0)
+        return errno;
+    // A directory passes the access test but exec refuses it.
+    struct stat info {};
+    if (::stat(Path.c_str(), &info) != 0)
+        return errno;
+    return S_ISREG(info.st_mode) ? 0 : EACCES;
 }
 
 int ExecInPlace(const std::string& Path, const std::vector<std::string>& Args)

@@ -6,7 +6,8 @@
 // replaces this process (same process id) with a new image of the gateway.
 
 // 0 when Path names a file this process may execute, otherwise the system error code
-// (ENOENT for a missing or empty path, EACCES for a file without execute permission).
+// (ENOENT for a missing or empty path, EACCES for a directory or a file without execute
+// permission).
 int CheckExecutable(const std::string& Path);
 
 // Replaces the process image with Path run with Args (Args[0] is the program name). Before
