@@ -6,38 +6,12 @@ constexpr const char* HomeOption = "--home";
 constexpr const char* HeadlessOption = "--headless";
 constexpr const char* RestartWord = "/restart";
 constexpr const char* ConfigWord = "config";
-constexpr const char* EndOfOptions = "--";
 
 TCommandLine UsageError(std::string Error)
 {
     TCommandLine line;
     line.Command = TCommand::UsageError;
     line.Error = std::move(Error);
-    return line;
-}
-
-bool IsLongOption(const std::string& Word) { return Word.size() > 2 && Word.compare(0, 2, "--") == 0; }
-
-// The words after "config": --home DIR may appear until "--"; everything else belongs to the
-// settings tool, which judges its own grammar. A single dash ("-1") is a value, not an option.
-TCommandLine ParseConfig(TCommandLine line, const std::vector<std::string>& Args, size_t Next)
-{
-    line.Command = TCommand::Config;
-    bool optionsEnded = false;
-    for (size_t i = Next; i < Args.size(); ++i) {
-        const std::string& word = Args[i];
-        if (!optionsEnded && word == HomeOption) {
-            if (i + 1 == Args.size())
-                return UsageError("option '--home' needs a directory");
-            line.Home = Args[++i];
-            continue;
-        }
-        if (!optionsEnded && IsLongOption(word))
-            return UsageError("unknown option '" + word + "'");
-        if (word == EndOfOptions)
-            optionsEnded = true;
-        line.ConfigWords.push_back(word);
-    }
     return line;
 }
 
@@ -94,7 +68,10 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args)
             line.Command = TCommand::Version;
             return line;
         } else if (word == ConfigWord) {
-            return ParseConfig(line, Args, i + 1);
+            // The settings tool judges its own words, a further --home among them.
+            line.Command = TCommand::Config;
+            line.ConfigWords.assign(Args.begin() + static_cast<std::ptrdiff_t>(i) + 1, Args.end());
+            return line;
         } else if (!word.empty() && word[0] == '-') {
             return UsageError("unknown option '" + word + "'");
         } else {

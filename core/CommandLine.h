@@ -23,8 +23,7 @@ struct TCommandLine {
     std::string Home;      // as given; empty when --home was not given
     bool Headless = false;
     bool Restarted = false; // "/restart" was given: wait before anything else
-    // The words after "config" with --home and its directory taken out, "--" kept:
-    // "config --home /h set -- A 1" gives {"set", "--", "A", "1"}.
+    // The words after "config", as given, for the settings tool.
     std::vector<std::string> ConfigWords;
     std::string Error;      // why the line is a usage error
 };

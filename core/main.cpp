@@ -1,10 +1,14 @@
 #include <cstdio>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "Version.h"
 #include "core/CommandLine.h"
+#include "core/ConfigTool.h"
 #include "core/Gateway.h"
+#include "core/ProgramDir.h"
+#include "platform/FileSystem.h"
 #include "platform/Signals.h"
 
 int main(int argc, char** argv)
@@ -22,9 +26,12 @@ int main(int argc, char** argv)
     case TCommand::UsageError:
         std::fprintf(stderr, "qarn: %s\nTry 'qarn --help'.\n", line.Error.c_str());
         return 2;
-    case TCommand::Config:
-        std::fprintf(stderr, "qarn: config is not available in this build\n");
-        return 1;
+    case TCommand::Config: {
+        const std::string home = ProgramDirOf(line.Home, ExecutablePath(), CurrentDirectory());
+        const int status = RunConfigTool(home, line.ConfigWords, std::cout, std::cerr);
+        std::cout.flush();
+        return status;
+    }
     case TCommand::RunGateway:
         RunGateway(line, argv[0]);
     }

@@ -34,13 +34,7 @@ const TCase Cases[] = {
     {"help", {"--home", "/h", "--help"}, TCommand::Help, "/h", false, false, {}, ""},
     {"version", {"--version"}, TCommand::Version, "", false, false, {}, ""},
     {"config with home before", {"--home", "/h", "config", "list"}, TCommand::Config, "/h", false, false, {"list"}, ""},
-    {"config with home after", {"config", "--home", "/h", "get", "HttpPort"}, TCommand::Config, "/h", false, false, {"get", "HttpPort"}, ""},
-    {"config home at the end", {"config", "get", "A", "--home", "/h"}, TCommand::Config, "/h", false, false, {"get", "A"}, ""},
-    {"config keeps the separator and what follows", {"config", "set", "--", "--home", "-1"}, TCommand::Config, "", false, false, {"set", "--", "--home", "-1"}, ""},
-    {"config negative value without separator", {"config", "set", "LogSize", "-1"}, TCommand::Config, "", false, false, {"set", "LogSize", "-1"}, ""},
-    {"config value is the restart word", {"config", "set", "A", "/restart"}, TCommand::Config, "", false, false, {"set", "A", "/restart"}, ""},
-    {"config unknown option", {"config", "--force", "list"}, TCommand::UsageError, "", false, false, {}, "unknown option '--force'"},
-    {"config home without directory", {"config", "list", "--home"}, TCommand::UsageError, "", false, false, {}, "option '--home' needs a directory"},
+    {"config words go to the settings tool as given", {"config", "--home", "/h", "set", "--", "A", "/restart"}, TCommand::Config, "", false, false, {"--home", "/h", "set", "--", "A", "/restart"}, ""},
 };
 
 } // namespace
