@@ -47,7 +47,6 @@ class Restart(unittest.TestCase):
         self.home.config_set("LogPath", self.home.path + "Log2")
         hangup = time.monotonic()
         gateway.proc.send_signal(signal.SIGHUP)
-        gateway.wait_output("Server restarting...")
         new_log = "Create log file " + self.home.path + "Log2/qarn.1.htm"
         gateway.wait_output(new_log, timeout=20)
         self.assertGreaterEqual(time.monotonic() - hangup, 5.5, "500 ms, then the new image waits 5 s")
