@@ -103,7 +103,7 @@ TEST(TerminalPaint, NewestAtTheBottomAndWrappedTopDown)
     TTerminal terminal;
     Configure(terminal);
     terminal.AddLine(clCream, clRed, "first");
-    terminal.AddLine(clGreen, clBlack, Letters(25)); // 2.5 lines of 10 columns: three lines
+    terminal.AddLine(clGreen, clBlack, Letters(Cols * 5 / 2)); // 2.5 lines: three lines
     terminal.AddLine(clPaleBlue, clNavy, "third");
     TRecordingCanvas canvas(Width, Height, CharWidth);
     terminal.Paint(canvas);
