@@ -239,17 +239,18 @@ TEST(MyLog, SizeLimitAtItsFullLength)
     TLogDir dir;
     TMyLog log;
     Configure(log, dir, 200000, 20);
+    const auto eventText = [](int Number) {
+        char text[32];
+        std::snprintf(text, sizeof text, "event %05d", Number);
+        return std::string(text);
+    };
     int events = 0;
-    while (log.FileName() != dir.File(2) && events < 10000) {
-        char text[16];
-        std::snprintf(text, sizeof text, "event %05d", ++events);
-        log.AddEvent(clRed, text);
-    }
+    while (log.FileName() != dir.File(2) && events < 10000)
+        log.AddEvent(clRed, eventText(++events));
     const std::vector<TLogRow> rows = ReadLogRows(dir.File(1));
     ASSERT_GE(rows.size(), 2u);
     EXPECT_EQ(rows.back().Text, Exceeded());
-    EXPECT_EQ(rows[rows.size() - 2].Text, "event " + std::string(5 - std::to_string(events).size(), '0') +
-                                              std::to_string(events));
+    EXPECT_EQ(rows[rows.size() - 2].Text, eventText(events));
     const int64_t announcement = static_cast<int64_t>(LogRow(clDarkNavy, Exceeded(), TLocalTime{}).size());
     const int64_t row = static_cast<int64_t>(LogRow(clRed, "event 00001", TLocalTime{}).size());
     const int64_t withoutAnnouncement = static_cast<int64_t>(std::filesystem::file_size(dir.File(1))) - announcement;
