@@ -34,8 +34,7 @@ class Restart(unittest.TestCase):
         parent = Home()
         self.addCleanup(parent.remove)
         os.mkdir(parent.file("restart"))
-        home = Home.__new__(Home)
-        home.path = parent.file("restart") + "/"
+        home = Home(parent.file("restart"))
         started = time.monotonic()
         gateway = self.start(home)
         gateway.wait_output("Create log file")
