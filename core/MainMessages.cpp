@@ -4,10 +4,8 @@
 
 void TMainMessages::Post(int Msg, int Param)
 {
-    {
-        std::lock_guard<std::mutex> guard(Mutex);
-        Queue.push_back({Msg, Param});
-    }
+    std::lock_guard<std::mutex> guard(Mutex);
+    Queue.push_back({Msg, Param});
     Cond.notify_one();
 }
 

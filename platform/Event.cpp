@@ -4,10 +4,9 @@
 
 void TEvent::SetEvent()
 {
-    {
-        std::lock_guard<std::mutex> guard(Mutex);
-        Signalled = true;
-    }
+    // Notified under the lock: a waiter that returns may destroy the event at once.
+    std::lock_guard<std::mutex> guard(Mutex);
+    Signalled = true;
     Cond.notify_one();
 }
 
