@@ -5,6 +5,8 @@
 
 #include "core/App.h"
 #include "core/ReportEvent.h"
+#include "core/SettingsKeys.h"
+#include "storage/MyConfig.h"
 #include "web/Dispatchers.h"
 #include "web/PageRegistry.h"
 
@@ -34,15 +36,15 @@ void RegisterWebPages(const TPageHandlers& Handlers)
     pages.RegisterPage("welcome");
 }
 
-void StartWebInterface(int HttpPort, int HttpMaxConnect)
+void StartWebInterface(TMyConfigFile& Config)
 {
     // Lives until the process ends.
     auto* server = new TWebServer;
     server->OnHead = HandleHead;
     server->OnGet = HandleGet;
     server->OnPost = HandlePost;
-    server->Port = HttpPort;
-    server->SetMaxConnections(HttpMaxConnect);
+    server->Port = Config.ReadInteger(Settings::HttpPort, Settings::HttpPortDefault);
+    server->SetMaxConnections(Config.ReadInteger(Settings::HttpMaxConnect, Settings::HttpMaxConnectDefault));
     server->SetRecvTimeout(HttpRecvTimeoutSeconds);
     server->SetSendTimeout(HttpSendTimeoutSeconds);
     App().WebServer = server;

@@ -8,7 +8,7 @@
 #include "http/HttpReply.h"
 #include "http/WebClient.h"
 #include "web/DataFiles.h"
-#include "web/HtmlEscape.h"
+#include "log/LogFormat.h"
 #include "web/PageRegistry.h"
 #include "web/SiteTexts.h"
 
