@@ -50,6 +50,13 @@ class Home:
         if status != 0:
             raise AssertionError("config set %s failed: %r" % (name, err))
 
+    def use_free_ports(self):
+        """Stores free ports as HttpPort and SnppPort; returns (http, snpp)."""
+        http, snpp = free_port(), free_port()
+        self.config_set("HttpPort", http)
+        self.config_set("SnppPort", snpp)
+        return http, snpp
+
     def file(self, *parts):
         return os.path.join(self.path, *parts)
 
