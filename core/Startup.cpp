@@ -10,6 +10,7 @@
 #include "core/MainMessages.h"
 #include "core/ReportEvent.h"
 #include "core/SettingsKeys.h"
+#include "core/WebStartup.h"
 #include "log/MyLog.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
@@ -106,11 +107,13 @@ bool FormCreate(THost& Host, const std::string& ProgramDir)
     SetStartTime();        // 2
     SetVersionText();      // 3
     try {
+        RegisterWebPages({});       // 7
         OpenProgramDir(ProgramDir); // 8
         OpenConfigFile();           // 9
         OpenWorkDirectories();      // 10
         CheckDiskSpace();           // 11
         OpenEventLog();             // 12
+        StartWebInterface(*App().ConfigFile); // 13
         ReadAdminCredentials();     // 15
     } catch (const std::exception& error) {
         Fail(Host, error.what());
