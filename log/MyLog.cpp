@@ -71,9 +71,13 @@ class TSpinLockGuard {
 public:
     explicit TSpinLockGuard(TCriticalSection& Lock) : Lock(Lock)
     {
-        for (int i = 0; i < 2000; ++i)
+        for (int i = 0; i < 2000; ++i) {
             if (Lock.TryEnter())
                 return;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
         Lock.Enter();
     }
     ~TSpinLockGuard() { Lock.Leave(); }
