@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int ListenBacklog = 5;
+constexpr int ListenBacklog = 128;
 // A failed accept (out of descriptors, say) is retried after this pause instead of spinning.
 constexpr int AcceptBackoffMs = 100;
 // How often the accept loop looks whether it was asked to stop.
