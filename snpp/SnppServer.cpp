@@ -7,6 +7,8 @@
 
 namespace {
 
+// Room for a burst of clients: with a queue of 5, the sixth of fifty clients connecting at once
+// has its SYN dropped and retries only a second later.
 constexpr int ListenBacklog = 128;
 // A failed accept (out of descriptors, say) is retried after this pause instead of spinning.
 constexpr int AcceptBackoffMs = 100;

@@ -19,6 +19,8 @@ bool WaitReadable(int Fd, int TimeoutMs)
     return poll(&entry, 1, TimeoutMs) > 0;
 }
 
+} // namespace
+
 int FreePort()
 {
     const int s = socket(AF_INET, SOCK_STREAM, 0);
@@ -30,8 +32,6 @@ int FreePort()
     close(s);
     return ntohs(address.sin_port);
 }
-
-} // namespace
 
 TSnppTestClient::TSnppTestClient(int Port)
 {
@@ -70,21 +70,25 @@ void TSnppTestClient::SendInPieces(const std::string& Bytes, uint32_t Seed)
 
 std::optional<std::string> TSnppTestClient::ReadLine(int TimeoutMs)
 {
-    std::string line;
     const uint32_t start = GetTickCount();
-    while (!line.ends_with("\r\n")) {
+    size_t end;
+    while ((end = Pending.find("\r\n")) == std::string::npos) {
         const int left = TimeoutMs - static_cast<int>(GetTickCount() - start);
-        char byte;
-        if (left <= 0 || !WaitReadable(Fd, left) || recv(Fd, &byte, 1, 0) != 1)
+        char buffer[512];
+        ssize_t n = 0;
+        if (left <= 0 || !WaitReadable(Fd, left) || (n = recv(Fd, buffer, sizeof buffer, 0)) <= 0)
             return std::nullopt;
-        line.push_back(byte);
+        Pending.append(buffer, static_cast<size_t>(n));
     }
+    std::string line = Pending.substr(0, end + 2);
+    Pending.erase(0, end + 2);
     return line;
 }
 
 std::optional<std::string> TSnppTestClient::ReadToEnd(int TimeoutMs)
 {
-    std::string all;
+    std::string all = std::move(Pending);
+    Pending.clear();
     const uint32_t start = GetTickCount();
     for (;;) {
         const int left = TimeoutMs - static_cast<int>(GetTickCount() - start);

@@ -5,7 +5,7 @@
 
 class TSnppServer;
 
-// A plain TCP client on 127.0.0.1 for the paging server's tests.
+// A plain TCP client on 127.0.0.1 for the paging server's tests and benchmark.
 class TSnppTestClient {
 public:
     explicit TSnppTestClient(int Port);
@@ -23,8 +23,11 @@ public:
 
 private:
     int Fd = -1;
+    std::string Pending; // received after the last line handed out
 };
 
+// A TCP port that was free a moment ago.
+int FreePort();
 // Starts Server on a port that was free a moment ago; retries a few times. Returns the port.
 int StartOnFreePort(TSnppServer& Server);
 // Waits until Server.Connections() is 0; false after TimeoutMs.
