@@ -5,9 +5,9 @@
 
 #include <sys/resource.h>
 
-#include <cstdlib>
 #include <memory>
 
+#include "FakeRoute.h"
 #include "SnppTestClient.h"
 #include "core/App.h"
 #include "snpp/SnppBridge.h"
@@ -17,16 +17,8 @@ namespace {
 
 TApp* BenchApp = nullptr;
 TSnppServer* Server = nullptr;
-TCriticalSection RouteLock;
+TFakeRoute* Route = nullptr; // covers "7"; never sends, since every session ends with RESET
 int Port = 0;
-
-// Route 1 covers "7"; its phone is never reached, since every session ends with RESET.
-std::optional<TSnppRoute> BenchRoute(const std::string& Number)
-{
-    if (!Number.starts_with("7"))
-        return std::nullopt;
-    return TSnppRoute{&RouteLock, [](const std::string&, const std::string&) -> int { std::abort(); }};
-}
 
 bool OneSession()
 {
@@ -55,7 +47,8 @@ void BM_SnppSessions(benchmark::State& State)
         BenchApp = new TApp;
         BenchApp->AdminUser = "admin";
         BenchApp->AdminPassword = "qom";
-        auto bridge = std::make_shared<TSnppBridge>(*BenchApp, BenchRoute);
+        Route = new TFakeRoute;
+        auto bridge = std::make_shared<TSnppBridge>(*BenchApp, Route->Finder());
         Server = new TSnppServer;
         Server->SetBanner("Qarn bench - SNPP to SMS gateway ");
         Server->SetOnRequest([bridge](TSnppPrm& Prm) { bridge->SnppRequest(Prm); });
@@ -75,6 +68,7 @@ void BM_SnppSessions(benchmark::State& State)
         State.counters["peak_rss_KiB"] = static_cast<double>(PeakRssKiB());
         delete Server;
         delete BenchApp;
+        delete Route;
     }
 }
 
