@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <ctime>
 #include <memory>
 #include <random>
 #include <string>
@@ -169,6 +173,28 @@ TEST_F(SnppServerTest, ServesManyClientsAtOnce)
                                            "250 Message Sent Successfully\r\n");
         client->Close();
     }
+}
+
+TEST_F(SnppServerTest, BacksOffWhileAcceptFailsAndRecovers)
+{
+    Start();
+    TSnppTestClient client(Port); // connected, waiting in the accept queue
+    // No descriptor number from the lowest free one up: every accept fails (EMFILE).
+    const int lowestFree = dup(0);
+    close(lowestFree);
+    rlimit saved{};
+    getrlimit(RLIMIT_NOFILE, &saved);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    timespec before{}, after{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &before);
+    SleepMs(500);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &after);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    const double cpuMs = (after.tv_sec - before.tv_sec) * 1e3 + (after.tv_nsec - before.tv_nsec) / 1e6;
+    EXPECT_LT(cpuMs, 150.0) << "a failing accept must not spin";
+    EXPECT_EQ(client.ReadLine(), Greeting) << "served once descriptors are free again";
 }
 
 TEST_F(SnppServerTest, APortInUseFailsTheStart)
