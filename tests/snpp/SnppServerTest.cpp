@@ -126,7 +126,7 @@ TEST_F(SnppServerTest, DropsASilentClientAfterTheReceiveTimeout)
 
 TEST_F(SnppServerTest, KeepsTheCountUntilThePeerClosesOrOneTimeoutPassed)
 {
-    Start(400);
+    Start(1000);
     TSnppTestClient client(Port);
     EXPECT_EQ(client.ReadLine(), Greeting);
     client.Send("LOGI admin qom\r\nQUIT\r\n");
@@ -134,7 +134,7 @@ TEST_F(SnppServerTest, KeepsTheCountUntilThePeerClosesOrOneTimeoutPassed)
     EXPECT_EQ(Server->Connections(), 1) << "the server waits for the client to close";
     const uint32_t start = GetTickCount();
     EXPECT_TRUE(WaitNoConnections(*Server));
-    EXPECT_GE(GetTickCount() - start, 200u) << "until one receive time-out has passed";
+    EXPECT_GE(GetTickCount() - start, 500u) << "until one receive time-out has passed";
 
     TSnppTestClient closing(Port);
     EXPECT_EQ(closing.ReadLine(), Greeting);
