@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "PhoneFixture.h"
 #include "PhoneSimProcess.h"
 #include "ReportCapture.h"
 #include "core/App.h"
@@ -116,11 +117,7 @@ TEST_F(SendPageTest, EveryPhoneAnswerGivesItsPageReportAndCount)
         App().ProgramDir = home.Path();
         std::filesystem::create_directory(home.Path() + "dev");
         TPhoneSimProcess sim(home.Path() + "dev/COM1", c.SimOptions);
-        TPhoneLimits limits;
-        limits.At.ReplyWaitMs = 10;
-        limits.At.ReplyMaxWaits = 30;
-        limits.At.PromptWaitMs = 10;
-        TGSMPhone phone(c.PhoneType, limits);
+        TGSMPhone phone(c.PhoneType, SilentLimits());
         phone.Smsc = "+79168999100";
         ASSERT_TRUE(phone.OpenPort("COM1"));
         Route(1).PhonePrefix = "7";
