@@ -40,8 +40,9 @@ def run_qarn(home, *args, input_bytes=None):
 class Home:
     """A temporary program directory, removed afterwards."""
 
-    def __init__(self):
-        self.path = tempfile.mkdtemp(prefix="qarn-home-")
+    def __init__(self, path=None):
+        """A new temporary directory, or PATH (an existing directory) taken over as the home."""
+        self.path = path or tempfile.mkdtemp(prefix="qarn-home-")
         if not self.path.endswith("/"):
             self.path += "/"
 
