@@ -1,14 +1,21 @@
 // Bytes as a phone might answer an AT command, through the reply reader and every reply
 // parser: a result or "not complete yet", never a crash. The first byte picks the command.
-#include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "gsm/AtReply.h"
 #include "gsm/PhoneResult.h"
 
 namespace {
+
+// Checked in every build type (assert is off where NDEBUG is set).
+void Require(bool Condition)
+{
+    if (!Condition)
+        std::abort();
+}
 
 const char* const Commands[] = {"E0", "+CGMI", "+CREG?", "+COPS?", "+CSQ", "+CBC", "+CMGL=4", "+CMGD=1", "+CMGS=5\r00"};
 
@@ -23,9 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         if (!reader.Feed(Data[i]))
             continue;
         const int result = reader.Result();
-        assert(result >= gsmOk && result <= gsmNoLink);
+        Require(result >= gsmOk && result <= gsmNoLink);
         const std::string& reply = reader.Reply();
-        assert(reply.size() < TAtReplyReader::MaxStored);
+        Require(reply.size() < TAtReplyReader::MaxStored);
         ParseRegistration(reply);
         ParseOperator(reply);
         ParseSignalDbm(reply);
@@ -34,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         int32_t location = 0;
         std::string_view unit;
         if (ParseFirstListed(reply, location, unit) == gsmOk)
-            assert(unit.size() <= reply.size());
+            Require(unit.size() <= reply.size());
         break;
     }
     return 0;

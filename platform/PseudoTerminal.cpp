@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "platform/DescriptorIo.h"
 #include "platform/Termios.h"
 
 TPseudoTerminal::~TPseudoTerminal()
@@ -60,37 +61,12 @@ int TPseudoTerminal::LinkTo(const std::string& Path) const
 
 int TPseudoTerminal::Write(const void* Data, size_t Size)
 {
-    const char* next = static_cast<const char*>(Data);
-    while (Size > 0) {
-        const ssize_t written = ::write(Master, next, Size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            if (errno == EAGAIN) {
-                pollfd entry{Master, POLLOUT, 0};
-                ::poll(&entry, 1, 100);
-                continue;
-            }
-            return errno;
-        }
-        next += written;
-        Size -= static_cast<size_t>(written);
-    }
-    return 0;
+    return WriteAll(Master, Data, Size);
 }
 
 long TPseudoTerminal::Read(void* Buffer, size_t Size)
 {
-    for (;;) {
-        const ssize_t got = ::read(Master, Buffer, Size);
-        if (got >= 0)
-            return static_cast<long>(got);
-        if (errno == EINTR)
-            continue;
-        if (errno == EAGAIN)
-            return 0;
-        return -errno;
-    }
+    return ReadAvailable(Master, Buffer, Size);
 }
 
 bool TPseudoTerminal::WaitReadable(int TimeoutMs)

@@ -11,6 +11,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Cp1251.h"
+#include "platform/DescriptorIo.h"
 #include "platform/FileSystem.h"
 #include "platform/Termios.h"
 
@@ -69,6 +70,7 @@ TSerialPort::~TSerialPort()
 
 int TSerialPort::Open(const std::string& Path)
 {
+    Close();
     if (Path.empty())
         return ENOENT;
     // Non-blocking only while opening, so a line without carrier does not hold the open.
@@ -104,6 +106,7 @@ int TSerialPort::Configure(const TSerialSettings& Settings)
     if (tcsetattr(fd, TCSANOW, &attributes) != 0)
         return errno;
     tcflush(fd, TCIOFLUSH);
+    // The driver knows no DTR handshake and no RTS toggling: those lines are raised.
     int lines = TIOCM_DTR;
     if (Settings.Dtr != TLineControl::Off)
         ioctl(fd, TIOCMBIS, &lines);
@@ -134,38 +137,15 @@ int TSerialPort::Write(const void* Data, size_t Size)
 {
     std::lock_guard<std::mutex> guard(WriteLock);
     const int fd = Fd.load();
-    if (fd < 0)
-        return EBADF;
-    const char* next = static_cast<const char*>(Data);
-    while (Size > 0) {
-        const ssize_t written = ::write(fd, next, Size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        next += written;
-        Size -= static_cast<size_t>(written);
-    }
-    return 0;
+    return fd < 0 ? EBADF : WriteAll(fd, Data, Size);
 }
 
+// With VMIN and VTIME 0 a read returns what is buffered; a line opened without carrier may
+// answer EAGAIN instead, which is no byte as well.
 long TSerialPort::Read(void* Buffer, size_t Size)
 {
     const int fd = Fd.load();
-    if (fd < 0)
-        return -EBADF;
-    for (;;) {
-        const ssize_t got = ::read(fd, Buffer, Size);
-        if (got >= 0)
-            return static_cast<long>(got);
-        if (errno == EINTR)
-            continue;
-        // Nothing buffered on a line opened without carrier reads as EAGAIN: no byte.
-        if (errno == EAGAIN)
-            return 0;
-        return -errno;
-    }
+    return fd < 0 ? -EBADF : ReadAvailable(fd, Buffer, Size);
 }
 
 bool TSerialPort::WaitReadable(int TimeoutMs)

@@ -33,8 +33,8 @@ public:
     TSerialPort(const TSerialPort&) = delete;
     TSerialPort& operator=(const TSerialPort&) = delete;
 
-    // 0 or the errno of the failure. An empty path fails with ENOENT; a device another
-    // process holds (its flock) fails with EWOULDBLOCK.
+    // Closes what was open, then opens Path: 0 or the errno of the failure. An empty path
+    // fails with ENOENT; a device another process holds (its flock) fails with EWOULDBLOCK.
     int Open(const std::string& Path);
     // Sets the line from Settings and raises DTR; 0 or the errno of the failure. A DTR
     // request the device refuses (a pseudo-terminal) is not a failure.

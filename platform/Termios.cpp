@@ -84,6 +84,7 @@ termios ToTermios(const TSerialSettings& Settings)
         t.c_cflag |= CRTSCTS;
     if (Settings.Xon)
         t.c_iflag |= IXON | IXOFF;
+    // DSR flow control and DSR sensitivity have no equivalent here.
     if (Settings.Parity != TParity::None)
         t.c_iflag |= INPCK;
     t.c_cc[VMIN] = 0;

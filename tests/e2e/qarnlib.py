@@ -30,6 +30,18 @@ def wait_for(predicate, timeout=10.0, interval=0.05, what="condition"):
     raise AssertionError("timed out waiting for " + what)
 
 
+def stop_process(proc):
+    """SIGTERM, then SIGKILL when it has not ended within 10 s; returns the exit status."""
+    if proc.poll() is None:
+        proc.send_signal(signal.SIGTERM)
+        try:
+            proc.wait(10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+    return proc.returncode
+
+
 def run_qarn(home, *args, input_bytes=None):
     """Runs the qarn binary to completion; returns (status, stdout bytes, stderr bytes)."""
     done = subprocess.run([QARN, "--home", home, *args], input=input_bytes,
@@ -94,13 +106,7 @@ class Gateway:
         return wait_for(connects, timeout, what="port %d" % port)
 
     def stop(self):
-        if self.proc.poll() is None:
-            self.proc.send_signal(signal.SIGTERM)
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        stop_process(self.proc)
         self.out.close()
         self.err.close()
         return self.proc.returncode
@@ -177,13 +183,7 @@ class PhoneSim:
             return []
 
     def stop(self):
-        if self.proc.poll() is None:
-            self.proc.send_signal(signal.SIGTERM)
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        stop_process(self.proc)
         self.out.close()
         self.err.close()
         return self.proc.returncode

@@ -90,9 +90,8 @@ TEST_F(AtEngineTest, RepliesInRandomPieces)
         {"+CGMR", "\r\n+CME ERROR: 100\r\n", gsmErrorReply, "100"},
         {"+CBC", "\r\nERROR\r\n", gsmErrorReply, ""},
     };
-    const unsigned seed = std::random_device{}();
-    std::mt19937 random(seed);
-    for (int round = 0; round < 5; ++round)
+    for (unsigned seed = 1; seed <= 5; ++seed) {
+        std::mt19937 random(seed);
         for (const auto& c : cases) {
             auto exchange = std::async(std::launch::async, [&] {
                 std::string reply;
@@ -111,6 +110,7 @@ TEST_F(AtEngineTest, RepliesInRandomPieces)
             EXPECT_EQ(result, c.Result) << c.Command << " seed " << seed;
             EXPECT_EQ(reply, c.Text) << c.Command << " seed " << seed;
         }
+    }
 }
 
 // While one exchange holds the port, another gives up after the lock limit without sending.

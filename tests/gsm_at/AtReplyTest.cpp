@@ -81,7 +81,7 @@ TEST(AtReply, ReaderTable)
     for (const auto& c : cases) {
         const TReaderOutcome outcome = Read(c.Command, c.Bytes);
         EXPECT_TRUE(outcome.Done) << c.Name;
-        EXPECT_EQ(outcome.Result, c.Result) << c.Name;
+        EXPECT_EQ(outcome.Result, c.Result) << c.Name << ": " << PhoneResultName(outcome.Result);
         EXPECT_EQ(outcome.Reply, c.Reply) << c.Name;
         // The reply ends at its last CR; a final line feed waits in the port, and the next
         // exchange drops it.

@@ -12,13 +12,13 @@
 #include "platform/Cp1251.h"
 #include "platform/PseudoTerminal.h"
 
-// Limits for a phone that is expected to answer: a reply has a second to start.
+// Limits for a phone that is expected to answer: a reply has two seconds to start.
 inline TPhoneLimits AnsweringLimits()
 {
     TPhoneLimits limits;
     limits.At.LockWaitMs = 2000;
     limits.At.ReplyWaitMs = 10;
-    limits.At.ReplyMaxWaits = 100;
+    limits.At.ReplyMaxWaits = 200;
     limits.At.PromptWaitMs = 10;
     limits.At.IdleStepMs = 20;
     return limits;

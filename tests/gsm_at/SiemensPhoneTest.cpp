@@ -1,7 +1,9 @@
 // Every AT operation against qarn-phonesim on a real pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "PhoneFixture.h"
 #include "gsm/PhoneResult.h"
@@ -281,6 +283,32 @@ TEST_F(SiemensPhoneTest, ReferencesCountUp)
         EXPECT_EQ(message.ResultText, expected);
     }
     EXPECT_EQ(OutboxLines(Outbox()).size(), 3u);
+}
+
+// The state page reads the fields while the check thread replaces them: every read is a
+// whole value, old or new.
+TEST_F(SiemensPhoneTest, StateReadsWhileRefreshing)
+{
+    StartSim({"--answer", "+CREG?", "+CREG: 2,5,\"00C3\",\"1A2B\""});
+    TGSMPhone& phone = OpenPhone();
+    EchoOff(phone);
+    std::atomic<bool> done{false};
+    std::thread page([&] {
+        while (!done.load()) {
+            const std::string status = phone.NetworkStatus.Get();
+            const std::string level = phone.RfLevel.Get();
+            EXPECT_TRUE(status.empty() || status == "Registered, roaming") << status;
+            EXPECT_TRUE(level.empty() || level == "-79 dBm" || level == "17") << level;
+            EXPECT_EQ(phone.MemoryUsed.load(), 0);
+        }
+    });
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(phone.ReadNetworkState(), gsmOk);
+        EXPECT_EQ(phone.ReadPhoneStatus(), gsmOk);
+    }
+    done.store(true);
+    page.join();
+    EXPECT_EQ(phone.NetworkStatus.Get(), "Registered, roaming");
 }
 
 TEST_F(SiemensPhoneTest, MemoryAndMessageCountsAreNotOffered)

@@ -2,6 +2,10 @@
 
 #include <cctype>
 #include <charconv>
+#include <optional>
+#include <vector>
+
+#include "gsm/SmsPdu.h"
 
 namespace {
 
@@ -36,33 +40,14 @@ std::string CmsError(int Code)
     return "\r\n+CMS ERROR: " + std::to_string(Code) + "\r\n";
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-bool IsHex(const std::string& Text)
-{
-    for (char c : Text)
-        if (HexValue(c) < 0)
-            return false;
-    return Text.size() % 2 == 0;
-}
-
 // The length a phone lists and a submit announces: the unit's octets after the SMS-centre
-// field (its length octet and the octets it counts).
-int TpduLength(const std::string& Hex)
+// field (its length octet and the octets it counts); absent for text that is not hex.
+std::optional<int> TpduLength(const std::string& Hex)
 {
-    if (Hex.size() < 2 || !IsHex(Hex))
-        return static_cast<int>(Hex.size() / 2);
-    const int centre = HexValue(Hex[0]) * 16 + HexValue(Hex[1]);
-    return static_cast<int>(Hex.size() / 2) - centre - 1;
+    const std::optional<std::vector<uint8_t>> octets = HexToOctets(Hex);
+    if (!octets || octets->empty())
+        return std::nullopt;
+    return static_cast<int>(octets->size()) - (*octets)[0] - 1;
 }
 
 bool ParseNumber(std::string_view Text, int& Value)
@@ -169,8 +154,8 @@ std::string TSiemensPhone::ListMessages()
 {
     std::string reply;
     for (const TMailbox::TStored& message : Mailbox.List())
-        reply += "\r\n+CMGL: " + std::to_string(message.Location) + ",0,," + std::to_string(TpduLength(message.Hex)) +
-                 "\r\n" + message.Hex;
+        reply += "\r\n+CMGL: " + std::to_string(message.Location) + ",0,," +
+                 std::to_string(TpduLength(message.Hex).value_or(static_cast<int>(message.Hex.size() / 2))) + "\r\n" + message.Hex;
     if (!reply.empty())
         reply += "\r\n";
     return reply + Ok;
@@ -180,7 +165,7 @@ std::string TSiemensPhone::FinishSubmit()
 {
     std::string unit;
     unit.swap(Pending);
-    if (!IsHex(unit) || TpduLength(unit) != AnnouncedLength)
+    if (TpduLength(unit) != AnnouncedLength)
         return CmsError(InvalidPdu);
     if (Options.SubmitError)
         return Error;
