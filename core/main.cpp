@@ -3,10 +3,13 @@
 #include <cstring>
 
 #include "Version.h"
+#include "core/ConfigTool.h"
 
 int main(int argc, char** argv)
 {
     std::signal(SIGPIPE, SIG_IGN);
+    if (const std::optional<int> status = RunConfigCommandLine(argc, argv))
+        return *status;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
             std::printf("%s\n", QARN_VERSION_TEXT);
