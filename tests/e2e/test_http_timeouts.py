@@ -39,7 +39,6 @@ class ConnectionTimeouts(unittest.TestCase):
 
     def read_after(self, pause, results):
         with socket.create_connection(("127.0.0.1", self.port), timeout=30) as s:
-            s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
             s.sendall(b"GET /large.zip HTTP/1.0\r\n\r\n")
             time.sleep(pause)
             received = 0
