@@ -111,10 +111,8 @@ async def offer(port, rate, seconds):
 def start_gateway(build):
     qarnlib.QARN = os.path.join(build, "qarn")
     home = qarnlib.Home()
-    port, _ = home.use_free_ports()
     home.config_set("HttpMaxConnect", MAX_CONNECT)
-    gateway = qarnlib.Gateway(home)
-    gateway.wait_output("Start HTTP interface on port %d" % port)
+    gateway, port = qarnlib.start_web_gateway(home)
     return home, gateway, port
 
 

@@ -8,7 +8,7 @@ import threading
 import time
 import unittest
 
-from qarnlib import Gateway, Home
+from qarnlib import Home, start_web_gateway
 
 LARGE = 64 << 20  # far beyond what the socket buffers of both sides hold
 
@@ -17,12 +17,10 @@ class ConnectionTimeouts(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.home = Home()
-        cls.port, _ = cls.home.use_free_ports()
         os.mkdir(cls.home.file("Data"))
         with open(cls.home.file("Data", "large.zip"), "wb") as f:
             f.truncate(LARGE)
-        cls.gateway = Gateway(cls.home)
-        cls.gateway.wait_output("Start HTTP interface on port %d" % cls.port)
+        cls.gateway, cls.port = start_web_gateway(cls.home)
 
     @classmethod
     def tearDownClass(cls):
