@@ -9,7 +9,8 @@ reference, Debian's lighttpd with keep-alive off serving the same page. Three ph
                (HttpMaxConnect / 0.4 s = 250 per second).
   offered 90%  new connections at 90% of the bound, evenly spaced: refused connections and
                the time to the last byte of each reply (p50, p99).
-  lighttpd     the same offered load and page against lighttpd.
+  lighttpd     the same offered load and page against lighttpd, interleaved with the
+               offered-90% phase so both servers meet the same moments of the machine.
 
 Usage: load_http.py --build BUILD [--brief] [--seconds N]
 """
@@ -37,6 +38,7 @@ REQUEST = ("GET /%s HTTP/1.0\r\n\r\n" % PAGE).encode()
 class Stats:
     def __init__(self):
         self.latencies = []
+        self.done_at = []  # monotonic time of each reply's last byte
         self.refused = 0
         self.failed = 0
 
@@ -65,7 +67,8 @@ async def one_request(port, stats, hold_until_closed):
             if line.lower().startswith(b"content-length:"):
                 length = int(line.split(b":", 1)[1])
         await reader.readexactly(length)
-        stats.latencies.append(time.monotonic() - started)
+        stats.done_at.append(time.monotonic())
+        stats.latencies.append(stats.done_at[-1] - started)
         if hold_until_closed:
             await reader.read()
     except (asyncio.IncompleteReadError, ConnectionResetError):
@@ -92,18 +95,24 @@ async def saturate(port, seconds):
 
     started = time.monotonic()
     await asyncio.gather(*(client(i) for i in range(MAX_CONNECT)))
-    return stats, time.monotonic() - started
+    # Replies per second in the steady part: after the clients' staggered start.
+    steady_from = started + LINGER_S
+    steady = [t for t in stats.done_at if steady_from <= t <= deadline]
+    return stats, len(steady) / (deadline - steady_from)
 
 
-async def offer(port, rate, seconds):
-    stats = Stats()
+async def offer(ports, rate, seconds):
+    """Offers rate new connections per second to each port at once, interleaved, so every
+    server sees the same moments of the machine; returns one Stats per port."""
+    stats = [Stats() for _ in ports]
     tasks = []
     started = time.monotonic()
     for i in range(int(rate * seconds)):
         delay = started + i / rate - time.monotonic()
         if delay > 0:
             await asyncio.sleep(delay)
-        tasks.append(asyncio.ensure_future(one_request(port, stats, hold_until_closed=False)))
+        for port, port_stats in zip(ports, stats):
+            tasks.append(asyncio.ensure_future(one_request(port, port_stats, hold_until_closed=False)))
     await asyncio.gather(*tasks)
     return stats
 
@@ -169,20 +178,17 @@ def main():
     lighttpd = None
     try:
         page = fetch(port)
-        stats, elapsed = asyncio.run(saturate(port, seconds))
-        rate = len(stats.latencies) / elapsed
-        print("saturation: %d replies in %.1f s = %.1f/s = %.1f%% of the %d/s bound; refused %d, failed %d"
-              % (len(stats.latencies), elapsed, rate, 100 * rate / BOUND, BOUND, stats.refused, stats.failed))
+        stats, rate = asyncio.run(saturate(port, seconds))
+        print("saturation: %d replies in %.1f s, steady %.1f/s = %.1f%% of the %d/s bound; refused %d, failed %d"
+              % (len(stats.latencies), seconds, rate, 100 * rate / BOUND, BOUND, stats.refused, stats.failed))
 
         offered = 0.9 * BOUND
+        lighttpd, light_port = start_lighttpd(workdir, page)
         time.sleep(LINGER_S * 2)  # the saturation phase's connections end
-        ours = asyncio.run(offer(port, offered, seconds))
+        ours, theirs = asyncio.run(offer([port, light_port], offered, seconds))
         print("offered %.0f/s (90%%): %d replies, refused %d, failed %d; to last byte p50 %s, p99 %s"
               % (offered, len(ours.latencies), ours.refused, ours.failed, ms(ours.percentile(50)),
                  ms(ours.percentile(99))))
-
-        lighttpd, light_port = start_lighttpd(workdir, page)
-        theirs = asyncio.run(offer(light_port, offered, seconds))
         print("lighttpd, keep-alive off, offered %.0f/s: %d replies, failed %d; to last byte p50 %s, p99 %s"
               % (offered, len(theirs.latencies), theirs.failed + theirs.refused, ms(theirs.percentile(50)),
                  ms(theirs.percentile(99))))
