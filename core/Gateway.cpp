@@ -5,7 +5,6 @@
 #include "core/HeadlessHost.h"
 #include "core/MainMessages.h"
 #include "core/ProgramDir.h"
-#include "core/ReportEvent.h"
 #include "core/Restart.h"
 #include "core/Startup.h"
 #include "platform/Clock.h"
@@ -15,14 +14,6 @@
 
 namespace {
 
-// SIGHUP asks for the restart the setup page asks for, so settings written with
-// "qarn config set" take effect; there is no page to show its text, so it is reported.
-void RestartOnHangUp()
-{
-    const int error = App().Restarter->Request();
-    ReportEvent(error == 0 ? KindInfo : KindError, TRestarter::ResultText(error));
-}
-
 void HandleSignal(THost& Host, TProcessSignal Signal)
 {
     switch (Signal) {
@@ -31,7 +22,9 @@ void HandleSignal(THost& Host, TProcessSignal Signal)
         Host.Exit();
         return;
     case TProcessSignal::HangUp:
-        RestartOnHangUp();
+        // The restart the setup page asks for, so settings written with "qarn config set"
+        // take effect. Should the image not run, QuitAfterRestart reports it and goes on.
+        PostMainMessage(MsgQuitAfterRestart, 0);
         return;
     }
 }

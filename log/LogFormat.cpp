@@ -1,6 +1,5 @@
 #include "log/LogFormat.h"
 
-#include <cstdio>
 
 #include "platform/Cp1251.h"
 
@@ -23,8 +22,13 @@ std::string HtmlColor(TColor Color)
 {
     if (static_cast<int32_t>(Color) <= 0)
         return "000000";
-    char text[8];
-    std::snprintf(text, sizeof text, "%02X%02X%02X", Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string text(6, '0');
+    for (int i = 0; i < 3; ++i) {
+        const unsigned byte = (Color >> (8 * i)) & 0xFF;
+        text[2 * i] = Hex[byte >> 4];
+        text[2 * i + 1] = Hex[byte & 0xF];
+    }
     return text;
 }
 
@@ -53,6 +57,18 @@ std::string HtmlEscape(std::string_view Text)
     return escaped;
 }
 
+namespace {
+
+// Writes Value as Digits decimal digits with leading zeros; returns the end.
+char* PutDigits(char* At, int Value, int Digits)
+{
+    for (int i = Digits - 1; i >= 0; --i, Value /= 10)
+        At[i] = static_cast<char>('0' + Value % 10);
+    return At + Digits;
+}
+
+} // namespace
+
 std::string LogRow(TColor Color, std::string_view Text, const TLocalTime& Time)
 {
     static constexpr std::string_view P1 = "<tr bgcolor=\"#efe4cf\"><td><font size=1 color=\"";
@@ -60,14 +76,21 @@ std::string LogRow(TColor Color, std::string_view Text, const TLocalTime& Time)
     static constexpr std::string_view P3 = "</font></td><td><font size=1 color=\"";
     static constexpr std::string_view P4 = "</font></td></tr>\r\n";
     const std::string color = HtmlColor(Color);
-    char date[16];
-    char time[16];
-    std::snprintf(date, sizeof date, "%02d.%02d.%04d", Time.Day, Time.Month, Time.Year);
-    std::snprintf(time, sizeof time, "%02d:%02d:%02d:%03d", Time.Hour, Time.Minute, Time.Second, Time.Millisecond);
+    char date[10]; // dd.mm.yyyy
+    PutDigits(date, Time.Day, 2)[0] = '.';
+    PutDigits(date + 3, Time.Month, 2)[0] = '.';
+    PutDigits(date + 6, Time.Year, 4);
+    char time[12]; // hh:nn:ss:zzz
+    PutDigits(time, Time.Hour, 2)[0] = ':';
+    PutDigits(time + 3, Time.Minute, 2)[0] = ':';
+    PutDigits(time + 6, Time.Second, 2)[0] = ':';
+    PutDigits(time + 9, Time.Millisecond, 3);
+    const std::string text = HtmlEscape(Text);
     std::string row;
-    row.reserve(P1.size() + 2 * P3.size() + 3 * (P2.size() + color.size()) + 22 + P4.size() + Text.size() + 16);
-    row.append(P1).append(color).append(P2).append(date);
-    row.append(P3).append(color).append(P2).append(time);
-    row.append(P3).append(color).append(P2).append(HtmlEscape(Text)).append(P4);
+    row.reserve(P1.size() + 2 * P3.size() + 3 * (P2.size() + color.size()) + sizeof date + sizeof time + text.size() +
+                P4.size() + LogFooter.size());
+    row.append(P1).append(color).append(P2).append(date, sizeof date);
+    row.append(P3).append(color).append(P2).append(time, sizeof time);
+    row.append(P3).append(color).append(P2).append(text).append(P4);
     return row;
 }

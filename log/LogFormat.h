@@ -17,5 +17,5 @@ std::string HtmlColor(TColor Color);
 // & < > " as character references: "<b>" -> "&lt;b&gt;".
 std::string HtmlEscape(std::string_view Text);
 // One table row ending in CR LF: date "dd.mm.yyyy", time "hh:nn:ss:zzz" and the escaped text,
-// all three cells in Color.
+// all three cells in Color. Its capacity leaves room for the footer behind it.
 std::string LogRow(TColor Color, std::string_view Text, const TLocalTime& Time);

@@ -65,6 +65,29 @@ std::vector<int32_t> ExistingNumbers(const std::string& BaseName)
     return numbers;
 }
 
+// Takes a lock whose holder keeps it only for a few microseconds: trying for a while first spares
+// the waiting thread a sleep and a wake-up, which would cost more than the row itself.
+class TSpinLockGuard {
+public:
+    explicit TSpinLockGuard(TCriticalSection& Lock) : Lock(Lock)
+    {
+        for (int i = 0; i < 2000; ++i) {
+            if (Lock.TryEnter())
+                return;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        Lock.Enter();
+    }
+    ~TSpinLockGuard() { Lock.Leave(); }
+    TSpinLockGuard(const TSpinLockGuard&) = delete;
+    TSpinLockGuard& operator=(const TSpinLockGuard&) = delete;
+
+private:
+    TCriticalSection& Lock;
+};
+
 } // namespace
 
 TMyLog::~TMyLog() { CloseFile(); }
@@ -107,14 +130,14 @@ std::string TMyLog::FileName()
 
 void TMyLog::AddEvent(TColor Color, const std::string& Text)
 {
-    TLockGuard guard(Lock);
+    TSpinLockGuard guard(Lock);
     const int64_t now = NowMs();
     if (FileNo == 0)
         Rotate();
     WriteRow(Color, Text, now);
     // A new file's own first row never rotates it, so a tiny limit cannot rotate endlessly;
     // without an open file there is no size to test.
-    if (Opening || MaxSizeBytes <= 0 || !Handle.IsOpen() || Handle.Size() < MaxSizeBytes)
+    if (Opening || MaxSizeBytes <= 0 || !Handle.IsOpen() || FileSize < MaxSizeBytes)
         return;
     WriteRow(clDarkNavy, SizeExceededText(), now);
     Rotate();
@@ -122,15 +145,14 @@ void TMyLog::AddEvent(TColor Color, const std::string& Text)
 
 void TMyLog::WriteRow(TColor Color, const std::string& Text, int64_t EpochMs)
 {
-    if (!Handle.IsOpen())
-        return;
-    const int64_t size = Handle.Size();
-    if (size < 0)
+    if (!Handle.IsOpen() || FileSize < 0)
         return;
     // The row goes where the footer starts, and the footer follows it again.
     std::string bytes = LogRow(Color, Text, ToLocalTime(EpochMs));
     bytes.append(LogFooter);
-    Handle.WriteAt(std::max<int64_t>(0, size - static_cast<int64_t>(LogFooter.size())), bytes.data(), bytes.size());
+    const int64_t offset = std::max<int64_t>(0, FileSize - static_cast<int64_t>(LogFooter.size()));
+    const bool written = Handle.WriteAt(offset, bytes.data(), bytes.size());
+    FileSize = written ? offset + static_cast<int64_t>(bytes.size()) : Handle.Size();
 }
 
 void TMyLog::Rotate()
@@ -161,7 +183,7 @@ void TMyLog::OpenNext()
         return; // no writable directory: rows are lost until the next run
     std::string page = LogHeader();
     page.append(LogFooter);
-    Handle.WriteAt(0, page.data(), page.size());
+    FileSize = Handle.WriteAt(0, page.data(), page.size()) ? static_cast<int64_t>(page.size()) : Handle.Size();
     Opening = true;
     AddEvent(clBlack, CreatedText() + CurrentName);
     Opening = false;

@@ -43,6 +43,7 @@ private:
 
     TCriticalSection Lock; // re-entrant: OpenNext logs its first row through AddEvent
     TFile Handle;
+    int64_t FileSize = 0; // of the open file, kept here so a row costs one write and no size query
     int32_t MaxSizeBytes = 0;
     int32_t MaxFiles = 0;
     int32_t FileNo = 0;

@@ -60,7 +60,7 @@ public:
 
     // Takes the file's exclusive advisory lock, waiting for another holder, then rescans the
     // file so that records another process wrote meanwhile are seen and never overwritten.
-    // The lock is released when the session is destroyed. Raises EStorageError when the file
+    // The lock is released when the session is destroyed; sessions do not nest. Raises EStorageError when the file
     // cannot be locked or read again.
     TConfigWriteSession BeginWrite();
 

@@ -18,6 +18,23 @@ int64_t CopySize(TFile& File)
 
 } // namespace
 
+const char* MyFileErrorName(TMyFileError Code)
+{
+    switch (Code) {
+    case TMyFileError::None:
+        return "none";
+    case TMyFileError::OpenFailed:
+        return "open failed";
+    case TMyFileError::CreateFailed:
+        return "create failed";
+    case TMyFileError::ReadFailed:
+        return "read failed";
+    case TMyFileError::WriteFailed:
+        return "write failed";
+    }
+    return "?";
+}
+
 TMyFileError OpenOrCreate(TFile& File, const std::string& Path)
 {
     // A second round covers a file another process creates between the two calls. A dangling

@@ -13,6 +13,7 @@ enum class TMyFileError : int32_t {
     ReadFailed = 12,
     WriteFailed = 13,
 };
+const char* MyFileErrorName(TMyFileError Code);
 
 // Opens Path for reading and writing without truncating it, creating it empty when missing
 // (O_EXCL, so a file another process creates meanwhile is opened, never truncated).

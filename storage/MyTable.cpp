@@ -198,6 +198,8 @@ bool TMyTable::WriteRecord(int32_t RecNo)
         payload += field->Value();
         payload += TableBytes::FieldEnd;
     }
+    if (payload.size() > size_t(std::numeric_limits<int32_t>::max() - 2 * TableBytes::SizeStep))
+        return false; // beyond the file's 32-bit offsets
     TDirectoryEntry& entry = Directory[RecNo];
     const int32_t size = StoredRecordSize(payload.size(), entry.Length);
     const std::string record = BuildRecord(payload, size);

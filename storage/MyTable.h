@@ -124,7 +124,8 @@ public:
     bool ReadRecord(int32_t Offset, int32_t Length);
     // Stores the fields' current values in the entry's area, or at the end of the file when
     // they do not fit (the old area becomes free). False when a value holds a byte from 0x00
-    // to 0x03 (nothing is written) or the old area could not be erased.
+    // to 0x03 or the record would not fit 32-bit offsets (nothing is written), or when the old
+    // area could not be erased.
     bool WriteRecord(int32_t RecNo);
     // Overwrites the entry's area with zero bytes; false instead of raising.
     bool EraseRecord(int32_t RecNo);

@@ -49,3 +49,15 @@ TEST(HeadlessHost, LoopKeepsTheLastTrayStateAndTicks)
     EXPECT_EQ(app.StatReceived.SumMinute(), 0) << "every counter ticks on Timer1";
     EXPECT_EQ(app.StatReceived.SumHour(), 1);
 }
+
+TEST(HeadlessHost, Timer1TicksOncePerSecondAtFullLength)
+{
+    TTerminal terminal;
+    THeadlessHost host(terminal);
+    TApp& app = App();
+    app.LastTickTime.store(0);
+    host.RunMainLoopFor(900);
+    EXPECT_EQ(app.LastTickTime.load(), 0) << "no tick before a second has passed";
+    host.RunMainLoopFor(2000);
+    EXPECT_NE(app.LastTickTime.load(), 0);
+}

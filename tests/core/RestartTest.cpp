@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "TempDir.h"
 #include "core/App.h"
@@ -108,7 +109,7 @@ TEST(Restart, WaitsForTheRoutesToStopSendingWithinItsLimit)
         const int64_t elapsed = ElapsedMs(start);
         EXPECT_GE(elapsed, 20) << "the pause comes first";
         if (c.ReachesLimit)
-            EXPECT_GE(elapsed, 2020);
+            EXPECT_GE(elapsed, 2018) << "the limit counts whole milliseconds of a coarser clock";
         else
             EXPECT_LT(elapsed, 2000);
     }
@@ -137,24 +138,31 @@ TEST(Restart, AnImageThatCannotBeRunLeavesTheProcessRunning)
 TEST(Restart, TheNewImageStartsWithOnlyStandardDescriptorsAndNoBlockedSignal)
 {
     // A descriptor opened without O_CLOEXEC and a blocked SIGTERM, as a library might leave
-    // them; the new image must see neither.
+    // them; the new image must see neither. Each image checks itself, through /proc/self.
     const int leaked = ::open("/dev/null", O_RDONLY);
     ASSERT_GE(leaked, 3);
-    const std::string script = "test ! -e /proc/$$/fd/" + std::to_string(leaked) +
-                               " && grep -Eq '^SigBlk:[[:space:]]*0+$' /proc/$$/status";
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        sigset_t set;
-        sigemptyset(&set);
-        sigaddset(&set, SIGTERM);
-        ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
-        ExecInPlace("/bin/sh", {"sh", "-c", script});
-        ::_exit(99);
+    const struct {
+        const char* Name;
+        std::vector<std::string> Args;
+    } images[] = {
+        {"descriptor closed", {"/usr/bin/test", "!", "-e", "/proc/self/fd/" + std::to_string(leaked)}},
+        {"no signal blocked", {"/bin/grep", "-Eq", "^SigBlk:[[:space:]]*0+$", "/proc/self/status"}},
+    };
+    for (const auto& image : images) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            sigset_t set;
+            sigemptyset(&set);
+            sigaddset(&set, SIGTERM);
+            ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+            ExecInPlace(image.Args[0], image.Args);
+            ::_exit(99);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << image.Name;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << image.Name << " (99: the exec failed)";
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
     ::close(leaked);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "99: exec failed; 1: a descriptor or a blocked signal reached the new image";
 }

@@ -34,8 +34,7 @@ class Restart(unittest.TestCase):
         parent = Home()
         self.addCleanup(parent.remove)
         os.mkdir(parent.file("restart"))
-        home = Home.__new__(Home)
-        home.path = parent.file("restart") + "/"
+        home = Home(parent.file("restart"))
         started = time.monotonic()
         gateway = self.start(home)
         gateway.wait_output("Create log file")
@@ -47,7 +46,6 @@ class Restart(unittest.TestCase):
         self.home.config_set("LogPath", self.home.path + "Log2")
         hangup = time.monotonic()
         gateway.proc.send_signal(signal.SIGHUP)
-        gateway.wait_output("Server restarting...")
         new_log = "Create log file " + self.home.path + "Log2/qarn.1.htm"
         gateway.wait_output(new_log, timeout=20)
         self.assertGreaterEqual(time.monotonic() - hangup, 5.5, "500 ms, then the new image waits 5 s")

@@ -7,7 +7,7 @@ import subprocess
 import tempfile
 import unittest
 
-from qarnlib import QARN, Home, wait_for
+from qarnlib import QARN, Home, free_port, wait_for
 
 MiB = 1048576
 
@@ -37,6 +37,9 @@ class FreeDiskSpace(unittest.TestCase):
 
     def setUp(self):
         self.home = Home()
+        # The passing start goes on to the listeners: ports of its own, never 80 or 444.
+        self.home.config_set("HttpPort", free_port())
+        self.home.config_set("SnppPort", free_port())
         self.mount_point = tempfile.mkdtemp(prefix="qarn-tmpfs-")
 
     def tearDown(self):
