@@ -1,0 +1,1 @@
+qarn_benchmark(bench_log ${CMAKE_CURRENT_LIST_DIR}/LogBench.cpp)

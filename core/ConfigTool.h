@@ -1,0 +1,31 @@
+#pragma once
+#include <optional>
+#include <ostream>
+#include <string>
+#include <variant>
+#include <vector>
+
+// The settings tool: reads and writes the home's qarn.cfg through TMyConfigFile.
+//   qarn [--home DIR] config [--home DIR] list
+//   qarn [--home DIR] config [--home DIR] get [--] NAME
+//   qarn [--home DIR] config [--home DIR] set [--] NAME VALUE
+// Exit status 0 done, 1 not stored / refused / unreadable, 2 usage error.
+
+enum class TConfigAction { List, Get, Set };
+const char* ConfigActionName(TConfigAction Action);
+
+struct TConfigRequest {
+    TConfigAction Action = TConfigAction::List;
+    std::string HomeDir; // empty: the one the caller gave
+    std::string Name;
+    std::string Value;
+};
+
+// Parses the arguments after "config". Options ("--home DIR", "--" ending the options) come
+// before the action word or right after it; the first operand after the action word ends
+// them, so "set Offset -1" stores "-1". Gives the request, or the text of a usage error.
+std::variant<TConfigRequest, std::string> ParseConfigArgs(const std::vector<std::string>& Args);
+
+// Runs the tool on HomeDir (a "--home" among Args replaces it) and returns the exit status.
+int RunConfigTool(const std::string& HomeDir, const std::vector<std::string>& Args, std::ostream& Out,
+                  std::ostream& Err);

@@ -1,0 +1,23 @@
+#pragma once
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "platform/CriticalSection.h"
+
+// Writes terminal lines (Windows-1251) to a console stream as UTF-8, one whole line per write,
+// flushed at once so a reader of a pipe sees each event as it happens. Thread-safe.
+class TConsoleEcho {
+public:
+    explicit TConsoleEcho(std::FILE* Out) : Out(Out) {}
+    void WriteLine(std::string_view Cp1251Line);
+
+private:
+    TCriticalSection Lock;
+    std::FILE* Out;
+};
+
+// A line as the console shows it: UTF-8, and no control character of outside text (a received
+// message, a form field) can start a line of its own or drive the console: CR and LF become
+// "\r" and "\n", the other control bytes "\x1B" and the like; tabs stay.
+std::string ConsoleLine(std::string_view Cp1251Line);

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "../log/LogFiles.h"
+#include "core/App.h"
+#include "core/ReportEvent.h"
+#include "log/MyLog.h"
+#include "platform/Clock.h"
+#include "ui/Terminal.h"
+
+namespace {
+
+// Epoch milliseconds of 13:04:05.678 local time on some day.
+int64_t LocalMoment()
+{
+    std::tm parts{};
+    parts.tm_year = 2026 - 1900, parts.tm_mon = 4, parts.tm_mday = 17;
+    parts.tm_hour = 13, parts.tm_min = 4, parts.tm_sec = 5, parts.tm_isdst = -1;
+    return static_cast<int64_t>(std::mktime(&parts)) * 1000 + 678;
+}
+
+class ReportEventTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Log.SetBaseName(Dir.Base());
+        Log.SetMaxSize(200000);
+        Log.SetMaxCount(20);
+        App().Terminal = &Terminal;
+        App().LastTickTime = LocalMoment();
+    }
+    void TearDown() override
+    {
+        App().Terminal = nullptr;
+        App().EventLog = nullptr;
+    }
+    // Rows after the log's own first one.
+    std::vector<TLogRow> EventRows()
+    {
+        if (!std::filesystem::exists(Dir.File(1)))
+            return {};
+        std::vector<TLogRow> rows = ReadLogRows(Dir.File(1));
+        rows.erase(rows.begin());
+        return rows;
+    }
+
+    TLogDir Dir;
+    TMyLog Log;
+    TTerminal Terminal;
+};
+
+} // namespace
+
+TEST_F(ReportEventTest, KindDecidesColoursAndLogging)
+{
+    App().EventLog = &Log;
+    const struct {
+        int Kind;
+        TColor Background, TextColor;
+        const char* LogColor; // nullptr: not logged
+    } cases[] = {
+        {KindState, clWindow, 0x800000, "000080"},
+        {KindInfo, clWindow, 0x800000, nullptr},
+        {KindPhoneOk, 0x008000, 0x000000, "008000"},
+        {KindSiemensProblem, 0xDFF4FF, 0x071AC0, "071AC0"},
+        {KindSendFailed, 0xDFF4FF, 0x0000FF, "FF0000"},
+        {KindRequest, clWindow, 0xFF0000, nullptr},
+        {KindNotFound, 0xFFF4DF, 0x071AC0, "071AC0"},
+        {KindError, clWindow, 0x0000FF, "FF0000"},
+        {0, clWindow, 0x000000, "000000"},
+        {2, clWindow, 0x000000, "000000"},
+        {-7, clWindow, 0x000000, "000000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("kind " + std::to_string(c.Kind));
+        const size_t rowsBefore = EventRows().size();
+        const std::string text = "event of kind " + std::to_string(c.Kind);
+        ReportEvent(c.Kind, text);
+        EXPECT_EQ(Terminal.Lines().front(), (TTerminalLine{c.Background, c.TextColor, "13:04:05 " + text}));
+        const std::vector<TLogRow> rows = EventRows();
+        ASSERT_EQ(rows.size(), rowsBefore + (c.LogColor != nullptr));
+        if (c.LogColor == nullptr)
+            continue;
+        EXPECT_EQ(rows.back().Text, text) << "without the time prefix";
+        EXPECT_EQ(rows.back().Color, c.LogColor);
+    }
+}
+
+TEST_F(ReportEventTest, BeforeTheLogExistsEventsReachOnlyTheTerminal)
+{
+    ReportEvent(KindError, "Program failed: early");
+    ReportEvent(KindState, "HTTP disabled");
+    EXPECT_EQ(Terminal.Lines().size(), 2u);
+    EXPECT_TRUE(Dir.Names().empty());
+    App().EventLog = &Log;
+    ReportEvent(KindState, "later");
+    const std::vector<TLogRow> rows = EventRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].Text, "later");
+}
+
+TEST_F(ReportEventTest, EmptyTextStillMakesALineAndARow)
+{
+    App().EventLog = &Log;
+    ReportEvent(KindError, "");
+    EXPECT_EQ(Terminal.Lines().front().Text, "13:04:05 ");
+    const std::vector<TLogRow> rows = EventRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].Text, "");
+}
+
+// The terminal stamps the time of the last tick; the log its own clock to the millisecond.
+TEST_F(ReportEventTest, TerminalShowsTheLastTickLogTheCurrentTime)
+{
+    App().EventLog = &Log;
+    const TLocalTime before = ToLocalTime(NowMs());
+    ReportEvent(KindState, "one");
+    App().LastTickTime = LocalMoment() + 59 * 60 * 1000 + 54 * 1000; // 14:03:59.678
+    ReportEvent(KindState, "two");
+    const std::vector<TTerminalLine> lines = Terminal.Lines();
+    EXPECT_EQ(lines[1].Text, "13:04:05 one");
+    EXPECT_EQ(lines[0].Text, "14:03:59 two");
+    const TLocalTime after = ToLocalTime(NowMs());
+    for (const TLogRow& row : EventRows()) {
+        const int hour = std::stoi(row.Time.substr(0, 2));
+        EXPECT_TRUE(hour == before.Hour || hour == after.Hour) << "stamped with the clock, not the tick: " << row.Time;
+        EXPECT_EQ(row.Date.substr(6), std::to_string(after.Year));
+    }
+}
+
+TEST_F(ReportEventTest, WithoutATerminalOnlyTheLog)
+{
+    App().Terminal = nullptr;
+    App().EventLog = &Log;
+    ReportEvent(KindError, "no view");
+    ASSERT_EQ(EventRows().size(), 1u);
+}
