@@ -1,16 +1,18 @@
 #include "gsm/GSMPhone.h"
 
 #include "gsm/AtProtocol.h"
+#include "gsm/NokiaProtocol.h"
 
 namespace {
 
 std::unique_ptr<TPhoneProtocol> CreateProtocol(TCustomGSMPhone& Phone, const TPhoneLimits& Limits)
 {
     switch (Phone.PhoneType) {
+    case 0:
+        return std::make_unique<TNokiaProtocol>(Phone, Limits.Nokia);
     case 1:
         return std::make_unique<TAtProtocol>(Phone, Limits.At);
     default:
-        // Type 0 (the frame protocol) is plugged in here.
         return nullptr;
     }
 }

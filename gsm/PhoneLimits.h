@@ -1,4 +1,5 @@
 #pragma once
+#include "gsm/NokiaLimits.h"
 
 // Time limits of the AT command engine. The program runs with these defaults; tests pass
 // short ones.
@@ -14,4 +15,5 @@ struct TAtLimits {
 // Every time limit of one phone, per protocol.
 struct TPhoneLimits {
     TAtLimits At;
+    TNokiaLimits Nokia;
 };

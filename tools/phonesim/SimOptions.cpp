@@ -41,7 +41,14 @@ std::string SimUsage()
            "                       +CMS ERROR: n is sent alone; CMD +CMGS sets the answer to\n"
            "                       every submitted unit\n"
            "  --ignore CMD         read command CMD and never answer it\n"
+           "  --no-ack             nokia: acknowledge no frame\n"
+           "  --no-reply           nokia: acknowledge requests but answer none\n"
+           "  --corrupt-checksums  nokia: send every frame with a wrong checksum\n"
            "  --help               this text\n"
+           "\n"
+           "In nokia mode --silent also leaves frames unacknowledged, --slow delays the answers\n"
+           "(not the acknowledgements), and each outbox line is the destination, the user data\n"
+           "in hex and the text in UTF-8, separated by blanks.\n"
            "\n"
            "It runs until SIGTERM or SIGINT.\n";
 }
@@ -91,6 +98,12 @@ bool ParseSimOptions(int Argc, char** Argv, TSimOptions& Options, bool& Help, st
             Options.Silent = true;
         } else if (option == "--no-prompt") {
             Options.NoPrompt = true;
+        } else if (option == "--no-ack") {
+            Options.NoAck = true;
+        } else if (option == "--no-reply") {
+            Options.NoReply = true;
+        } else if (option == "--corrupt-checksums") {
+            Options.CorruptChecksums = true;
         } else if (option == "--submit-error") {
             Options.SubmitError = true;
         } else if (option == "--answer") {

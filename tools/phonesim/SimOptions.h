@@ -17,6 +17,9 @@ struct TSimOptions {
     int CmsError = -1;         // answer submits with "+CMS ERROR: n" when at least 0
     std::map<std::string, std::string> Answers; // command (upper case, without "AT") -> reply lines
     std::set<std::string> Ignored;              // commands read and never answered
+    bool NoAck = false;            // nokia: acknowledge no frame
+    bool NoReply = false;          // nokia: acknowledge requests but answer none
+    bool CorruptChecksums = false; // nokia: every frame sent fails its checksum
 };
 
 // Fills Options from the arguments; false with Error set on a usage fault. Help is set

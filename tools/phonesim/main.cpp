@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Mailbox.h"
+#include "NokiaMode.h"
 #include "SiemensMode.h"
 #include "SimLine.h"
 #include "SimOptions.h"
@@ -29,6 +30,7 @@ struct TModeEntry {
 
 constexpr TModeEntry Modes[] = {
     {"siemens", RunSiemens},
+    {"nokia", RunNokia},
 };
 
 TSimModeRun FindMode(const std::string& Name)
