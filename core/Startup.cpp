@@ -10,6 +10,7 @@
 #include "core/MainMessages.h"
 #include "core/ReportEvent.h"
 #include "core/SettingsKeys.h"
+#include "core/SnppStartup.h"
 #include "log/MyLog.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
@@ -111,7 +112,10 @@ bool FormCreate(THost& Host, const std::string& ProgramDir)
         OpenWorkDirectories();      // 10
         CheckDiskSpace();           // 11
         OpenEventLog();             // 12
+        // 15 before the listeners: their connection threads read the credentials at once.
         ReadAdminCredentials();     // 15
+        // 14; no route table yet, so every number is refused until the routes are set up.
+        StartSnppInterface(App(), ReadSnppSettings(*App().ConfigFile), {});
     } catch (const std::exception& error) {
         Fail(Host, error.what());
         return false;
