@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "platform/CriticalSection.h"
@@ -15,3 +16,8 @@ private:
     TCriticalSection Lock;
     std::FILE* Out;
 };
+
+// A line as the console shows it: UTF-8, and no control character of outside text (a received
+// message, a form field) can start a line of its own or drive the console: CR and LF become
+// "\r" and "\n", the other control bytes "\x1B" and the like; tabs stay.
+std::string ConsoleLine(std::string_view Cp1251Line);

@@ -41,6 +41,24 @@ TEST(ConsoleEcho, TerminalLinesReachTheConsoleAsUtf8)
     std::fclose(out);
 }
 
+TEST(ConsoleEcho, ControlCharactersNeverStartALine)
+{
+    const struct {
+        const char* Name;
+        std::string Line;
+        std::string Shown;
+    } cases[] = {
+        {"Cyrillic to UTF-8", Utf8ToCp1251("Сообщение принято"), "Сообщение принято"},
+        {"CR LF of a received text", "text\r\n12:00:00 forged", "text\\r\\n12:00:00 forged"},
+        {"escape sequence", "\x1B[2Jwiped", "\\x1B[2Jwiped"},
+        {"DEL and a low byte", std::string("a\x7F\x01", 3), "a\\x7F\\x01"},
+        {"tab stays", "a\tb", "a\tb"},
+        {"backslash stays", "C:\\dir", "C:\\dir"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ConsoleLine(c.Line), c.Shown) << c.Name;
+}
+
 TEST(ConsoleEcho, ThreadsWriteWholeLines)
 {
     std::FILE* out = std::tmpfile();
