@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -228,11 +229,10 @@ TEST(WebServer, AFailingHandlerEndsOnlyItsConnection)
     EXPECT_EQ(reply, "ok");
 }
 
-// A reply far larger than the socket buffers, so a peer that stops reading stalls it.
-const std::string LargeReply(64 << 20, 'z');
-
 TEST(WebServer, APeerThatResetsOrNeverReadsDoesNotBlockTheNext)
 {
+    // Far larger than the socket buffers, so a peer that stops reading stalls it.
+    const std::string LargeReply(64 << 20, 'z');
     std::atomic<int> failedSends{0};
     const auto server = StartTestServer({.TimeoutSeconds = 1, .OnGet = [&](TWebClient& Client) {
         if (Client.Path == "large" && !Client.SendString(LargeReply))
