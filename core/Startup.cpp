@@ -123,9 +123,10 @@ bool FormCreate(THost& Host, const std::string& ProgramDir)
         OpenWorkDirectories();      // 10
         CheckDiskSpace();           // 11
         OpenEventLog();             // 12
+        // 15 before the listeners: their connection threads read the credentials at once.
+        ReadAdminCredentials();     // 15
         StartWebInterface(*App().ConfigFile); // 13
         StartSnppInterface(App(), ReadSnppSettings(*App().ConfigFile), SnppRouteFinder()); // 14
-        ReadAdminCredentials();     // 15
         StartRoutes(*App().ConfigFile); // 16
     } catch (const std::exception& error) {
         Fail(Host, error.what());
