@@ -122,13 +122,20 @@ class XServer:
         geometry = window.get_geometry()
         return geometry.width, geometry.height
 
-    def main_colour(self, window):
-        """The colour most of the window's pixels show, as (r, g, b)."""
+    def colours(self, window):
+        """How many of the window's pixels show each colour, keyed by (r, g, b)."""
         width, height = self.size(window)
         raw = window.get_image(0, 0, width, height, X.ZPixmap, 0xFFFFFFFF).data
         counts = collections.Counter(raw[i:i + 3] for i in range(0, len(raw), 4))
-        blue, green, red = counts.most_common(1)[0][0]
-        return red, green, blue
+        return {(pixel[2], pixel[1], pixel[0]): count for pixel, count in counts.items()}
+
+    def main_colour(self, window):
+        """The colour most of the window's pixels show, as (r, g, b)."""
+        counts = self.colours(window)
+        return max(counts, key=counts.get)
+
+    def colour_count(self, window, colour):
+        return self.colours(window).get(colour, 0)
 
     def screenshot(self, window, name):
         os.makedirs(ARTIFACTS, exist_ok=True)

@@ -11,8 +11,12 @@ import tempfile
 import time
 import unittest
 
+import threading
+import urllib.parse
+import urllib.request
+
 from desktoplib import PICTURE_COLOURS, DesktopGateway, XServer
-from qarnlib import QARN, Home, stop_process, wait_for
+from qarnlib import QARN, Home, PhoneSim, stop_process, wait_for
 
 CAPTION = "Qarn - www to sms gateway"
 
@@ -68,6 +72,17 @@ class DesktopCase(unittest.TestCase):
         time.sleep(0.3)
         self.x.key(*keys)
 
+    def show_state_tab(self, screenshot):
+        """Double-clicks the tray icon, switches to the State tab and keeps a screenshot;
+        returns the count of pure red pixels in it (a failed interface's label background)."""
+        width, height = self.x.size(self.icon)
+        self.x.click_in(self.icon, width // 2, height // 2, count=2)
+        self.window = self.x.wait_window(name=CAPTION, viewable=True)
+        time.sleep(0.3)
+        self.x.chord("Control_L", "Tab")
+        self.x.screenshot(self.window, screenshot)
+        return self.x.colour_count(self.window, (255, 0, 0))
+
     def opened_next(self, pattern):
         """The next open request after those already checked matches the pattern."""
         self.checked_opens += 1
@@ -103,8 +118,8 @@ class TrayAndWindowTest(DesktopCase):
         events = self.x.screenshot(self.window, "desktop-events-tab.png")
         self.x.chord("Control_L", "Tab")  # the tab control's next tab
         state = self.x.screenshot(self.window, "desktop-state-tab.png")
-        with open(events, "rb") as a, open(state, "rb") as b:
-            self.assertNotEqual(a.read(), b.read(), "the State tab is shown")
+        self.assertNotEqual(read_file(events), read_file(state), "the State tab is shown")
+        self.assertEqual(self.x.colour_count(self.window, (255, 0, 0)), 0, "no label on red")
 
         # The main menu: File, View, SMS, Help; Right opens the next menu with its first item chosen.
         self.main_menu("Down", "Return")
@@ -132,9 +147,45 @@ class TrayAndWindowTest(DesktopCase):
         with socket.create_connection(("127.0.0.1", http), timeout=5):
             pass
 
+        # A double-click on the tray icon shows it again.
+        width, height = self.x.size(self.icon)
+        self.x.click_in(self.icon, width // 2, height // 2, count=2)
+        self.x.wait_window(name=CAPTION, viewable=True)
+
         # Exit, the last item of the pop-up menu, ends the process with status 0.
         self.tray_menu("Down", "Down", "Down", "Down", "Down", "Return")
         self.assertEqual(self.gateway.proc.wait(15), 0)
+
+
+class RoutesTest(DesktopCase):
+    def test_route_state_and_tray_during_a_send(self):
+        http, _ = self.home.use_free_ports()
+        self.home.config_set("SnppEn", "F")
+        for route, prefix in ((1, "7"), (3, "8")):
+            self.home.config_set("GsmEn%d" % route, "True")
+            self.home.config_set("GsmPhoneType%d" % route, 1)
+            self.home.config_set("GsmPhonePrefix%d" % route, prefix)
+        sim = PhoneSim(self.home, port=1, slow=300)
+        self.addCleanup(sim.stop)
+        os.makedirs(self.home.file("dev", "COM3"))  # a port that cannot be opened
+        self.start()
+        log = self.home.file("Log", "qarn.1.htm")
+        wait_for(lambda: b"connect to phone" in read_file(log), 30, what="route 1's phone connected")
+
+        # Route 3 failed: its label shows on red ("GSM interface started at ports: COM1").
+        self.assertGreater(self.show_state_tab("desktop-state-tab-routes.png"), 500)
+
+        # The tray shows "phoneon" while the phone sends, then "main" again.
+        body = urllib.parse.urlencode({"mode": "2", "p1": "+79021234567", "p2": "hello"}).encode()
+        replies = []
+        sender = threading.Thread(target=lambda: replies.append(urllib.request.urlopen(
+            "http://127.0.0.1:%d/send.htm" % http, data=body, timeout=60).read()))
+        sender.start()
+        self.icon_shows("phoneon")
+        sender.join(60)
+        self.assertIn(b"Message sent successfully.", replies[0])
+        self.icon_shows("main")
+        self.assertEqual(len(sim.submitted()), 1)
 
 
 class FailedStartTest(DesktopCase):

@@ -24,7 +24,8 @@ TEST(StateTexts, InterfaceLine)
 
 TEST(StateTexts, RouteLine)
 {
-    const TRouteState off{}, com1{true, true, 1}, com2{true, true, 2}, com3Down{true, false, 3}, com1Down{true, false, 1};
+    const TRouteState off{}, com1{true, true, "1"}, com2{true, true, "12"}, com3Down{true, false, "3"},
+        com1Down{true, false, "1"};
     const struct {
         const char* Name;
         std::vector<TRouteState> Routes;
@@ -32,9 +33,9 @@ TEST(StateTexts, RouteLine)
     } cases[] = {
         {"no route enabled", {off, off, off}, {"GSM interface disabled", std::nullopt}},
         {"routes 1 and 3, 3 not connected", {com1, off, com3Down}, {"GSM interface started at ports: COM1", true}},
-        {"two connected", {com1, com2, off}, {"GSM interface started at ports: COM1,COM2", false}},
+        {"two connected", {com1, com2, off}, {"GSM interface started at ports: COM1,COM12", false}},
         {"only failed routes", {com1Down, off, com3Down}, {"GSM interface not started !", true}},
-        {"disabled route's port not listed", {TRouteState{false, true, 2}, com1, off}, {"GSM interface started at ports: COM1", false}},
+        {"disabled route's port not listed", {TRouteState{false, true, "2"}, com1, off}, {"GSM interface started at ports: COM1", false}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(RouteLine(c.Routes), c.Expected) << c.Name;

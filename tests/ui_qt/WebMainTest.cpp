@@ -18,6 +18,7 @@
 #include "OffscreenApp.h"
 #include "core/App.h"
 #include "core/Host.h"
+#include "gsm/GSMPhone.h"
 #include "http/WebServer.h"
 #include "log/MyLog.h"
 #include "platform/Clock.h"
@@ -25,6 +26,7 @@
 #include "ui/Terminal.h"
 #include "ui/qt/TrayPictures.h"
 #include "ui/qt/WebMain.h"
+#include "web/Routes.h"
 
 using ::testing::ElementsAre;
 using ::testing::MatchesRegex;
@@ -203,6 +205,31 @@ TEST_F(WebMainTest, StateTabShowsTheInterfacesWhenActivated)
               "HTTP started at port " + std::to_string(Server->Port) + ", SNPP not started at port 4444");
     EXPECT_EQ(Window->Label13->palette().color(QPalette::Window), red);
     EXPECT_TRUE(Window->Label13->autoFillBackground()) << "the red background is painted";
+}
+
+TEST_F(WebMainTest, StateTabShowsTheRoutes)
+{
+    const QColor red(255, 0, 0);
+    TGSMPhone connected(1), unplugged(1);
+    connected.Connected.store(true);
+    connected.PortNumber.Set("1");
+    unplugged.PortNumber.Set("3");
+    Routes()[0].Phone.store(&connected);
+    Routes()[2].Phone.store(&unplugged);
+    Routes()[0].Enabled.store(true);
+    Routes()[2].Enabled.store(true);
+    Window->FormActivate();
+    EXPECT_EQ(Window->Label14->text().toStdString(), "GSM interface started at ports: COM1");
+    EXPECT_EQ(Window->Label14->palette().color(QPalette::Window), red);
+
+    // With no route on, the text changes and the background stays as it was.
+    Routes()[0].Enabled.store(false);
+    Routes()[2].Enabled.store(false);
+    Window->FormActivate();
+    EXPECT_EQ(Window->Label14->text().toStdString(), "GSM interface disabled");
+    EXPECT_EQ(Window->Label14->palette().color(QPalette::Window), red);
+    Routes()[0].Phone.store(nullptr);
+    Routes()[2].Phone.store(nullptr);
 }
 
 TEST_F(WebMainTest, Timer1SetsTheUptimeAndTheTickTime)

@@ -25,7 +25,7 @@ TStateLine RouteLine(std::span<const TRouteState> Routes)
         if (!route.Enabled)
             continue;
         if (route.Connected)
-            ports += "COM" + std::to_string(route.PortNumber) + ",";
+            ports += "COM" + route.PortNumber + ",";
         else
             failed = true;
     }

@@ -27,7 +27,7 @@ TStateLine InterfaceLine(const TInterfaceState& State);
 struct TRouteState {
     bool Enabled = false;
     bool Connected = false;
-    int PortNumber = 0;
+    std::string PortNumber; // "1" of "COM1 baud=19200"
 };
 
 // Label14 over routes 1 to 3: "GSM interface started at ports: COM1,COM3" (red when an enabled

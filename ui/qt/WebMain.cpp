@@ -11,6 +11,7 @@
 #include "core/App.h"
 #include "core/Host.h"
 #include "core/MainLoop.h"
+#include "gsm/GSMPhone.h"
 #include "http/WebServer.h"
 #include "log/MyLog.h"
 #include "platform/Clock.h"
@@ -20,6 +21,7 @@
 #include "ui/qt/QtCanvas.h"
 #include "ui/qt/TerminalView.h"
 #include "ui/qt/TrayPictures.h"
+#include "web/Routes.h"
 
 namespace {
 
@@ -307,4 +309,13 @@ void TfmWebMain::changeEvent(QEvent* Event)
 
 void TfmWebMain::contextMenuEvent(QContextMenuEvent* Event) { TrayPopup->popup(Event->globalPos()); }
 
-std::vector<TRouteState> CurrentRouteStates() { return {}; }
+std::vector<TRouteState> CurrentRouteStates()
+{
+    std::vector<TRouteState> states;
+    for (const TGSMInterface& route : Routes()) {
+        const TGSMPhone* phone = route.Phone.load();
+        states.push_back({route.Enabled.load(), phone != nullptr && phone->Connected.load(),
+                          phone != nullptr ? phone->PortNumber.Get() : std::string()});
+    }
+    return states;
+}

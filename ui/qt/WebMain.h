@@ -87,5 +87,5 @@ private:
     bool Centred = false; // placed at the screen's centre when first shown
 };
 
-// The enabled routes' state as the State tab shows it, routes 1 to 3 in order.
+// Routes 1 to 3 in order, as the State tab shows them.
 std::vector<TRouteState> CurrentRouteStates();
