@@ -186,6 +186,24 @@ class RoutesTest(DesktopCase):
         self.assertIn(b"Message sent successfully.", replies[0])
         self.icon_shows("main")
         self.assertEqual(len(sim.submitted()), 1)
+        self.assertEqual(self.gateway.stop(), 0, "SIGTERM acts as Exit")
+
+
+class RestartTest(DesktopCase):
+    def test_sighup_restarts_in_place_with_a_new_tray_icon(self):
+        http, _ = self.home.use_free_ports()
+        self.home.config_set("SnppEn", "F")
+        self.start()
+        pid = self.gateway.proc.pid
+        os.kill(pid, signal.SIGHUP)
+        # The old image's X connection closes with the exec; the new one adds its icon after its wait.
+        wait_for(lambda: self.x.find(wm_class="qarn", inside="trayer", viewable=True) is None, 15,
+                 what="the old tray icon gone")
+        self.icon = self.x.wait_window(wm_class="qarn", inside="trayer", viewable=True, timeout=30)
+        self.icon_shows("main")
+        self.assertIsNone(self.gateway.proc.poll(), "the same process goes on")
+        with socket.create_connection(("127.0.0.1", http), timeout=5):
+            pass
 
 
 class FailedStartTest(DesktopCase):
