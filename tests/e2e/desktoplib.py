@@ -12,6 +12,7 @@ import subprocess
 import tempfile
 import time
 
+import Xlib.error
 from Xlib import X, XK, display, protocol
 from Xlib.ext import xtest
 
@@ -80,11 +81,15 @@ class XServer:
         found = []
 
         def walk(window, ancestor_classes):
-            for child in window.query_tree().children:
+            try:
+                children = window.query_tree().children
+            except Xlib.error.XError:  # a window that went away meanwhile
+                return
+            for child in children:
                 try:
                     name = child.get_wm_name() or ""
                     wm_class = tuple(child.get_wm_class() or ())
-                except Exception:  # a window that went away meanwhile
+                except Xlib.error.XError:
                     continue
                 found.append((child, name, wm_class, ancestor_classes))
                 walk(child, ancestor_classes + wm_class)
@@ -110,7 +115,7 @@ class XServer:
     def viewable(self, window):
         try:
             return window.get_attributes().map_state == X.IsViewable
-        except Exception:
+        except Xlib.error.XError:
             return False
 
     def origin(self, window):
