@@ -2,6 +2,7 @@
 // same colours as on the recording canvas, with each text's glyphs inside its own cell.
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -105,6 +106,15 @@ TEST(QtCanvas, TerminalLinesAsOnTheRecordingCanvas)
         ExpectInkWithinText(painted, text);
     EXPECT_EQ(painted.Recorded.Texts[1].Text, std::string(20, 'x'));
     EXPECT_EQ(painted.Recorded.Texts[3].Text, std::string(10, 'x') + "END");
+}
+
+TEST(QtCanvas, TerminalFontIsFixedPitch)
+{
+    OffscreenApp();
+    const QFont font = TerminalFont();
+    EXPECT_TRUE(QFontInfo(font).fixedPitch()) << QFontInfo(font).family().toStdString();
+    const QFontMetrics metrics(font);
+    EXPECT_EQ(metrics.horizontalAdvance('W'), metrics.horizontalAdvance('i'));
 }
 
 TEST(QtCanvas, FrameAndBackgroundOfBothStyles)

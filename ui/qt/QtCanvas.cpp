@@ -1,6 +1,7 @@
 #include "ui/qt/QtCanvas.h"
 
 #include <QColor>
+#include <QFontDatabase>
 #include <QPainter>
 #include <QString>
 #include <cassert>
@@ -35,7 +36,14 @@ QColor ToQColor(TColor Color, const QPalette& Palette)
 
 QFont TerminalFont(int PixelSize)
 {
-    QFont font("Lucida Console");
+    // Lucida Console, else a fixed-pitch face of its kind with Cyrillic letters, else the
+    // system's fixed font.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    for (const char* family : {"Lucida Console", "DejaVu Sans Mono", "Liberation Mono"})
+        if (QFontDatabase::hasFamily(family)) {
+            font = QFont(family);
+            break;
+        }
     font.setStyleHint(QFont::TypeWriter, QFont::NoAntialias); // crisp, as a console shows it
     font.setFixedPitch(true);
     font.setPixelSize(PixelSize);
