@@ -21,8 +21,6 @@ public:
     void ShowFatalError(const std::string& Message) override;
     void Exit() override;
 
-    TfmWebMain& Window() { return *MainWindow; }
-
 private:
     // Started once: takes each posted message off the queue and has the main thread run it.
     void ForwardMainMessages();

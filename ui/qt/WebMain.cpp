@@ -112,7 +112,7 @@ TfmWebMain::TfmWebMain(THost& Host, TTerminal& Terminal, TOpener Open) : Host(Ho
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     QFont font;
-    font.setFamilies({"MS Sans Serif", "Liberation Sans", "Arial"}); // the last two have its narrow metrics
+    font.setFamilies({"MS Sans Serif", "Liberation Sans", "Arial"}); // stand-ins of about its width
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     setFont(font);
