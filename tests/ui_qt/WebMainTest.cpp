@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QMenuBar>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -255,6 +256,17 @@ TEST_F(WebMainTest, CloseAndMinimiseOnlyHide)
     EXPECT_TRUE(WaitFor([&] { return !Window->isVisible(); }, 2000));
     EXPECT_FALSE(Window->isMinimized()) << "hidden, not minimised";
     EXPECT_EQ(Host.Exits, 0);
+}
+
+TEST_F(WebMainTest, RightClickInsideTheWindowOpensTheTrayMenu)
+{
+    Window->About1Click();
+    QWidget* terminal = Window->findChild<QWidget*>("trmLog");
+    ASSERT_NE(terminal, nullptr);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 10), terminal->mapToGlobal(QPoint(10, 10)));
+    QCoreApplication::sendEvent(terminal, &click);
+    EXPECT_TRUE(WaitFor([&] { return Window->TrayPopup->isVisible(); }, 2000));
+    Window->TrayPopup->hide();
 }
 
 TEST_F(WebMainTest, TrayPictureFollowsTheState)
