@@ -7,7 +7,7 @@ import socket
 import subprocess
 import unittest
 
-from qarnlib import QARN, Gateway, Home, start_web_gateway, wait_for
+from qarnlib import QARN, Gateway, Home, private_network_prefix, start_web_gateway, wait_for
 
 VERSION = subprocess.run([QARN, "--version"], stdout=subprocess.PIPE, check=True).stdout.decode().strip()
 
@@ -113,6 +113,13 @@ class WebStartup(unittest.TestCase):
         self.assertEqual(gateway.errors(), "Program failed\n" + message + "\n")
         self.assertNotIn("Start HTTP interface", gateway.output())
         self.assertNotIn("SNPP", gateway.output(), "no later interface is started")
+
+    def test_without_a_stored_port_the_listener_takes_port_80(self):
+        if not private_network_prefix(self.home):
+            self.skipTest("port 80 is used only inside a private network namespace")
+        gateway = Gateway(self.home)
+        self.addCleanup(gateway.stop)
+        gateway.wait_output("Start HTTP interface on port 80")
 
     def test_a_connection_limit_of_zero_keeps_the_constructed_limit(self):
         self.home.config_set("HttpMaxConnect", 0)
