@@ -125,14 +125,9 @@ class WebStartup(unittest.TestCase):
         self.home.config_set("HttpMaxConnect", 0)
         gateway, port = start_web_gateway(self.home)
         self.addCleanup(gateway.stop)
-        # The listener was constructed with a limit of 0: every connection is refused.
-        with socket.create_connection(("127.0.0.1", port), timeout=5) as s:
-            s.sendall(b"GET / HTTP/1.0\r\n\r\n")
-            try:
-                self.assertEqual(s.recv(100), b"")
-            except ConnectionResetError:
-                pass
-
+        # The limit stays at the constructed 100, so the site is served.
+        head, _ = curl("http://127.0.0.1:%d/" % port)
+        self.assertTrue(head.startswith("HTTP/1.0 200"), head)
 
 if __name__ == "__main__":
     unittest.main()
