@@ -45,14 +45,14 @@ TEST(WebServer, SettersIgnoreValuesOfZeroOrLess)
     EXPECT_EQ(server.Port, 80);
     EXPECT_FALSE(server.Active());
     EXPECT_EQ(server.Connections(), 0);
-    EXPECT_EQ(server.MaxConnections(), 0);
+    EXPECT_EQ(server.MaxConnections(), 100);
     EXPECT_EQ(server.SendTimeout(), 60);
     EXPECT_EQ(server.RecvTimeout(), 60);
 
     server.SetMaxConnections(0);
     server.SetSendTimeout(-5);
     server.SetRecvTimeout(0);
-    EXPECT_EQ(server.MaxConnections(), 0);
+    EXPECT_EQ(server.MaxConnections(), 100);
     EXPECT_EQ(server.SendTimeout(), 60);
     EXPECT_EQ(server.RecvTimeout(), 60);
 
