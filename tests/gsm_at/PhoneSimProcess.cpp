@@ -59,7 +59,7 @@ TPhoneSimProcess::~TPhoneSimProcess()
     waitpid(Pid, &status, 0);
 }
 
-std::string ReadWholeFile(const std::string& Path)
+std::string ReadTextFile(const std::string& Path)
 {
     std::ifstream in(Path, std::ios::binary);
     std::ostringstream text;

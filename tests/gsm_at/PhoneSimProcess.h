@@ -33,5 +33,5 @@ private:
 };
 
 // The whole content of a file, or empty.
-std::string ReadWholeFile(const std::string& Path);
+std::string ReadTextFile(const std::string& Path);
 void WriteWholeFile(const std::string& Path, const std::string& Text);

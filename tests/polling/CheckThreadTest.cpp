@@ -65,7 +65,7 @@ protected:
 
     std::string Inbox() const { return Home.Path() + "inbox/"; }
     std::string MsgDir() const { return Home.Path() + "Msg/"; }
-    std::string MsgFile(const char* Name) const { return SimReadWholeFile(MsgDir() + Name); }
+    std::string MsgFile(const char* Name) const { return ReadTextFile(MsgDir() + Name); }
     size_t Stored() const
     {
         return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(Inbox()), {}));

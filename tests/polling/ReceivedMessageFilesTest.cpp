@@ -101,9 +101,9 @@ TEST_F(ReceivedMessageFilesTest, SkipsNamesPresentAndNeverOverwrites)
         WriteWholeFile(Dir() + name, "old");
     ASSERT_TRUE(Files.Save(Dir(), Received(u"a")));
     ASSERT_TRUE(Files.Save(Dir(), Received(u"b")));
-    EXPECT_EQ(SimReadWholeFile(Dir() + "insms0004.txt"), ReceivedMessageText(Received(u"a")));
-    EXPECT_EQ(SimReadWholeFile(Dir() + "insms0006.txt"), ReceivedMessageText(Received(u"b")));
-    EXPECT_EQ(SimReadWholeFile(Dir() + "insms0005.txt"), "old");
+    EXPECT_EQ(ReadTextFile(Dir() + "insms0004.txt"), ReceivedMessageText(Received(u"a")));
+    EXPECT_EQ(ReadTextFile(Dir() + "insms0006.txt"), ReceivedMessageText(Received(u"b")));
+    EXPECT_EQ(ReadTextFile(Dir() + "insms0005.txt"), "old");
     EXPECT_EQ(Names().size(), 6u); // no temporary left
 }
 
@@ -145,7 +145,7 @@ TEST_F(ReceivedMessageFilesTest, ThreeThreadsNeverShareAName)
     EXPECT_EQ(names.back(), InSmsFileName(3 * PerThread));
     std::map<std::string, int> texts;
     for (const std::string& name : names)
-        ++texts[SimReadWholeFile(Dir() + name)];
+        ++texts[ReadTextFile(Dir() + name)];
     for (int t = 0; t < 3; ++t)
         EXPECT_EQ(texts[ReceivedMessageText(Received(std::u16string(1, static_cast<char16_t>(u'a' + t))))], PerThread);
 }

@@ -106,7 +106,7 @@ TEST_F(RouteStartupTest, FirstConnectedRouteWinsAndSnppSendsThroughIt)
     ASSERT_TRUE(route.has_value());
     EXPECT_EQ(route->Lock, &Route(1).Lock);
     EXPECT_EQ(route->SendText("+79021234567", "page"), gsmOk);
-    EXPECT_FALSE(ReadWholeFile(Home.Path() + "out1.txt").empty());
+    EXPECT_FALSE(ReadTextFile(Home.Path() + "out1.txt").empty());
     EXPECT_FALSE(SnppRouteFinder()("89021234567").has_value());
 
     Route(1).Phone.load()->ClosePort();

@@ -80,7 +80,7 @@ protected:
     }
 
     std::string Outbox() const { return Home.Path() + "outbox.txt"; }
-    std::vector<std::string> Submitted() const { return Lines(ReadWholeFile(Outbox())); }
+    std::vector<std::string> Submitted() const { return Lines(ReadTextFile(Outbox())); }
 
     TTempDir Home;
     std::unique_ptr<TPhoneSimProcess> Sim;
