@@ -11,6 +11,7 @@ class TMyLog;
 class TTerminal;
 class TWebServer;
 class TSnppServer;
+class TRestarter;
 
 // Process-wide state made by start-up. Everything here is set on the main thread before the
 // threads that read it are started, and lives until the process ends; LastTickTime is the one
@@ -41,6 +42,8 @@ struct TApp {
     bool SnppEnabled = false;
     std::string AdminUser;
     std::string AdminPassword;
+
+    TRestarter* Restarter = nullptr; // set by the program entry before start-up
 };
 
 // The one instance; never destroyed.

@@ -1,27 +1,39 @@
-#include <csignal>
 #include <cstdio>
-#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
 
 #include "Version.h"
+#include "core/CommandLine.h"
 #include "core/ConfigTool.h"
+#include "core/Gateway.h"
+#include "core/ProgramDir.h"
+#include "platform/FileSystem.h"
+#include "platform/Signals.h"
 
 int main(int argc, char** argv)
 {
-    std::signal(SIGPIPE, SIG_IGN);
-    if (const std::optional<int> status = RunConfigCommandLine(argc, argv))
-        return *status;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("%s\n", QARN_VERSION_TEXT);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf("Usage: qarn [--home DIR] [--headless] [/restart]\n"
-                        "       qarn [--home DIR] config list | get NAME | set [--] NAME VALUE\n"
-                        "       qarn --version | --help\n");
-            return 0;
-        }
+    // Before anything else, so no thread ever takes SIGPIPE, SIGTERM, SIGINT or SIGHUP.
+    PrepareProcessSignals();
+    const TCommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (line.Command) {
+    case TCommand::Help:
+        std::fputs(UsageText, stdout);
+        return 0;
+    case TCommand::Version:
+        std::printf("%s\n", QARN_VERSION_TEXT);
+        return 0;
+    case TCommand::UsageError:
+        std::fprintf(stderr, "qarn: %s\nTry 'qarn --help'.\n", line.Error.c_str());
+        return 2;
+    case TCommand::Config: {
+        const std::string home = ProgramDirOf(line.Home, ExecutablePath(), CurrentDirectory());
+        const int status = RunConfigTool(home, line.ConfigWords, std::cout, std::cerr);
+        std::cout.flush();
+        return status;
     }
-    std::fprintf(stderr, "qarn: the gateway is not built yet\n");
-    return 1;
+    case TCommand::RunGateway:
+        RunGateway(line, argv[0]);
+    }
+    return 2;
 }

@@ -30,6 +30,18 @@ def wait_for(predicate, timeout=10.0, interval=0.05, what="condition"):
     raise AssertionError("timed out waiting for " + what)
 
 
+def stop_process(proc):
+    """SIGTERM, then SIGKILL when it has not ended within 10 s; returns the exit status."""
+    if proc.poll() is None:
+        proc.send_signal(signal.SIGTERM)
+        try:
+            proc.wait(10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+    return proc.returncode
+
+
 def run_qarn(home, *args, input_bytes=None):
     """Runs the qarn binary to completion; returns (status, stdout bytes, stderr bytes)."""
     done = subprocess.run([QARN, "--home", home, *args], input=input_bytes,
@@ -40,8 +52,9 @@ def run_qarn(home, *args, input_bytes=None):
 class Home:
     """A temporary program directory, removed afterwards."""
 
-    def __init__(self):
-        self.path = tempfile.mkdtemp(prefix="qarn-home-")
+    def __init__(self, path=None):
+        """A new temporary directory, or PATH (an existing directory) taken over as the home."""
+        self.path = path or tempfile.mkdtemp(prefix="qarn-home-")
         if not self.path.endswith("/"):
             self.path += "/"
 
@@ -50,11 +63,37 @@ class Home:
         if status != 0:
             raise AssertionError("config set %s failed: %r" % (name, err))
 
+    def use_free_ports(self):
+        """Stores free ports as HttpPort and SnppPort; returns (http, snpp)."""
+        http, snpp = free_port(), free_port()
+        self.config_set("HttpPort", http)
+        self.config_set("SnppPort", snpp)
+        return http, snpp
+
     def file(self, *parts):
         return os.path.join(self.path, *parts)
 
     def remove(self):
         shutil.rmtree(self.path, ignore_errors=True)
+
+
+def names_http_port(home):
+    """True when the home's settings file holds an HttpPort setting."""
+    try:
+        with open(home.file("qarn.cfg"), "rb") as f:
+            return b"HttpPort" in f.read()
+    except OSError:
+        return False
+
+
+def private_network_prefix(home):
+    """A gateway whose home sets no HttpPort would listen on the default port 80, which
+    tests never use: such a gateway runs in a network namespace of its own (as root), so
+    parallel tests do not collide and nothing is exposed. Tests that talk to the gateway
+    set its ports and run in the shared namespace."""
+    if names_http_port(home) or os.geteuid() != 0 or shutil.which("unshare") is None:
+        return []
+    return ["unshare", "--net"]
 
 
 class Gateway:
@@ -69,7 +108,8 @@ class Gateway:
         env = dict(os.environ)
         env.pop("DISPLAY", None)
         env.pop("WAYLAND_DISPLAY", None)
-        self.proc = subprocess.Popen([QARN, "--home", home.path, "--headless", *extra_args],
+        argv = private_network_prefix(home) + [QARN, "--home", home.path, "--headless", *extra_args]
+        self.proc = subprocess.Popen(argv,
                                      stdout=self.out, stderr=self.err, stdin=subprocess.DEVNULL,
                                      env=env)
 
@@ -94,13 +134,71 @@ class Gateway:
         return wait_for(connects, timeout, what="port %d" % port)
 
     def stop(self):
-        if self.proc.poll() is None:
-            self.proc.send_signal(signal.SIGTERM)
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        stop_process(self.proc)
         self.out.close()
+        self.err.close()
+        return self.proc.returncode
+
+
+class PhoneSim:
+    """qarn-phonesim on a pseudo-terminal linked at <home>dev/COM<port>, so a gateway in that
+    home opens it as "COM<port>". Options are the simulator's own (see its --help): mode,
+    inbox and outbox paths, fault switches such as silent=True, slow=50, cms_error=38,
+    submit_error=True, no_prompt=True, baud=115200, answers={"+CSQ": "+CSQ: 31,99"}."""
+
+    def __init__(self, home, port=1, mode="siemens", inbox=None, outbox=None, silent=False,
+                 slow=None, cms_error=None, submit_error=False, no_prompt=False, baud=None,
+                 answers=None, ignore=()):
+        os.makedirs(home.file("dev"), exist_ok=True)
+        self.link = home.file("dev", "COM%d" % port)
+        self.inbox = inbox or home.file("sim-inbox-%d" % port)
+        self.outbox = outbox or home.file("sim-outbox-%d.txt" % port)
+        os.makedirs(self.inbox, exist_ok=True)
+        args = [PHONESIM, "--link", self.link, "--mode", mode, "--inbox", self.inbox,
+                "--outbox", self.outbox]
+        if silent:
+            args.append("--silent")
+        if slow is not None:
+            args += ["--slow", str(slow)]
+        if cms_error is not None:
+            args += ["--cms-error", str(cms_error)]
+        if submit_error:
+            args.append("--submit-error")
+        if no_prompt:
+            args.append("--no-prompt")
+        if baud is not None:
+            args += ["--baud", str(baud)]
+        for command, text in (answers or {}).items():
+            args += ["--answer", command, text]
+        for command in ignore:
+            args += ["--ignore", command]
+        self.err = open(home.file("sim-stderr-%d.txt" % port), "wb")
+        self.proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stderr=self.err)
+        wait_for(lambda: os.path.islink(self.link) or self.proc.poll() is not None, 10,
+                 what="the simulator's link " + self.link)
+        if self.proc.poll() is not None:
+            raise AssertionError("qarn-phonesim ended with status %d" % self.proc.returncode)
+
+    def store(self, name, pdu_hex):
+        """Drops one SMS-DELIVER unit (hex) into the inbox, whole (written aside, renamed)."""
+        hidden = os.path.join(self.inbox, "." + name)
+        with open(hidden, "w") as f:
+            f.write(pdu_hex + "\n")
+        os.rename(hidden, os.path.join(self.inbox, name))
+
+    def stored(self):
+        return sorted(n for n in os.listdir(self.inbox) if not n.startswith("."))
+
+    def submitted(self):
+        """The units submitted so far, hex, in order."""
+        try:
+            with open(self.outbox) as f:
+                return [line.strip() for line in f if line.strip()]
+        except FileNotFoundError:
+            return []
+
+    def stop(self):
+        stop_process(self.proc)
         self.err.close()
         return self.proc.returncode

@@ -1,0 +1,70 @@
+// Single-part submits through the simulator paced as a real 115200-baud line. Besides the
+// time per submit it reports the time the dialogue's bytes need on such a line (10 bit
+// times per byte, both ways) and the overhead above it.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "PhoneSimProcess.h"
+#include "core/App.h"
+#include "gsm/GSMPhone.h"
+#include "gsm/SmsPdu.h"
+#include "gsm/SmsTypes.h"
+
+namespace {
+
+constexpr int Baud = 115200;
+
+// Bytes both ways of one submit with echo off: "AT+CMGS=n" CR, "\r\n> ", the unit and
+// Ctrl-Z CR, then "\r\n+CMGS: ref\r\n\r\nOK\r\n".
+size_t DialogueBytes(const TSubmitPdu& Pdu, const std::string& Reference)
+{
+    const std::string command = "AT+CMGS=" + std::to_string(Pdu.Octets.size() - static_cast<size_t>(Pdu.SmscOctets)) + "\r";
+    const size_t sent = command.size() + 2 * Pdu.Octets.size() + 2;
+    const size_t received = 4 + std::string("\r\n+CMGS: ").size() + Reference.size() + std::string("\r\n\r\nOK\r\n").size();
+    return sent + received;
+}
+
+void BM_AtSubmit(benchmark::State& State)
+{
+    TTempDir home;
+    App().ProgramDir = home.Path();
+    std::filesystem::create_directory(home.Path() + "dev");
+    TPhoneSimProcess sim(home.Path() + "dev/COM1", {"--baud", std::to_string(Baud), "--outbox", home.Path() + "outbox.txt"});
+    TGSMPhone phone(1);
+    if (!phone.OpenPort("COM1 baud=115200") || phone.ConnectPhone() != gsmOk) {
+        State.SkipWithError("no phone");
+        return;
+    }
+    TGSM_SMSMessage message;
+    message.Destination = "+79001234567";
+    message.Validity = 1440;
+    message.Coding = TSmsCoding::Default7Bit;
+    message.Text = std::u16string(140, u'x');
+    const TSubmitPdu pdu = BuildSubmitPdu(message, phone.Smsc);
+
+    double lineSeconds = 0;
+    double totalSeconds = 0;
+    for (auto _ : State) {
+        const auto start = std::chrono::steady_clock::now();
+        const int result = phone.SubmitMessage(message);
+        totalSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (result != gsmOk) {
+            State.SkipWithError("submit failed");
+            break;
+        }
+        lineSeconds += 10.0 * static_cast<double>(DialogueBytes(pdu, message.ResultText)) / Baud;
+    }
+    const double submits = static_cast<double>(State.iterations());
+    State.counters["submit_ms"] = 1000 * totalSeconds / submits;
+    State.counters["line_ms"] = 1000 * lineSeconds / submits;
+    State.counters["overhead_ms"] = 1000 * (totalSeconds - lineSeconds) / submits;
+}
+
+BENCHMARK(BM_AtSubmit)->Iterations(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,49 @@
+#include "core/Gateway.h"
+
+#include "core/App.h"
+#include "core/EndProcess.h"
+#include "core/HeadlessHost.h"
+#include "core/MainMessages.h"
+#include "core/ProgramDir.h"
+#include "core/Restart.h"
+#include "core/Startup.h"
+#include "platform/Clock.h"
+#include "platform/FileSystem.h"
+#include "platform/Signals.h"
+#include "ui/Terminal.h"
+
+namespace {
+
+void HandleSignal(THost& Host, TProcessSignal Signal)
+{
+    switch (Signal) {
+    case TProcessSignal::Terminate:
+    case TProcessSignal::Interrupt:
+        Host.Exit();
+        return;
+    case TProcessSignal::HangUp:
+        // The restart the setup page asks for, so settings written with "qarn config set"
+        // take effect. Should the image not run, QuitAfterRestart reports it and goes on.
+        PostMainMessage(MsgQuitAfterRestart, 0);
+        return;
+    }
+}
+
+} // namespace
+
+void RunGateway(const TCommandLine& Line, const std::string& ProgramName)
+{
+    TApp& app = App();
+    const std::string executable = ExecutablePath();
+    app.Restarter = new TRestarter(executable, RestartArguments(ProgramName, Line));
+    app.Terminal = new TTerminal;
+    THost* host = new THeadlessHost(*app.Terminal);
+    WatchProcessSignals([host](TProcessSignal Signal) { HandleSignal(*host, Signal); });
+
+    if (Line.Restarted)
+        SleepMs(RestartWaitMs);
+    if (!FormCreate(*host, ProgramDirOf(Line.Home, executable, CurrentDirectory())))
+        EndProcess(1);
+    host->RunMainLoop();
+    EndProcess(0);
+}

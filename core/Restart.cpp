@@ -1,0 +1,53 @@
+#include "core/Restart.h"
+
+#include "core/App.h"
+#include "core/EndProcess.h"
+#include "core/MainMessages.h"
+#include "core/ReportEvent.h"
+#include "platform/Clock.h"
+#include "platform/Process.h"
+
+TRestarter::TRestarter(std::string Executable, std::vector<std::string> Args, TRestartTimes Times)
+    : Executable(std::move(Executable)), Args(std::move(Args)), Times(Times)
+{
+}
+
+int TRestarter::Request() const
+{
+    const int error = CheckExecutable(Executable);
+    if (error == 0)
+        PostMainMessage(MsgQuitAfterRestart, 0);
+    return error;
+}
+
+std::string TRestarter::ResultText(int Error)
+{
+    return Error == 0 ? "Server restarting..." : "Can not restart server, error code: " + std::to_string(Error);
+}
+
+void TRestarter::WaitUntilQuiet() const
+{
+    SleepMs(Times.PauseMs);
+    if (!Sending)
+        return;
+    const uint32_t start = GetTickCount();
+    while (Sending() && static_cast<int64_t>(GetTickCount() - start) < Times.QuietWaitMs)
+        SleepMs(Times.QuietPollMs);
+}
+
+int TRestarter::Quit() const
+{
+    WaitUntilQuiet();
+    FlushOutput();
+    return ExecInPlace(Executable, Args);
+}
+
+void TRestarter::SetSendingProbe(std::function<bool()> Probe) { Sending = std::move(Probe); }
+
+void RestartServer(std::string& Result) { Result = TRestarter::ResultText(App().Restarter->Request()); }
+
+void QuitAfterRestart()
+{
+    const int error = App().Restarter->Quit();
+    ReportEvent(KindError, TRestarter::ResultText(error));
+}

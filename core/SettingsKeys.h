@@ -1,0 +1,59 @@
+#pragma once
+#include <string>
+
+// Names and defaults of every setting in "qarn.cfg". Start-up reads each once with its default;
+// reading never stores anything. The directory defaults are relative to the program directory.
+namespace Settings {
+
+// Directories (text); default ProgramDir + the given name.
+inline constexpr const char* DataPath = "DataPath";
+inline constexpr const char* DataPathDefault = "Data";
+inline constexpr const char* LogPath = "LogPath";
+inline constexpr const char* LogPathDefault = "Log";
+inline constexpr const char* MsgPath = "MsgPath";
+inline constexpr const char* MsgPathDefault = "Msg";
+
+// Event log rotation (integers).
+inline constexpr const char* LogSize = "LogSize";
+inline constexpr int LogSizeDefault = 200000; // bytes; 0 or less: no rotation by size
+inline constexpr const char* LogCount = "LogCount";
+inline constexpr int LogCountDefault = 20;    // older files kept
+
+// HTTP server (integers).
+inline constexpr const char* HttpPort = "HttpPort";
+inline constexpr int HttpPortDefault = 80;
+inline constexpr const char* HttpMaxConnect = "HttpMaxConnect";
+inline constexpr int HttpMaxConnectDefault = 100;
+
+// SNPP server.
+inline constexpr const char* SnppEn = "SnppEn";
+inline constexpr bool SnppEnDefault = true;
+inline constexpr const char* SnppPort = "SnppPort";
+inline constexpr int SnppPortDefault = 444;
+inline constexpr const char* SnppMaxConnect = "SnppMaxConnect";
+inline constexpr int SnppMaxConnectDefault = 100;
+
+// Administrator of the setup page (texts).
+inline constexpr const char* AdmUser = "admUser";
+inline constexpr const char* AdmUserDefault = "admin";
+inline constexpr const char* AdmPsw = "admPsw";
+inline constexpr const char* AdmPswDefault = "qom";
+
+// Routes 1 to 3: the stem followed by the route number in decimal, "GsmEn" + 2 = "GsmEn2".
+inline constexpr const char* GsmEn = "GsmEn";
+inline constexpr bool GsmEnDefault = false;
+inline constexpr const char* GsmPhoneType = "GsmPhoneType";
+inline constexpr int GsmPhoneTypeDefault = 0; // 0 Nokia (frames), 1 Siemens (AT commands)
+inline constexpr const char* GsmPortStr = "GsmPortStr";
+inline constexpr const char* GsmSmsc = "GsmSmsc";             // default empty
+inline constexpr const char* GsmPhonePrefix = "GsmPhonePrefix"; // default empty
+
+inline constexpr int RouteCount = 3;
+
+// "GsmPortStr" and 2 give "GsmPortStr2".
+inline std::string RouteKey(const char* Stem, int Route) { return Stem + std::to_string(Route); }
+
+// Route 2's default mode string is "COM2 baud=19200".
+inline std::string GsmPortStrDefault(int Route) { return "COM" + std::to_string(Route) + " baud=19200"; }
+
+} // namespace Settings

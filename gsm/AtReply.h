@@ -1,0 +1,83 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+// AT replies as values: the reply reader's state machine and the parsers of the information
+// texts. No port here.
+
+// "+CREG: " for "+CREG?", "+CMGL: " for "+CMGL=4", "E0: " for "E0": the command up to its
+// first "=" or "?", then ": ".
+std::string EchoPrefix(std::string_view Command);
+
+// Collects one reply byte by byte (line feeds dropped) and tells when it is complete.
+//   "\r\nSIEMENS\r\n\r\nOK\r\n" to "+CGMI"       -> 0, "SIEMENS"
+//   "\r\n+CSQ: 17,99\r\n\r\nOK\r\n" to "+CSQ"    -> 0, "17,99"
+//   "\r\nOK\r\n"                                -> 1, ""
+//   "\r\n+CMS ERROR: 500\r\n" to a submit        -> 2, "500"
+//   16383 bytes without an end                   -> 3
+class TAtReplyReader {
+public:
+    static constexpr size_t MaxStored = 16383;
+
+    enum class TState {
+        Start,     // before the echo prefix
+        Info,      // after the echo prefix: the information text
+        ErrorCode, // after "+CME ERROR" / "+CMS ERROR": its number up to CR
+    };
+
+    explicit TAtReplyReader(std::string Prefix);
+
+    // True once the reply is complete; Result and Reply then hold it.
+    bool Feed(uint8_t Byte);
+    int Result() const { return Outcome; }
+    const std::string& Reply() const { return Text; }
+    TState State() const { return Current; }
+
+private:
+    bool Finish(int Code, size_t DropAtEnd);
+    bool EndsWith(std::string_view Tail) const;
+
+    std::string Prefix;
+    std::string Buffer;
+    TState Current = TState::Start;
+    int Outcome = 0;
+    std::string Text;
+};
+
+const char* AtReplyStateName(TAtReplyReader::TState State);
+
+// "+CREG?" replies: "0,1" and "2,5,\"00C3\",\"1A2B\"". Status is the registration text of
+// the character after the first comma, absent when that character is unknown. Without a
+// second comma Lac and CellId are both cleared; with a second but no third comma only CellId
+// is set ("2,1,\"00C3\"" gives CellId "\"00C3\"" and leaves Lac absent). Quotes stay.
+// An absent field keeps the value it had.
+struct TRegistration {
+    std::optional<std::string> Status;
+    std::optional<std::string> Lac;
+    std::optional<std::string> CellId;
+};
+TRegistration ParseRegistration(std::string Reply);
+
+// "+COPS?" reply "0,0,\"MTS-RUS\"" -> "\"MTS-RUS\"": the text after the second comma.
+std::string ParseOperator(std::string Reply);
+
+// "+CSQ" reply "17,99" -> "-79 dBm"; 32 and above or not a number -> ""; no comma -> absent.
+std::optional<std::string> ParseSignalDbm(std::string_view Reply);
+// "+CSQ" reply "17,99" -> "17" (the raw number); no comma -> absent.
+std::optional<std::string> ParseSignalRaw(std::string_view Reply);
+
+// "+CBC" reply "0,85" -> {"battery", "85%"}; "1,100" -> {"AC\\DC", "100%"}; no comma -> absent.
+struct TBattery {
+    std::string PowerSource;
+    std::string Level;
+};
+std::optional<TBattery> ParseBattery(std::string_view Reply);
+
+// "+CMGL=4" reply without its first prefix: "1,1,,24\r0791...\r+CMGL: 2,..." gives the first
+// message's location and the hex text of its transfer unit (up to the next CR). Returns
+// gsmOk, gsmEmptyLocation (a reply shorter than 5 characters) or gsmBadReply (no CR after the
+// first line, no comma in it, or a location that is no number).
+int ParseFirstListed(std::string_view Reply, int32_t& Location, std::string_view& UnitHex);

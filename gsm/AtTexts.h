@@ -1,0 +1,35 @@
+#pragma once
+
+// What goes over the line to and from a phone driven by AT commands (PDU mode).
+namespace AtText {
+
+// Commands, written as "AT" + command + CR.
+inline constexpr char Prefix[] = "AT";
+inline constexpr char EchoOff[] = "E0";
+inline constexpr char Manufacturer[] = "+CGMI";  // "SIEMENS"
+inline constexpr char ModelName[] = "+CGMM";     // "S45"
+inline constexpr char Revision[] = "+CGMR";      // "21"
+inline constexpr char Registration[] = "+CREG?"; // "+CREG: 2,1,\"00C3\",\"1A2B\""
+inline constexpr char Operator[] = "+COPS?";     // "+COPS: 0,0,\"MTS-RUS\""
+inline constexpr char Signal[] = "+CSQ";         // "+CSQ: 17,99"
+inline constexpr char Battery[] = "+CBC";        // "+CBC: 0,85"
+inline constexpr char ListAll[] = "+CMGL=4";     // "+CMGL: 1,1,,24" CR LF pdu-hex, one pair per message
+inline constexpr char Delete[] = "+CMGD=";       // + decimal location
+inline constexpr char Submit[] = "+CMGS=";       // + decimal length, CR, pdu-hex, Ctrl-Z; "+CMGS: 17"
+
+// Reply ends and markers, as the reply reader sees them (line feeds are never stored).
+inline constexpr char Ok[] = "OK\r";
+inline constexpr char LineOk[] = "\rOK\r";
+inline constexpr char Error[] = "ERROR\r";
+inline constexpr char LineError[] = "\rERROR\r";
+inline constexpr char CmeError[] = "+CME ERROR";
+inline constexpr char CmsError[] = "+CMS ERROR";
+inline constexpr char EchoSeparator[] = ": "; // after the command name in an information reply
+
+inline constexpr char Cr = '\r';
+inline constexpr char Lf = '\n';
+inline constexpr char Prompt = '>';   // "> ": the phone waits for the transfer unit
+inline constexpr char PromptBlank = ' ';
+inline constexpr char CtrlZ = '\x1A'; // ends the transfer unit
+
+} // namespace AtText

@@ -1,0 +1,19 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "platform/SerialSettings.h"
+
+// The port string of a route, such as "COM2 baud=19200".
+
+// The first run of decimal digits ("COM12 baud=9600" gives "12"); a string without any digit
+// gives the whole string.
+std::string PortNumberOf(std::string_view PortString);
+
+// What a frame-protocol phone is always driven with, whatever the route's string says:
+// "COM3 baud=115200 data=8 stop=1 dtr=on".
+std::string FramePortSettings(const std::string& PortNumber);
+
+// The line before the mode string applies: 115200 baud for type 0, 19200 for type 1 (0 for
+// any other type), 8 data bits, no parity, 1 stop bit, DTR on, no flow control.
+TSerialSettings DefaultLineSettings(int PhoneType);

@@ -1,0 +1,60 @@
+#pragma once
+#include <atomic>
+#include <cstddef>
+#include <mutex>
+#include <string>
+
+#include "platform/SerialSettings.h"
+
+// The device behind "COM" + PortNumber: DevDir + "COM" + PortNumber when that path exists
+// (a link the administrator or a test makes), otherwise /dev/ttyS<n-1> for a number n of at
+// least 1, otherwise empty (no such device).
+std::string ResolveComPort(const std::string& DevDir, const std::string& PortNumber);
+
+// The port's error texts, each followed by the system error code in decimal; 8-bit
+// Windows-1251 like every text of the program.
+enum class TSerialError {
+    Open,  // "Ошибка открытия COM порта 2"
+    Setup, // "Ошибка установки параметров COM порта 22"
+    Write, // "Ошибка записи в порт 5"
+    Read,  // "Ошибка чтения из порта 5"
+};
+const char* SerialErrorName(TSerialError Error);
+std::string SerialErrorText(TSerialError Error, int Code);
+
+// One serial device in exclusive use. Reads never wait: they return what is buffered. A write
+// goes out whole under the port's write lock, so blocks of different threads never interleave.
+// Open and Close belong to one owner thread; reads, writes and waits may come from any thread
+// while the port is open.
+class TSerialPort {
+public:
+    TSerialPort() = default;
+    ~TSerialPort();
+    TSerialPort(const TSerialPort&) = delete;
+    TSerialPort& operator=(const TSerialPort&) = delete;
+
+    // Closes what was open, then opens Path: 0 or the errno of the failure. An empty path
+    // fails with ENOENT; a device another process holds (its flock) fails with EWOULDBLOCK.
+    int Open(const std::string& Path);
+    // Sets the line from Settings and raises DTR; 0 or the errno of the failure. A DTR
+    // request the device refuses (a pseudo-terminal) is not a failure.
+    int Configure(const TSerialSettings& Settings);
+    void Close();
+    bool IsOpen() const { return Fd.load() >= 0; }
+
+    // 0 once every byte is written, else the errno.
+    int Write(const void* Data, size_t Size);
+    // The count of bytes read (0 when nothing waits), or minus the errno.
+    long Read(void* Buffer, size_t Size);
+    // Waits up to TimeoutMs for a byte to read; true when one is there. A hang-up or a
+    // closed port counts as no byte: the rest of the interval is slept.
+    bool WaitReadable(int TimeoutMs);
+
+private:
+    std::atomic<int> Fd{-1};
+    std::mutex WriteLock;
+};
+
+// Drops the exclusive-use mark of every open port, for a process image about to be replaced
+// (the descriptors themselves close on exec).
+void ReleaseSerialPortsBeforeExec();

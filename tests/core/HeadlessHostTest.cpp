@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/App.h"
+#include "core/HeadlessHost.h"
+#include "core/MainLoop.h"
+#include "core/MainMessages.h"
+#include "platform/Clock.h"
+#include "platform/Cp1251.h"
+#include "ui/Terminal.h"
+
+TEST(HeadlessHost, EchoesTerminalLinesAsUtf8)
+{
+    TTerminal terminal;
+    THeadlessHost host(terminal);
+    static const std::string russian = Utf8ToCp1251("Сервер запущен");
+    testing::internal::CaptureStdout();
+    terminal.AddLine(0, 0, "12:00:00 " + russian);
+    terminal.AddLine(0, 0, "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "12:00:00 Сервер запущен\n\n");
+}
+
+TEST(HeadlessHost, FatalErrorGoesToStandardErrorOnTwoLines)
+{
+    TTerminal terminal;
+    THeadlessHost host(terminal);
+    testing::internal::CaptureStderr();
+    host.ShowFatalError(Utf8ToCp1251("Невозможно открыть файлы"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Program failed\nНевозможно открыть файлы\n");
+}
+
+TEST(HeadlessHost, LoopKeepsTheLastTrayStateAndTicks)
+{
+    TTerminal terminal;
+    THeadlessHost host(terminal, 10);
+    while (MainMessages().Take(0)) {
+    }
+    TApp& app = App();
+    app.LastTickTime.store(0);
+    // Counted in the current second of every window; 60 ticks later it has left the minute.
+    app.StatReceived.Increment();
+    PostMainMessage(MsgTrayState, 1);
+    PostMainMessage(MsgTrayState, 4);
+    PostMainMessage(0x0999, 7); // not a message of the main window: ignored
+    host.RunMainLoopFor(1500);
+    EXPECT_EQ(host.TrayState(), 4);
+    EXPECT_GT(app.LastTickTime.load(), NowMs() - 1000) << "Timer1 stamps its ticks";
+    EXPECT_EQ(app.StatReceived.SumMinute(), 0) << "every counter ticks on Timer1";
+    EXPECT_EQ(app.StatReceived.SumHour(), 1);
+}
+
+TEST(HeadlessHost, Timer1TicksOncePerSecondAtFullLength)
+{
+    TTerminal terminal;
+    THeadlessHost host(terminal);
+    TApp& app = App();
+    app.LastTickTime.store(0);
+    host.RunMainLoopFor(900);
+    EXPECT_EQ(app.LastTickTime.load(), 0) << "no tick before a second has passed";
+    host.RunMainLoopFor(2000);
+    EXPECT_NE(app.LastTickTime.load(), 0);
+}

@@ -1,0 +1,86 @@
+#include "Mailbox.h"
+
+#include <algorithm>
+
+#include "platform/File.h"
+#include "platform/FileSystem.h"
+
+namespace {
+
+std::string WithSlash(std::string Dir)
+{
+    if (!Dir.empty() && Dir.back() != '/')
+        Dir += '/';
+    return Dir;
+}
+
+std::string ReadText(const std::string& Path)
+{
+    TFile file;
+    if (!file.Open(Path, TOpenMode::ReadOnly))
+        return {};
+    std::string text;
+    char buffer[4096];
+    for (int64_t offset = 0;;) {
+        const int64_t got = file.ReadAt(offset, buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        text.append(buffer, static_cast<size_t>(got));
+        offset += got;
+    }
+    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }),
+               text.end());
+    return text;
+}
+
+} // namespace
+
+TMailbox::TMailbox(std::string Inbox, std::string Outbox) : InboxDir(WithSlash(std::move(Inbox))), OutboxPath(std::move(Outbox)) {}
+
+void TMailbox::Scan()
+{
+    if (InboxDir.empty())
+        return;
+    const std::vector<std::string> names = ListDirectory(InboxDir);
+    for (auto it = Files.begin(); it != Files.end();)
+        it = std::binary_search(names.begin(), names.end(), it->second) ? std::next(it) : Files.erase(it);
+    for (const std::string& name : names) {
+        if (name.starts_with(".") || !FileExists(InboxDir + name))
+            continue;
+        const bool known = std::any_of(Files.begin(), Files.end(), [&](const auto& entry) { return entry.second == name; });
+        if (known)
+            continue;
+        int location = 1;
+        while (Files.count(location))
+            ++location;
+        Files[location] = name;
+    }
+}
+
+std::vector<TMailbox::TStored> TMailbox::List()
+{
+    Scan();
+    std::vector<TStored> stored;
+    for (const auto& [location, name] : Files)
+        stored.push_back({location, ReadText(InboxDir + name)});
+    return stored;
+}
+
+bool TMailbox::Delete(int Location)
+{
+    Scan();
+    const auto it = Files.find(Location);
+    if (it == Files.end())
+        return false;
+    DeleteFile(InboxDir + it->second);
+    Files.erase(it);
+    return true;
+}
+
+bool TMailbox::Submit(const std::string& Hex)
+{
+    if (OutboxPath.empty())
+        return true;
+    TFile file;
+    return file.Open(OutboxPath, TOpenMode::Append) && file.Write(Hex + "\n") && file.Close();
+}

@@ -1,0 +1,190 @@
+#include "SiemensMode.h"
+
+#include <cctype>
+#include <charconv>
+#include <optional>
+#include <vector>
+
+#include "gsm/SmsPdu.h"
+
+namespace {
+
+constexpr char Cr = '\r';
+constexpr char Lf = '\n';
+constexpr char CtrlZ = '\x1A';
+constexpr char Esc = '\x1B'; // cancels a unit being typed
+
+constexpr char Ok[] = "\r\nOK\r\n";
+constexpr char Error[] = "\r\nERROR\r\n";
+constexpr char Prompt[] = "\r\n> ";
+constexpr int InvalidPdu = 304; // +CMS ERROR: the unit does not match its announced length
+
+std::string Upper(std::string Text)
+{
+    for (char& c : Text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return Text;
+}
+
+std::string InfoReply(const std::string& Text)
+{
+    if (Text.empty())
+        return Ok;
+    if (Text == "ERROR" || Text.starts_with("+CME ERROR") || Text.starts_with("+CMS ERROR"))
+        return "\r\n" + Text + "\r\n";
+    return "\r\n" + Text + "\r\n" + Ok;
+}
+
+std::string CmsError(int Code)
+{
+    return "\r\n+CMS ERROR: " + std::to_string(Code) + "\r\n";
+}
+
+// The length a phone lists and a submit announces: the unit's octets after the SMS-centre
+// field (its length octet and the octets it counts); absent for text that is not hex.
+std::optional<int> TpduLength(const std::string& Hex)
+{
+    const std::optional<std::vector<uint8_t>> octets = HexToOctets(Hex);
+    if (!octets || octets->empty())
+        return std::nullopt;
+    return static_cast<int>(octets->size()) - (*octets)[0] - 1;
+}
+
+bool ParseNumber(std::string_view Text, int& Value)
+{
+    const auto [end, error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
+    return !Text.empty() && error == std::errc() && end == Text.data() + Text.size();
+}
+
+} // namespace
+
+TSiemensPhone::TSiemensPhone(const TSimOptions& SimOptions, TSimLine& SimLine, TMailbox& SimMailbox)
+    : Options(SimOptions), Line(SimLine), Mailbox(SimMailbox)
+{
+}
+
+void TSiemensPhone::Feed(std::string_view Bytes)
+{
+    if (Options.Silent)
+        return;
+    if (EchoOn)
+        Line.Echo(Bytes);
+    for (char c : Bytes) {
+        if (TakingUnit) {
+            if (c == CtrlZ) {
+                TakingUnit = false;
+                Line.Reply(FinishSubmit());
+            } else if (c == Esc) {
+                TakingUnit = false;
+                Pending.clear();
+                Line.Reply(Ok);
+            } else if (c != Cr && c != Lf) {
+                Pending += c;
+            }
+        } else if (c == Cr) {
+            std::string line;
+            line.swap(Pending);
+            RunCommand(line);
+        } else if (c != Lf) {
+            Pending += c;
+        }
+    }
+}
+
+void TSiemensPhone::RunCommand(const std::string& Text)
+{
+    const std::string upper = Upper(Text);
+    // Blank lines (the CR after a unit's Ctrl-Z) and line noise get no answer.
+    if (!upper.starts_with("AT"))
+        return;
+    const std::string command = upper.substr(2);
+    if (Options.Ignored.count(command))
+        return;
+    if (command.starts_with("+CMGS=")) {
+        if (!ParseNumber(std::string_view(command).substr(6), AnnouncedLength)) {
+            Line.Reply(Error);
+            return;
+        }
+        TakingUnit = true;
+        if (!Options.NoPrompt)
+            Line.Reply(Prompt);
+        return;
+    }
+    Line.Reply(Answer(command));
+}
+
+std::string TSiemensPhone::Answer(const std::string& Command)
+{
+    if (const auto answer = Options.Answers.find(Command); answer != Options.Answers.end())
+        return InfoReply(answer->second);
+    if (Command.empty())
+        return Ok;
+    if (Command == "E0" || Command == "E1" || Command == "E") {
+        EchoOn = Command != "E0";
+        return Ok;
+    }
+    if (Command == "+CGMI")
+        return InfoReply("SIEMENS");
+    if (Command == "+CGMM")
+        return InfoReply("S45");
+    if (Command == "+CGMR")
+        return InfoReply("21");
+    if (Command == "+CREG?")
+        return InfoReply("+CREG: 2,1,\"00C3\",\"1A2B\"");
+    if (Command == "+COPS?")
+        return InfoReply("+COPS: 0,2,\"25001\"");
+    if (Command == "+CSQ")
+        return InfoReply("+CSQ: 17,99");
+    if (Command == "+CBC")
+        return InfoReply("+CBC: 0,85");
+    if (Command == "+CMGF=0")
+        return Ok;
+    if (Command == "+CMGL=4")
+        return ListMessages();
+    int location = 0;
+    if (Command.starts_with("+CMGD=") && ParseNumber(std::string_view(Command).substr(6), location)) {
+        Mailbox.Delete(location);
+        return Ok;
+    }
+    return Error;
+}
+
+// "+CMGL: 1,0,,24" CR LF and the unit, for every stored message, then OK.
+std::string TSiemensPhone::ListMessages()
+{
+    std::string reply;
+    for (const TMailbox::TStored& message : Mailbox.List())
+        reply += "\r\n+CMGL: " + std::to_string(message.Location) + ",0,," +
+                 std::to_string(TpduLength(message.Hex).value_or(static_cast<int>(message.Hex.size() / 2))) + "\r\n" + message.Hex;
+    if (!reply.empty())
+        reply += "\r\n";
+    return reply + Ok;
+}
+
+std::string TSiemensPhone::FinishSubmit()
+{
+    std::string unit;
+    unit.swap(Pending);
+    if (TpduLength(unit) != AnnouncedLength)
+        return CmsError(InvalidPdu);
+    if (Options.SubmitError)
+        return Error;
+    if (Options.CmsError >= 0)
+        return CmsError(Options.CmsError);
+    if (const auto answer = Options.Answers.find("+CMGS"); answer != Options.Answers.end())
+        return InfoReply(answer->second);
+    Mailbox.Submit(unit);
+    Reference = Reference % 255 + 1;
+    return "\r\n+CMGS: " + std::to_string(Reference) + "\r\n" + Ok;
+}
+
+int RunSiemens(const TSimOptions& Options, TSimLine& Line, TMailbox& Mailbox, const std::atomic<bool>& Stop)
+{
+    TSiemensPhone phone(Options, Line, Mailbox);
+    while (!Stop.load()) {
+        const std::string bytes = Line.Receive(SimPollMs);
+        if (!bytes.empty())
+            phone.Feed(bytes);
+    }
+    return 0;
+}

@@ -1,0 +1,33 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "SimMode.h"
+
+// A phone driven by AT commands in PDU mode, as the supported Siemens models answer: echo on
+// until "ATE0", identification, network and battery state, the stored-message list, delete,
+// and the "+CMGS=" submit dialogue (prompt "> ", the unit in hex up to Ctrl-Z, "+CMGS: ref").
+class TSiemensPhone {
+public:
+    TSiemensPhone(const TSimOptions& Options, TSimLine& Line, TMailbox& Mailbox);
+
+    // Bytes as they came from the gateway.
+    void Feed(std::string_view Bytes);
+
+private:
+    void RunCommand(const std::string& Line);
+    std::string Answer(const std::string& Command);
+    std::string ListMessages();
+    std::string FinishSubmit();
+
+    const TSimOptions& Options;
+    TSimLine& Line;
+    TMailbox& Mailbox;
+    bool EchoOn = true;
+    bool TakingUnit = false; // after "+CMGS=": the unit's hex up to Ctrl-Z
+    int AnnouncedLength = 0;
+    int Reference = 0;
+    std::string Pending;
+};
+
+int RunSiemens(const TSimOptions& Options, TSimLine& Line, TMailbox& Mailbox, const std::atomic<bool>& Stop);

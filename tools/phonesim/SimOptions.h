@@ -1,0 +1,29 @@
+#pragma once
+#include <map>
+#include <set>
+#include <string>
+
+// Command-line options of qarn-phonesim, shared by every phone mode.
+struct TSimOptions {
+    std::string Link;     // path made a symbolic link to the pseudo-terminal (required)
+    std::string Mode = "siemens";
+    std::string Inbox;    // folder of stored messages: one SMS-DELIVER unit in hex per file
+    std::string Outbox;   // file getting each submitted unit in hex, one per line
+    int Baud = 0;         // pace the line as this speed would; 0: no pacing
+    int SlowMs = 0;       // delay before every reply
+    bool Silent = false;  // read and discard everything, never answer
+    bool NoPrompt = false;     // take a submitted unit without the "> " prompt
+    bool SubmitError = false;  // answer submits with "ERROR"
+    int CmsError = -1;         // answer submits with "+CMS ERROR: n" when at least 0
+    std::map<std::string, std::string> Answers; // command (upper case, without "AT") -> reply lines
+    std::set<std::string> Ignored;              // commands read and never answered
+    bool NoAck = false;            // nokia: acknowledge no frame
+    bool NoReply = false;          // nokia: acknowledge requests but answer none
+    bool CorruptChecksums = false; // nokia: every frame sent fails its checksum
+};
+
+// Fills Options from the arguments; false with Error set on a usage fault. Help is set
+// (and true returned) for --help.
+bool ParseSimOptions(int Argc, char** Argv, TSimOptions& Options, bool& Help, std::string& Error);
+
+std::string SimUsage();
