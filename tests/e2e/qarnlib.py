@@ -144,11 +144,13 @@ class PhoneSim:
     """qarn-phonesim on a pseudo-terminal linked at <home>dev/COM<port>, so a gateway in that
     home opens it as "COM<port>". Options are the simulator's own (see its --help): mode,
     inbox and outbox paths, fault switches such as silent=True, slow=50, cms_error=38,
-    submit_error=True, no_prompt=True, baud=115200, answers={"+CSQ": "+CSQ: 31,99"}."""
+    submit_error=True, no_prompt=True, baud=115200, answers={"+CSQ": "+CSQ: 31,99"}, and for
+    the frame protocol no_ack=True, no_reply=True, corrupt_checksums=True. Its standard output
+    (the Nokia mode's notes) is kept; output() reads it."""
 
     def __init__(self, home, port=1, mode="siemens", inbox=None, outbox=None, silent=False,
                  slow=None, cms_error=None, submit_error=False, no_prompt=False, baud=None,
-                 answers=None, ignore=()):
+                 answers=None, ignore=(), no_ack=False, no_reply=False, corrupt_checksums=False):
         os.makedirs(home.file("dev"), exist_ok=True)
         self.link = home.file("dev", "COM%d" % port)
         self.inbox = inbox or home.file("sim-inbox-%d" % port)
@@ -172,8 +174,14 @@ class PhoneSim:
             args += ["--answer", command, text]
         for command in ignore:
             args += ["--ignore", command]
+        for flag, wanted in (("--no-ack", no_ack), ("--no-reply", no_reply),
+                             ("--corrupt-checksums", corrupt_checksums)):
+            if wanted:
+                args.append(flag)
         self.err = open(home.file("sim-stderr-%d.txt" % port), "wb")
-        self.proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+        self.out_path = home.file("sim-stdout-%d.txt" % port)
+        self.out = open(self.out_path, "wb")
+        self.proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=self.out,
                                      stderr=self.err)
         wait_for(lambda: os.path.islink(self.link) or self.proc.poll() is not None, 10,
                  what="the simulator's link " + self.link)
@@ -186,6 +194,10 @@ class PhoneSim:
         with open(hidden, "w") as f:
             f.write(pdu_hex + "\n")
         os.rename(hidden, os.path.join(self.inbox, name))
+
+    def output(self):
+        with open(self.out_path, encoding="utf-8", errors="replace") as f:
+            return f.read()
 
     def stored(self):
         return sorted(n for n in os.listdir(self.inbox) if not n.startswith("."))
@@ -200,5 +212,6 @@ class PhoneSim:
 
     def stop(self):
         stop_process(self.proc)
+        self.out.close()
         self.err.close()
         return self.proc.returncode

@@ -1,0 +1,93 @@
+// The frame receiver's octet rate in process, and single-part submits through the simulator
+// in Nokia mode paced as a real 115200-baud line: the time per submit besides the time its
+// frames need on such a line (10 bit times per octet, both ways).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "PhoneSimProcess.h"
+#include "core/App.h"
+#include "gsm/GSMPhone.h"
+#include "gsm/NokiaFrame.h"
+#include "gsm/NokiaMessages.h"
+#include "platform/Clock.h"
+
+namespace {
+
+constexpr int Baud = 115200;
+
+void BM_NokiaReceiverFeed(benchmark::State& State)
+{
+    TOctets message(400);
+    for (size_t i = 0; i < message.size(); ++i)
+        message[i] = static_cast<uint8_t>(i * 31);
+    TOctets stream;
+    for (int m = 0; m < 16; ++m)
+        for (const TOctets& block : MessageFrameData(message, m))
+            for (uint8_t octet : BuildFrame(NokiaWire::TypeSmsFolder, block, NokiaWire::AddrComputer, NokiaWire::AddrPhone))
+                stream.push_back(octet);
+    TNokiaReceiver receiver;
+    size_t messages = 0;
+    for (auto _ : State) {
+        for (uint8_t octet : stream)
+            if (receiver.Feed(octet) == TFrameStep::Accepted && receiver.MessageComplete())
+                ++messages;
+        benchmark::DoNotOptimize(messages);
+    }
+    State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * stream.size()));
+}
+BENCHMARK(BM_NokiaReceiverFeed);
+
+// Octets on the line for one submit: its frames, the phone's acknowledgement of each, the
+// phone's answer and our acknowledgement of it.
+size_t SubmitLineOctets(const TOctets& Submit)
+{
+    const size_t ack = BuildFrame(NokiaWire::TypeAck, AckData(0, 0)).size();
+    size_t octets = 0;
+    for (const TOctets& block : MessageFrameData(Submit, 0))
+        octets += BuildFrame(NokiaWire::TypeSms, block).size() + ack;
+    return octets + BuildFrame(NokiaWire::TypeSms, TOctets(6)).size() + ack;
+}
+
+void BM_NokiaSubmit(benchmark::State& State)
+{
+    TTempDir home;
+    App().ProgramDir = home.Path();
+    std::filesystem::create_directory(home.Path() + "dev");
+    TPhoneSimProcess sim(home.Path() + "dev/COM1",
+                         {"--mode", "nokia", "--baud", std::to_string(Baud), "--outbox", home.Path() + "outbox.txt"});
+    TGSMPhone phone(0);
+    if (!phone.OpenPort("COM1")) {
+        State.SkipWithError("no port");
+        return;
+    }
+    for (int waited = 0; phone.Model.Get().empty() && waited < 5000; waited += 10)
+        SleepMs(10);
+    TGSM_SMSMessage message;
+    message.Destination = "+79001234567";
+    message.Validity = 1440;
+    message.Coding = TSmsCoding::Default7Bit;
+    message.Text = std::u16string(140, u'x');
+    const double lineSeconds = 10.0 * static_cast<double>(SubmitLineOctets(*BuildSubmitMessage(message, ""))) / Baud;
+
+    double totalSeconds = 0;
+    for (auto _ : State) {
+        const auto start = std::chrono::steady_clock::now();
+        const int result = phone.SubmitMessage(message);
+        totalSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (result != gsmOk) {
+            State.SkipWithError("submit failed");
+            break;
+        }
+    }
+    const double submits = static_cast<double>(State.iterations());
+    State.counters["submit_ms"] = 1000 * totalSeconds / submits;
+    State.counters["line_ms"] = 1000 * lineSeconds;
+    State.counters["overhead_ms"] = 1000 * (totalSeconds / submits - lineSeconds);
+}
+BENCHMARK(BM_NokiaSubmit)->Iterations(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
