@@ -16,6 +16,8 @@
 #include "platform/FileSystem.h"
 #include "storage/MyConfig.h"
 #include "ui/Colors.h"
+#include "web/SetupPage.h"
+#include "web/StatePage.h"
 
 namespace {
 
@@ -107,7 +109,7 @@ bool FormCreate(THost& Host, const std::string& ProgramDir)
     SetStartTime();        // 2
     SetVersionText();      // 3
     try {
-        RegisterWebPages({});       // 7
+        RegisterWebPages({.Setup = HandleSetup, .Send = {}, .State = HandleState}); // 7
         OpenProgramDir(ProgramDir); // 8
         OpenConfigFile();           // 9
         OpenWorkDirectories();      // 10
