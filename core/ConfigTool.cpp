@@ -1,7 +1,8 @@
 #include "core/ConfigTool.h"
 
-#include <iostream>
+#include <ostream>
 
+#include "core/CheckDirectory.h"
 #include "core/Password.h"
 #include "core/SettingsKeys.h"
 #include "platform/FileSystem.h"
@@ -30,13 +31,6 @@ std::string OneLine(const std::string& Text)
             out += c;
     }
     return out;
-}
-
-std::string WithSlash(std::string Dir)
-{
-    if (Dir.empty() || Dir.back() != '/')
-        Dir += '/';
-    return Dir;
 }
 
 size_t OperandCount(TConfigAction Action)
@@ -156,7 +150,7 @@ int RunConfigTool(const std::string& HomeDir, const std::vector<std::string>& Ar
         return StatusUsage;
     }
     const TConfigRequest& request = std::get<TConfigRequest>(parsed);
-    const std::string home = WithSlash(request.HomeDir.empty() ? HomeDir : request.HomeDir);
+    const std::string home = WithTrailingSlash(request.HomeDir.empty() ? HomeDir : request.HomeDir);
     const std::string path = home + "qarn.cfg";
     if (!DirectoryExists(home)) {
         Err << "qarn: no directory " << home << '\n';
@@ -178,25 +172,4 @@ int RunConfigTool(const std::string& HomeDir, const std::vector<std::string>& Ar
         Err << "qarn: " << path << ": " << error.Utf8Text() << '\n';
         return StatusFailed;
     }
-}
-
-std::optional<int> RunConfigCommandLine(int argc, char** argv)
-{
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    size_t first = 0;
-    std::string home;
-    if (args.size() >= 2 && args[0] == "--home") {
-        home = args[1];
-        first = 2;
-    }
-    if (first >= args.size() || args[first] != "config")
-        return std::nullopt;
-    if (first == 0) {
-        const std::string exe = ExecutablePath();
-        home = exe.substr(0, exe.rfind('/') + 1);
-    }
-    const std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(first) + 1, args.end());
-    const int status = RunConfigTool(home, rest, std::cout, std::cerr);
-    std::cout.flush();
-    return status;
 }

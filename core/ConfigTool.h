@@ -29,7 +29,3 @@ std::variant<TConfigRequest, std::string> ParseConfigArgs(const std::vector<std:
 // Runs the tool on HomeDir (a "--home" among Args replaces it) and returns the exit status.
 int RunConfigTool(const std::string& HomeDir, const std::vector<std::string>& Args, std::ostream& Out,
                   std::ostream& Err);
-
-// The program entry's hook: the exit status when the command line is "[--home DIR] config
-// ...", run on standard output and standard error; empty for any other command line.
-std::optional<int> RunConfigCommandLine(int argc, char** argv);

@@ -6,6 +6,7 @@
 #include "core/ReportEvent.h"
 #include "platform/Clock.h"
 #include "platform/Process.h"
+#include "platform/SerialPort.h"
 
 TRestarter::TRestarter(std::string Executable, std::vector<std::string> Args, TRestartTimes Times)
     : Executable(std::move(Executable)), Args(std::move(Args)), Times(Times)
@@ -39,6 +40,8 @@ int TRestarter::Quit() const
 {
     WaitUntilQuiet();
     FlushOutput();
+    // The new image opens the same ports: they must not still be marked for exclusive use.
+    ReleaseSerialPortsBeforeExec();
     return ExecInPlace(Executable, Args);
 }
 

@@ -26,7 +26,6 @@ enum class TNokiaRequest {
     SmsStatus,
     Identity,
 };
-constexpr int NokiaRequestCount = 8;
 const char* NokiaRequestName(TNokiaRequest Request);
 
 struct TNokiaMessage {

@@ -96,25 +96,22 @@ int64_t TFile::ReadAt(int64_t Offset, void* Buffer, size_t Count)
 
 bool TFile::WriteAt(int64_t Offset, const void* Buffer, size_t Count)
 {
-    size_t done = 0;
-    while (done < Count) {
-        const ssize_t n = ::pwrite(Fd, static_cast<const char*>(Buffer) + done, Count - done, Offset + done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            LastError = n < 0 ? errno : EIO;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
+    return WriteLoop(Buffer, Count, [this, Offset](const char* Data, size_t Size, size_t Done) {
+        return ::pwrite(Fd, Data, Size, Offset + static_cast<int64_t>(Done));
+    });
 }
 
 bool TFile::Write(const void* Buffer, size_t Count)
 {
+    return WriteLoop(Buffer, Count, [this](const char* Data, size_t Size, size_t) { return ::write(Fd, Data, Size); });
+}
+
+template <typename TWriteOnce>
+bool TFile::WriteLoop(const void* Buffer, size_t Count, TWriteOnce WriteOnce)
+{
     size_t done = 0;
     while (done < Count) {
-        const ssize_t n = ::write(Fd, static_cast<const char*>(Buffer) + done, Count - done);
+        const ssize_t n = WriteOnce(static_cast<const char*>(Buffer) + done, Count - done, done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {

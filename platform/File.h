@@ -48,6 +48,10 @@ public:
     int Handle() const { return Fd; }
 
 private:
+    // Repeats WriteOnce(data, size, bytes done so far) until every byte is written.
+    template <typename TWriteOnce>
+    bool WriteLoop(const void* Buffer, size_t Count, TWriteOnce WriteOnce);
+
     int Fd = -1;
     int LastError = 0;
 };

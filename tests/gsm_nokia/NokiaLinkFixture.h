@@ -45,8 +45,8 @@ protected:
         std::filesystem::create_directory(Home / "dev");
         std::filesystem::create_directory(Home / "inbox");
         App().ProgramDir = Home.string() + "/";
-        ASSERT_EQ(Line.Open(), 0);
-        ASSERT_EQ(Line.LinkTo((Home / "dev" / "COM1").string()), 0);
+        ASSERT_EQ(Line->Open(), 0);
+        ASSERT_EQ(Line->LinkTo((Home / "dev" / "COM1").string()), 0);
         Mailbox = std::make_unique<TMailbox>((Home / "inbox").string(), (Home / "outbox.txt").string());
         Sim = std::make_unique<TNokiaSim>(*Mailbox);
     }
@@ -54,10 +54,23 @@ protected:
     void TearDown() override
     {
         Phone.reset();
+        StopPump();
+        std::filesystem::remove_all(Home);
+    }
+
+    void StopPump()
+    {
         Stop = true;
         if (Pump.joinable())
             Pump.join();
-        std::filesystem::remove_all(Home);
+    }
+
+    // The far end goes away: the simulated phone stops and its side of the line closes.
+    void HangUp()
+    {
+        StopPump();
+        SimLine.reset();
+        Line.reset();
     }
 
     // Starts the simulated phone (Sim may be replaced before) and opens the port; with
@@ -74,7 +87,7 @@ protected:
                 std::lock_guard<std::mutex> guard(WireLock);
                 Notes.push_back(Note);
             };
-            PumpNokia(*Sim, SimLine, Stop, hooks);
+            PumpNokia(*Sim, *SimLine, Stop, hooks);
         });
         TPhoneLimits limits;
         limits.Nokia = Limits;
@@ -153,8 +166,8 @@ protected:
     }
 
     std::filesystem::path Home;
-    TPseudoTerminal Line;
-    TSimLine SimLine{Line, 0, 0};
+    std::unique_ptr<TPseudoTerminal> Line = std::make_unique<TPseudoTerminal>();
+    std::unique_ptr<TSimLine> SimLine = std::make_unique<TSimLine>(*Line, 0, 0);
     std::unique_ptr<TMailbox> Mailbox;
     std::unique_ptr<TNokiaSim> Sim;
     std::unique_ptr<TGSMPhone> Phone;

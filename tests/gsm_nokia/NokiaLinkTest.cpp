@@ -1,5 +1,6 @@
 #include "tests/gsm_nokia/NokiaLinkFixture.h"
 
+#include <ctime>
 #include <future>
 
 #include "gsm/SmsPdu.h"
@@ -268,4 +269,29 @@ TEST_F(NokiaLink, KeepAlivesThenRepeatedStartup)
     const size_t healed = WireEvents().size();
     ASSERT_TRUE(WaitUntil([&] { return WireEvents().size() >= healed + 6; }));
     EXPECT_EQ(WireEvents().substr(healed).find('W'), std::string::npos) << WireEvents();
+}
+
+namespace {
+
+int64_t ProcessCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+} // namespace
+
+// A line whose far end has gone: the receiver waits out each quiet interval instead of
+// spinning, and the failed keep-alive shows in LastError.
+TEST_F(NokiaLink, HungUpLineDoesNotMakeTheReceiverSpin)
+{
+    Open(FastLimits());
+    HangUp();
+    SleepMs(50);
+    const int64_t cpuBefore = ProcessCpuMs();
+    SleepMs(1000);
+    EXPECT_LT(ProcessCpuMs() - cpuBefore, 300) << "the receiver spins on the dead line";
+    // Reads of the dead line give nothing; the keep-alive that follows cannot be written.
+    EXPECT_EQ(Cp1251ToUtf8(Phone->LastError.Get()), "Ошибка записи в порт 5");
 }

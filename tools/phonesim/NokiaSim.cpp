@@ -1,4 +1,4 @@
-#include "tools/phonesim/NokiaSim.h"
+#include "NokiaSim.h"
 
 #include <algorithm>
 #include <utility>

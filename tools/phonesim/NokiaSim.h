@@ -2,8 +2,8 @@
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <set>
 #include <mutex>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
