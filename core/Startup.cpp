@@ -9,13 +9,16 @@
 #include "core/Host.h"
 #include "core/MainMessages.h"
 #include "core/ReportEvent.h"
+#include "core/RouteStartup.h"
 #include "core/SettingsKeys.h"
+#include "core/SnppStartup.h"
 #include "core/WebStartup.h"
 #include "log/MyLog.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "storage/MyConfig.h"
 #include "ui/Colors.h"
+#include "web/SendPage.h"
 #include "web/SetupPage.h"
 #include "web/StatePage.h"
 
@@ -94,6 +97,15 @@ void ReadAdminCredentials()
     app.AdminPassword = app.ConfigFile->ReadString(Settings::AdmPsw, Settings::AdmPswDefault);
 }
 
+TPageHandlers PageHandlers()
+{
+    TPageHandlers handlers;
+    handlers.Setup = HandleSetup;
+    handlers.Send = HandleSend;
+    handlers.State = HandleState;
+    return handlers;
+}
+
 void Fail(THost& Host, const std::string& Message)
 {
     PostMainMessage(MsgTrayState, TrayServerError);
@@ -109,14 +121,16 @@ bool FormCreate(THost& Host, const std::string& ProgramDir)
     SetStartTime();        // 2
     SetVersionText();      // 3
     try {
-        RegisterWebPages({.Setup = HandleSetup, .Send = {}, .State = HandleState}); // 7
+        RegisterWebPages(PageHandlers()); // 7
         OpenProgramDir(ProgramDir); // 8
         OpenConfigFile();           // 9
         OpenWorkDirectories();      // 10
         CheckDiskSpace();           // 11
         OpenEventLog();             // 12
         StartWebInterface(*App().ConfigFile); // 13
+        StartSnppInterface(App(), ReadSnppSettings(*App().ConfigFile), SnppRouteFinder()); // 14
         ReadAdminCredentials();     // 15
+        StartRoutes(*App().ConfigFile); // 16
     } catch (const std::exception& error) {
         Fail(Host, error.what());
         return false;
