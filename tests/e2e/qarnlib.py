@@ -215,3 +215,12 @@ class PhoneSim:
         self.out.close()
         self.err.close()
         return self.proc.returncode
+
+
+def start_web_gateway(home):
+    """Stores free ports in home, starts the gateway there and waits until its HTTP interface
+    runs; returns (gateway, HTTP port)."""
+    port, _ = home.use_free_ports()
+    gateway = Gateway(home)
+    gateway.wait_output("Start HTTP interface on port %d" % port)
+    return gateway, port

@@ -11,7 +11,7 @@ from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 
-from qarnlib import Gateway, Home, wait_for
+from qarnlib import Home, start_web_gateway, wait_for
 
 ARTIFACTS = os.path.join(os.environ.get("QARN_BUILD", tempfile.gettempdir()), "test-artifacts")
 
@@ -30,9 +30,7 @@ class Browser(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.home = Home()
-        cls.port, _ = cls.home.use_free_ports()
-        cls.gateway = Gateway(cls.home)
-        cls.gateway.wait_output("Start HTTP interface on port %d" % cls.port)
+        cls.gateway, cls.port = start_web_gateway(cls.home)
         cls.profile = tempfile.mkdtemp(prefix="qarn-chromium-")
         cls.browser = start_browser(cls.profile)
         cls.base = "http://127.0.0.1:%d/" % cls.port

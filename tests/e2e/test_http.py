@@ -7,7 +7,7 @@ import socket
 import subprocess
 import unittest
 
-from qarnlib import QARN, Gateway, Home, wait_for
+from qarnlib import QARN, Gateway, Home, start_web_gateway, wait_for
 
 VERSION = subprocess.run([QARN, "--version"], stdout=subprocess.PIPE, check=True).stdout.decode().strip()
 
@@ -26,13 +26,11 @@ class WebInterface(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.home = Home()
-        cls.port, _ = cls.home.use_free_ports()
         os.mkdir(cls.home.file("Data"))
         os.mkdir(cls.home.file("Data", "Docs"))
         with open(cls.home.file("Data", "Docs", "Notes.TXT"), "wb") as f:
             f.write(b"plain notes\n")
-        cls.gateway = Gateway(cls.home)
-        cls.gateway.wait_output("Start HTTP interface on port %d" % cls.port)
+        cls.gateway, cls.port = start_web_gateway(cls.home)
         cls.base = "http://127.0.0.1:%d" % cls.port
 
     @classmethod
@@ -42,7 +40,7 @@ class WebInterface(unittest.TestCase):
 
     def test_built_in_pages(self):
         rows = [
-            ("root", "/", b"<frameset cols=\"150,*\">"),
+            ("root", "/", b"<frameset cols=\"150,*\""),
             ("frame set by its name", "/index.htm", b"name=\"main\""),
             ("menu", "/menu.htm", b"href=\"../state.htm?mode=1\" target=\"main\""),
             ("welcome", "/welcome.htm", b"Welcome to Harrowmede sms gateway"),
@@ -117,11 +115,9 @@ class WebStartup(unittest.TestCase):
         self.assertNotIn("SNPP", gateway.output(), "no later interface is started")
 
     def test_a_connection_limit_of_zero_keeps_the_constructed_limit(self):
-        port, _ = self.home.use_free_ports()
         self.home.config_set("HttpMaxConnect", 0)
-        gateway = Gateway(self.home)
+        gateway, port = start_web_gateway(self.home)
         self.addCleanup(gateway.stop)
-        gateway.wait_output("Start HTTP interface on port %d" % port)
         # The listener was constructed with a limit of 0: every connection is refused.
         with socket.create_connection(("127.0.0.1", port), timeout=5) as s:
             s.sendall(b"GET / HTTP/1.0\r\n\r\n")

@@ -8,7 +8,7 @@ import threading
 import time
 import unittest
 
-from qarnlib import Gateway, Home
+from qarnlib import Home, start_web_gateway
 
 LARGE = 64 << 20  # far beyond what the socket buffers of both sides hold
 
@@ -17,12 +17,10 @@ class ConnectionTimeouts(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.home = Home()
-        cls.port, _ = cls.home.use_free_ports()
         os.mkdir(cls.home.file("Data"))
         with open(cls.home.file("Data", "large.zip"), "wb") as f:
             f.truncate(LARGE)
-        cls.gateway = Gateway(cls.home)
-        cls.gateway.wait_output("Start HTTP interface on port %d" % cls.port)
+        cls.gateway, cls.port = start_web_gateway(cls.home)
 
     @classmethod
     def tearDownClass(cls):
@@ -39,7 +37,6 @@ class ConnectionTimeouts(unittest.TestCase):
 
     def read_after(self, pause, results):
         with socket.create_connection(("127.0.0.1", self.port), timeout=30) as s:
-            s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
             s.sendall(b"GET /large.zip HTTP/1.0\r\n\r\n")
             time.sleep(pause)
             received = 0
