@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -178,8 +181,16 @@ TEST_F(SnppServerTest, ServesManyClientsAtOnce)
 TEST_F(SnppServerTest, BacksOffWhileAcceptFailsAndRecovers)
 {
     Start();
-    TSnppTestClient client(Port); // connected, waiting in the accept queue
-    // No descriptor number from the lowest free one up: every accept fails (EMFILE).
+    {
+        // One session first, so the listener and a connection thread have run (the sanitizers
+        // check a new thread's type with a pipe, which needs a descriptor).
+        TSnppTestClient first(Port);
+        ASSERT_EQ(first.ReadLine(), Greeting);
+    }
+    ASSERT_TRUE(WaitNoConnections(*Server));
+    // The client's socket exists before the limit; no descriptor number from the lowest free
+    // one up is left, so once the client connects, every accept fails (EMFILE).
+    const int client = socket(AF_INET, SOCK_STREAM, 0);
     const int lowestFree = dup(0);
     close(lowestFree);
     rlimit saved{};
@@ -187,14 +198,23 @@ TEST_F(SnppServerTest, BacksOffWhileAcceptFailsAndRecovers)
     rlimit tight = saved;
     tight.rlim_cur = static_cast<rlim_t>(lowestFree);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(Port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool connected = connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     timespec before{}, after{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &before);
     SleepMs(500);
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &after);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    ASSERT_TRUE(connected);
     const double cpuMs = (after.tv_sec - before.tv_sec) * 1e3 + (after.tv_nsec - before.tv_nsec) / 1e6;
     EXPECT_LT(cpuMs, 150.0) << "a failing accept must not spin";
-    EXPECT_EQ(client.ReadLine(), Greeting) << "served once descriptors are free again";
+    std::string greeting(Greeting.size(), '\0');
+    EXPECT_EQ(recv(client, greeting.data(), greeting.size(), MSG_WAITALL), static_cast<ssize_t>(Greeting.size()));
+    EXPECT_EQ(greeting, Greeting) << "served once descriptors are free again";
+    close(client);
 }
 
 TEST_F(SnppServerTest, APortInUseFailsTheStart)
