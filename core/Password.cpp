@@ -52,6 +52,14 @@ bool PasswordMatches(std::string_view Given, std::string_view Stored)
     return !HasNul(Given) && ConstantTimeEquals(*hashed, Stored);
 }
 
+bool AdminCredentialsMatch(std::string_view User, std::string_view Password, std::string_view AdminUser,
+                           std::string_view AdminPassword)
+{
+    const bool userMatches = ConstantTimeEquals(User, AdminUser);
+    const bool passwordMatches = PasswordMatches(Password, AdminPassword);
+    return userMatches && passwordMatches;
+}
+
 bool ConstantTimeEquals(std::string_view Given, std::string_view Secret)
 {
     // Walk all of Given against Secret repeated (or zeros for an empty Secret); fold the length

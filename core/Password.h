@@ -18,5 +18,11 @@ std::optional<std::string> HashPassword(std::string_view Password);
 // salt of an old DES hash. Both comparisons take constant time.
 bool PasswordMatches(std::string_view Given, std::string_view Stored);
 
+// Whether User and Password are the administrator's: User equal to AdminUser, Password the
+// one AdminPassword holds. Both are checked every time, so the time does not tell whether
+// the user was right.
+bool AdminCredentialsMatch(std::string_view User, std::string_view Password, std::string_view AdminUser,
+                           std::string_view AdminPassword);
+
 // Equality whose running time depends only on the length of Given.
 bool ConstantTimeEquals(std::string_view Given, std::string_view Secret);

@@ -6,8 +6,5 @@ bool SnppLoginMatches(std::string_view LoginText, std::string_view AdminUser, st
     const std::string_view user = LoginText.substr(0, space);
     const std::string_view password =
         space == std::string_view::npos ? std::string_view() : LoginText.substr(space + 1);
-    // Both are compared every time, so the time does not tell whether the login ID was right.
-    const bool userMatches = ConstantTimeEquals(user, AdminUser);
-    const bool passwordMatches = PasswordMatches(password, AdminPassword);
-    return userMatches && passwordMatches;
+    return AdminCredentialsMatch(user, password, AdminUser, AdminPassword);
 }

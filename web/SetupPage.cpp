@@ -162,10 +162,7 @@ bool SetupCredentialsMatch(std::string_view Authorization, std::string_view Admi
     const std::string_view text = decoded;
     const std::string_view user = colon == std::string::npos ? std::string_view() : text.substr(0, colon);
     const std::string_view password = colon == std::string::npos ? text : text.substr(colon + 1);
-    // Both are checked every time, so the time does not tell whether the user was right.
-    const bool userMatches = ConstantTimeEquals(user, AdminUser);
-    const bool passwordMatches = PasswordMatches(password, AdminPassword);
-    return userMatches && passwordMatches;
+    return AdminCredentialsMatch(user, password, AdminUser, AdminPassword);
 }
 
 const std::vector<TSetupField>& SetupFields()
