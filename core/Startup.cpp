@@ -131,6 +131,8 @@ bool FormCreate(THost& Host, const std::string& ProgramDir)
         StartSnppInterface(App(), ReadSnppSettings(*App().ConfigFile), SnppRouteFinder()); // 14
         ReadAdminCredentials();     // 15
         StartRoutes(*App().ConfigFile); // 16
+        App().StartupDone.store(true); // 17
+        App().StartupDone.notify_all();
     } catch (const std::exception& error) {
         Fail(Host, error.what());
         return false;

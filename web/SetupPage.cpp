@@ -194,12 +194,13 @@ std::string SetupForm()
     };
     std::array<std::vector<std::string>, 5> routeValues; // enable, type, port mode, centre, prefixes
     for (const TGSMInterface& route : Routes()) {
+        // The route's texts are published with its phone: none before the routes are set up.
         const TCustomGSMPhone* phone = route.Phone.load();
         routeValues[0].push_back(CheckedIf(route.Enabled.load()));
         routeValues[1].push_back(PhoneTypeOptions(phone));
-        routeValues[2].push_back(HtmlEscape(route.PortStr));
+        routeValues[2].push_back(phone != nullptr ? HtmlEscape(route.PortStr) : "");
         routeValues[3].push_back(phone != nullptr ? HtmlEscape(phone->Smsc) : "");
-        routeValues[4].push_back(TextAreaValue(route.PhonePrefix));
+        routeValues[4].push_back(TextAreaValue(phone != nullptr ? route.PhonePrefix : ""));
     }
     for (const auto& row : routeValues)
         values.insert(values.end(), row.begin(), row.end());
@@ -212,7 +213,8 @@ std::string SetupForm()
 
 void HandleSetup(TWebClient& Client)
 {
-    const TApp& app = App();
+    TApp& app = App();
+    app.StartupDone.wait(false); // the credentials are read after the listener starts
     if (!SetupCredentialsMatch(Client.GetHeader("authorization"), app.AdminUser, app.AdminPassword)) {
         // Missing and wrong credentials alike: the browser asks the user again.
         Client.SendString(AuthChallengeHead(ServerName()));

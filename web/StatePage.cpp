@@ -133,4 +133,8 @@ std::string StatePage()
     return FillTemplate("state.htm", {App().VersionText, InterfaceRows(), RouteRows(), CounterRows()});
 }
 
-void HandleState(TWebClient& Client) { SendHtml(Client, StatePage()); }
+void HandleState(TWebClient& Client)
+{
+    App().StartupDone.wait(false); // the SNPP server is made after the listener starts
+    SendHtml(Client, StatePage());
+}

@@ -1,6 +1,7 @@
 """The state page of a running gateway: its interfaces, a route that runs on a simulated
 phone, a route whose port does not open and a route that is off, and the counters after
-sends and a received message; then SNPP switched off in the settings."""
+sends and a received message; then SNPP switched off in the settings. QARN-SANITIZE: the page
+reads the phone fields while the check thread writes them."""
 
 import os
 import re

@@ -80,6 +80,7 @@ protected:
     {
         TApp& app = App();
         app.VersionText = "1.2.3.4";
+        app.StartupDone.store(true);
         CreateDirectory(Dir.Path + "Data");
         CreateDirectory(Dir.Path + "Log");
         app.DataPath = Dir.Path + "Data/";
@@ -330,4 +331,29 @@ TEST_F(AdminPages, StateShowsInterfacesRoutesAndCounters)
                   Html(Filled("state", {"1.2.3.4", interfaces, routes, counters})))
             << row.Name;
     }
+}
+
+TEST_F(AdminPages, PagesWaitUntilStartUpHasMadeWhatTheyShow)
+{
+    // The listener serves while start-up still makes the SNPP server and reads the credentials.
+    TApp& app = App();
+    app.StartupDone.store(false);
+    app.SnppServer = nullptr;
+    app.AdminPassword = "";
+    TRawClient state(Site->Port);
+    TRawClient setup(Site->Port);
+    state.Send("GET /state.htm?mode=1 HTTP/1.0\r\n\r\n");
+    setup.Send("GET /setup.htm?mode=1 HTTP/1.0\r\n" + Credentials + "\r\n");
+    std::string early;
+    EXPECT_FALSE(state.WaitForEnd(300, &early));
+    EXPECT_EQ(early, "");
+    app.SnppServer = &Snpp;
+    app.AdminPassword = HashPassword("secret").value();
+    app.StartupDone.store(true);
+    app.StartupDone.notify_all();
+    const std::string page = state.ReadToEnd();
+    EXPECT_NE(page.find("<td>TCP/IP port</td><td>" + std::to_string(Site->Port) + "</td><td>4444</td>"),
+              std::string::npos)
+        << page;
+    EXPECT_TRUE(setup.ReadToEnd().starts_with("HTTP/1.0 200 OK\r\n"));
 }
