@@ -43,12 +43,9 @@ private:
     const TCustomGSMPhone* Phone;
 };
 
-// "Active", "started", "disabled": one row of a table.
-std::string Row(const char* Template, std::vector<std::string> Cells) { return FillTemplate(Template, Cells); }
-
 std::string RouteRow(const char* Option, const TRouteCells& Cells)
 {
-    return Row("state2.htm", {Option, Cells[0], Cells[1], Cells[2]});
+    return FillTemplate("state2.htm", {Option, Cells[0], Cells[1], Cells[2]});
 }
 
 // Placeholder 2: rows of the HTTP and SNPP interfaces.
@@ -60,12 +57,12 @@ std::string InterfaceRows()
     const bool webActive = web != nullptr && web->Active();
     const bool snppActive = snpp != nullptr && snpp->Active();
     const auto number = [](const auto* Server, auto Read) { return std::to_string(Server ? Read(*Server) : 0); };
-    return Row("state1.htm", {"Active", StartedText(webActive), app.SnppEnabled ? StartedText(snppActive) : Disabled}) +
-           Row("state1.htm", {"TCP/IP port", number(web, [](const TWebServer& s) { return s.Port; }),
+    return FillTemplate("state1.htm", {"Active", StartedText(webActive), app.SnppEnabled ? StartedText(snppActive) : Disabled}) +
+           FillTemplate("state1.htm", {"TCP/IP port", number(web, [](const TWebServer& s) { return s.Port; }),
                               number(snpp, [](const TSnppServer& s) { return s.Port(); })}) +
-           Row("state1.htm", {"Active connections", number(web, [](const TWebServer& s) { return s.Connections(); }),
+           FillTemplate("state1.htm", {"Active connections", number(web, [](const TWebServer& s) { return s.Connections(); }),
                               number(snpp, [](const TSnppServer& s) { return s.Connections(); })}) +
-           Row("state1.htm",
+           FillTemplate("state1.htm",
                {"Requests: min/hour/day (total)", app.StatHttpRequests.AsText(), app.StatSnppRequests.AsText()});
 }
 
@@ -121,9 +118,9 @@ std::string RouteRows()
 std::string CounterRows()
 {
     TApp& app = App();
-    return Row("state3.htm", {"Sent messages: min/hour/day (total)", app.StatSent.AsText()}) +
-           Row("state3.htm", {"Not sent messages: min/hour/day (total)", app.StatNotSent.AsText()}) +
-           Row("state3.htm", {"Receive messages: min/hour/day (total)", app.StatReceived.AsText()});
+    return FillTemplate("state3.htm", {"Sent messages: min/hour/day (total)", app.StatSent.AsText()}) +
+           FillTemplate("state3.htm", {"Not sent messages: min/hour/day (total)", app.StatNotSent.AsText()}) +
+           FillTemplate("state3.htm", {"Receive messages: min/hour/day (total)", app.StatReceived.AsText()});
 }
 
 } // namespace

@@ -3,7 +3,6 @@ Basic credentials given through the DevTools protocol: the menu's state and setu
 filled pages, and a save through the real form answers in its pop-up window and restarts the
 gateway on the port typed into the form."""
 
-import base64
 import os
 import shutil
 import tempfile
@@ -12,14 +11,7 @@ import unittest
 from selenium.webdriver.common.by import By
 
 from qarnlib import Home, free_port, start_web_gateway, wait_for
-from test_browser import ARTIFACTS, start_browser
-
-
-def give_credentials(browser, user, password):
-    """Every request of the current window carries the credentials from now on."""
-    token = base64.b64encode((user + ":" + password).encode()).decode()
-    browser.execute_cdp_cmd("Network.enable", {})
-    browser.execute_cdp_cmd("Network.setExtraHTTPHeaders", {"headers": {"Authorization": "Basic " + token}})
+from test_browser import ARTIFACTS, give_credentials, start_browser
 
 
 class AdministratorInBrowser(unittest.TestCase):
