@@ -12,6 +12,7 @@
 #include "core/WebStartup.h"
 #include "gsm/GSMPhone.h"
 #include "log/MyLog.h"
+#include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "resources/HtmlResources.h"
 #include "snpp/SnppServer.h"
@@ -317,6 +318,9 @@ TEST_F(AdminPages, StateShowsInterfacesRoutesAndCounters)
     } cases[] = {{"SNPP on but not started", true, "not started"}, {"SNPP switched off", false, "disabled"}};
     for (const TCase& row : cases) {
         app.SnppEnabled = row.SnppEnabled;
+        // The connection of the row before ends on its own thread after its reply.
+        for (int i = 0; i < 500 && Site->Connections() > 0; ++i)
+            SleepMs(10);
         const int requests = app.StatHttpRequests.TotalCount() + 1; // this one counts
         const std::string interfaces =
             Filled("state1", {"Active", "started", row.SnppActive}) +
