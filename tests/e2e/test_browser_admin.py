@@ -10,13 +10,19 @@ import unittest
 
 from selenium.webdriver.common.by import By
 
-from qarnlib import Home, free_port, start_web_gateway, wait_for
+from qarnlib import Home, free_port, run_qarn, start_web_gateway, wait_for
 from test_browser import ARTIFACTS, give_credentials, start_browser
 
 
 class AdministratorInBrowser(unittest.TestCase):
+    # Settings with a quote, markup and line breaks, which the form must carry unchanged.
+    PORT_MODE = 'COM2 "x"<y>'
+    PREFIXES = "\r\n7903\r\n7904"
+
     def setUp(self):
         self.home = Home()
+        self.home.config_set("GsmPortStr2", self.PORT_MODE)
+        self.home.config_set("GsmPhonePrefix2", self.PREFIXES)
         self.gateway, self.port = start_web_gateway(self.home)
         self.profile = tempfile.mkdtemp(prefix="qarn-chromium-")
         self.browser = start_browser(self.profile)
@@ -58,6 +64,8 @@ class AdministratorInBrowser(unittest.TestCase):
         self.assertEqual(self.field("p62").get_attribute("type"), "password")
         self.assertTrue(self.field("p20").is_selected())
         self.assertEqual(self.field("p150").get_attribute("value"), "1")
+        self.assertEqual(self.field("p121").get_attribute("value"), self.PORT_MODE)
+        self.assertEqual(self.field("p141").get_attribute("value"), self.PREFIXES.replace("\r\n", "\n"))
         self.browser.switch_to.default_content()
         os.makedirs(ARTIFACTS, exist_ok=True)
         self.assertTrue(self.browser.save_screenshot(os.path.join(ARTIFACTS, "browser-setup.png")))
@@ -93,6 +101,10 @@ class AdministratorInBrowser(unittest.TestCase):
         self.open_from_menu("Server setup", "setup.htm?mode=1")
         self.assertEqual(self.field("p11").get_attribute("value"), str(new_port))
         self.assertEqual(self.field("p140").get_attribute("value"), "7902, 7910")
+        status, out, _ = run_qarn(self.home.path, "config", "get", "GsmPortStr2")
+        self.assertEqual(out, self.PORT_MODE.encode() + b"\n", "a quote and markup survive the save")
+        status, out, _ = run_qarn(self.home.path, "config", "get", "GsmPhonePrefix2")
+        self.assertEqual(out, self.PREFIXES.encode() + b"\n", "so does a leading line break")
 
 
 if __name__ == "__main__":
