@@ -5,19 +5,16 @@
 
 #include <sys/resource.h>
 
-#include <memory>
 
 #include "FakeRoute.h"
 #include "SnppTestClient.h"
-#include "core/App.h"
-#include "snpp/SnppBridge.h"
 #include "snpp/SnppServer.h"
 
 namespace {
 
-TApp* BenchApp = nullptr;
 TSnppServer* Server = nullptr;
-TFakeRoute* Route = nullptr; // covers "7"; never sends, since every session ends with RESET
+// Its route covers "7" and never sends, since every session ends with RESET.
+TBridgedRoute* Bridged = nullptr;
 int Port = 0;
 
 bool OneSession()
@@ -44,14 +41,10 @@ long PeakRssKiB()
 void BM_SnppSessions(benchmark::State& State)
 {
     if (State.thread_index() == 0) {
-        BenchApp = new TApp;
-        BenchApp->AdminUser = "admin";
-        BenchApp->AdminPassword = "qom";
-        Route = new TFakeRoute;
-        auto bridge = std::make_shared<TSnppBridge>(*BenchApp, Route->Finder());
+        Bridged = new TBridgedRoute;
         Server = new TSnppServer;
         Server->SetBanner("Qarn bench - SNPP to SMS gateway ");
-        Server->SetOnRequest([bridge](TSnppPrm& Prm) { bridge->SnppRequest(Prm); });
+        Server->SetOnRequest([](TSnppPrm& Prm) { Bridged->Bridge.SnppRequest(Prm); });
         Port = StartOnFreePort(*Server);
         if (Port == 0)
             State.SkipWithError("cannot start the server");
@@ -67,8 +60,7 @@ void BM_SnppSessions(benchmark::State& State)
         State.counters["drained"] = drained;
         State.counters["peak_rss_KiB"] = static_cast<double>(PeakRssKiB());
         delete Server;
-        delete BenchApp;
-        delete Route;
+        delete Bridged;
     }
 }
 

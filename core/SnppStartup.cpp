@@ -6,6 +6,16 @@
 #include "core/ReportEvent.h"
 #include "snpp/SnppBridge.h"
 #include "snpp/SnppServer.h"
+#include "storage/MyConfig.h"
+
+TSnppSettings ReadSnppSettings(TMyConfigFile& Config)
+{
+    TSnppSettings settings;
+    settings.Enabled = Config.ReadBool(Settings::SnppEn, settings.Enabled);
+    settings.Port = Config.ReadInteger(Settings::SnppPort, settings.Port);
+    settings.MaxConnections = Config.ReadInteger(Settings::SnppMaxConnect, settings.MaxConnections);
+    return settings;
+}
 
 std::string SnppBanner(const std::string& VersionText) { return "Qarn " + VersionText + " - SNPP to SMS gateway "; }
 

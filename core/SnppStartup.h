@@ -1,27 +1,21 @@
 #pragma once
 #include <string>
 
+#include "core/SettingsKeys.h"
 #include "snpp/SnppRoute.h"
 
 struct TApp;
+class TMyConfigFile;
 
-// The paging service's settings, with their defaults.
+// The paging service's settings.
 struct TSnppSettings {
-    bool Enabled = true;      // "SnppEn"
-    int Port = 444;           // "SnppPort"
-    int MaxConnections = 100; // "SnppMaxConnect"
+    bool Enabled = Settings::SnppEnDefault;
+    int Port = Settings::SnppPortDefault;
+    int MaxConnections = Settings::SnppMaxConnectDefault;
 };
 
-// Reads the settings from the configuration file (any type with ReadBool and ReadInteger).
-template <class TConfig>
-TSnppSettings ReadSnppSettings(TConfig& Config)
-{
-    TSnppSettings settings;
-    settings.Enabled = Config.ReadBool("SnppEn", settings.Enabled);
-    settings.Port = Config.ReadInteger("SnppPort", settings.Port);
-    settings.MaxConnections = Config.ReadInteger("SnppMaxConnect", settings.MaxConnections);
-    return settings;
-}
+// "SnppEn", "SnppPort" and "SnppMaxConnect", each with its default.
+TSnppSettings ReadSnppSettings(TMyConfigFile& Config);
 
 // "Qarn 1.0.2.80 - SNPP to SMS gateway ", trailing space included.
 std::string SnppBanner(const std::string& VersionText);

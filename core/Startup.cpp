@@ -127,9 +127,10 @@ bool FormCreate(THost& Host, const std::string& ProgramDir)
         OpenWorkDirectories();      // 10
         CheckDiskSpace();           // 11
         OpenEventLog();             // 12
+        // 15 before the listeners: their connection threads read the credentials at once.
+        ReadAdminCredentials();     // 15
         StartWebInterface(*App().ConfigFile); // 13
         StartSnppInterface(App(), ReadSnppSettings(*App().ConfigFile), SnppRouteFinder()); // 14
-        ReadAdminCredentials();     // 15
         StartRoutes(*App().ConfigFile); // 16
         App().StartupDone.store(true); // 17
         App().StartupDone.notify_all();

@@ -53,7 +53,9 @@ private:
     std::atomic<bool> ActiveFlag{false};
     int SendTimeoutSeconds = 60;
     int RecvTimeoutSeconds = 60;
-    int MaxConnectionCount = 0;
+    // Starts at the setting's default, so a stored limit of 0 or less (ignored) never leaves a
+    // listener that refuses every connection while it reports itself started.
+    int MaxConnectionCount = 100;
     // Connection threads that have started and not yet ended (the limit test reads it).
     std::atomic<int> ConnectionCount{0};
     // TWebClient objects handed a connection and not yet done with this server.

@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/Cp1251.h"
 #include "polling/ChThread.h"
+#include "polling/PhoneCheck.h"
 #include "polling/ReceivedMessageFiles.h"
 #include "web/Routes.h"
 
@@ -13,12 +14,9 @@ namespace {
 constexpr int DeleteAttempts = 3;
 
 // One frame-protocol phone's check: P is "1:" for the phone on COM1.
-class TNokiaCheck {
+class TNokiaCheck : TPhoneCheck {
 public:
-    TNokiaCheck(TChThread& Thread, TGSMInterface& Route, TGSMPhone& Phone)
-        : Thread(Thread), Route(Route), Phone(Phone), P(Phone.PortNumber.Get() + ":")
-    {
-    }
+    explicit TNokiaCheck(TChThread& Thread) : TPhoneCheck(Thread, Prefix) {}
 
     void Run()
     {
@@ -89,17 +87,12 @@ private:
     // "+12345678901: hello"
     std::string About() const { return Message.Sender + ": " + WideToCp1251(Message.Text); }
 
-    TChThread& Thread;
-    TGSMInterface& Route;
-    TGSMPhone& Phone;
-    const std::string P;
-    TGSM_SMSMessage Message; // reused for every read
+    static std::string Prefix(const std::string& PortNumber) { return PortNumber + ":"; }
 };
 
 } // namespace
 
 void CheckNokiaPhone(TChThread& Thread)
 {
-    TGSMInterface& route = Route(Thread.RouteNo);
-    TNokiaCheck(Thread, route, *route.Phone.load()).Run();
+    TNokiaCheck(Thread).Run();
 }

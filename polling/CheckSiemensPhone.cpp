@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/Cp1251.h"
 #include "polling/ChThread.h"
+#include "polling/PhoneCheck.h"
 #include "polling/ReceivedMessageFiles.h"
 #include "web/Routes.h"
 
@@ -12,12 +13,9 @@ namespace {
 
 // One AT phone's check: connect, then poll cycles until the phone stops answering. P is
 // "COM1:" for the phone on COM1.
-class TSiemensCheck {
+class TSiemensCheck : TPhoneCheck {
 public:
-    TSiemensCheck(TChThread& Thread, TGSMInterface& Route, TGSMPhone& Phone)
-        : Thread(Thread), Route(Route), Phone(Phone), P("COM" + Phone.PortNumber.Get() + ":")
-    {
-    }
+    explicit TSiemensCheck(TChThread& Thread) : TPhoneCheck(Thread, Prefix) {}
 
     void Run()
     {
@@ -127,17 +125,12 @@ private:
         return "read non-text SMS message " + at;
     }
 
-    TChThread& Thread;
-    TGSMInterface& Route;
-    TGSMPhone& Phone;
-    const std::string P;
-    TGSM_SMSMessage Message; // reused for every read
+    static std::string Prefix(const std::string& PortNumber) { return "COM" + PortNumber + ":"; }
 };
 
 } // namespace
 
 void CheckSiemensPhone(TChThread& Thread)
 {
-    TGSMInterface& route = Route(Thread.RouteNo);
-    TSiemensCheck(Thread, route, *route.Phone.load()).Run();
+    TSiemensCheck(Thread).Run();
 }

@@ -109,7 +109,7 @@ TEST(Restart, WaitsForTheRoutesToStopSendingWithinItsLimit)
         const int64_t elapsed = ElapsedMs(start);
         EXPECT_GE(elapsed, 20) << "the pause comes first";
         if (c.ReachesLimit)
-            EXPECT_GE(elapsed, 2020);
+            EXPECT_GE(elapsed, 2018) << "the limit counts whole milliseconds of a coarser clock";
         else
             EXPECT_LT(elapsed, 2000);
     }

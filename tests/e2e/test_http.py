@@ -7,7 +7,7 @@ import socket
 import subprocess
 import unittest
 
-from qarnlib import QARN, Gateway, Home, start_web_gateway, wait_for
+from qarnlib import QARN, Gateway, Home, private_network_prefix, start_web_gateway, wait_for
 
 VERSION = subprocess.run([QARN, "--version"], stdout=subprocess.PIPE, check=True).stdout.decode().strip()
 
@@ -114,18 +114,20 @@ class WebStartup(unittest.TestCase):
         self.assertNotIn("Start HTTP interface", gateway.output())
         self.assertNotIn("SNPP", gateway.output(), "no later interface is started")
 
+    def test_without_a_stored_port_the_listener_takes_port_80(self):
+        if not private_network_prefix(self.home):
+            self.skipTest("port 80 is used only inside a private network namespace")
+        gateway = Gateway(self.home)
+        self.addCleanup(gateway.stop)
+        gateway.wait_output("Start HTTP interface on port 80")
+
     def test_a_connection_limit_of_zero_keeps_the_constructed_limit(self):
         self.home.config_set("HttpMaxConnect", 0)
         gateway, port = start_web_gateway(self.home)
         self.addCleanup(gateway.stop)
-        # The listener was constructed with a limit of 0: every connection is refused.
-        with socket.create_connection(("127.0.0.1", port), timeout=5) as s:
-            s.sendall(b"GET / HTTP/1.0\r\n\r\n")
-            try:
-                self.assertEqual(s.recv(100), b"")
-            except ConnectionResetError:
-                pass
-
+        # The limit stays at the constructed 100, so the site is served.
+        head, _ = curl("http://127.0.0.1:%d/" % port)
+        self.assertTrue(head.startswith("HTTP/1.0 200"), head)
 
 if __name__ == "__main__":
     unittest.main()

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -44,14 +45,14 @@ TEST(WebServer, SettersIgnoreValuesOfZeroOrLess)
     EXPECT_EQ(server.Port, 80);
     EXPECT_FALSE(server.Active());
     EXPECT_EQ(server.Connections(), 0);
-    EXPECT_EQ(server.MaxConnections(), 0);
+    EXPECT_EQ(server.MaxConnections(), 100);
     EXPECT_EQ(server.SendTimeout(), 60);
     EXPECT_EQ(server.RecvTimeout(), 60);
 
     server.SetMaxConnections(0);
     server.SetSendTimeout(-5);
     server.SetRecvTimeout(0);
-    EXPECT_EQ(server.MaxConnections(), 0);
+    EXPECT_EQ(server.MaxConnections(), 100);
     EXPECT_EQ(server.SendTimeout(), 60);
     EXPECT_EQ(server.RecvTimeout(), 60);
 
@@ -228,11 +229,10 @@ TEST(WebServer, AFailingHandlerEndsOnlyItsConnection)
     EXPECT_EQ(reply, "ok");
 }
 
-// A reply far larger than the socket buffers, so a peer that stops reading stalls it.
-const std::string LargeReply(64 << 20, 'z');
-
 TEST(WebServer, APeerThatResetsOrNeverReadsDoesNotBlockTheNext)
 {
+    // Far larger than the socket buffers, so a peer that stops reading stalls it.
+    const std::string LargeReply(64 << 20, 'z');
     std::atomic<int> failedSends{0};
     const auto server = StartTestServer({.TimeoutSeconds = 1, .OnGet = [&](TWebClient& Client) {
         if (Client.Path == "large" && !Client.SendString(LargeReply))

@@ -9,7 +9,9 @@
 #include <memory>
 #include <thread>
 
+#include "PhoneFixture.h"
 #include "PhoneSimProcess.h"
+#include "QuickPolls.h"
 #include "ReportCapture.h"
 #include "core/App.h"
 #include "gsm/GSMPhone.h"
@@ -32,34 +34,6 @@ const char* const PortData = "07911326040000F0440B911346610089F60004208062917314
 
 const std::string HowAreYouFile = "Location (index): 1\r\nFrom: +31641600986\r\nSMSC: +31624000000\r\n"
                                   "Time: 26.08.2002 19:37:41 -0\r\nCodepage: 7 bit\r\nMessage Text: How are you?\r\n";
-
-TPollTimes QuickPolls()
-{
-    TPollTimes times;
-    times.StepMs = 5;
-    times.IdleSleepMs = 5;
-    times.StartWaitMs = 10;
-    times.NokiaIdleWaitMs = 50;
-    times.NokiaErrorWaitMs = 50;
-    times.NokiaCycleWaitMs = 50;
-    times.NokiaLocationPauseMs = 5;
-    times.SiemensIdleWaitMs = 300;
-    times.SiemensBusyWaitMs = 50;
-    times.SiemensReadWaitMs = 10;
-    times.SiemensDeleteWaitMs = 10;
-    times.SiemensCycleWaitMs = 50;
-    return times;
-}
-
-TPhoneLimits QuickLimits()
-{
-    TPhoneLimits limits;
-    limits.At.ReplyWaitMs = 10;
-    limits.At.ReplyMaxWaits = 200;
-    limits.At.PromptWaitMs = 10;
-    limits.At.IdleStepMs = 20;
-    return limits;
-}
 
 int64_t ProcessCpuMs()
 {
@@ -104,7 +78,7 @@ protected:
     // Route 1 on the phone of COM1, polled by a check thread with its family's handler.
     void StartCheck(int32_t Type, bool Enabled = true)
     {
-        Phone = std::make_unique<TGSMPhone>(Type, QuickLimits());
+        Phone = std::make_unique<TGSMPhone>(Type, AnsweringLimits());
         ASSERT_TRUE(Phone->OpenPort("COM1")) << Cp1251ToUtf8(Phone->LastError.Get());
         Route(1).Phone.store(Phone.get());
         Route(1).Enabled.store(Enabled);
@@ -207,7 +181,7 @@ TEST_F(CheckThreadTest, SiemensConnectOnAFailingPortDoesNotSpin)
     Terminal = std::make_unique<TPseudoTerminal>();
     ASSERT_EQ(Terminal->Open(), 0);
     ASSERT_EQ(Terminal->LinkTo(Link()), 0);
-    Phone = std::make_unique<TGSMPhone>(1, QuickLimits());
+    Phone = std::make_unique<TGSMPhone>(1, AnsweringLimits());
     ASSERT_TRUE(Phone->OpenPort("COM1"));
     Terminal.reset();
     Route(1).Phone.store(Phone.get());
@@ -229,7 +203,7 @@ TEST_F(CheckThreadTest, SiemensConnectOnAFailingPortDoesNotSpin)
 TEST_F(CheckThreadTest, SiemensWaitsWhileASendHoldsThePhone)
 {
     StartSim("siemens");
-    Phone = std::make_unique<TGSMPhone>(1, QuickLimits());
+    Phone = std::make_unique<TGSMPhone>(1, AnsweringLimits());
     ASSERT_TRUE(Phone->OpenPort("COM1"));
     Phone->Sending.store(true);
     Route(1).Phone.store(Phone.get());
@@ -264,7 +238,7 @@ TEST_F(CheckThreadTest, DisabledRouteStaysIdleAndNoHandlerIdles)
 TEST_F(CheckThreadTest, StopEndsTheWaitsEarly)
 {
     StartSim("siemens");
-    Phone = std::make_unique<TGSMPhone>(1, QuickLimits());
+    Phone = std::make_unique<TGSMPhone>(1, AnsweringLimits());
     ASSERT_TRUE(Phone->OpenPort("COM1"));
     Route(1).Phone.store(Phone.get());
     Route(1).Enabled.store(false); // the 10 s disconnected wait, after the 2 s start wait

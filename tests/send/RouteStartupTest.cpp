@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "PhoneSimProcess.h"
+#include "QuickPolls.h"
 #include "ReportCapture.h"
 #include "core/App.h"
 #include "core/RouteStartup.h"
@@ -15,18 +16,6 @@
 #include "web/Routes.h"
 
 namespace {
-
-TPollTimes QuickPolls()
-{
-    TPollTimes times;
-    times.StepMs = 10;
-    times.StartWaitMs = 10;
-    times.SiemensIdleWaitMs = 50;
-    times.SiemensReadWaitMs = 10;
-    times.SiemensDeleteWaitMs = 10;
-    times.SiemensCycleWaitMs = 50;
-    return times;
-}
 
 class RouteStartupTest : public ::testing::Test {
 protected:

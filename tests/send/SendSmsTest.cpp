@@ -6,6 +6,7 @@
 #include <memory>
 #include <thread>
 
+#include "PhoneFixture.h"
 #include "PhoneSimProcess.h"
 #include "core/App.h"
 #include "gsm/GSMPhone.h"
@@ -55,11 +56,7 @@ std::vector<std::string> Lines(const std::string& Text)
 
 TPhoneLimits QuickLimits()
 {
-    TPhoneLimits limits;
-    limits.At.ReplyWaitMs = 10;
-    limits.At.ReplyMaxWaits = 200;
-    limits.At.PromptWaitMs = 10;
-    limits.At.IdleStepMs = 20;
+    TPhoneLimits limits = AnsweringLimits();
     limits.Send.SiemensPartPauseMs = 10;
     limits.Send.NokiaPartPauseMs = 10;
     return limits;

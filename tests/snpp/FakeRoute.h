@@ -5,7 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/App.h"
 #include "platform/Clock.h"
+#include "snpp/SnppBridge.h"
 #include "snpp/SnppRoute.h"
 
 // One route that serves every number beginning with its prefix, with a real lock and a
@@ -33,5 +35,19 @@ struct TFakeRoute {
                                   return Code;
                               }};
         };
+    }
+};
+
+// Gateway state with the default administrator ("admin", "qom"), one fake route and the
+// bridge over both.
+struct TBridgedRoute {
+    TApp App;
+    TFakeRoute Route;
+    TSnppBridge Bridge;
+
+    TBridgedRoute() : Bridge(App, Route.Finder())
+    {
+        App.AdminUser = "admin";
+        App.AdminPassword = "qom";
     }
 };

@@ -118,11 +118,10 @@ TEST(SnppLogin, ConstantTimeEqualsIsPlainEquality)
 
 TEST(SnppBridge, AnswersEveryOperation)
 {
-    TApp app;
-    app.AdminUser = "admin";
-    app.AdminPassword = "qom";
-    TFakeRoute route;
-    TSnppBridge bridge(app, route.Finder());
+    TBridgedRoute bridged;
+    TApp& app = bridged.App;
+    TFakeRoute& route = bridged.Route;
+    TSnppBridge& bridge = bridged.Bridge;
     struct TRow {
         const char* Name;
         TSnppOperation Operation;

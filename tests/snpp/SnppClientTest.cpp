@@ -30,11 +30,10 @@ std::string RunCommand(const std::string& Command)
 
 TEST(SnppClient, NetSnppLogsInAndSendsThroughTheRoute)
 {
-    TApp app;
-    app.AdminUser = "admin";
-    app.AdminPassword = "qom";
-    TFakeRoute route;
-    TSnppBridge bridge(app, route.Finder());
+    TBridgedRoute bridged;
+    TApp& app = bridged.App;
+    TFakeRoute& route = bridged.Route;
+    TSnppBridge& bridge = bridged.Bridge;
     TSnppServer server;
     server.SetBanner("Qarn 1.0.2.80 - SNPP to SMS gateway ");
     server.SetOnRequest([&bridge](TSnppPrm& Prm) { bridge.SnppRequest(Prm); });

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <map>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -9,24 +9,9 @@
 #include "core/ReportEvent.h"
 #include "core/SnppStartup.h"
 #include "snpp/SnppServer.h"
+#include "storage/MyConfig.h"
 
 namespace {
-
-// Settings as the configuration file would hand them out.
-struct TFakeConfig {
-    std::map<std::string, std::string> Values;
-
-    bool ReadBool(const std::string& Name, bool Default)
-    {
-        const auto found = Values.find(Name);
-        return found == Values.end() ? Default : found->second == "T";
-    }
-    int ReadInteger(const std::string& Name, int Default)
-    {
-        const auto found = Values.find(Name);
-        return found == Values.end() ? Default : std::stoi(found->second);
-    }
-};
 
 struct TStartedApp {
     TApp App;
@@ -42,16 +27,25 @@ struct TStartedApp {
 
 TEST(SnppStartup, ReadsTheSettingsWithTheirDefaults)
 {
-    TFakeConfig empty;
-    const TSnppSettings defaults = ReadSnppSettings(empty);
-    EXPECT_TRUE(defaults.Enabled);
-    EXPECT_EQ(defaults.Port, 444);
-    EXPECT_EQ(defaults.MaxConnections, 100);
-    TFakeConfig stored{{{"SnppEn", "F"}, {"SnppPort", "2444"}, {"SnppMaxConnect", "7"}}};
-    const TSnppSettings read = ReadSnppSettings(stored);
+    char pattern[] = "/tmp/qarn-snpp-XXXXXX";
+    const std::string dir = mkdtemp(pattern);
+    {
+        TMyConfigFile config(dir + "/qarn.cfg");
+        const TSnppSettings defaults = ReadSnppSettings(config);
+        EXPECT_TRUE(defaults.Enabled);
+        EXPECT_EQ(defaults.Port, 444);
+        EXPECT_EQ(defaults.MaxConnections, 100);
+        TConfigWriteSession session = config.BeginWrite();
+        config.WriteBool("SnppEn", false);
+        config.WriteInteger("SnppPort", 2444);
+        config.WriteInteger("SnppMaxConnect", 7);
+    }
+    TMyConfigFile reopened(dir + "/qarn.cfg");
+    const TSnppSettings read = ReadSnppSettings(reopened);
     EXPECT_FALSE(read.Enabled);
     EXPECT_EQ(read.Port, 2444);
     EXPECT_EQ(read.MaxConnections, 7);
+    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST(SnppStartup, ReportsStartedDisabledAndFailed)
