@@ -53,6 +53,8 @@ def run(build, count, baud):
     home = qarnlib.Home()
     try:
         port, _ = home.use_free_ports()
+        # Each connection lingers 400 ms after its reply: room for the unpaced rate.
+        home.config_set("HttpMaxConnect", 1000)
         home.config_set("GsmEn1", "True")
         home.config_set("GsmPhoneType1", 1)
         home.config_set("GsmPortStr1", "COM1 baud=115200")

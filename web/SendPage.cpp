@@ -101,11 +101,10 @@ TOutcome SendThrough(TGSMInterface& Route, const std::string& Number, const std:
         return {true, HtmlEscape(cause)};
     }
     case gsmSubmitFailed: {
-        const std::string stem = "Can not send SMS message from phone on serial port COM" + port;
-        const std::string tail = ", phone error code " + sms.Result;
-        ReportEvent(KindSendFailed, stem + via + tail);
-        return {true, HtmlEscape(stem + " to phone ") + HtmlEscape(Number) + HtmlEscape(" via SMSC " + phone.Smsc + tail) +
-                          ", text: " + HtmlEscape(Text)};
+        const std::string cause = "Can not send SMS message from phone on serial port COM" + port + via +
+                                  ", phone error code " + sms.Result;
+        ReportEvent(KindSendFailed, cause);
+        return {true, HtmlEscape(cause) + ", text: " + HtmlEscape(Text)};
     }
     default:
         return {true, HtmlEscape("Can not send (error code " + std::to_string(code) +

@@ -253,3 +253,41 @@ TEST_F(CheckThreadTest, StopEndsTheWaitsEarly)
 }
 
 } // namespace
+
+namespace {
+
+// The Siemens waits at full length: 2 s before the first connect, 2 s before each read, 2 s
+// between a save and its delete, 8 s after each cycle; two stored messages leave the phone
+// one cycle (about 12 s) apart.
+TEST_F(CheckThreadTest, SiemensWaitsAtFullLength)
+{
+    StartSim("siemens");
+    WriteWholeFile(Inbox() + "a1", HowAreYou);
+    WriteWholeFile(Inbox() + "a2", PartTwo);
+    Phone = std::make_unique<TGSMPhone>(1, AnsweringLimits());
+    ASSERT_TRUE(Phone->OpenPort("COM1"));
+    Route(1).Phone.store(Phone.get());
+    Route(1).Enabled.store(true);
+    Thread = std::make_unique<TChThread>();
+    Thread->OnCheck = CheckSiemensPhone;
+    Thread->RouteNo = 1;
+    const int64_t start = NowMs();
+    Thread->Resume();
+
+    const auto exists = [this](const char* Name) { return std::filesystem::exists(MsgDir() + Name); };
+    while (!exists("insms0001.txt") && NowMs() - start < 10000)
+        SleepMs(5);
+    const int64_t first = NowMs() - start;
+    while (Stored() == 2 && NowMs() - start < 10000)
+        SleepMs(5);
+    const int64_t deleted = NowMs() - start;
+    while (!exists("insms0002.txt") && NowMs() - start < 30000)
+        SleepMs(5);
+    const int64_t second = NowMs() - start;
+    EXPECT_GE(first, 4000);        // start wait + read wait
+    EXPECT_GE(deleted - first, 1900);
+    EXPECT_GE(second - first, 11800); // delete wait + cycle wait + read wait
+    EXPECT_LT(second, 30000);
+}
+
+} // namespace

@@ -4,11 +4,13 @@
 
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "PhoneSimProcess.h"
 #include "QuickPolls.h"
 #include "ReportCapture.h"
 #include "core/App.h"
+#include "core/Restart.h"
 #include "core/RouteStartup.h"
 #include "gsm/GSMPhone.h"
 #include "polling/ChThread.h"
@@ -109,6 +111,27 @@ TEST_F(RouteStartupTest, FirstConnectedRouteWinsAndSnppSendsThroughIt)
 
     Route(1).Phone.load()->ClosePort();
     EXPECT_EQ(SelectRoute("+79021234567"), 2);
+}
+
+// The restart waits while a route's phone is inside a send, and no longer.
+TEST_F(RouteStartupTest, RestartWaitsUntilNoRouteIsSending)
+{
+    TRestarter restarter("/bin/true", {"true"}, TRestartTimes{0, 5000, 5});
+    App().Restarter = &restarter;
+    StartRoutes(*Config, {}, QuickPolls());
+    App().Restarter = nullptr;
+    TGSMPhone& phone = *Route(2).Phone.load();
+    phone.Sending.store(true);
+    std::thread sender([&phone] {
+        SleepMs(300);
+        phone.Sending.store(false);
+    });
+    const int64_t start = NowMs();
+    restarter.WaitUntilQuiet();
+    const int64_t waited = NowMs() - start;
+    sender.join();
+    EXPECT_GE(waited, 250);
+    EXPECT_LT(waited, 4000);
 }
 
 } // namespace
