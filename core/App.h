@@ -44,6 +44,11 @@ struct TApp {
     std::string AdminPassword;
 
     TRestarter* Restarter = nullptr; // set by the program entry before start-up
+
+    // Set (and notified) once start-up has run its last step. Page handlers that read the
+    // fields written after the HTTP listener started (SnppServer, SnppEnabled, the
+    // credentials) wait for it, which also orders those writes before their reads.
+    std::atomic<bool> StartupDone{false};
 };
 
 // The one instance; never destroyed.

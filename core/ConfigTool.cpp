@@ -3,6 +3,8 @@
 #include <ostream>
 
 #include "core/CheckDirectory.h"
+#include "core/Password.h"
+#include "core/SettingsKeys.h"
 #include "platform/FileSystem.h"
 #include "storage/MyConfig.h"
 #include "storage/StorageError.h"
@@ -74,13 +76,17 @@ int Run(const TConfigRequest& Request, const std::string& Path, std::ostream& Ou
         Out << value << '\n';
         return StatusDone;
     }
-    case TConfigAction::Set:
-        // The one place the tool turns a given text into a stored setting.
-        if (!config.WriteString(Request.Name, Request.Value)) {
+    case TConfigAction::Set: {
+        // The one place the tool turns a given text into a stored setting; the administrator
+        // password is stored as its hash.
+        const std::optional<std::string> value =
+            Request.Name == Settings::AdmPsw ? HashPassword(Request.Value) : Request.Value;
+        if (!value || !config.WriteString(Request.Name, *value)) {
             Err << "qarn: cannot write " << Request.Name << " to " << Path << '\n';
             return StatusFailed;
         }
         return StatusDone;
+    }
     }
     return StatusFailed;
 }

@@ -19,6 +19,8 @@
 #include "storage/MyConfig.h"
 #include "ui/Colors.h"
 #include "web/SendPage.h"
+#include "web/SetupPage.h"
+#include "web/StatePage.h"
 
 namespace {
 
@@ -98,7 +100,9 @@ void ReadAdminCredentials()
 TPageHandlers PageHandlers()
 {
     TPageHandlers handlers;
+    handlers.Setup = HandleSetup;
     handlers.Send = HandleSend;
+    handlers.State = HandleState;
     return handlers;
 }
 
@@ -128,6 +132,8 @@ bool FormCreate(THost& Host, const std::string& ProgramDir)
         StartWebInterface(*App().ConfigFile); // 13
         StartSnppInterface(App(), ReadSnppSettings(*App().ConfigFile), SnppRouteFinder()); // 14
         StartRoutes(*App().ConfigFile); // 16
+        App().StartupDone.store(true); // 17
+        App().StartupDone.notify_all();
     } catch (const std::exception& error) {
         Fail(Host, error.what());
         return false;

@@ -1,6 +1,7 @@
 """Shared fixtures of the end-to-end tests: a gateway in a temporary home, free ports,
 and the settings tool. Every test talks to what it starts over loopback only."""
 
+import base64
 import os
 import shutil
 import signal
@@ -224,3 +225,27 @@ def start_web_gateway(home):
     gateway = Gateway(home)
     gateway.wait_output("Start HTTP interface on port %d" % port)
     return gateway, port
+
+
+def http_exchange(port, request, timeout=10.0):
+    """Sends REQUEST (bytes) on a new loopback connection; returns every byte the server sent
+    until it closed its side."""
+    with socket.create_connection(("127.0.0.1", port), timeout=timeout) as s:
+        s.sendall(request)
+        reply = b""
+        while True:
+            chunk = s.recv(65536)
+            if not chunk:
+                return reply
+            reply += chunk
+
+
+def basic_credentials(user, password):
+    """The header line that carries Basic credentials: b"Authorization: Basic ...\\r\\n"."""
+    token = base64.b64encode(user.encode() + b":" + password.encode())
+    return b"Authorization: Basic " + token + b"\r\n"
+
+
+def http_body(reply):
+    """The body of a whole HTTP reply (bytes)."""
+    return reply.partition(b"\r\n\r\n")[2]

@@ -2,6 +2,7 @@
 shows the menu and the welcome page, and every menu link opens its page in the frame
 "main". A screenshot of the site stays under the build directory."""
 
+import base64
 import os
 import shutil
 import tempfile
@@ -26,6 +27,14 @@ def start_browser(profile):
     return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
 
 
+def give_credentials(browser, user, password):
+    """Every request of the browser's current window carries these Basic credentials from now
+    on (a headless browser cannot answer the setup page's challenge itself)."""
+    token = base64.b64encode((user + ":" + password).encode()).decode()
+    browser.execute_cdp_cmd("Network.enable", {})
+    browser.execute_cdp_cmd("Network.setExtraHTTPHeaders", {"headers": {"Authorization": "Basic " + token}})
+
+
 class Browser(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -33,6 +42,7 @@ class Browser(unittest.TestCase):
         cls.gateway, cls.port = start_web_gateway(cls.home)
         cls.profile = tempfile.mkdtemp(prefix="qarn-chromium-")
         cls.browser = start_browser(cls.profile)
+        give_credentials(cls.browser, "admin", "qom")
         cls.base = "http://127.0.0.1:%d/" % cls.port
 
     @classmethod
@@ -70,10 +80,10 @@ class Browser(unittest.TestCase):
 
     def test_each_menu_link_opens_in_the_main_frame(self):
         rows = [
-            # link text, the main frame's address afterwards, a text of the page ("" if it has no handler yet)
+            # link text, the main frame's address afterwards, a text of the page
             ("Send message", "send.htm", "Send sms message"),
-            ("Server state", "state.htm?mode=1", ""),
-            ("Server setup", "setup.htm?mode=1", ""),
+            ("Server state", "state.htm?mode=1", "Message statistics"),
+            ("Server setup", "setup.htm?mode=1", "Setup server options"),
             ("About", "about.htm", "Documentation"),
         ]
         self.browser.get(self.base)

@@ -1,0 +1,1 @@
+qarn_benchmark(bench_password ${CMAKE_CURRENT_LIST_DIR}/PasswordBench.cpp)

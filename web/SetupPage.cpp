@@ -1,0 +1,227 @@
+#include "web/SetupPage.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <optional>
+
+#include "core/App.h"
+#include "core/Password.h"
+#include "core/Restart.h"
+#include "core/SettingsKeys.h"
+#include "gsm/GSMPhone.h"
+#include "http/Base64.h"
+#include "http/HttpReply.h"
+#include "http/WebServer.h"
+#include "http/WebClient.h"
+#include "log/LogFormat.h"
+#include "log/MyLog.h"
+#include "snpp/SnppServer.h"
+#include "storage/MyConfig.h"
+#include "web/Dispatchers.h"
+#include "web/FillTemplate.h"
+#include "web/Routes.h"
+
+namespace {
+
+constexpr size_t AuthorizationSkip = 7; // " Basic "
+constexpr int ModeSave = 2;
+constexpr const char* Checked = "checked";
+constexpr const char* InvalidValue = "Invalid value";
+
+// The whole text as a decimal integer within 32 bits: "8080", "-1"; not "", "+1", " 1", "1x".
+std::optional<int32_t> DecimalValue(std::string_view Text)
+{
+    int32_t value = 0;
+    const char* end = Text.data() + Text.size();
+    const auto [stop, error] = std::from_chars(Text.data(), end, value);
+    if (Text.empty() || error != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
+}
+
+bool SaveField(const TSetupField& Setting, const std::string& Value, TMyConfigFile& Config)
+{
+    switch (Setting.Conversion) {
+    case TSetupConversion::Text:
+        return Config.WriteString(Setting.Key, Value);
+    case TSetupConversion::Password: {
+        if (Value.empty())
+            return true;
+        const std::optional<std::string> hash = HashPassword(Value);
+        return hash && Config.WriteString(Setting.Key, *hash);
+    }
+    case TSetupConversion::Integer: {
+        const std::optional<int32_t> number = DecimalValue(Value);
+        return number && Config.WriteInteger(Setting.Key, *number);
+    }
+    case TSetupConversion::Flag:
+        return Config.WriteBool(Setting.Key, Value == "1");
+    case TSetupConversion::PhoneType:
+        return Config.WriteInteger(Setting.Key, Value == "2" ? 1 : 0);
+    }
+    return false;
+}
+
+std::vector<TSetupField> MakeSetupFields()
+{
+    using C = TSetupConversion;
+    std::vector<TSetupField> fields = {
+        {"p61", Settings::AdmUser, C::Text},        {"p62", Settings::AdmPsw, C::Password},
+        {"p63", Settings::LogSize, C::Integer},     {"p64", Settings::LogCount, C::Integer},
+        {"p11", Settings::HttpPort, C::Integer},    {"p12", Settings::HttpMaxConnect, C::Integer},
+        {"p20", Settings::SnppEn, C::Flag},         {"p21", Settings::SnppPort, C::Integer},
+        {"p22", Settings::SnppMaxConnect, C::Integer},
+    };
+    // Route 2: "p111" GsmEn2, "p151" GsmPhoneType2, "p121" GsmPortStr2, "p131", "p141".
+    for (int n = 1; n <= Settings::RouteCount; ++n) {
+        const std::string digit = std::to_string(n - 1);
+        fields.push_back({"p11" + digit, Settings::RouteKey(Settings::GsmEn, n), C::Flag});
+        fields.push_back({"p15" + digit, Settings::RouteKey(Settings::GsmPhoneType, n), C::PhoneType});
+        fields.push_back({"p12" + digit, Settings::RouteKey(Settings::GsmPortStr, n), C::Text});
+        fields.push_back({"p13" + digit, Settings::RouteKey(Settings::GsmSmsc, n), C::Text});
+        fields.push_back({"p14" + digit, Settings::RouteKey(Settings::GsmPhonePrefix, n), C::Text});
+    }
+    return fields;
+}
+
+std::string CheckedIf(bool Ticked) { return Ticked ? Checked : ""; }
+
+// The selection list of a route: type 0 selects "1" (Nokia), type 1 selects "2" (Siemens);
+// any other type (a hand-edited file) gets no list.
+std::string PhoneTypeOptions(const TCustomGSMPhone* Phone)
+{
+    if (Phone == nullptr)
+        return "";
+    switch (Phone->PhoneType) {
+    case 0:
+        return "<option value=\"1\" selected>Nokia</option><option value=\"2\">Siemens</option>";
+    case 1:
+        return "<option value=\"1\">Nokia</option><option value=\"2\" selected>Siemens</option>";
+    }
+    return "";
+}
+
+// A text area drops one line break right after its start tag, so one goes first: a value
+// that itself begins with a line break keeps it on the next save.
+std::string TextAreaValue(std::string_view Text)
+{
+    std::string value(1, '\n');
+    value += HtmlEscape(Text);
+    return value;
+}
+
+std::string Decimal(int Value) { return std::to_string(Value); }
+
+// Everything a save does under the lock: the file's write session first, so records the
+// settings tool wrote meanwhile are seen and kept.
+bool SaveUnderLock(const TWebClient& Client)
+{
+    TApp& app = App();
+    TLockGuard guard(app.ConfigLock);
+    const TConfigWriteSession session = app.ConfigFile->BeginWrite();
+    return SaveSetupFields([&Client](std::string_view Name) { return Client.GetField(Name); }, *app.ConfigFile);
+}
+
+std::string SaveAndRestart(const TWebClient& Client)
+{
+    if (!SaveUnderLock(Client))
+        return FillTemplate("setuperr.htm", {InvalidValue});
+    std::string result;
+    RestartServer(result);
+    return FillTemplate("setupok.htm", {result});
+}
+
+} // namespace
+
+const char* SetupConversionName(TSetupConversion Conversion)
+{
+    switch (Conversion) {
+    case TSetupConversion::Text:
+        return "text";
+    case TSetupConversion::Password:
+        return "password";
+    case TSetupConversion::Integer:
+        return "integer";
+    case TSetupConversion::Flag:
+        return "flag";
+    case TSetupConversion::PhoneType:
+        return "phone type";
+    }
+    return "?";
+}
+
+bool SetupCredentialsMatch(std::string_view Authorization, std::string_view AdminUser,
+                           std::string_view AdminPassword)
+{
+    if (Authorization.empty())
+        return false;
+    const std::string decoded = DecodeBase64(Authorization.substr(std::min(AuthorizationSkip, Authorization.size())));
+    const size_t colon = decoded.find(':');
+    const std::string_view text = decoded;
+    const std::string_view user = colon == std::string::npos ? std::string_view() : text.substr(0, colon);
+    const std::string_view password = colon == std::string::npos ? text : text.substr(colon + 1);
+    return AdminCredentialsMatch(user, password, AdminUser, AdminPassword);
+}
+
+const std::vector<TSetupField>& SetupFields()
+{
+    static const std::vector<TSetupField> fields = MakeSetupFields();
+    return fields;
+}
+
+bool SaveSetupFields(const std::function<std::string(std::string_view)>& Field, TMyConfigFile& Config)
+{
+    for (const TSetupField& setting : SetupFields())
+        if (!SaveField(setting, Field(setting.Field), Config))
+            return false;
+    return true;
+}
+
+std::string SetupForm()
+{
+    TApp& app = App();
+    const TWebServer* web = app.WebServer;
+    const TSnppServer* snpp = app.SnppServer;
+    std::vector<std::string> values = {
+        Checked, // the HTTP interface cannot be switched off here
+        CheckedIf(app.SnppEnabled),
+        Decimal(web != nullptr ? web->Port : 0),
+        Decimal(snpp != nullptr ? snpp->Port() : 0),
+        Decimal(web != nullptr ? web->MaxConnections() : 0),
+        Decimal(snpp != nullptr ? snpp->MaxConnections() : 0),
+    };
+    std::array<std::vector<std::string>, 5> routeValues; // enable, type, port mode, centre, prefixes
+    for (const TGSMInterface& route : Routes()) {
+        // The route's texts are published with its phone: none before the routes are set up.
+        const TCustomGSMPhone* phone = route.Phone.load();
+        routeValues[0].push_back(CheckedIf(route.Enabled.load()));
+        routeValues[1].push_back(PhoneTypeOptions(phone));
+        routeValues[2].push_back(phone != nullptr ? HtmlEscape(route.PortStr) : "");
+        routeValues[3].push_back(phone != nullptr ? HtmlEscape(phone->Smsc) : "");
+        routeValues[4].push_back(TextAreaValue(phone != nullptr ? route.PhonePrefix : ""));
+    }
+    for (const auto& row : routeValues)
+        values.insert(values.end(), row.begin(), row.end());
+    values.push_back(HtmlEscape(app.AdminUser));
+    values.push_back(""); // the password is never shown
+    values.push_back(Decimal(app.EventLog != nullptr ? app.EventLog->MaxSize() : 0));
+    values.push_back(Decimal(app.EventLog != nullptr ? app.EventLog->MaxCount() : 0));
+    return FillTemplate("setup.htm", values);
+}
+
+void HandleSetup(TWebClient& Client)
+{
+    TApp& app = App();
+    app.StartupDone.wait(false); // the credentials are read after the listener starts
+    if (!SetupCredentialsMatch(Client.GetHeader("authorization"), app.AdminUser, app.AdminPassword)) {
+        // Missing and wrong credentials alike: the browser asks the user again.
+        Client.SendString(AuthChallengeHead(ServerName()));
+        return;
+    }
+    if (DecimalValue(Client.GetField("mode")) == ModeSave)
+        SendHtml(Client, SaveAndRestart(Client));
+    else
+        SendHtml(Client, SetupForm());
+}

@@ -1,0 +1,50 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TMyConfigFile;
+class TWebClient;
+
+// The page "setup.htm": every request carries the administrator's Basic credentials (those
+// read at start-up), otherwise it gets the 401 challenge. "mode" 2 saves the posted form
+// and restarts the server; anything else shows the form with the running server's values.
+void HandleSetup(TWebClient& Client);
+
+// Whether an "Authorization" header value (as GetHeader gives it, " Basic YWRtaW46cW9t")
+// names AdminUser and the password AdminPassword holds. The first seven characters (the
+// blank, the scheme word and its blank) are dropped unexamined, the rest decoded; the user
+// is the text before the first ":", the password the rest (no ":": an empty user and the
+// whole text). An empty value never matches.
+bool SetupCredentialsMatch(std::string_view Authorization, std::string_view AdminUser,
+                           std::string_view AdminPassword);
+
+// How a form field becomes a setting.
+enum class TSetupConversion {
+    Text,      // as posted
+    Password,  // its salted hash; an empty field keeps the stored password
+    Integer,   // decimal, optional "-", within 32 bits; anything else stops the save
+    Flag,      // true exactly for "1" (an unticked check box sends nothing)
+    PhoneType, // "2" (Siemens) stores 1, anything else 0 (Nokia)
+};
+const char* SetupConversionName(TSetupConversion Conversion);
+
+struct TSetupField {
+    std::string Field; // "p63"
+    std::string Key;   // "LogSize"
+    TSetupConversion Conversion;
+};
+
+// The fields in the order a save writes them: p61, p62, p63, p64, p11, p12, p20, p21, p22,
+// then for routes 1, 2, 3 enable, type, port mode, SMS centre and prefixes.
+const std::vector<TSetupField>& SetupFields();
+
+// Writes the fields, read through Field, in that order, each at once. The first that does
+// not convert or cannot be stored stops the save: those before it stay written, those after
+// it keep their stored values. True when every field was saved. The caller holds ConfigLock
+// and the file's write session.
+bool SaveSetupFields(const std::function<std::string(std::string_view)>& Field, TMyConfigFile& Config);
+
+// The form with its 25 placeholders filled from the running server.
+std::string SetupForm();
