@@ -100,7 +100,7 @@ def wait_threads(pid, baseline, timeout=15.0):
     return status_field(pid, "Threads")
 
 
-def measure(qarn, clients, seconds):
+def measure(qarn, clients, seconds, hashed):
     home = tempfile.mkdtemp(prefix="qarn-load-snpp-") + "/"
     port = free_port()
     try:
@@ -108,6 +108,10 @@ def measure(qarn, clients, seconds):
             run_config(qarn, home, "SnppPort", str(port))
             run_config(qarn, home, "HttpPort", str(free_port()))
             run_config(qarn, home, "SnppMaxConnect", str(clients * 2))
+            if hashed:
+                # The settings tool stores the same password as a salted hash: each LOGI then
+                # costs one hash check.
+                run_config(qarn, home, "admPsw", "qom")
         except (subprocess.CalledProcessError, OSError) as error:
             print("snpp load: not measured, the gateway cannot store settings yet (%s)" % error)
             return 0
@@ -135,9 +139,9 @@ def measure(qarn, clients, seconds):
             failed = sum(bad for _, bad in totals)
             peak_kib = status_field(proc.pid, "VmHWM")
             threads_after = wait_threads(proc.pid, baseline)
-            print("snpp load: %d clients, %.1f s: %d sessions, %.0f sessions/s, %d failed; "
+            print("snpp load (%s password): %d clients, %.1f s: %d sessions, %.0f sessions/s, %d failed; "
                   "gateway peak RSS %.1f MiB; threads %d before, %d after (%s)"
-                  % (clients, elapsed, sessions, sessions / elapsed, failed, peak_kib / 1024.0, baseline,
+                  % ("hashed" if hashed else "plain", clients, elapsed, sessions, sessions / elapsed, failed, peak_kib / 1024.0, baseline,
                      threads_after, "all connections closed" if threads_after <= baseline else "CONNECTIONS LEFT"))
             return 0 if failed == 0 and threads_after <= baseline else 1
         finally:
@@ -157,9 +161,11 @@ def main():
     parser.add_argument("--clients", type=int, default=50)
     parser.add_argument("--seconds", type=float, default=10.0)
     parser.add_argument("--brief", action="store_true", help="one short run to prove the script works")
+    parser.add_argument("--hashed-password", action="store_true",
+                        help="store the administrator password as a hash first")
     args = parser.parse_args()
     seconds = 1.0 if args.brief else args.seconds
-    return measure(os.path.join(args.build, "qarn"), args.clients, seconds)
+    return measure(os.path.join(args.build, "qarn"), args.clients, seconds, args.hashed_password)
 
 
 if __name__ == "__main__":
