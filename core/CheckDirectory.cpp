@@ -1,10 +1,10 @@
 #include "core/CheckDirectory.h"
 
-#include <cstdio>
 #include <stdexcept>
 
 #include "platform/File.h"
 #include "platform/FileSystem.h"
+#include "platform/HexDigits.h"
 #include "platform/Process.h"
 
 namespace {
@@ -29,8 +29,8 @@ std::string WithTrailingSlash(const std::string& Path)
 
 std::string ProcessTestId()
 {
-    char id[16];
-    std::snprintf(id, sizeof id, "%08X", static_cast<unsigned>(ProcessId()));
+    std::string id;
+    AppendHex(id, static_cast<uint32_t>(ProcessId()), 8);
     return id;
 }
 
