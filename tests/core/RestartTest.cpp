@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "TempDir.h"
+#include "tests/TempDir.h"
 #include "core/App.h"
 #include "core/MainMessages.h"
 #include "core/Restart.h"

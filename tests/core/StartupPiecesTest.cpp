@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "TempDir.h"
+#include "tests/TempDir.h"
 #include "core/CheckDirectory.h"
 #include "core/DiskSpace.h"
 #include "core/ProgramDir.h"
