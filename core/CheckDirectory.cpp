@@ -22,11 +22,6 @@ bool WriteTest(const std::string& FileName)
 
 } // namespace
 
-std::string WithTrailingSlash(const std::string& Path)
-{
-    return !Path.empty() && Path.back() == '/' ? Path : Path + "/";
-}
-
 std::string ProcessTestId()
 {
     std::string id;

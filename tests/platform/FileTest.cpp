@@ -69,3 +69,20 @@ TEST(FileSystem, DirectoriesLinksAndListing)
     EXPECT_FALSE(FreeDiskBytes(dir.Path + "nothing").has_value());
     EXPECT_FALSE(ExecutablePath().empty());
 }
+
+TEST(FileSystem, WithTrailingSlashEndsADirectoryTextOnce)
+{
+    const struct {
+        const char* Name;
+        const char* Path;
+        const char* Expected;
+    } cases[] = {
+        {"absolute", "/srv/qarn", "/srv/qarn/"},
+        {"already ended", "/srv/qarn/", "/srv/qarn/"},
+        {"relative", "Log", "Log/"},
+        {"root", "/", "/"},
+        {"empty stays empty, never the root", "", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WithTrailingSlash(c.Path), c.Expected) << c.Name;
+}
