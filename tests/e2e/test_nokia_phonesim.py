@@ -213,15 +213,16 @@ class NokiaPhoneSimTest(unittest.TestCase):
                 self.assertTrue(check(got), "%s: %r" % (name, got))
 
     def test_slow_delays_the_answer_not_the_acknowledgement(self):
-        sim, line = self.start(slow=400)
+        # A delay long enough that a busy machine's scheduling cannot pass for it.
+        sim, line = self.start(slow=1500)
         started = time.monotonic()
         line.send(0x04, [0x00, 0x01, 0x00, 0x01])
         first = line.frames(count=1)
         self.assertEqual(first[0][0], 0x7F)
-        self.assertLess(time.monotonic() - started, 0.4)
-        answer = line.frames(count=1, timeout=3)
+        self.assertLess(time.monotonic() - started, 1.0)
+        answer = line.frames(count=1, timeout=5)
         self.assertEqual(answer[0][0], 0x04)
-        self.assertGreaterEqual(time.monotonic() - started, 0.4)
+        self.assertGreaterEqual(time.monotonic() - started, 1.5)
 
 
 if __name__ == "__main__":
