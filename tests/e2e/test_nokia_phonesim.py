@@ -7,7 +7,8 @@ import time
 import tty
 import unittest
 
-from qarnlib import Home, PhoneSim, wait_for
+from qarnlib import wait_for
+from simcase import SimulatorCase
 
 IMEI = b"490154203237518"
 # An unread SMS-DELIVER from +12345678901 with the 7-bit text "hello".
@@ -117,25 +118,9 @@ class Line:
         os.close(self.fd)
 
 
-class NokiaPhoneSimTest(unittest.TestCase):
-    def setUp(self):
-        self.home = Home()
-        self.sims = []
-        self.lines = []
-
-    def tearDown(self):
-        for line in self.lines:
-            line.close()
-        for sim in self.sims:
-            sim.stop()
-        self.home.remove()
-
-    def start(self, **options):
-        sim = PhoneSim(self.home, mode="nokia", **options)
-        self.sims.append(sim)
-        line = Line(sim.link)
-        self.lines.append(line)
-        return sim, line
+class NokiaPhoneSimTest(SimulatorCase):
+    mode = "nokia"
+    line_class = Line
 
     def test_identity_and_authentication(self):
         sim, line = self.start()
