@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 source scripts/deps.sh
 ensure_packages $BUILD_PACKAGES
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc >/dev/null
-cmake --build build -j "$(nproc)" --target qarn
+cmake --build build -j "$(nproc)" --target qarn qarn-phonesim
 
 home=build/demo
 http_port=8080
@@ -15,9 +15,27 @@ mkdir -p "$home"
 build/qarn --home "$home" config set HttpPort "$http_port"
 build/qarn --home "$home" config set SnppPort "$snpp_port"
 
+# Route 1: a simulated AT phone on "COM1" (the link dev/COM1), covering every number.
+sim_inbox="$home/sim-inbox"
+sim_outbox="$home/sim-outbox.txt"
+mkdir -p "$home/dev" "$sim_inbox"
+build/qarn --home "$home" config set GsmEn1 True
+build/qarn --home "$home" config set GsmPhoneType1 1
+build/qarn --home "$home" config set GsmPortStr1 "COM1 baud=115200"
+build/qarn --home "$home" config set GsmPhonePrefix1 "0,1,2,3,4,5,6,7,8,9"
+build/tools/phonesim/qarn-phonesim --link "$home/dev/COM1" --mode siemens \
+    --inbox "$sim_inbox" --outbox "$sim_outbox" 2>>"$home/sim-stderr.txt" &
+sim_pid=$!
+# The gateway takes over this shell's process id; the simulator ends with it.
+( while kill -0 $$ 2>/dev/null; do sleep 1; done; kill "$sim_pid" 2>/dev/null ) &
+
 cat <<INFO
 Qarn demo gateway, home $(cd "$home" && pwd)/
   web site:  http://127.0.0.1:$http_port/
+  send page: http://127.0.0.1:$http_port/send.htm
+  sent SMS:  $(cd "$home" && pwd)/sim-outbox.txt (one submitted unit in hex per line)
+  received:  drop an SMS-DELIVER unit in hex into $(cd "$home" && pwd)/sim-inbox/;
+             it becomes an insms file in $(cd "$home" && pwd)/Msg/
   SNPP:      telnet 127.0.0.1 $snpp_port
   settings:  build/qarn --home $home config list
   restart:   kill -HUP $$   (the gateway keeps this process id)

@@ -31,13 +31,13 @@ void HandleSignal(THost& Host, TProcessSignal Signal)
 
 } // namespace
 
-void RunGateway(const TCommandLine& Line, const std::string& ProgramName)
+void RunGateway(const TCommandLine& Line, const std::string& ProgramName, const THostFactory& MakeHost)
 {
     TApp& app = App();
     const std::string executable = ExecutablePath();
     app.Restarter = new TRestarter(executable, RestartArguments(ProgramName, Line));
     app.Terminal = new TTerminal;
-    THost* host = new THeadlessHost(*app.Terminal);
+    THost* host = MakeHost ? MakeHost(*app.Terminal) : new THeadlessHost(*app.Terminal);
     WatchProcessSignals([host](TProcessSignal Signal) { HandleSignal(*host, Signal); });
 
     if (Line.Restarted)

@@ -9,12 +9,16 @@
 #include "core/Host.h"
 #include "core/MainMessages.h"
 #include "core/ReportEvent.h"
+#include "core/RouteStartup.h"
 #include "core/SettingsKeys.h"
+#include "core/SnppStartup.h"
+#include "core/WebStartup.h"
 #include "log/MyLog.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "storage/MyConfig.h"
 #include "ui/Colors.h"
+#include "web/SendPage.h"
 
 namespace {
 
@@ -91,6 +95,13 @@ void ReadAdminCredentials()
     app.AdminPassword = app.ConfigFile->ReadString(Settings::AdmPsw, Settings::AdmPswDefault);
 }
 
+TPageHandlers PageHandlers()
+{
+    TPageHandlers handlers;
+    handlers.Send = HandleSend;
+    return handlers;
+}
+
 void Fail(THost& Host, const std::string& Message)
 {
     PostMainMessage(MsgTrayState, TrayServerError);
@@ -106,12 +117,17 @@ bool FormCreate(THost& Host, const std::string& ProgramDir)
     SetStartTime();        // 2
     SetVersionText();      // 3
     try {
+        RegisterWebPages(PageHandlers()); // 7
         OpenProgramDir(ProgramDir); // 8
         OpenConfigFile();           // 9
         OpenWorkDirectories();      // 10
         CheckDiskSpace();           // 11
         OpenEventLog();             // 12
+        // 15 before the listeners: their connection threads read the credentials at once.
         ReadAdminCredentials();     // 15
+        StartWebInterface(*App().ConfigFile); // 13
+        StartSnppInterface(App(), ReadSnppSettings(*App().ConfigFile), SnppRouteFinder()); // 14
+        StartRoutes(*App().ConfigFile); // 16
     } catch (const std::exception& error) {
         Fail(Host, error.what());
         return false;

@@ -10,6 +10,10 @@
 #include "core/ProgramDir.h"
 #include "platform/FileSystem.h"
 #include "platform/Signals.h"
+#if QARN_WITH_QT
+#include "ui/qt/DesktopHost.h"
+#include "ui/qt/DisplayProbe.h"
+#endif
 
 int main(int argc, char** argv)
 {
@@ -33,6 +37,10 @@ int main(int argc, char** argv)
         return status;
     }
     case TCommand::RunGateway:
+#if QARN_WITH_QT
+        if (!line.Headless && DesktopDisplayReachable())
+            RunGateway(line, argv[0], [](TTerminal& Terminal) { return new TDesktopHost(Terminal); });
+#endif
         RunGateway(line, argv[0]);
     }
     return 2;

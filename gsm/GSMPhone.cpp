@@ -20,7 +20,7 @@ std::unique_ptr<TPhoneProtocol> CreateProtocol(TCustomGSMPhone& Phone, const TPh
 } // namespace
 
 TGSMPhone::TGSMPhone(int32_t PhoneType, const TPhoneLimits& Limits)
-    : TCustomGSMPhone(PhoneType), Protocol(CreateProtocol(*this, Limits))
+    : TCustomGSMPhone(PhoneType), Protocol(CreateProtocol(*this, Limits)), SendLimits(Limits.Send)
 {
 }
 

@@ -12,8 +12,15 @@ struct TAtLimits {
     int IdleStepMs = 200;    // the AT phone's worker thread only idles, in steps of this
 };
 
+// Pauses of SendSms after each part of a concatenated text.
+struct TSendLimits {
+    int NokiaPartPauseMs = 400;
+    int SiemensPartPauseMs = 800;
+};
+
 // Every time limit of one phone, per protocol.
 struct TPhoneLimits {
     TAtLimits At;
     TNokiaLimits Nokia;
+    TSendLimits Send;
 };

@@ -23,6 +23,14 @@ bool DirectoryExists(const std::string& Path)
     return ::stat(Path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+std::optional<int64_t> RegularFileSize(const std::string& Path)
+{
+    struct stat info {};
+    if (::stat(Path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return static_cast<int64_t>(info.st_size);
+}
+
 bool CreateDirectory(const std::string& Path) { return ::mkdir(Path.c_str(), 0755) == 0; }
 
 bool DeleteFile(const std::string& Path) { return ::unlink(Path.c_str()) == 0; }

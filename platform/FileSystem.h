@@ -10,6 +10,8 @@ int LastSystemError();
 
 bool FileExists(const std::string& Path);      // any non-directory entry
 bool DirectoryExists(const std::string& Path);
+// Size of a regular file (after symbolic links); empty for anything else or nothing.
+std::optional<int64_t> RegularFileSize(const std::string& Path);
 // Creates one directory level; a missing parent makes it fail.
 bool CreateDirectory(const std::string& Path);
 bool DeleteFile(const std::string& Path);

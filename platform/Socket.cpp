@@ -108,6 +108,8 @@ bool SetSocketLinger(TSocket Socket, bool On, int Seconds)
 
 bool ShutdownSocketSend(TSocket Socket) { return ::shutdown(Socket, SHUT_WR) == 0; }
 
+bool ShutdownSocket(TSocket Socket) { return ::shutdown(Socket, SHUT_RDWR) == 0; }
+
 void CloseSocket(TSocket Socket)
 {
     if (Socket >= 0)

@@ -30,6 +30,8 @@ bool SetSocketSendTimeout(TSocket Socket, int Milliseconds);
 bool SetSocketOobInline(TSocket Socket);
 bool SetSocketLinger(TSocket Socket, bool On, int Seconds);
 bool ShutdownSocketSend(TSocket Socket);
+// Both directions; a thread blocked in AcceptSocket on a listening socket wakes with a failure.
+bool ShutdownSocket(TSocket Socket);
 void CloseSocket(TSocket Socket);
 
 // "a.b.c.d" of the connected peer, or empty.

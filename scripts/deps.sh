@@ -28,4 +28,4 @@ ensure_packages() {
 }
 
 # What building the gateway needs.
-BUILD_PACKAGES="g++ clang cmake ninja-build pkg-config make libcrypt-dev qt6-base-dev libgl-dev"
+BUILD_PACKAGES="g++ clang cmake ninja-build pkg-config make libcrypt-dev qt6-base-dev libgl-dev libxcb1-dev"

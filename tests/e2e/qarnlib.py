@@ -63,11 +63,37 @@ class Home:
         if status != 0:
             raise AssertionError("config set %s failed: %r" % (name, err))
 
+    def use_free_ports(self):
+        """Stores free ports as HttpPort and SnppPort; returns (http, snpp)."""
+        http, snpp = free_port(), free_port()
+        self.config_set("HttpPort", http)
+        self.config_set("SnppPort", snpp)
+        return http, snpp
+
     def file(self, *parts):
         return os.path.join(self.path, *parts)
 
     def remove(self):
         shutil.rmtree(self.path, ignore_errors=True)
+
+
+def names_http_port(home):
+    """True when the home's settings file holds an HttpPort setting."""
+    try:
+        with open(home.file("qarn.cfg"), "rb") as f:
+            return b"HttpPort" in f.read()
+    except OSError:
+        return False
+
+
+def private_network_prefix(home):
+    """A gateway whose home sets no HttpPort would listen on the default port 80, which
+    tests never use: such a gateway runs in a network namespace of its own (as root), so
+    parallel tests do not collide and nothing is exposed. Tests that talk to the gateway
+    set its ports and run in the shared namespace."""
+    if names_http_port(home) or os.geteuid() != 0 or shutil.which("unshare") is None:
+        return []
+    return ["unshare", "--net"]
 
 
 class Gateway:
@@ -82,7 +108,8 @@ class Gateway:
         env = dict(os.environ)
         env.pop("DISPLAY", None)
         env.pop("WAYLAND_DISPLAY", None)
-        self.proc = subprocess.Popen([QARN, "--home", home.path, "--headless", *extra_args],
+        argv = private_network_prefix(home) + [QARN, "--home", home.path, "--headless", *extra_args]
+        self.proc = subprocess.Popen(argv,
                                      stdout=self.out, stderr=self.err, stdin=subprocess.DEVNULL,
                                      env=env)
 
@@ -188,3 +215,12 @@ class PhoneSim:
         self.out.close()
         self.err.close()
         return self.proc.returncode
+
+
+def start_web_gateway(home):
+    """Stores free ports in home, starts the gateway there and waits until its HTTP interface
+    runs; returns (gateway, HTTP port)."""
+    port, _ = home.use_free_ports()
+    gateway = Gateway(home)
+    gateway.wait_output("Start HTTP interface on port %d" % port)
+    return gateway, port

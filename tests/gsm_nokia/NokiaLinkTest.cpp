@@ -240,8 +240,10 @@ TEST_F(NokiaLink, FramesFailingTheChecksumAreNotAcknowledged)
     TNokiaLimits limits = FastLimits();
     limits.RequestLimitMs = 200;
     Open(limits);
-    const size_t acksBefore = WireFrames().size();
     Sim->SetFaults({.CorruptChecksums = true});
+    // A good frame the phone sent before the switch may still be acknowledged: let it settle.
+    SleepMs(300);
+    const size_t acksBefore = WireFrames().size();
     EXPECT_EQ(Phone->ReadPhoneStatus(), gsmTimeout);
     size_t acks = 0;
     const auto frames = WireFrames();

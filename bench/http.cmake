@@ -1,0 +1,1 @@
+qarn_benchmark(bench_http ${CMAKE_CURRENT_LIST_DIR}/HttpParseBench.cpp)

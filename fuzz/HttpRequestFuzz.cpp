@@ -1,0 +1,35 @@
+// Request parser and form-field decoder on arbitrary bytes: the input up to its first
+// CR LF CR LF is the header block, the rest the body. Only "a value, never a crash".
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "http/Base64.h"
+#include "http/HttpRequest.h"
+#include "http/HttpWire.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
+{
+    const std::string input(reinterpret_cast<const char*>(Data), Size);
+    const size_t end = input.find(HttpWire::HeaderEnd);
+    const size_t headLength = end == std::string::npos ? input.size() : end + HttpWire::HeaderEnd.size();
+
+    THttpRequest request;
+    const TRequestPlan plan = ParseRequestHead(input.substr(0, headLength), request);
+    assert(request.Header.size() == request.RawHeader.size());
+    assert(plan.Answered || plan.Dispatch == THttpMethod::None);
+    assert(request.Path.size() <= HttpWire::MaxTargetChars + HttpWire::RootPage.size());
+    assert(request.Path.find('/') == std::string::npos);
+    if (plan.BodyLength) {
+        assert(*plan.BodyLength >= 0 && *plan.BodyLength <= HttpWire::MaxBodyBytes);
+        StoreRequestBody(plan, input.substr(headLength, static_cast<size_t>(*plan.BodyLength)), request);
+    }
+    for (const char* name : {"p1", "p2", "mode", ""}) {
+        const std::string value = request.GetField(name);
+        assert(value.size() <= request.FormData.size());
+    }
+    const std::string authorization = request.GetHeader("authorization");
+    assert(DecodeBase64(authorization).size() <= authorization.size());
+    return 0;
+}

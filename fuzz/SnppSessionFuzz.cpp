@@ -1,0 +1,42 @@
+// Feeds a paging session the lines a client could send, cut the way the connection cuts
+// them (CR LF, at most 4000 bytes). The first byte picks the handler's answers.
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "snpp/SnppReplies.h"
+#include "snpp/SnppSession.h"
+#include "snpp/TerminatorScan.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
+{
+    if (Size == 0)
+        return 0;
+    const uint8_t answers = Data[0];
+    TSnppSession session("Qarn 1.0.0.1 - SNPP to SMS gateway ", [answers](TSnppPrm& Prm) {
+        // Two bits per operation: results 0, 1, 2 and an unknown 3.
+        Prm.Result = (answers >> (2 * (static_cast<int>(Prm.Operation) % 4))) & 3;
+        if (Prm.Operation == TSnppOperation::Connect)
+            Prm.Result = 0;
+    }, "127.0.0.1");
+    session.Start();
+    const std::string_view input(reinterpret_cast<const char*>(Data) + 1, Size - 1);
+    TTerminatorScan scan(SnppWire::LineEnd, SnppWire::MaxLineLength);
+    for (const char byte : input) {
+        if (session.Closed())
+            break;
+        const TTerminatorScan::TStep step = scan.Add(byte);
+        if (step == TTerminatorScan::TStep::Overflow)
+            break;
+        if (step != TTerminatorScan::TStep::Found)
+            continue;
+        std::string_view line(scan.Text());
+        line.remove_suffix(SnppWire::LineEnd.size());
+        assert(line.size() <= SnppWire::MaxLineLength - SnppWire::LineEnd.size());
+        if (const auto reply = session.HandleLine(line))
+            assert(reply->find(SnppWire::LineEnd) == std::string::npos); // one reply, one line
+        scan = TTerminatorScan(SnppWire::LineEnd, SnppWire::MaxLineLength);
+    }
+    return 0;
+}

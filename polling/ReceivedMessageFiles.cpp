@@ -1,0 +1,137 @@
+#include "polling/ReceivedMessageFiles.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "core/App.h"
+#include "core/ReportEvent.h"
+#include "gsm/SmsTypes.h"
+#include "platform/Cp1251.h"
+#include "platform/File.h"
+#include "platform/FileSystem.h"
+
+namespace {
+
+constexpr const char* LineEnd = "\r\n";
+// Written first, then linked to its "insms" name; the dot keeps it apart from those.
+constexpr const char* TempName = ".insms.tmp";
+
+const char* CodepageText(TSmsCoding Coding)
+{
+    switch (Coding) {
+    case TSmsCoding::Data8Bit: return "8 bit";
+    case TSmsCoding::Default7Bit: return "7 bit";
+    case TSmsCoding::Ucs2: return "UCS2 (16 bit)";
+    }
+    return "unknown";
+}
+
+// The whole header, its length octet included: 05 00 03 2A 03 02 gives "0500032A0302".
+std::string UdhHex(const TGSM_SMSMessage& Message)
+{
+    std::string hex;
+    char pair[3];
+    for (size_t i = 0; i <= Message.Udh[0] && i < Message.Udh.size(); ++i) {
+        std::snprintf(pair, sizeof pair, "%02X", Message.Udh[i]);
+        hex += pair;
+    }
+    return hex;
+}
+
+// "Type: ..." with its line end, or nothing for a message without header.
+std::string TypeLine(const TGSM_SMSMessage& Message)
+{
+    switch (Message.UdhKind) {
+    case TUdhKind::None:
+        return "";
+    case TUdhKind::Concatenation:
+        return "Type: concatenated messages (part " + std::to_string(Message.Udh[5]) + " from " +
+               std::to_string(Message.Udh[4]) + LineEnd;
+    case TUdhKind::PortAddressing:
+    case TUdhKind::Other:
+        return "Type: message with UDH=" + UdhHex(Message) + LineEnd;
+    }
+    return "";
+}
+
+// Creates or truncates Path, writes Text and flushes it to the disk.
+bool WriteSynced(const std::string& Path, const std::string& Text, int& Error)
+{
+    TFile file;
+    bool done = file.Open(Path, TOpenMode::Create) && file.Write(Text) && file.Sync();
+    Error = file.Error();
+    done = file.Close() && done;
+    if (Error == 0)
+        Error = file.Error();
+    return done;
+}
+
+std::string ErrorText(int Error) { return Error != 0 ? std::strerror(Error) : "unknown error"; }
+
+} // namespace
+
+std::string ReceivedMessageText(const TGSM_SMSMessage& Message)
+{
+    std::string text;
+    text += "Location (index): " + std::to_string(Message.Location) + LineEnd;
+    text += "From: " + Message.Sender + LineEnd;
+    text += "SMSC: " + Message.MessageCenter.Number + LineEnd;
+    text += "Time: " + Message.Time + " " + Message.TimeZone + LineEnd;
+    text += std::string("Codepage: ") + CodepageText(Message.Coding) + LineEnd;
+    text += TypeLine(Message);
+    text += "Message Text: " + WideToCp1251(Message.Text) + LineEnd;
+    return text;
+}
+
+std::string InSmsFileName(uint32_t Counter)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%04X", Counter);
+    return std::string("insms") + digits + ".txt";
+}
+
+bool TReceivedMessageFiles::Save(const std::string& Dir, const TGSM_SMSMessage& Message)
+{
+    TLockGuard guard(Lock);
+    std::string name;
+    int error = 0;
+    if (Write(Dir, ReceivedMessageText(Message), name, error))
+        return true;
+    ReportEvent(KindError, "Can not write file " + name + ", error: " + ErrorText(error));
+    return false;
+}
+
+// Name gets the file's full name (the one it would have had, on a failure).
+bool TReceivedMessageFiles::Write(const std::string& Dir, const std::string& Text, std::string& Name, int& Error)
+{
+    uint32_t counter = InSmsCounter + 1;
+    while (FileExists(Dir + InSmsFileName(counter)))
+        ++counter;
+    Name = Dir + InSmsFileName(counter);
+
+    const std::string temp = Dir + TempName;
+    bool done = WriteSynced(temp, Text, Error);
+    // A name taken between the test above and the link (by another program) moves us on.
+    while (done && !LinkNoReplace(temp, Name)) {
+        Error = LastSystemError();
+        done = Error == EEXIST;
+        if (done)
+            Name = Dir + InSmsFileName(++counter);
+    }
+    DeleteFile(temp);
+    if (done && !SyncDirectory(Dir)) {
+        Error = LastSystemError();
+        DeleteFile(Name);
+        done = false;
+    }
+    if (done)
+        InSmsCounter = counter;
+    return done;
+}
+
+bool SaveReceivedMessage(const TGSM_SMSMessage& Message)
+{
+    static auto* files = new TReceivedMessageFiles;
+    return files->Save(App().MsgPath, Message);
+}

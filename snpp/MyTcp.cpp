@@ -1,0 +1,116 @@
+#include "snpp/MyTcp.h"
+
+#include "platform/Clock.h"
+#include "snpp/TerminatorScan.h"
+
+namespace {
+
+// Lingering on close waits for unsent data in whole seconds: the send time-out, rounded up.
+int LingerSeconds(int SendTimeoutMs) { return (SendTimeoutMs + 999) / 1000; }
+
+} // namespace
+
+TMyTcp::~TMyTcp() { CloseSocket(Socket); }
+
+void TMyTcp::SetRecvTimeout(int Milliseconds)
+{
+    if (Milliseconds > 0)
+        RecvTimeoutMs.store(Milliseconds);
+}
+
+void TMyTcp::SetSendTimeout(int Milliseconds)
+{
+    if (Milliseconds > 0)
+        SendTimeoutMs.store(Milliseconds);
+}
+
+bool TMyTcp::Bind()
+{
+    Socket = CreateBoundTcpSocket(Port());
+    return Socket != InvalidSocket;
+}
+
+void TMyTcp::ApplyOptions()
+{
+    if (Socket == InvalidSocket)
+        return;
+    // Nagle stays on and urgent data stays out of line: both are the defaults of a new socket.
+    SetSocketLinger(Socket, true, LingerSeconds(SendTimeout()));
+    SetSocketRecvTimeout(Socket, RecvTimeout());
+    SetSocketSendTimeout(Socket, SendTimeout());
+}
+
+bool TMyTcp::RecvExact(char* Buffer, size_t Count)
+{
+    while (Count > 0) {
+        const int received = RecvSocket(Socket, Buffer, Count);
+        if (received <= 0)
+            return false;
+        Buffer += received;
+        Count -= static_cast<size_t>(received);
+    }
+    return true;
+}
+
+bool TMyTcp::RecvUntil(std::string& Text, std::string_view Terminator, size_t MaxLength)
+{
+    if (MaxLength == 0) {
+        Text.clear();
+        return true;
+    }
+    if (Terminator.empty()) {
+        Text.assign(MaxLength, '\0');
+        return RecvExact(Text.data(), MaxLength);
+    }
+    TTerminatorScan scan(Terminator, MaxLength);
+    for (;;) {
+        char byte;
+        if (RecvSocket(Socket, &byte, 1) != 1)
+            return false;
+        switch (scan.Add(byte)) {
+        case TTerminatorScan::TStep::More:
+            break;
+        case TTerminatorScan::TStep::Found:
+            Text = scan.Text();
+            return true;
+        case TTerminatorScan::TStep::Overflow:
+            return false;
+        }
+    }
+}
+
+bool TMyTcp::SendAll(const char* Buffer, size_t Count)
+{
+    while (Count > 0) {
+        if (!WaitSocketWritable(Socket, SendTimeout()))
+            return false;
+        const int sent = SendSocket(Socket, Buffer, Count);
+        if (sent <= 0)
+            return false;
+        Buffer += sent;
+        Count -= static_cast<size_t>(sent);
+    }
+    return true;
+}
+
+bool TMyTcp::SendString(std::string_view Text) { return SendAll(Text.data(), Text.size()); }
+
+void TMyTcp::Disconnect()
+{
+    if (Socket == InvalidSocket)
+        return;
+    ShutdownSocketSend(Socket);
+    // A peer that keeps sending cannot hold the thread longer than one receive time-out.
+    const uint32_t start = GetTickCount();
+    const uint32_t limit = static_cast<uint32_t>(RecvTimeout());
+    char discard[16];
+    for (;;) {
+        const uint32_t spent = GetTickCount() - start;
+        if (spent >= limit || !WaitSocketReadable(Socket, static_cast<int>(limit - spent)))
+            break;
+        if (RecvSocket(Socket, discard, sizeof discard) <= 0)
+            break;
+    }
+    CloseSocket(Socket);
+    Socket = InvalidSocket;
+}

@@ -1,0 +1,74 @@
+#include "snpp/SnppBridge.h"
+
+#include "core/App.h"
+#include "core/MainMessages.h"
+#include "snpp/SnppLogin.h"
+#include "snpp/SnppPagerId.h"
+
+namespace {
+
+// Results the connection turns into replies.
+constexpr int32_t Accepted = 0;
+constexpr int32_t Refused = 1;  // login or pager ID refused
+constexpr int32_t NotSent = 2;  // "554 Message Failed (Network error), try again"
+
+// Tray pictures posted around a send.
+constexpr int TraySending = 1;
+constexpr int TrayIdle = 0;
+
+} // namespace
+
+TSnppBridge::TSnppBridge(TApp& App, TSnppRouteFinder FindRoute) : App(App), FindRoute(std::move(FindRoute)) {}
+
+void TSnppBridge::SnppRequest(TSnppPrm& Prm)
+{
+    App.StatSnppRequests.Increment();
+    switch (Prm.Operation) {
+    case TSnppOperation::Connect:
+    case TSnppOperation::Activate:
+    case TSnppOperation::Deactivate:
+        Prm.Result = Accepted;
+        return;
+    case TSnppOperation::Login:
+        Prm.Result = Login(Prm);
+        return;
+    case TSnppOperation::CheckPager:
+        Prm.Result = CheckPager(Prm);
+        return;
+    case TSnppOperation::Send:
+        Prm.Result = Send(Prm);
+        return;
+    }
+}
+
+int32_t TSnppBridge::Login(const TSnppPrm& Prm)
+{
+    return SnppLoginMatches(Prm.LoginText, App.AdminUser, App.AdminPassword) ? Accepted : Refused;
+}
+
+int32_t TSnppBridge::CheckPager(const TSnppPrm& Prm)
+{
+    // Only "+" and decimal digits reach a route: "0x1F" would match a prefix "0" and the
+    // number encoder would turn its letters into wrong digits.
+    if (!IsValidPagerId(Prm.PagerId))
+        return Refused;
+    return RouteFor(Prm.PagerId) ? Accepted : Refused;
+}
+
+int32_t TSnppBridge::Send(const TSnppPrm& Prm)
+{
+    const std::optional<TSnppRoute> route = RouteFor(Prm.PagerId);
+    if (!route)
+        return NotSent; // not counted as sent or not sent
+    TLockGuard guard(*route->Lock);
+    PostMainMessage(MsgTrayState, TraySending);
+    const bool sent = route->SendText(Prm.PagerId, Prm.Message) == 0;
+    (sent ? App.StatSent : App.StatNotSent).Increment();
+    PostMainMessage(MsgTrayState, TrayIdle);
+    return sent ? Accepted : NotSent;
+}
+
+std::optional<TSnppRoute> TSnppBridge::RouteFor(const std::string& Number) const
+{
+    return FindRoute ? FindRoute(Number) : std::nullopt;
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// What a connection asks its handler; the values are those the handler switches on.
+enum class TSnppOperation : int32_t {
+    Login = 0,      // LOGI: LoginText, PeerAddress
+    CheckPager = 1, // PAGE: PagerId
+    Send = 2,       // SEND: PagerId, Message
+    Activate = 3,   // ACTIVATE: Number
+    Deactivate = 4, // DEACTIVATE: Number
+    Connect = 5,    // before the greeting: PeerAddress
+};
+
+const char* SnppOperationName(TSnppOperation Operation);
+
+// The record between one connection and its handler, alive for the whole connection.
+struct TSnppPrm {
+    std::string LoginText;   // argument of the last LOGI
+    std::string PagerId;     // recipient held for the next SEND; empty when none
+    std::string Number;      // argument of the last ACTIVATE or DEACTIVATE
+    std::string Message;     // text held for the next SEND; empty when none
+    std::string PeerAddress; // dotted IPv4 address of the client; empty when unknown
+    int32_t UserId = -1;
+    TSnppOperation Operation = TSnppOperation::Connect;
+    int32_t Result = 0;      // the handler's answer; 0 before every call
+};
+
+// Called on the connection's own thread, possibly on several connections at once.
+using TSnppHandler = std::function<void(TSnppPrm&)>;

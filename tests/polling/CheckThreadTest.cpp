@@ -1,0 +1,255 @@
+// The check threads against qarn-phonesim on real pseudo-terminals: stored messages become
+// files and leave the phone only once their file exists; a failed save keeps the message.
+#include <gtest/gtest.h>
+
+#include <time.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "PhoneFixture.h"
+#include "PhoneSimProcess.h"
+#include "QuickPolls.h"
+#include "ReportCapture.h"
+#include "core/App.h"
+#include "gsm/GSMPhone.h"
+#include "platform/Clock.h"
+#include "platform/Cp1251.h"
+#include "platform/PseudoTerminal.h"
+#include "polling/ChThread.h"
+#include "web/Routes.h"
+
+namespace {
+
+// SMSC +31624000000, from +31641600986, 7-bit "How are you?".
+const char* const HowAreYou = "07911326040000F0040B911346610089F60000208062917314080CC8F71D14969741F977FD07";
+// The same sender, UCS2 "AB", part 2 of 3 of text 0x2A.
+const char* const PartTwo = "07911326040000F0440B911346610089F6000820806291731408"
+                            "0A0500032A030200410042";
+// The same sender, 8-bit data 01 02 to application port 0x23F0.
+const char* const PortData = "07911326040000F0440B911346610089F6000420806291731408"
+                             "090605040B8423F00102";
+
+const std::string HowAreYouFile = "Location (index): 1\r\nFrom: +31641600986\r\nSMSC: +31624000000\r\n"
+                                  "Time: 26.08.2002 19:37:41 -0\r\nCodepage: 7 bit\r\nMessage Text: How are you?\r\n";
+
+int64_t ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+class CheckThreadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        App().ProgramDir = Home.Path();
+        App().MsgPath = MsgDir();
+        std::filesystem::create_directory(Home.Path() + "dev");
+        std::filesystem::create_directory(Inbox());
+        std::filesystem::create_directory(MsgDir());
+    }
+
+    void TearDown() override
+    {
+        Thread.reset();
+        Route(1).Enabled.store(false);
+        Route(1).Phone.store(nullptr);
+        Phone.reset();
+        Terminal.reset();
+        Sim.reset();
+    }
+
+    std::string Inbox() const { return Home.Path() + "inbox/"; }
+    std::string MsgDir() const { return Home.Path() + "Msg/"; }
+    std::string MsgFile(const char* Name) const { return SimReadWholeFile(MsgDir() + Name); }
+    size_t Stored() const
+    {
+        return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(Inbox()), {}));
+    }
+
+    void StartSim(const std::string& Mode) { Sim = std::make_unique<TPhoneSimProcess>(Link(), SimOptions(Mode)); }
+    std::vector<std::string> SimOptions(const std::string& Mode) const { return {"--mode", Mode, "--inbox", Inbox()}; }
+    std::string Link() const { return Home.Path() + "dev/COM1"; }
+
+    // Route 1 on the phone of COM1, polled by a check thread with its family's handler.
+    void StartCheck(int32_t Type, bool Enabled = true)
+    {
+        Phone = std::make_unique<TGSMPhone>(Type, AnsweringLimits());
+        ASSERT_TRUE(Phone->OpenPort("COM1")) << Cp1251ToUtf8(Phone->LastError.Get());
+        Route(1).Phone.store(Phone.get());
+        Route(1).Enabled.store(Enabled);
+        Thread = std::make_unique<TChThread>(QuickPolls());
+        Thread->OnCheck = Type == 0 ? TChThread::THandler(CheckNokiaPhone) : TChThread::THandler(CheckSiemensPhone);
+        Thread->RouteNo = 1;
+        Thread->Resume();
+    }
+
+    // Waits until the inbox is empty; meanwhile a message may only leave the phone once the
+    // files number at least the messages gone.
+    void WaitUntilAllMoved(size_t Messages)
+    {
+        for (int waited = 0; waited < 20000 && Stored() > 0; waited += 1) {
+            const size_t gone = Messages - Stored();
+            EXPECT_GE(static_cast<size_t>(std::distance(std::filesystem::directory_iterator(MsgDir()), {})), gone);
+            SleepMs(1);
+        }
+        ASSERT_EQ(Stored(), 0u);
+    }
+
+    void KeepsMessageUntilDirectoryIsBack(int32_t Type);
+
+    TTempDir Home;
+    TReportCapture Reports;
+    std::unique_ptr<TPhoneSimProcess> Sim;
+    std::unique_ptr<TPseudoTerminal> Terminal;
+    std::unique_ptr<TGSMPhone> Phone;
+    std::unique_ptr<TChThread> Thread;
+};
+
+TEST_F(CheckThreadTest, SiemensMovesEveryStoredMessageIntoItsOwnFile)
+{
+    StartSim("siemens");
+    WriteWholeFile(Inbox() + "a1", HowAreYou);
+    WriteWholeFile(Inbox() + "a2", PartTwo);
+    WriteWholeFile(Inbox() + "a3", PortData);
+    const int32_t before = App().StatReceived.TotalCount();
+    StartCheck(1);
+
+    WaitUntilAllMoved(3);
+    EXPECT_EQ(MsgFile("insms0001.txt"), HowAreYouFile);
+    EXPECT_NE(MsgFile("insms0002.txt").find("Codepage: UCS2 (16 bit)\r\nType: concatenated messages (part 2 from 3\r\n"
+                                            "Message Text: AB\r\n"),
+              std::string::npos);
+    EXPECT_NE(MsgFile("insms0003.txt").find("Type: message with UDH=0605040B8423F0\r\n"), std::string::npos);
+    EXPECT_EQ(App().StatReceived.TotalCount(), before + 3);
+    for (const std::string& report : {
+             std::string("COM1: connect to phone SIEMENS S45"),
+             std::string("COM1:read SMS message 1 from +31641600986: How are you?"),
+             std::string("COM1:delete SMS message 1 from +31641600986"),
+             std::string("COM1:read concatenated (part 2 from 3) SMS message 2 from +31641600986: AB"),
+             std::string("COM1:read non-text SMS message 3 from +31641600986"),
+         })
+        EXPECT_TRUE(Reports.WaitFor(report, 2000)) << report;
+}
+
+TEST_F(CheckThreadTest, NokiaScansTheLocationsAndMovesEveryMessage)
+{
+    StartSim("nokia");
+    WriteWholeFile(Inbox() + "a1", HowAreYou);
+    WriteWholeFile(Inbox() + "a2", PartTwo);
+    StartCheck(0);
+
+    WaitUntilAllMoved(2);
+    EXPECT_EQ(MsgFile("insms0001.txt"), HowAreYouFile);
+    EXPECT_NE(MsgFile("insms0002.txt").find("(part 2 from 3\r\nMessage Text: AB\r\n"), std::string::npos);
+    EXPECT_TRUE(Reports.WaitFor("1:read SMS message from +31641600986: How are you?", 2000));
+    EXPECT_TRUE(Reports.WaitFor("1:delete SMS message from +31641600986: How are you?", 2000));
+    EXPECT_TRUE(Reports.WaitFor("1:delete SMS message from +31641600986: AB", 2000));
+}
+
+// With the message directory gone the message stays in the phone, counted not at all, and
+// is saved once the directory is back.
+void CheckThreadTest::KeepsMessageUntilDirectoryIsBack(int32_t Type)
+{
+    StartSim(Type == 1 ? "siemens" : "nokia");
+    std::filesystem::remove_all(MsgDir());
+    WriteWholeFile(Inbox() + "a1", HowAreYou);
+    const int32_t before = App().StatReceived.TotalCount();
+    StartCheck(Type);
+    ASSERT_TRUE(Reports.WaitFor("Can not write file " + MsgDir() + "insms0001.txt, error: No such file or directory"));
+    SleepMs(300);
+    EXPECT_EQ(Stored(), 1u);
+    EXPECT_EQ(App().StatReceived.TotalCount(), before);
+
+    std::filesystem::create_directory(MsgDir());
+    WaitUntilAllMoved(1);
+    EXPECT_EQ(MsgFile("insms0001.txt"), HowAreYouFile);
+    EXPECT_EQ(App().StatReceived.TotalCount(), before + 1);
+}
+
+TEST_F(CheckThreadTest, SiemensFailedSaveKeepsTheMessage) { KeepsMessageUntilDirectoryIsBack(1); }
+TEST_F(CheckThreadTest, NokiaFailedSaveKeepsTheMessage) { KeepsMessageUntilDirectoryIsBack(0); }
+
+// A port whose far end is gone fails every command at once: the connect is tried again only
+// after the disconnected wait, not in a loop.
+TEST_F(CheckThreadTest, SiemensConnectOnAFailingPortDoesNotSpin)
+{
+    Terminal = std::make_unique<TPseudoTerminal>();
+    ASSERT_EQ(Terminal->Open(), 0);
+    ASSERT_EQ(Terminal->LinkTo(Link()), 0);
+    Phone = std::make_unique<TGSMPhone>(1, AnsweringLimits());
+    ASSERT_TRUE(Phone->OpenPort("COM1"));
+    Terminal.reset();
+    Route(1).Phone.store(Phone.get());
+    Route(1).Enabled.store(true);
+    Thread = std::make_unique<TChThread>(QuickPolls());
+    Thread->OnCheck = CheckSiemensPhone;
+    Thread->RouteNo = 1;
+    Thread->Resume();
+
+    ASSERT_TRUE(Reports.WaitFor("COM1: can not connect to phone"));
+    SleepMs(1000);
+    const int failures = Reports.Count("COM1: can not connect to phone");
+    EXPECT_GE(failures, 2);
+    EXPECT_LE(failures, 5); // one per 300 ms wait
+}
+
+// While a send holds the phone the connect answers 23 without touching the port; the
+// handler pauses between tries, and connects once the send is over.
+TEST_F(CheckThreadTest, SiemensWaitsWhileASendHoldsThePhone)
+{
+    StartSim("siemens");
+    Phone = std::make_unique<TGSMPhone>(1, AnsweringLimits());
+    ASSERT_TRUE(Phone->OpenPort("COM1"));
+    Phone->Sending.store(true);
+    Route(1).Phone.store(Phone.get());
+    Route(1).Enabled.store(true);
+    Thread = std::make_unique<TChThread>(QuickPolls());
+    Thread->OnCheck = CheckSiemensPhone;
+    Thread->RouteNo = 1;
+    const int64_t cpu = ProcessCpuMs();
+    Thread->Resume();
+    SleepMs(1000);
+    EXPECT_LT(ProcessCpuMs() - cpu, 300); // a spinning retry would use the whole second
+    EXPECT_TRUE(Reports.All().empty());
+    Phone->Sending.store(false);
+    EXPECT_TRUE(Reports.WaitFor("COM1: connect to phone SIEMENS S45"));
+}
+
+TEST_F(CheckThreadTest, DisabledRouteStaysIdleAndNoHandlerIdles)
+{
+    StartSim("siemens");
+    WriteWholeFile(Inbox() + "a1", HowAreYou);
+    StartCheck(1, false);
+    SleepMs(500);
+    EXPECT_EQ(Stored(), 1u);
+    EXPECT_TRUE(Reports.All().empty());
+    Thread = std::make_unique<TChThread>(QuickPolls());
+    Thread->Resume();
+    SleepMs(50);
+    EXPECT_FALSE(Thread->Finished());
+}
+
+// A stop ends the full-length waits at once (steps of 200 ms).
+TEST_F(CheckThreadTest, StopEndsTheWaitsEarly)
+{
+    StartSim("siemens");
+    Phone = std::make_unique<TGSMPhone>(1, AnsweringLimits());
+    ASSERT_TRUE(Phone->OpenPort("COM1"));
+    Route(1).Phone.store(Phone.get());
+    Route(1).Enabled.store(false); // the 10 s disconnected wait, after the 2 s start wait
+    Thread = std::make_unique<TChThread>();
+    Thread->OnCheck = CheckSiemensPhone;
+    Thread->RouteNo = 1;
+    Thread->Resume();
+    SleepMs(2500);
+    const int64_t start = NowMs();
+    Thread.reset();
+    EXPECT_LT(NowMs() - start, 1000);
+}
+
+} // namespace

@@ -1,0 +1,114 @@
+// The start of the routes from the settings, with real ports: a simulated phone, a port that
+// does not exist, and a disabled route.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "PhoneSimProcess.h"
+#include "QuickPolls.h"
+#include "ReportCapture.h"
+#include "core/App.h"
+#include "core/RouteStartup.h"
+#include "gsm/GSMPhone.h"
+#include "polling/ChThread.h"
+#include "storage/MyConfig.h"
+#include "web/Routes.h"
+
+namespace {
+
+class RouteStartupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        App().ProgramDir = Home.Path();
+        App().MsgPath = Home.Path();
+        std::filesystem::create_directory(Home.Path() + "dev");
+        Config = std::make_unique<TMyConfigFile>(Home.Path() + "qarn.cfg");
+    }
+
+    // Threads and phones go before the simulator and the directory.
+    void TearDown() override
+    {
+        for (TGSMInterface& route : Routes()) {
+            route.Enabled.store(false);
+            delete route.CheckThread.exchange(nullptr);
+            delete route.Phone.exchange(nullptr);
+        }
+    }
+
+    void Set(int Route, const std::string& Stem, const std::string& Value)
+    {
+        Config->WriteString(Stem + std::to_string(Route), Value);
+    }
+
+    TTempDir Home;
+    std::unique_ptr<TPhoneSimProcess> Sim;
+    std::unique_ptr<TMyConfigFile> Config;
+};
+
+TEST_F(RouteStartupTest, OpensEnabledRoutesInOrderAndChoosesOnlyConnectedOnes)
+{
+    Sim = std::make_unique<TPhoneSimProcess>(Home.Path() + "dev/COM3", std::vector<std::string>{});
+    Set(1, "GsmEn", "True");
+    Set(1, "GsmPortStr", "COM7 baud=19200"); // no such device
+    Set(1, "GsmPhonePrefix", "7902");
+    Set(2, "GsmPhonePrefix", "7902");
+    Set(3, "GsmEn", "True");
+    Set(3, "GsmPhoneType", "1");
+    Set(3, "GsmPortStr", "COM3 baud=19200");
+    Set(3, "GsmPhonePrefix", "7902;8");
+    Set(3, "GsmSmsc", "+79168999100");
+    TReportCapture reports;
+
+    StartRoutes(*Config, {}, QuickPolls());
+
+    const std::vector<std::string> expected = {
+        "Can not start GSM interface on serial port COM7",
+        "GSM interface on serial port COM disabled",
+        "Start GSM interface on serial port COM3",
+    };
+    std::vector<std::string> start = reports.All();
+    start.resize(std::min(start.size(), expected.size()));
+    EXPECT_EQ(start, expected);
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_NE(Route(n).Phone.load(), nullptr) << n;
+    EXPECT_EQ(Route(1).CheckThread.load(), nullptr);
+    EXPECT_EQ(Route(2).CheckThread.load(), nullptr);
+    ASSERT_NE(Route(3).CheckThread.load(), nullptr);
+    EXPECT_EQ(Route(3).CheckThread.load()->RouteNo, 3);
+    EXPECT_EQ(Route(3).Phone.load()->Smsc, "+79168999100");
+    EXPECT_EQ(Route(2).PortStr, "COM2 baud=19200");
+
+    EXPECT_EQ(SelectRoute("+79021234567"), 3);
+    EXPECT_EQ(SelectRoute("89101234567"), 3);
+    EXPECT_FALSE(SelectRoute("79101234567").has_value());
+    EXPECT_TRUE(reports.WaitFor("COM3: connect to phone SIEMENS S45"));
+}
+
+TEST_F(RouteStartupTest, FirstConnectedRouteWinsAndSnppSendsThroughIt)
+{
+    Sim = std::make_unique<TPhoneSimProcess>(Home.Path() + "dev/COM1",
+                                             std::vector<std::string>{"--outbox", Home.Path() + "out1.txt"});
+    auto sim2 = std::make_unique<TPhoneSimProcess>(Home.Path() + "dev/COM2",
+                                                   std::vector<std::string>{"--outbox", Home.Path() + "out2.txt"});
+    for (int n : {1, 2}) {
+        Set(n, "GsmEn", "True");
+        Set(n, "GsmPhoneType", "1");
+        Set(n, "GsmPhonePrefix", "7");
+    }
+    StartRoutes(*Config, {}, QuickPolls());
+    ASSERT_EQ(SelectRoute("+79021234567"), 1);
+
+    const std::optional<TSnppRoute> route = SnppRouteFinder()("+79021234567");
+    ASSERT_TRUE(route.has_value());
+    EXPECT_EQ(route->Lock, &Route(1).Lock);
+    EXPECT_EQ(route->SendText("+79021234567", "page"), gsmOk);
+    EXPECT_FALSE(ReadWholeFile(Home.Path() + "out1.txt").empty());
+    EXPECT_FALSE(SnppRouteFinder()("89021234567").has_value());
+
+    Route(1).Phone.load()->ClosePort();
+    EXPECT_EQ(SelectRoute("+79021234567"), 2);
+}
+
+} // namespace

@@ -1,0 +1,146 @@
+// The send page's checks of its two fields, each refusal with its page text, its report and
+// one count as not sent.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "PhoneFixture.h"
+#include "PhoneSimProcess.h"
+#include "ReportCapture.h"
+#include "core/App.h"
+#include "core/WebStartup.h"
+#include "gsm/GSMPhone.h"
+#include "http/HttpRequest.h"
+#include "web/Routes.h"
+#include "web/SendPage.h"
+
+namespace {
+
+struct TRefusalCase {
+    const char* Name;
+    std::string FormData;
+    std::string Cause;  // the page's text after "Cause: "
+    std::string Report; // the event's text
+};
+
+const std::string NoRoute = "Can not find suitable active GSM interface to send SMS message to phone number ";
+const std::string Stem = "Can not send SMS message - ";
+
+std::vector<TRefusalCase> RefusalCases()
+{
+    return {
+        {"empty text", "p1=79021234567&p2=", "Empty message text", Stem + "empty message text"},
+        {"empty text, no number either", "p2=", "Empty message text", Stem + "empty message text"},
+        {"1025 bytes", "p1=79021234567&p2=" + std::string(1025, 'a'), "Message text too large",
+         Stem + "message text too large (1025 bytes)"},
+        {"1025 bytes of two-byte characters", "p1=7&p2=" + std::string(512, 'b') + std::string(513, '\xD0'),
+         "Message text too large", Stem + "message text too large (1025 bytes)"},
+        {"empty number", "p1=&p2=Hi", "Empty phone number", Stem + "empty phone number"},
+        {"blanks only", "p1=+%20%09&p2=Hi", "Empty phone number", Stem + "empty phone number"},
+        {"21 characters", "p1=123456789012345678901&p2=Hi", "Phone number too large: 123456789012345678901",
+         Stem + "Phone number too large: 123456789012345678901"},
+        {"inner blanks", "p1=%2B7+902+123&p2=Hi", "Invalid phone number: +7 902 123",
+         Stem + "invalid phone number: +7 902 123"},
+        {"zero", "p1=0&p2=Hi", "Invalid phone number: 0", Stem + "invalid phone number: 0"},
+        {"negative", "p1=-5&p2=Hi", "Invalid phone number: -5", Stem + "invalid phone number: -5"},
+        {"beyond 64 bits", "p1=99999999999999999999&p2=Hi", "Invalid phone number: 99999999999999999999",
+         Stem + "invalid phone number: 99999999999999999999"},
+        {"markup in the number is escaped", "p1=%3Cb%3E1&p2=Hi", "Invalid phone number: &lt;b&gt;1",
+         Stem + "invalid phone number: <b>1"},
+        {"trimmed and valid, but no route", "p1=++%2B79021234567+%0D%0A&p2=Hi", NoRoute + "+79021234567",
+         NoRoute + "+79021234567"},
+        {"exactly 1024 bytes pass the text check", "p1=7&p2=" + std::string(1024, 'c'), NoRoute + "7", NoRoute + "7"},
+    };
+}
+
+class SendPageTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { RegisterWebPages({}); }
+};
+
+TEST_F(SendPageTest, RefusalsGiveTheirTextsAndCountOnceAsNotSent)
+{
+    for (const TRefusalCase& c : RefusalCases()) {
+        SCOPED_TRACE(c.Name);
+        TReportCapture reports;
+        THttpRequest request;
+        request.PeerAddress = "10.0.0.5";
+        request.FormData = c.FormData;
+        const int32_t notSent = App().StatNotSent.TotalCount();
+        const int32_t sent = App().StatSent.TotalCount();
+
+        const std::string page = SendPage(request);
+
+        EXPECT_NE(page.find("Message was not sent."), std::string::npos);
+        EXPECT_NE(page.find("Cause: " + c.Cause + "</p>"), std::string::npos) << page;
+        EXPECT_EQ(reports.All(), std::vector<std::string>{c.Report});
+        EXPECT_EQ(App().StatNotSent.TotalCount(), notSent + 1);
+        EXPECT_EQ(App().StatSent.TotalCount(), sent);
+    }
+}
+
+// A send through route 1 as the phone answers it: the page, the report and the counter.
+struct TOutcomeCase {
+    const char* Name;
+    int32_t PhoneType;
+    std::vector<std::string> SimOptions;
+    bool Sent;
+    std::string Page;   // the result text on the page
+    std::string Report; // empty: nothing is reported
+};
+
+const std::string Via = " to phone +79021234567 via SMSC +79168999100";
+
+std::vector<TOutcomeCase> OutcomeCases()
+{
+    return {
+        {"sent", 1, {}, true, "phone: +79021234567<br>text: Hi &amp; bye  ip:10.0.0.5<br>sms parts: 1",
+         "Send SMS message from phone on serial port COM1" + Via + ": Hi & bye  ip:10.0.0.5, sms parts 1"},
+        {"refused by the network (19)", 1, {"--cms-error", "38"}, false,
+         "Can not send SMS message from phone on serial port COM1" + Via +
+             ", phone error code 38, text: Hi &amp; bye  ip:10.0.0.5",
+         "Can not send SMS message from phone on serial port COM1" + Via + ", phone error code 38"},
+        {"phone silent (3)", 1, {"--silent"}, false,
+         "Can not connect to phone (or phone not responding) on serial port COM1, phone error code No link",
+         "Can not connect to phone (or phone not responding) on serial port COM1, phone error code No link"},
+        {"a phone type without protocol (25)", 2, {}, false,
+         "Can not send (error code 25) SMS message to phone on serial port COM1, phone error code ", ""},
+    };
+}
+
+TEST_F(SendPageTest, EveryPhoneAnswerGivesItsPageReportAndCount)
+{
+    for (const TOutcomeCase& c : OutcomeCases()) {
+        SCOPED_TRACE(c.Name);
+        TTempDir home;
+        App().ProgramDir = home.Path();
+        std::filesystem::create_directory(home.Path() + "dev");
+        TPhoneSimProcess sim(home.Path() + "dev/COM1", c.SimOptions);
+        TGSMPhone phone(c.PhoneType, SilentLimits());
+        phone.Smsc = "+79168999100";
+        ASSERT_TRUE(phone.OpenPort("COM1"));
+        Route(1).PhonePrefix = "7";
+        Route(1).Phone.store(&phone);
+        Route(1).Enabled.store(true);
+        TReportCapture reports;
+        THttpRequest request;
+        request.PeerAddress = "10.0.0.5";
+        request.FormData = "p1=%2B79021234567&p2=Hi+%26+bye";
+        const int32_t sent = App().StatSent.TotalCount();
+        const int32_t notSent = App().StatNotSent.TotalCount();
+
+        const std::string page = SendPage(request);
+
+        Route(1).Enabled.store(false);
+        Route(1).Phone.store(nullptr);
+        EXPECT_NE(page.find(c.Sent ? "Message sent successfully." : "Message was not sent."), std::string::npos);
+        EXPECT_NE(page.find((c.Sent ? "" : "Cause: ") + c.Page + "</p>"), std::string::npos) << page;
+        EXPECT_EQ(reports.All(), c.Report.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.Report});
+        EXPECT_EQ(App().StatSent.TotalCount(), sent + (c.Sent ? 1 : 0));
+        EXPECT_EQ(App().StatNotSent.TotalCount(), notSent + (c.Sent ? 0 : 1));
+        EXPECT_FALSE(phone.Sending.load());
+    }
+}
+
+} // namespace

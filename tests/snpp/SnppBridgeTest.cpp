@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/App.h"
+#include "core/MainMessages.h"
+#include "platform/Clock.h"
+#include "snpp/SnppBridge.h"
+#include "snpp/SnppLogin.h"
+#include "snpp/SnppPagerId.h"
+#include "FakeRoute.h"
+
+namespace {
+
+int32_t Ask(TSnppBridge& Bridge, TSnppOperation Operation, TSnppPrm Prm = {})
+{
+    Prm.Operation = Operation;
+    Prm.Result = 0;
+    Bridge.SnppRequest(Prm);
+    return Prm.Result;
+}
+
+TSnppPrm Page(const std::string& PagerId, const std::string& Message = {})
+{
+    TSnppPrm prm;
+    prm.PagerId = PagerId;
+    prm.Message = Message;
+    return prm;
+}
+
+TSnppPrm Logi(const std::string& Text)
+{
+    TSnppPrm prm;
+    prm.LoginText = Text;
+    return prm;
+}
+
+std::vector<TMainMessage> TakeMessages()
+{
+    std::vector<TMainMessage> taken;
+    while (auto message = MainMessages().Take(0))
+        taken.push_back(*message);
+    return taken;
+}
+
+} // namespace
+
+TEST(SnppPagerId, AcceptsOnlyPlusAndDecimalDigitsAboveZero)
+{
+    struct TRow {
+        const char* Text;
+        bool Valid;
+    } rows[] = {
+        {"12345", true},
+        {"+12345", true},
+        {"00012", true},
+        {"1", true},
+        {"9223372036854775807", true},  // 19 digits, the largest value
+        {"+922337203685477580", true},  // 19 characters with the sign
+        {"9223372036854775808", false}, // out of range
+        {"12345678901234567890", false}, // 20 characters
+        {"+9223372036854775807", false}, // 20 characters with the sign
+        {"", false},
+        {"+", false},
+        {"0", false},
+        {"+0", false},
+        {"000", false},
+        {"-5", false},
+        {"12a", false},
+        {"0x1F", false},
+        {"$1F", false},
+        {" 123", false},
+        {"12345 ", false},
+        {"++1", false},
+        {"1+2", false},
+    };
+    for (const TRow& row : rows)
+        EXPECT_EQ(IsValidPagerId(row.Text), row.Valid) << '"' << row.Text << '"';
+}
+
+TEST(SnppLogin, ComparesLoginAndPasswordExactly)
+{
+    struct TRow {
+        const char* LoginText;
+        const char* User;
+        const char* Password;
+        bool Accepted;
+    } rows[] = {
+        {"admin qom", "admin", "qom", true},
+        {"admin QOM", "admin", "qom", false},
+        {"Admin qom", "admin", "qom", false},
+        {"admin qom ", "admin", "qom", false},
+        {"admin  qom", "admin", "qom", false},
+        {"admin qo", "admin", "qom", false},
+        {"admin qomm", "admin", "qom", false},
+        {"admin", "admin", "qom", false},
+        {"admin", "admin", "", true},
+        {"admin ", "admin", "", true},
+        {"", "", "", true},
+        {"", "admin", "", false},
+        {"admin pass word", "admin", "pass word", true},
+        {"adminqom", "admin", "qom", false},
+        {"qom admin", "admin", "qom", false},
+    };
+    for (const TRow& row : rows)
+        EXPECT_EQ(SnppLoginMatches(row.LoginText, row.User, row.Password), row.Accepted)
+            << '"' << row.LoginText << "\" against \"" << row.User << "\" / \"" << row.Password << '"';
+}
+
+TEST(SnppLogin, ConstantTimeEqualsIsPlainEquality)
+{
+    for (const char* given : {"", "a", "ab", "abc", "abd", "abcabc", "b"})
+        for (const char* secret : {"", "a", "abc", "abcabc"})
+            EXPECT_EQ(ConstantTimeEquals(given, secret), std::string(given) == secret) << given << " / " << secret;
+}
+
+TEST(SnppBridge, AnswersEveryOperation)
+{
+    TBridgedRoute bridged;
+    TApp& app = bridged.App;
+    TFakeRoute& route = bridged.Route;
+    TSnppBridge& bridge = bridged.Bridge;
+    struct TRow {
+        const char* Name;
+        TSnppOperation Operation;
+        TSnppPrm Prm;
+        int32_t Result;
+    } rows[] = {
+        {"every client is greeted", TSnppOperation::Connect, {}, 0},
+        {"administrator login", TSnppOperation::Login, Logi("admin qom"), 0},
+        {"password in another case", TSnppOperation::Login, Logi("admin Qom"), 1},
+        {"login without password", TSnppOperation::Login, Logi("admin"), 1},
+        {"number with a route", TSnppOperation::CheckPager, Page("79021234567"), 0},
+        {"plus sign", TSnppOperation::CheckPager, Page("+79021234567"), 0},
+        {"number without a route", TSnppOperation::CheckPager, Page("89021234567"), 1},
+        {"trailing space", TSnppOperation::CheckPager, Page("79021234567 "), 1},
+        {"hexadecimal", TSnppOperation::CheckPager, Page("0x7F"), 1},
+        {"activate", TSnppOperation::Activate, {}, 0},
+        {"deactivate", TSnppOperation::Deactivate, {}, 0},
+    };
+    for (const TRow& row : rows)
+        EXPECT_EQ(Ask(bridge, row.Operation, row.Prm), row.Result) << row.Name;
+    EXPECT_EQ(app.StatSnppRequests.TotalCount(), static_cast<int32_t>(std::size(rows)))
+        << "every request counts once";
+    EXPECT_TRUE(route.Sent.empty());
+}
+
+TEST(SnppBridge, HexadecimalIdsNeverReachARouteOfPrefixZero)
+{
+    TApp app;
+    TFakeRoute route;
+    route.Prefix = "0";
+    TSnppBridge bridge(app, route.Finder());
+    EXPECT_EQ(Ask(bridge, TSnppOperation::CheckPager, Page("0x1F")), 1);
+    EXPECT_EQ(Ask(bridge, TSnppOperation::CheckPager, Page("01")), 0);
+}
+
+TEST(SnppBridge, SendsUnderTheRouteLockAndCounts)
+{
+    TApp app;
+    TFakeRoute route;
+    TSnppBridge bridge(app, route.Finder());
+    TakeMessages();
+
+    EXPECT_EQ(Ask(bridge, TSnppOperation::Send, Page("+7902", "Hello")), 0);
+    route.Code = 19;
+    EXPECT_EQ(Ask(bridge, TSnppOperation::Send, Page("7910", "again")), 2);
+    EXPECT_EQ(Ask(bridge, TSnppOperation::Send, Page("8910", "nowhere")), 2) << "no route: not sent";
+
+    ASSERT_EQ(route.Sent.size(), 2u);
+    EXPECT_EQ(route.Sent[0], std::make_pair(std::string("+7902"), std::string("Hello")));
+    EXPECT_EQ(app.StatSent.TotalCount(), 1);
+    EXPECT_EQ(app.StatNotSent.TotalCount(), 1) << "a number without a route is not counted";
+    EXPECT_EQ(app.StatSnppRequests.TotalCount(), 3);
+    std::vector<int> tray;
+    for (const TMainMessage& message : TakeMessages()) {
+        EXPECT_EQ(message.Msg, MsgTrayState);
+        tray.push_back(message.Param);
+    }
+    EXPECT_EQ(tray, (std::vector<int>{1, 0, 1, 0}));
+}
+
+TEST(SnppBridge, OneRouteSendsOneMessageAtATime)
+{
+    TApp app;
+    TFakeRoute route;
+    route.SendMs = 30;
+    TSnppBridge bridge(app, route.Finder());
+    std::vector<std::thread> senders;
+    std::atomic<int> sent{0};
+    for (int i = 0; i < 4; ++i)
+        senders.emplace_back([&] { sent += Ask(bridge, TSnppOperation::Send, Page("79", "m")) == 0; });
+    for (std::thread& sender : senders)
+        sender.join();
+    EXPECT_EQ(sent.load(), 4);
+    EXPECT_EQ(route.MostBusy.load(), 1);
+    EXPECT_EQ(app.StatSent.TotalCount(), 4);
+    TakeMessages();
+}
+
+TEST(SnppBridge, WithoutRoutesNoNumberIsServed)
+{
+    TApp app;
+    TSnppBridge bridge(app, nullptr);
+    EXPECT_EQ(Ask(bridge, TSnppOperation::CheckPager, Page("79021234567")), 1);
+    EXPECT_EQ(Ask(bridge, TSnppOperation::Send, Page("79021234567", "x")), 2);
+    EXPECT_EQ(app.StatNotSent.TotalCount(), 0);
+}

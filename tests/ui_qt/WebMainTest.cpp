@@ -1,0 +1,287 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QMenuBar>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "OffscreenApp.h"
+#include "core/App.h"
+#include "core/Host.h"
+#include "gsm/GSMPhone.h"
+#include "http/WebServer.h"
+#include "log/MyLog.h"
+#include "platform/Clock.h"
+#include "snpp/SnppServer.h"
+#include "ui/Terminal.h"
+#include "ui/qt/TrayPictures.h"
+#include "ui/qt/WebMain.h"
+#include "web/Routes.h"
+
+using ::testing::ElementsAre;
+using ::testing::MatchesRegex;
+
+namespace {
+
+// Counts what the window asks of its host; Exit does not end the test process.
+class TTestHost : public THost {
+public:
+    void RunMainLoop() override {}
+    void SetTrayState(int) override {}
+    void ShowFatalError(const std::string&) override {}
+    void Exit() override { ++Exits; }
+    int Exits = 0;
+};
+
+// Runs the event loop until Done holds or TimeoutMs have passed.
+bool WaitFor(const std::function<bool()>& Done, int TimeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!Done() && timer.elapsed() < TimeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return Done();
+}
+
+int FreePort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    socklen_t length = sizeof address;
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+// A window over the process's App, with the open requests recorded.
+class WebMainTest : public ::testing::Test {
+protected:
+    WebMainTest()
+    {
+        OffscreenApp();
+        App().WebServer = Server.get();
+        App().SnppServer = Snpp.get();
+        App().SnppEnabled = false;
+        Window = std::make_unique<TfmWebMain>(Host, Terminal, [this](const std::string& Target) { Opened.push_back(Target); });
+    }
+    ~WebMainTest() override
+    {
+        App().WebServer = nullptr;
+        App().SnppServer = nullptr;
+        App().EventLog = nullptr;
+    }
+
+    void Trigger(const char* Name)
+    {
+        QAction* action = Window->findChild<QAction*>(Name);
+        ASSERT_NE(action, nullptr) << Name;
+        action->trigger();
+    }
+
+    std::vector<std::string> Captions(const QWidget& Menu)
+    {
+        std::vector<std::string> captions;
+        for (const QAction* action : Menu.actions())
+            captions.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+        return captions;
+    }
+
+    std::unique_ptr<TWebServer> Server = std::make_unique<TWebServer>();
+    std::unique_ptr<TSnppServer> Snpp = std::make_unique<TSnppServer>();
+    TTestHost Host;
+    TTerminal Terminal;
+    std::vector<std::string> Opened;
+    std::unique_ptr<TfmWebMain> Window;
+};
+
+} // namespace
+
+TEST_F(WebMainTest, WindowAndTabs)
+{
+    EXPECT_EQ(Window->windowTitle().toStdString(), "Qarn - www to sms gateway");
+    EXPECT_EQ(Window->size(), QSize(481, 250));
+    EXPECT_FALSE(Window->isVisible()) << "made hidden";
+    const Qt::WindowFlags flags = Window->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    ASSERT_EQ(Window->PageControl1->count(), 2);
+    EXPECT_EQ(Window->PageControl1->tabText(0).toStdString(), "Events");
+    EXPECT_EQ(Window->PageControl1->tabText(1).toStdString(), "State");
+    EXPECT_EQ(Window->PageControl1->currentIndex(), 0) << "Events shown first";
+    EXPECT_EQ(Window->TrayIcon->toolTip().toStdString(), "Sms gateway");
+}
+
+TEST_F(WebMainTest, MenusInOrderWithExactCaptions)
+{
+    EXPECT_THAT(Captions(*Window->TrayPopup),
+                ElementsAre("Server State", "Server Setup", "-", "Send SMS", "Open monitor", "-", "Exit"));
+    std::vector<std::string> tops;
+    std::vector<std::vector<std::string>> items;
+    for (const QAction* top : Window->menuBar()->actions()) {
+        tops.push_back(top->text().toStdString());
+        items.push_back(Captions(*top->menu()));
+    }
+    EXPECT_THAT(tops, ElementsAre("  File  ", "  View  ", "  SMS  ", "  Help  "));
+    EXPECT_THAT(items, ElementsAre(ElementsAre("Server Setup", "Server Home Page", "-", "Exit"),
+                                   ElementsAre("Server State", "Current Log File"), ElementsAre("Send SMS"),
+                                   ElementsAre("Help", "-", "Harrowmede Home Page", "Harrowmede Support")));
+}
+
+TEST_F(WebMainTest, MenuHandlersOpenTheirTargets)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qarn-webmain-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    TMyLog log;
+    log.SetBaseName((dir / "qarn").string());
+    log.AddEvent(clNavy, "Server started");
+    App().EventLog = &log;
+    Server->Port = 8080;
+
+    const struct {
+        const char* Item;
+        std::string Pattern;
+    } cases[] = {
+        {"Serverstate1", "http://127\\.0\\.0\\.1:8080/state\\.htm\\?mode=1&tm=[0-9A-F]{8}"},
+        {"Setup1", "http://127\\.0\\.0\\.1:8080/setup\\.htm\\?mode=1&tm=[0-9A-F]{8}"},
+        {"Sendmessage1", "http://127\\.0\\.0\\.1:8080/send\\.htm"},
+        {"Serverstate2", "http://127\\.0\\.0\\.1:8080/state\\.htm\\?mode=1&tm=[0-9A-F]{8}"},
+        {"ServerHomePage1", "http://127\\.0\\.0\\.1:8080"},
+        {"Logfile1", (dir / "qarn\\.1\\.htm").string()},
+        {"Help2", "https://harrowmede\\.example/qarn/manual/"},
+        {"HomePage1", Window->Label6->text().toStdString()},
+        {"Support1", "mailto:" + Window->Label8->text().toStdString()},
+    };
+    for (const auto& c : cases) {
+        Opened.clear();
+        Trigger(c.Item);
+        EXPECT_THAT(Opened, ElementsAre(MatchesRegex(c.Pattern))) << c.Item;
+    }
+    EXPECT_EQ(Window->Label6->text().toStdString(), "https://harrowmede.example/qarn/");
+    EXPECT_EQ(Window->Label8->text().toStdString(), "support@harrowmede.example");
+
+    // The tick count in the address is the current one.
+    Opened.clear();
+    const uint32_t before = GetTickCount();
+    Trigger("Serverstate1");
+    const uint32_t tick = static_cast<uint32_t>(std::stoul(Opened.at(0).substr(Opened[0].size() - 8), nullptr, 16));
+    EXPECT_LE(tick - before, GetTickCount() - before);
+
+    Trigger("Exit1");
+    Trigger("Exit2");
+    EXPECT_EQ(Host.Exits, 2);
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(WebMainTest, StateTabShowsTheInterfacesWhenActivated)
+{
+    const QColor red(255, 0, 0);
+    const QColor normal = Window->palette().color(QPalette::Window);
+    Server->Port = FreePort();
+    ASSERT_TRUE(Server->StartServer());
+    App().VersionText = "1.2.3.4";
+    Window->FormActivate();
+    EXPECT_EQ(Window->Label4->text().toStdString(), "1.2.3.4");
+    EXPECT_EQ(Window->Label10->text().toStdString(), App().StatSent.AsText());
+    EXPECT_EQ(Window->Label13->text().toStdString(), "HTTP started at port " + std::to_string(Server->Port) + ", SNPP disabled");
+    EXPECT_EQ(Window->Label13->palette().color(QPalette::Window), normal);
+    EXPECT_EQ(Window->Label14->text().toStdString(), "GSM interface disabled");
+
+    App().SnppEnabled = true;
+    Snpp->SetPort(4444);
+    Window->FormActivate();
+    EXPECT_EQ(Window->Label13->text().toStdString(),
+              "HTTP started at port " + std::to_string(Server->Port) + ", SNPP not started at port 4444");
+    EXPECT_EQ(Window->Label13->palette().color(QPalette::Window), red);
+    EXPECT_TRUE(Window->Label13->autoFillBackground()) << "the red background is painted";
+}
+
+TEST_F(WebMainTest, StateTabShowsTheRoutes)
+{
+    const QColor red(255, 0, 0);
+    TGSMPhone connected(1), unplugged(1);
+    connected.Connected.store(true);
+    connected.PortNumber.Set("1");
+    unplugged.PortNumber.Set("3");
+    Routes()[0].Phone.store(&connected);
+    Routes()[2].Phone.store(&unplugged);
+    Routes()[0].Enabled.store(true);
+    Routes()[2].Enabled.store(true);
+    Window->FormActivate();
+    EXPECT_EQ(Window->Label14->text().toStdString(), "GSM interface started at ports: COM1");
+    EXPECT_EQ(Window->Label14->palette().color(QPalette::Window), red);
+
+    // With no route on, the text changes and the background stays as it was.
+    Routes()[0].Enabled.store(false);
+    Routes()[2].Enabled.store(false);
+    Window->FormActivate();
+    EXPECT_EQ(Window->Label14->text().toStdString(), "GSM interface disabled");
+    EXPECT_EQ(Window->Label14->palette().color(QPalette::Window), red);
+    Routes()[0].Phone.store(nullptr);
+    Routes()[2].Phone.store(nullptr);
+}
+
+TEST_F(WebMainTest, Timer1SetsTheUptimeAndTheTickTime)
+{
+    constexpr int64_t elapsed = ((24 + 2) * 3600 + 3 * 60 + 4) * 1000LL + 500;
+    App().StartTime = NowMs() - elapsed;
+    App().LastTickTime.store(App().StartTime);
+    Window->Timer1Timer();
+    EXPECT_EQ(Window->Label12->text().toStdString(), "1 days 02:03:04");
+    EXPECT_GE(App().LastTickTime.load(), App().StartTime + elapsed);
+}
+
+TEST_F(WebMainTest, CloseAndMinimiseOnlyHide)
+{
+    Window->About1Click();
+    ASSERT_TRUE(Window->isVisible());
+    EXPECT_FALSE(Window->close()) << "the close is refused";
+    EXPECT_FALSE(Window->isVisible());
+    EXPECT_EQ(Host.Exits, 0);
+
+    Window->About1Click();
+    Window->showMinimized();
+    EXPECT_TRUE(WaitFor([&] { return !Window->isVisible(); }, 2000));
+    EXPECT_FALSE(Window->isMinimized()) << "hidden, not minimised";
+    EXPECT_EQ(Host.Exits, 0);
+}
+
+TEST_F(WebMainTest, RightClickInsideTheWindowOpensTheTrayMenu)
+{
+    Window->About1Click();
+    QWidget* terminal = Window->findChild<QWidget*>("trmLog");
+    ASSERT_NE(terminal, nullptr);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 10), terminal->mapToGlobal(QPoint(10, 10)));
+    QCoreApplication::sendEvent(terminal, &click);
+    EXPECT_TRUE(WaitFor([&] { return Window->TrayPopup->isVisible(); }, 2000));
+    Window->TrayPopup->hide();
+}
+
+TEST_F(WebMainTest, TrayPictureFollowsTheState)
+{
+    const struct {
+        int State;
+        const char* Name;
+    } cases[] = {{0, "main"}, {1, "phoneon"}, {2, "request"}, {3, "reqphon"}, {4, "srverror"}, {5, "main"}, {-1, "main"}};
+    for (const auto& c : cases) {
+        Window->SetTrayState(c.State);
+        EXPECT_EQ(Window->TrayState(), c.State);
+        EXPECT_STREQ(TrayPictureName(c.State), c.Name) << c.State;
+        const QImage picture = Window->TrayIcon->icon().pixmap(16, 16).toImage();
+        EXPECT_EQ(picture.pixelColor(8, 1), TrayPictureColor(c.State)) << c.Name;
+    }
+    EXPECT_NE(TrayPictureColor(0), TrayPictureColor(1));
+    EXPECT_NE(TrayPictureColor(1), TrayPictureColor(4));
+}

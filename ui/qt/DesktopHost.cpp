@@ -1,0 +1,66 @@
+#include "ui/qt/DesktopHost.h"
+
+#include <QMessageBox>
+#include <QThread>
+#include <thread>
+
+#include "core/EndProcess.h"
+#include "core/MainLoop.h"
+#include "core/MainMessages.h"
+#include "platform/Cp1251.h"
+#include "ui/qt/TrayPictures.h"
+#include "ui/qt/WebMain.h"
+
+namespace {
+
+char ProgramName[] = "qarn";
+// How long the forwarding thread waits on the queue before it waits again.
+constexpr int ForwardWaitMs = 60000;
+
+} // namespace
+
+// Qt sees only the program name: the gateway's own words are not Qt options.
+TDesktopHost::TDesktopHost(TTerminal& Terminal) : Args{ProgramName, nullptr}
+{
+    Application = std::make_unique<QApplication>(ArgCount, Args);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(MainIcon());
+    MainWindow = new TfmWebMain(*this, Terminal);
+    ForwardMainMessages();
+}
+
+void TDesktopHost::ForwardMainMessages()
+{
+    std::thread([this] {
+        for (;;) {
+            const auto message = MainMessages().Take(ForwardWaitMs);
+            if (!message)
+                continue;
+            QMetaObject::invokeMethod(MainWindow, [this, posted = *message] { DispatchMainMessage(*this, posted); },
+                                      Qt::QueuedConnection);
+        }
+    }).detach();
+}
+
+void TDesktopHost::RunMainLoop()
+{
+    MainWindow->AddTrayIcon();
+    QApplication::exec();
+}
+
+void TDesktopHost::SetTrayState(int State) { MainWindow->SetTrayState(State); }
+
+void TDesktopHost::ShowFatalError(const std::string& Message)
+{
+    MainWindow->AddTrayIcon();
+    QMessageBox box(QMessageBox::Critical, "Error", QString::fromStdString("Program failed\n" + Cp1251ToUtf8(Message)),
+                    QMessageBox::Ok, MainWindow);
+    box.exec();
+}
+
+void TDesktopHost::Exit()
+{
+    if (QThread::currentThread() == QApplication::instance()->thread())
+        MainWindow->FormDestroy();
+    EndProcess(0);
+}

@@ -1,0 +1,91 @@
+#pragma once
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTimer>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/qt/StateTexts.h"
+
+class THost;
+class TTerminal;
+class TTerminalView;
+
+// Hands a URL, a mailto link or a file name (UTF-8) to the desktop's default handler.
+using TOpener = std::function<void(const std::string& Target)>;
+
+// xdg-open with Target as its one argument, started without a shell and not waited for.
+void OpenWithDesktop(const std::string& Target);
+
+// The main window: the live event view and the State tab, the main and pop-up menus, the
+// tray icon and Timer1. Made hidden; closing or minimising it only hides it again.
+class TfmWebMain : public QMainWindow {
+public:
+    TfmWebMain(THost& Host, TTerminal& Terminal, TOpener Open = OpenWithDesktop);
+
+    // The tray icon, with the tip "Sms gateway" and the picture of the last state set.
+    void AddTrayIcon();
+    // The tray picture for State (see TrayPictureName).
+    void SetTrayState(int State);
+    int TrayState() const { return LastTrayState; }
+    // Removes the tray icon; the process ends after it.
+    void FormDestroy();
+
+    // Shows the window, brings it to the front and refreshes the State tab.
+    void About1Click();
+    // The State tab's values, each time the window becomes active.
+    void FormActivate();
+    // Every 1000 ms: Timer1's work in the core, then the uptime label.
+    void Timer1Timer();
+
+    // The menu handlers.
+    void Serverstate1Click();
+    void Setup1Click();
+    void Sendmessage1Click();
+    void ServerHomePage1Click();
+    void Logfile1Click();
+    void Help2Click();
+    void Label6Click();
+    void Label8Click();
+    void Exit1Click();
+
+    QMenu* TrayPopup = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label8 = nullptr;
+    QLabel* Label10 = nullptr;
+    QLabel* Label12 = nullptr;
+    QLabel* Label13 = nullptr;
+    QLabel* Label14 = nullptr;
+    QSystemTrayIcon* TrayIcon = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
+    void contextMenuEvent(QContextMenuEvent* Event) override;
+
+private:
+    void BuildMenus();
+    QWidget* BuildStateTab();
+    QLabel* AddLabel(QWidget* Tab, const char* Name, int Left, int Top, const QString& Text = {});
+    void SetLine(QLabel* Label, const TStateLine& Line);
+    // Minimising hides the window to the tray; the tray icon is added again should it be gone.
+    void MinimizeToTray();
+    void OpenPage(const std::string& Target);
+    int HttpPort() const;
+
+    THost& Host;
+    TOpener Open;
+    TTerminalView* trmLog = nullptr;
+    QTimer Timer1;
+    int LastTrayState = 0;
+    bool Centred = false; // placed at the screen's centre when first shown
+};
+
+// Routes 1 to 3 in order, as the State tab shows them.
+std::vector<TRouteState> CurrentRouteStates();

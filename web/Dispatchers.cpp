@@ -1,0 +1,100 @@
+#include "web/Dispatchers.h"
+
+#include <exception>
+#include <string>
+
+#include "core/App.h"
+#include "core/ReportEvent.h"
+#include "http/HttpReply.h"
+#include "http/WebClient.h"
+#include "web/DataFiles.h"
+#include "log/LogFormat.h"
+#include "web/PageRegistry.h"
+#include "web/SiteTexts.h"
+
+namespace {
+
+// "127.0.0.1 - send.htm OK"
+void ReportServed(const TWebClient& Client, const std::string& Detail)
+{
+    ReportEvent(KindRequest, Client.PeerAddress + " - " + Client.Path + Detail + " OK");
+}
+
+// "Error (reason) process HTTP request POST,send.htm,p1=1,Ok  0"
+void ReportFailed(const TWebClient& Client, const std::string& Reason, const std::string& FormData)
+{
+    ReportEvent(KindError, "Error (" + Reason + ") process HTTP request " + Client.Method + "," + Client.Path + "," +
+                               FormData + "," + Client.StatusText + "  " + std::to_string(Client.StatusCode));
+}
+
+std::optional<TDataFile> SiteFile(const TWebClient& Client) { return FindDataFile(App().DataPath, Client.Path); }
+
+void SendFileHead(TWebClient& Client, int64_t Length)
+{
+    Client.SendString(FileReplyHead(ServerName(), Client.MimeType, Client.ContentKind, Length));
+}
+
+} // namespace
+
+void HandleGet(TWebClient& Client)
+{
+    App().StatHttpRequests.Increment();
+    if (const auto file = SiteFile(Client)) {
+        SendFileHead(Client, file->Size);
+        Client.SendFile(file->FileName);
+        ReportServed(Client, "");
+    } else if (const TWebPage* page = Pages().Find(Client.Path)) {
+        SendFileHead(Client, static_cast<int64_t>(page->Text.size()));
+        Client.SendString(page->Text);
+        ReportServed(Client, "");
+    } else {
+        SendNotFound(Client);
+    }
+}
+
+void HandleHead(TWebClient& Client)
+{
+    App().StatHttpRequests.Increment();
+    // Built-in pages are not offered to HEAD.
+    if (const auto file = SiteFile(Client))
+        SendFileHead(Client, file->Size);
+    else
+        SendNotFound(Client);
+}
+
+void HandlePost(TWebClient& Client)
+{
+    App().StatHttpRequests.Increment();
+    Client.StatusText = "Ok";
+    Client.StatusCode = 0;
+    const std::string shownData = Client.Path == SiteTexts::SetupPage ? std::string() : Client.FormData;
+    try {
+        const TWebPage* page = Pages().Find(Client.Path);
+        if (page != nullptr && page->Handler) {
+            page->Handler(Client);
+            ReportServed(Client, " " + shownData);
+        } else {
+            SendNotFound(Client);
+        }
+    } catch (const std::exception& error) {
+        ReportFailed(Client, error.what(), shownData);
+    } catch (...) {
+        ReportFailed(Client, "unknown error", shownData);
+    }
+}
+
+void SendHtml(TWebClient& Client, std::string_view Page)
+{
+    Client.SendString(HtmlReplyHead(ServerName(), static_cast<int64_t>(Page.size())));
+    Client.SendString(Page);
+}
+
+void SendNotFound(TWebClient& Client)
+{
+    const std::string body = std::string(SiteTexts::DocumentStart) + std::string(SiteTexts::NotFoundStart) +
+                             HtmlEscape(Client.Path) + std::string(SiteTexts::NotFoundEnd) +
+                             std::string(SiteTexts::DocumentEnd);
+    Client.SendString(NotFoundReplyHead(ServerName(), static_cast<int64_t>(body.size())));
+    Client.SendString(body);
+    ReportEvent(KindNotFound, Client.PeerAddress + " - file " + Client.Path + " not found");
+}

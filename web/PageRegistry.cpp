@@ -1,0 +1,31 @@
+#include "web/PageRegistry.h"
+
+#include "resources/HtmlResources.h"
+#include "web/SiteTexts.h"
+
+void TPageRegistry::RegisterPage(std::string_view Name, TWebHandler Handler)
+{
+    for (TWebPage& page : Pages) {
+        if (page.Name.empty()) {
+            page.Name = std::string(Name) + std::string(SiteTexts::PageSuffix);
+            page.Text = HtmlResource(Name);
+            page.Handler = std::move(Handler);
+            return;
+        }
+    }
+}
+
+const TWebPage* TPageRegistry::Find(std::string_view FileName) const
+{
+    for (const TWebPage& page : Pages)
+        if (!page.Name.empty() && page.Name == FileName)
+            return &page;
+    return nullptr;
+}
+
+TPageRegistry& Pages()
+{
+    // Never destroyed: connection threads may still read it while the process ends.
+    static TPageRegistry* registry = new TPageRegistry;
+    return *registry;
+}

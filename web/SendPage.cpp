@@ -1,0 +1,183 @@
+#include "web/SendPage.h"
+
+#include <charconv>
+#include <cstdint>
+
+#include "core/App.h"
+#include "core/MainMessages.h"
+#include "core/ReportEvent.h"
+#include "gsm/GSMPhone.h"
+#include "gsm/SmsTypes.h"
+#include "http/WebClient.h"
+#include "log/LogFormat.h"
+#include "platform/Cp1251.h"
+#include "web/Dispatchers.h"
+#include "web/Routes.h"
+#include "web/Template.h"
+
+namespace {
+
+constexpr size_t MaxTextBytes = 1024;
+constexpr size_t MaxNumberChars = 20;
+constexpr const char* ReportStart = "Can not send SMS message - ";
+
+// Tray pictures around a send.
+constexpr int TraySending = 1;
+constexpr int TrayIdle = 0;
+
+// A result: the text of the page (HTML) and whether the message went out.
+struct TOutcome {
+    bool Failed = true;
+    std::string Page; // HTML: outside texts escaped, "<br>" line breaks
+};
+
+// Blanks and control characters (every byte up to 0x20) off both ends.
+std::string Trimmed(const std::string& Text)
+{
+    size_t start = 0;
+    size_t end = Text.size();
+    while (start < end && static_cast<unsigned char>(Text[start]) <= ' ')
+        ++start;
+    while (end > start && static_cast<unsigned char>(Text[end - 1]) <= ' ')
+        --end;
+    return Text.substr(start, end - start);
+}
+
+// A signed 64-bit decimal integer above 0: "+79021234567" yes; "0", "-5", "+7 902" no.
+bool IsValidNumber(std::string_view Number)
+{
+    if (Number.starts_with('+'))
+        Number.remove_prefix(1);
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(Number.data(), Number.data() + Number.size(), value);
+    return error == std::errc() && end == Number.data() + Number.size() && value > 0;
+}
+
+// An error whose report and page text agree but for the report's stem.
+TOutcome Refused(const std::string& Page, const std::string& Report)
+{
+    ReportEvent(KindSendFailed, ReportStart + Report);
+    return {true, Page};
+}
+
+// Posts the busy tray picture now and the normal one however the send ends.
+class TTrayBusy {
+public:
+    TTrayBusy() { PostMainMessage(MsgTrayState, TraySending); }
+    ~TTrayBusy() { PostMainMessage(MsgTrayState, TrayIdle); }
+    TTrayBusy(const TTrayBusy&) = delete;
+    TTrayBusy& operator=(const TTrayBusy&) = delete;
+};
+
+// Text is UTF-8 with its suffix; the reports carry it in the 8-bit code page, the page as
+// UTF-8.
+TOutcome SendThrough(TGSMInterface& Route, const std::string& Number, const std::string& Text)
+{
+    TGSMPhone& phone = *Route.Phone.load();
+    TSMS sms;
+    int code = 0;
+    {
+        TLockGuard guard(Route.Lock);
+        TTrayBusy tray;
+        sms.Number = Number;
+        sms.Text = Utf8ToWide(Text);
+        code = phone.SendSms(sms);
+    }
+    const std::string port = phone.PortNumber.Get();
+    const std::string text8 = WideToCp1251(sms.Text);
+    const std::string via = " to phone " + Number + " via SMSC " + phone.Smsc;
+    switch (code) {
+    case gsmOk: {
+        const std::string parts = std::to_string(sms.Parts);
+        ReportEvent(KindPhoneOk, "Send SMS message from phone on serial port COM" + port + via + ": " + text8 +
+                                     ", sms parts " + parts);
+        return {false, "phone: " + HtmlEscape(Number) + "<br>text: " + HtmlEscape(Text) + "<br>sms parts: " + parts};
+    }
+    case gsmNoLink:
+    case gsmTimeout: {
+        const std::string cause = "Can not connect to phone (or phone not responding) on serial port COM" + port +
+                                  ", phone error code " + sms.Result;
+        ReportEvent(KindSendFailed, cause);
+        return {true, HtmlEscape(cause)};
+    }
+    case gsmSubmitFailed: {
+        const std::string stem = "Can not send SMS message from phone on serial port COM" + port;
+        const std::string tail = ", phone error code " + sms.Result;
+        ReportEvent(KindSendFailed, stem + via + tail);
+        return {true, HtmlEscape(stem + " to phone ") + HtmlEscape(Number) + HtmlEscape(" via SMSC " + phone.Smsc + tail) +
+                          ", text: " + HtmlEscape(Text)};
+    }
+    default:
+        return {true, HtmlEscape("Can not send (error code " + std::to_string(code) +
+                                 ") SMS message to phone on serial port COM" + port + ", phone error code " +
+                                 sms.Result)};
+    }
+}
+
+TOutcome Send(const THttpRequest& Request)
+{
+    std::string text = Request.GetField("p2");
+    if (text.empty())
+        return Refused("Empty message text", "empty message text");
+    if (text.size() > MaxTextBytes)
+        return Refused("Message text too large",
+                       "message text too large (" + std::to_string(text.size()) + " bytes)");
+    text += "  ip:" + Request.PeerAddress;
+
+    const std::string number = Trimmed(Request.GetField("p1"));
+    if (number.empty())
+        return Refused("Empty phone number", "empty phone number");
+    if (number.size() > MaxNumberChars)
+        return Refused("Phone number too large: " + HtmlEscape(number), "Phone number too large: " + number);
+    if (!IsValidNumber(number))
+        return Refused("Invalid phone number: " + HtmlEscape(number), "invalid phone number: " + number);
+
+    const std::optional<int> route = SelectRoute(number);
+    if (!route) {
+        const std::string cause = "Can not find suitable active GSM interface to send SMS message to phone number ";
+        ReportEvent(KindSendFailed, cause + number);
+        return {true, cause + HtmlEscape(number)};
+    }
+    return SendThrough(Route(*route), number, text);
+}
+
+} // namespace
+
+std::u16string Utf8ToWide(std::string_view Bytes)
+{
+    std::u16string wide;
+    uint32_t code = 0;
+    int expected = 0; // continuation bytes still to come
+    for (const char byte : Bytes) {
+        const auto b = static_cast<unsigned char>(byte);
+        if (b < 0x80) {
+            wide += static_cast<char16_t>(b);
+        } else if ((b & 0xC0) == 0xC0) {
+            // 110xxxxx one more, 1110xxxx two more, ... 11111110 six more (at most six counted)
+            int ones = 0;
+            while (ones < 6 && (b & (0x40 >> ones)) != 0)
+                ++ones;
+            expected = ones;
+            code = b & (0x3F >> ones);
+        } else if (expected > 0) {
+            code = (code << 6) | (b & 0x3F);
+            if (--expected == 0)
+                wide += static_cast<char16_t>(code & 0xFFFF);
+        }
+    }
+    return wide;
+}
+
+std::string SendPage(const THttpRequest& Request)
+{
+    const TOutcome outcome = Send(Request);
+    if (outcome.Failed) {
+        std::string page = FillVar(outcome.Page, LoadTemplate("senterr.htm"));
+        App().StatNotSent.Increment();
+        return page;
+    }
+    App().StatSent.Increment();
+    return FillVar(outcome.Page, LoadTemplate("sentok.htm"));
+}
+
+void HandleSend(TWebClient& Client) { SendHtml(Client, SendPage(Client)); }

@@ -1,0 +1,25 @@
+#include "web/Template.h"
+
+#include "core/App.h"
+#include "http/HttpRequest.h"
+#include "web/DataFiles.h"
+#include "web/PageRegistry.h"
+#include "web/SiteTexts.h"
+
+std::string LoadTemplate(std::string_view Name)
+{
+    if (const auto file = FindDataFile(App().DataPath, Name))
+        if (auto content = ReadWholeFile(file->FileName))
+            return std::move(*content);
+    if (const TWebPage* page = Pages().Find(AsciiLower(Name)))
+        return page->Text;
+    return std::string(SiteTexts::DocumentStart) + std::string(SiteTexts::DocumentEnd);
+}
+
+std::string FillVar(std::string_view Value, std::string Page)
+{
+    const size_t at = Page.find(SiteTexts::Placeholder);
+    if (at != std::string::npos)
+        Page.replace(at, SiteTexts::Placeholder.size(), Value);
+    return Page;
+}
