@@ -30,9 +30,9 @@ size_t DialogueBytes(const TSubmitPdu& Pdu, const std::string& Reference)
 void BM_AtSubmit(benchmark::State& State)
 {
     TTempDir home;
-    App().ProgramDir = home.Path;
-    std::filesystem::create_directory(home.Path + "dev");
-    TPhoneSimProcess sim(home.Path + "dev/COM1", {"--baud", std::to_string(Baud), "--outbox", home.Path + "outbox.txt"});
+    App().ProgramDir = home.Path();
+    std::filesystem::create_directory(home.Path() + "dev");
+    TPhoneSimProcess sim(home.Path() + "dev/COM1", {"--baud", std::to_string(Baud), "--outbox", home.Path() + "outbox.txt"});
     TGSMPhone phone(1);
     if (!phone.OpenPort("COM1 baud=115200") || phone.ConnectPhone() != gsmOk) {
         State.SkipWithError("no phone");

@@ -53,10 +53,10 @@ size_t SubmitLineOctets(const TOctets& Submit)
 void BM_NokiaSubmit(benchmark::State& State)
 {
     TTempDir home;
-    App().ProgramDir = home.Path;
-    std::filesystem::create_directory(home.Path + "dev");
-    TPhoneSimProcess sim(home.Path + "dev/COM1",
-                         {"--mode", "nokia", "--baud", std::to_string(Baud), "--outbox", home.Path + "outbox.txt"});
+    App().ProgramDir = home.Path();
+    std::filesystem::create_directory(home.Path() + "dev");
+    TPhoneSimProcess sim(home.Path() + "dev/COM1",
+                         {"--mode", "nokia", "--baud", std::to_string(Baud), "--outbox", home.Path() + "outbox.txt"});
     TGSMPhone phone(0);
     if (!phone.OpenPort("COM1")) {
         State.SkipWithError("no port");

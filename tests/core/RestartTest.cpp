@@ -19,7 +19,7 @@
 #include "platform/Process.h"
 #include "platform/PseudoTerminal.h"
 #include "platform/SerialPort.h"
-#include "tests/TempDir.h"
+#include "tests/core/TempDir.h"
 
 namespace {
 

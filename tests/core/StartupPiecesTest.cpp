@@ -12,7 +12,7 @@
 #include "core/SettingsKeys.h"
 #include "platform/File.h"
 #include "platform/FileSystem.h"
-#include "tests/TempDir.h"
+#include "tests/core/TempDir.h"
 
 #include <unistd.h>
 

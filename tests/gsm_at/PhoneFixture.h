@@ -38,14 +38,14 @@ class AtPhoneFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        App().ProgramDir = Home.Path;
-        std::filesystem::create_directory(Home.Path + "dev");
+        App().ProgramDir = Home.Path();
+        std::filesystem::create_directory(Home.Path() + "dev");
         std::filesystem::create_directory(Inbox());
     }
 
-    std::string Inbox() const { return Home.Path + "inbox/"; }
-    std::string Outbox() const { return Home.Path + "outbox.txt"; }
-    std::string Link() const { return Home.Path + "dev/COM1"; }
+    std::string Inbox() const { return Home.Path() + "inbox/"; }
+    std::string Outbox() const { return Home.Path() + "outbox.txt"; }
+    std::string Link() const { return Home.Path() + "dev/COM1"; }
 
     void StartSim(std::vector<std::string> Options = {})
     {

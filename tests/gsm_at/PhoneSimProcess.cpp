@@ -9,10 +9,26 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
 extern char** environ;
+
+TTempDir::TTempDir()
+{
+    char pattern[] = "/tmp/qarn-gsm-at-XXXXXX";
+    if (!mkdtemp(pattern))
+        throw std::runtime_error("mkdtemp failed");
+    Dir = pattern;
+    Dir += '/';
+}
+
+TTempDir::~TTempDir()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(Dir, ignored);
+}
 
 TPhoneSimProcess::TPhoneSimProcess(const std::string& Link, const std::vector<std::string>& Options)
 {
@@ -41,6 +57,14 @@ TPhoneSimProcess::~TPhoneSimProcess()
     kill(Pid, SIGTERM);
     int status = 0;
     waitpid(Pid, &status, 0);
+}
+
+std::string ReadWholeFile(const std::string& Path)
+{
+    std::ifstream in(Path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 void WriteWholeFile(const std::string& Path, const std::string& Text)

@@ -4,7 +4,18 @@
 #include <string>
 #include <vector>
 
-#include "tests/TempDir.h"
+// A temporary directory, removed with everything in it.
+class TTempDir {
+public:
+    TTempDir();
+    ~TTempDir();
+    TTempDir(const TTempDir&) = delete;
+    TTempDir& operator=(const TTempDir&) = delete;
+    const std::string& Path() const { return Dir; } // ends with "/"
+
+private:
+    std::string Dir;
+};
 
 // qarn-phonesim running with Link as its device link, stopped (SIGTERM) on destruction.
 class TPhoneSimProcess {
@@ -21,4 +32,6 @@ private:
     pid_t Pid = -1;
 };
 
+// The whole content of a file, or empty.
+std::string ReadWholeFile(const std::string& Path);
 void WriteWholeFile(const std::string& Path, const std::string& Text);

@@ -26,8 +26,8 @@ class PhonePortTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        App().ProgramDir = Home.Path;
-        std::filesystem::create_directory(Home.Path + "dev");
+        App().ProgramDir = Home.Path();
+        std::filesystem::create_directory(Home.Path() + "dev");
     }
 
     TPseudoTerminal& Link(const std::string& Name)
@@ -35,7 +35,7 @@ protected:
         Terminals.push_back(std::make_unique<TPseudoTerminal>());
         TPseudoTerminal& terminal = *Terminals.back();
         EXPECT_EQ(terminal.Open(), 0);
-        EXPECT_EQ(terminal.LinkTo(Home.Path + "dev/" + Name), 0);
+        EXPECT_EQ(terminal.LinkTo(Home.Path() + "dev/" + Name), 0);
         return terminal;
     }
 
@@ -137,7 +137,7 @@ TEST_F(PhonePortTest, PortHeldByAnotherProcess)
 TEST_F(PhonePortTest, ResolvesLinksThenNumberedDevices)
 {
     Link("COM7");
-    const std::string dev = Home.Path + "dev/";
+    const std::string dev = Home.Path() + "dev/";
     EXPECT_EQ(ResolveComPort(dev, "7"), dev + "COM7");
     EXPECT_EQ(ResolveComPort(dev, "1"), "/dev/ttyS0");
     EXPECT_EQ(ResolveComPort(dev, "16"), "/dev/ttyS15");
@@ -150,10 +150,10 @@ TEST_F(PhonePortTest, RawOperationsAndExclusiveUse)
 {
     TPseudoTerminal& line = Link("COM5");
     TSerialPort port;
-    ASSERT_EQ(port.Open(Home.Path + "dev/COM5"), 0);
+    ASSERT_EQ(port.Open(Home.Path() + "dev/COM5"), 0);
     EXPECT_EQ(port.Configure(DefaultLineSettings(1)), 0) << "a refused DTR request is no failure";
     TSerialPort second;
-    EXPECT_EQ(second.Open(Home.Path + "dev/COM5"), EWOULDBLOCK);
+    EXPECT_EQ(second.Open(Home.Path() + "dev/COM5"), EWOULDBLOCK);
 
     char buffer[16];
     EXPECT_EQ(port.Read(buffer, sizeof buffer), 0) << "nothing there: no wait";
@@ -166,7 +166,7 @@ TEST_F(PhonePortTest, RawOperationsAndExclusiveUse)
     EXPECT_EQ(std::string(buffer, 2), "OK");
 
     port.Close();
-    EXPECT_EQ(second.Open(Home.Path + "dev/COM5"), 0) << "closing releases the device";
+    EXPECT_EQ(second.Open(Home.Path() + "dev/COM5"), 0) << "closing releases the device";
 }
 
 // A hung-up line waits out the interval: a dead port never makes a reader spin.
@@ -174,9 +174,9 @@ TEST_F(PhonePortTest, HangUpWaitsOutTheInterval)
 {
     auto terminal = std::make_unique<TPseudoTerminal>();
     ASSERT_EQ(terminal->Open(), 0);
-    ASSERT_EQ(terminal->LinkTo(Home.Path + "dev/COM6"), 0);
+    ASSERT_EQ(terminal->LinkTo(Home.Path() + "dev/COM6"), 0);
     TSerialPort port;
-    ASSERT_EQ(port.Open(Home.Path + "dev/COM6"), 0);
+    ASSERT_EQ(port.Open(Home.Path() + "dev/COM6"), 0);
     terminal.reset();
     const uint32_t start = GetTickCount();
     EXPECT_FALSE(port.WaitReadable(300));

@@ -38,7 +38,7 @@ void EchoOff(TGSMPhone& Phone)
 std::vector<std::string> OutboxLines(const std::string& Path)
 {
     std::vector<std::string> lines;
-    std::string text = ReadBytes(Path);
+    std::string text = ReadWholeFile(Path);
     for (size_t start = 0; start < text.size();) {
         const size_t end = text.find('\n', start);
         lines.push_back(text.substr(start, end - start));

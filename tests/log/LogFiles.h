@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "log/LogFormat.h"
-#include "tests/TempDir.h"
+#include "tests/core/TempDir.h"
 
 // Text matches Pattern, where 'd' stands for any digit: "dd.dd.dddd".
 inline bool MatchesDigits(const std::string& Text, const std::string& Pattern)

@@ -1,5 +1,5 @@
 #pragma once
-// Test helpers shared by every folder: a directory of its own per test, and whole-file bytes.
+// Test helpers shared by the folders: a directory of its own per test, and whole-file bytes.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
