@@ -3,11 +3,11 @@
 // times per byte, both ways) and the overhead above it.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 
 #include "PhoneSimProcess.h"
+#include "SubmitTiming.h"
 #include "core/App.h"
 #include "gsm/GSMPhone.h"
 #include "gsm/SmsPdu.h"
@@ -38,25 +38,13 @@ void BM_AtSubmit(benchmark::State& State)
         State.SkipWithError("no phone");
         return;
     }
-    TGSM_SMSMessage message;
-    message.Destination = "+79001234567";
-    message.Validity = 1440;
-    message.Coding = TSmsCoding::Default7Bit;
-    message.Text = std::u16string(140, u'x');
+    TGSM_SMSMessage message = BenchSubmitMessage();
     const TSubmitPdu pdu = BuildSubmitPdu(message, phone.Smsc);
 
     double lineSeconds = 0;
-    double totalSeconds = 0;
-    for (auto _ : State) {
-        const auto start = std::chrono::steady_clock::now();
-        const int result = phone.SubmitMessage(message);
-        totalSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (result != gsmOk) {
-            State.SkipWithError("submit failed");
-            break;
-        }
+    const double totalSeconds = TimeSubmits(State, phone, message, [&] {
         lineSeconds += 10.0 * static_cast<double>(DialogueBytes(pdu, message.ResultText)) / Baud;
-    }
+    });
     const double submits = static_cast<double>(State.iterations());
     State.counters["submit_ms"] = 1000 * totalSeconds / submits;
     State.counters["line_ms"] = 1000 * lineSeconds / submits;

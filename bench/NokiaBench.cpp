@@ -3,10 +3,10 @@
 // frames need on such a line (10 bit times per octet, both ways).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <filesystem>
 
 #include "PhoneSimProcess.h"
+#include "SubmitTiming.h"
 #include "core/App.h"
 #include "gsm/GSMPhone.h"
 #include "gsm/NokiaFrame.h"
@@ -64,23 +64,9 @@ void BM_NokiaSubmit(benchmark::State& State)
     }
     for (int waited = 0; phone.Model.Get().empty() && waited < 5000; waited += 10)
         SleepMs(10);
-    TGSM_SMSMessage message;
-    message.Destination = "+79001234567";
-    message.Validity = 1440;
-    message.Coding = TSmsCoding::Default7Bit;
-    message.Text = std::u16string(140, u'x');
+    TGSM_SMSMessage message = BenchSubmitMessage();
     const double lineSeconds = 10.0 * static_cast<double>(SubmitLineOctets(*BuildSubmitMessage(message, ""))) / Baud;
-
-    double totalSeconds = 0;
-    for (auto _ : State) {
-        const auto start = std::chrono::steady_clock::now();
-        const int result = phone.SubmitMessage(message);
-        totalSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (result != gsmOk) {
-            State.SkipWithError("submit failed");
-            break;
-        }
-    }
+    const double totalSeconds = TimeSubmits(State, phone, message);
     const double submits = static_cast<double>(State.iterations());
     State.counters["submit_ms"] = 1000 * totalSeconds / submits;
     State.counters["line_ms"] = 1000 * lineSeconds;

@@ -1,10 +1,10 @@
 #include "core/CheckDirectory.h"
 
-#include <cstdio>
 #include <stdexcept>
 
 #include "platform/File.h"
 #include "platform/FileSystem.h"
+#include "platform/HexDigits.h"
 #include "platform/Process.h"
 
 namespace {
@@ -22,15 +22,10 @@ bool WriteTest(const std::string& FileName)
 
 } // namespace
 
-std::string WithTrailingSlash(const std::string& Path)
-{
-    return !Path.empty() && Path.back() == '/' ? Path : Path + "/";
-}
-
 std::string ProcessTestId()
 {
-    char id[16];
-    std::snprintf(id, sizeof id, "%08X", static_cast<unsigned>(ProcessId()));
+    std::string id;
+    AppendHex(id, static_cast<uint32_t>(ProcessId()), 8);
     return id;
 }
 

@@ -12,8 +12,5 @@
 // TestId tells concurrent processes' test files apart: 8 upper-case hexadecimal digits.
 void CheckDirectory(std::string& Path, const std::string& Fallback, const std::string& TestId);
 
-// "/srv/qarn" -> "/srv/qarn/"; a path already ending with "/" is kept.
-std::string WithTrailingSlash(const std::string& Path);
-
 // The TestId of this process: its id as 8 upper-case hexadecimal digits, 4660 -> "00001234".
 std::string ProcessTestId();

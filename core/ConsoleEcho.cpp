@@ -1,10 +1,10 @@
 #include "core/ConsoleEcho.h"
 
 #include "platform/Cp1251.h"
+#include "platform/HexDigits.h"
 
 std::string ConsoleLine(std::string_view Cp1251Line)
 {
-    static constexpr char Hex[] = "0123456789ABCDEF";
     std::string shown;
     shown.reserve(Cp1251Line.size());
     for (const char c : Cp1251Line) {
@@ -14,7 +14,7 @@ std::string ConsoleLine(std::string_view Cp1251Line)
         else if (c == '\n')
             shown += "\\n";
         else if ((byte < 0x20 && c != '\t') || byte == 0x7F)
-            shown.append("\\x").append(1, Hex[byte >> 4]).append(1, Hex[byte & 0xF]);
+            AppendHex(shown.append("\\x"), byte, 2);
         else
             shown += c;
     }

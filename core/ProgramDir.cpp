@@ -1,6 +1,6 @@
 #include "core/ProgramDir.h"
 
-#include "core/CheckDirectory.h"
+#include "platform/FileSystem.h"
 
 std::string ProgramDirOf(const std::string& Home, const std::string& ExecutablePath, const std::string& CurrentDir)
 {

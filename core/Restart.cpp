@@ -42,7 +42,10 @@ int TRestarter::Quit() const
     FlushOutput();
     // The new image opens the same ports: they must not still be marked for exclusive use.
     ReleaseSerialPortsBeforeExec();
-    return ExecInPlace(Executable, Args);
+    const int error = ExecInPlace(Executable, Args);
+    // Still this image, which goes on serving: its ports are its own alone again.
+    ReclaimSerialPortsAfterFailedExec();
+    return error;
 }
 
 void TRestarter::SetSendingProbe(std::function<bool()> Probe) { Sending = std::move(Probe); }

@@ -2,20 +2,13 @@
 // parser: a result or "not complete yet", never a crash. The first byte picks the command.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
+#include "FuzzCheck.h"
 #include "gsm/AtReply.h"
 #include "gsm/PhoneResult.h"
 
 namespace {
-
-// Checked in every build type (assert is off where NDEBUG is set).
-void Require(bool Condition)
-{
-    if (!Condition)
-        std::abort();
-}
 
 const char* const Commands[] = {"E0", "+CGMI", "+CREG?", "+COPS?", "+CSQ", "+CBC", "+CMGL=4", "+CMGD=1", "+CMGS=5\r00"};
 
@@ -30,9 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         if (!reader.Feed(Data[i]))
             continue;
         const int result = reader.Result();
-        Require(result >= gsmOk && result <= gsmNoLink);
+        Require(result >= gsmOk && result <= gsmNoLink, "a result of the reader's own range");
         const std::string& reply = reader.Reply();
-        Require(reply.size() < TAtReplyReader::MaxStored);
+        Require(reply.size() < TAtReplyReader::MaxStored, "a reply within the stored limit");
         ParseRegistration(reply);
         ParseOperator(reply);
         ParseSignalDbm(reply);
@@ -41,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         int32_t location = 0;
         std::string_view unit;
         if (ParseFirstListed(reply, location, unit) == gsmOk)
-            Require(unit.size() <= reply.size());
+            Require(unit.size() <= reply.size(), "a listed unit inside the reply");
         break;
     }
     return 0;

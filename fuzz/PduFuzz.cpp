@@ -1,10 +1,10 @@
 // Hex text as an AT phone lists a stored unit, through the hex decoding and the deliver parser:
 // a message or a refusal, never a crash or a read past the data.
-#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "FuzzCheck.h"
 #include "gsm/SmsPdu.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
@@ -13,10 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     TGSM_SMSMessage message;
     message.Text = u"untouched";
     if (DecodeHexPdu(hex, message)) {
-        assert(message.Text.size() <= 255);
-        assert(HexToOctets(hex).has_value());
+        Require(message.Text.size() <= 255, "a text no longer than a unit can carry");
+        Require(HexToOctets(hex).has_value(), "a message only from valid hex");
     } else {
-        assert(message.Text == u"untouched");
+        Require(message.Text == u"untouched", "a refused unit leaves the record alone");
     }
     return 0;
 }

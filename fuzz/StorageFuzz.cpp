@@ -8,18 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "FuzzCheck.h"
 #include "storage/MyTable.h"
 #include "storage/TableRecord.h"
 
 namespace {
-
-void Require(bool Condition, const char* What)
-{
-    if (!Condition) {
-        std::fprintf(stderr, "storage fuzz: %s\n", What);
-        std::abort();
-    }
-}
 
 // One table file per process, in a directory removed at exit.
 struct TScratchFile {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "gsm/NokiaConst.h"
 #include "gsm/SharedText.h"
 #include "platform/SerialPort.h"
 #include "platform/Thread.h"
@@ -15,9 +16,6 @@
 // they change; each is read and replaced whole.
 class TCustomGSMPhone : public TThread {
 public:
-    static constexpr size_t RxBufferSize = 16384;
-    static constexpr size_t IdentitySize = 21;
-
     ~TCustomGSMPhone() override;
 
     // Opens "COM" + the port number of PortString (the device resolved under the program
@@ -58,9 +56,8 @@ public:
     TSharedText HardwareVersion;
     TSharedText FirmwareVersion;
 
-    // The frame receiver's own: the identity message's bytes and the assembled message.
-    std::array<uint8_t, IdentitySize> IdentityBytes{};
-    std::array<uint8_t, RxBufferSize + 16> RxBuffer{};
+    // The identity message's bytes, written by the frame receiver.
+    std::array<uint8_t, NokiaWire::IdentitySize> IdentityBytes{};
 
     // SMS centre number for every submit; may be empty. Set at start-up before OpenPort.
     std::string Smsc;

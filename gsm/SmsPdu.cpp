@@ -5,6 +5,7 @@
 
 #include "gsm/Gsm0340.h"
 #include "platform/Cp1251.h"
+#include "platform/HexDigits.h"
 
 namespace {
 
@@ -406,13 +407,10 @@ bool ParseDeliverPdu(std::span<const uint8_t> Pdu, TGSM_SMSMessage& Message)
 
 std::string OctetsToHex(std::span<const uint8_t> Octets)
 {
-    static constexpr char Digits[] = "0123456789ABCDEF";
     std::string hex;
     hex.reserve(Octets.size() * 2);
-    for (uint8_t octet : Octets) {
-        hex += Digits[octet >> 4];
-        hex += Digits[octet & 0x0F];
-    }
+    for (uint8_t octet : Octets)
+        AppendHex(hex, octet, 2);
     return hex;
 }
 

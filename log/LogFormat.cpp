@@ -1,7 +1,7 @@
 #include "log/LogFormat.h"
 
-
 #include "platform/Cp1251.h"
+#include "platform/HexDigits.h"
 
 const std::string& LogHeader()
 {
@@ -22,13 +22,9 @@ std::string HtmlColor(TColor Color)
 {
     if (static_cast<int32_t>(Color) <= 0)
         return "000000";
-    static constexpr char Hex[] = "0123456789ABCDEF";
-    std::string text(6, '0');
-    for (int i = 0; i < 3; ++i) {
-        const unsigned byte = (Color >> (8 * i)) & 0xFF;
-        text[2 * i] = Hex[byte >> 4];
-        text[2 * i + 1] = Hex[byte & 0xF];
-    }
+    std::string text;
+    for (int i = 0; i < 3; ++i)
+        AppendHex(text, Color >> (8 * i), 2);
     return text;
 }
 

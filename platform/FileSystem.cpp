@@ -73,6 +73,11 @@ std::optional<uint64_t> FreeDiskBytes(const std::string& Path)
     return static_cast<uint64_t>(info.f_bavail) * static_cast<uint64_t>(info.f_frsize);
 }
 
+std::string WithTrailingSlash(const std::string& Path)
+{
+    return Path.empty() || Path.back() == '/' ? Path : Path + "/";
+}
+
 std::string CurrentDirectory()
 {
     char buffer[PATH_MAX];

@@ -28,6 +28,9 @@ std::vector<std::string> ListDirectory(const std::string& Path);
 // system cannot tell.
 std::optional<uint64_t> FreeDiskBytes(const std::string& Path);
 
+// "/srv/qarn" -> "/srv/qarn/"; a path already ending with "/", and an empty one, are kept.
+std::string WithTrailingSlash(const std::string& Path);
+
 std::string CurrentDirectory();
 // Full path of the running executable, or empty.
 std::string ExecutablePath();

@@ -17,7 +17,7 @@
 
 namespace {
 
-// Descriptors of the open ports, for ReleaseSerialPortsBeforeExec.
+// Descriptors of the open ports, for ReleaseSerialPortsBeforeExec and its undoing.
 std::mutex OpenPortsLock;
 std::set<int>& OpenPorts()
 {
@@ -164,4 +164,11 @@ void ReleaseSerialPortsBeforeExec()
     std::lock_guard<std::mutex> guard(OpenPortsLock);
     for (int fd : OpenPorts())
         ioctl(fd, TIOCNXCL);
+}
+
+void ReclaimSerialPortsAfterFailedExec()
+{
+    std::lock_guard<std::mutex> guard(OpenPortsLock);
+    for (int fd : OpenPorts())
+        ioctl(fd, TIOCEXCL);
 }

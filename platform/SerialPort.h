@@ -58,3 +58,5 @@ private:
 // Drops the exclusive-use mark of every open port, for a process image about to be replaced
 // (the descriptors themselves close on exec).
 void ReleaseSerialPortsBeforeExec();
+// Marks every open port for exclusive use again, when the new image could not be run.
+void ReclaimSerialPortsAfterFailedExec();

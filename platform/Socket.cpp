@@ -33,6 +33,10 @@ int SocketError() { return errno; }
 
 TSocket CreateBoundTcpSocket(int Port)
 {
+    if (Port < 0 || Port > 65535) {
+        errno = EINVAL;
+        return InvalidSocket;
+    }
     const TSocket s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
     if (s < 0)
         return InvalidSocket;
@@ -41,7 +45,7 @@ TSocket CreateBoundTcpSocket(int Port)
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_ANY);
     address.sin_port = htons(static_cast<uint16_t>(Port));
-    if (Port < 0 || Port > 65535 || ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+    if (::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
         ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         const int error = errno;
         ::close(s);

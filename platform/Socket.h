@@ -10,7 +10,8 @@ constexpr TSocket InvalidSocket = -1;
 int SocketError();
 
 // A TCP socket bound to the wildcard IPv4 address on Port, with SO_REUSEADDR so a restarted
-// server can bind while old connections sit in TIME_WAIT.
+// server can bind while old connections sit in TIME_WAIT. A port outside 0 to 65535 fails
+// with EINVAL.
 TSocket CreateBoundTcpSocket(int Port);
 bool ListenSocket(TSocket Socket, int Backlog);
 // The next connection; InvalidSocket on failure.

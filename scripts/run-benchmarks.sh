@@ -11,6 +11,11 @@ for bench in "$build"/bench/bench_*; do
   name=$(basename "$bench")
   echo "-- $name"
   "$bench" --benchmark_min_time=0.01 --benchmark_out="$out/$name.json" --benchmark_out_format=json
+  # A benchmark that gives up (SkipWithError) still exits 0; only its result tells.
+  if grep -Eq '"error_occurred": *true' "$out/$name.json"; then
+    echo "$name: a benchmark gave up with an error" >&2
+    exit 1
+  fi
 done
 for script in bench/load_*.py; do
   name=$(basename "$script" .py)

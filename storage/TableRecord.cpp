@@ -2,18 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/HexDigits.h"
 #include "storage/Sum32.h"
-
-namespace {
-
-void AppendSumDigits(std::string& Out, uint32_t Sum)
-{
-    static constexpr char hex[] = "0123456789ABCDEF";
-    for (int shift = 28; shift >= 0; shift -= 4)
-        Out.push_back(hex[(Sum >> shift) & 0xF]);
-}
-
-} // namespace
 
 bool IsStorableText(std::string_view Text)
 {
@@ -25,7 +15,7 @@ bool RecordIntact(std::string_view Record)
     if (Record.size() < TableBytes::MinRecord || Record[0] != TableBytes::RecordStart)
         return false;
     std::string digits;
-    AppendSumDigits(digits, Sum32(RecordPayload(Record)));
+    AppendHex(digits, Sum32(RecordPayload(Record)), 8);
     return Record.substr(Record.size() - 9, 8) == digits;
 }
 
@@ -45,7 +35,7 @@ std::string BuildRecord(std::string_view Payload, int32_t Size)
     record.push_back(TableBytes::RecordStart);
     record.append(Payload);
     record.append(static_cast<size_t>(Size) - TableBytes::Framing - Payload.size(), TableBytes::Padding);
-    AppendSumDigits(record, Sum32(std::string_view(record).substr(1)));
+    AppendHex(record, Sum32(std::string_view(record).substr(1)), 8);
     record.push_back(TableBytes::RecordEnd);
     return record;
 }

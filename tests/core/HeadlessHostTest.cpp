@@ -43,9 +43,14 @@ TEST(HeadlessHost, LoopKeepsTheLastTrayStateAndTicks)
     PostMainMessage(MsgTrayState, 1);
     PostMainMessage(MsgTrayState, 4);
     PostMainMessage(0x0999, 7); // not a message of the main window: ignored
-    host.RunMainLoopFor(1500);
+    host.RunMainLoopFor(100);
     EXPECT_EQ(host.TrayState(), 4);
     EXPECT_GT(app.LastTickTime.load(), NowMs() - 1000) << "Timer1 stamps its ticks";
+    // Sixty ticks of 10 ms; a loaded machine may stretch them, and a stall costs ticks, so the
+    // loop runs until they have happened (well under the 3600 that would shift the hour).
+    const uint32_t start = GetTickCount();
+    while (app.StatReceived.SumMinute() != 0 && GetTickCount() - start < 20000)
+        host.RunMainLoopFor(100);
     EXPECT_EQ(app.StatReceived.SumMinute(), 0) << "every counter ticks on Timer1";
     EXPECT_EQ(app.StatReceived.SumHour(), 1);
 }

@@ -6,17 +6,20 @@
 #include <csignal>
 #include <fcntl.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-#include "TempDir.h"
 #include "core/App.h"
 #include "core/MainMessages.h"
 #include "core/Restart.h"
 #include "platform/File.h"
 #include "platform/Process.h"
+#include "platform/PseudoTerminal.h"
+#include "platform/SerialPort.h"
+#include "tests/core/TempDir.h"
 
 namespace {
 
@@ -133,6 +136,33 @@ TEST(Restart, AnImageThatCannotBeRunLeavesTheProcessRunning)
     TRestarter restarter(temp.Path + "garbage", {"garbage", "/restart"}, ShortTimes);
     EXPECT_EQ(restarter.Quit(), ENOEXEC);
     EXPECT_EQ(TRestarter::ResultText(ENOEXEC), "Can not restart server, error code: 8");
+}
+
+// Whether the terminal behind Path is marked for exclusive use (as root an open still works
+// and the mark is asked for; otherwise the mark refuses the open).
+bool MarkedExclusive(const std::string& Path)
+{
+    const int fd = ::open(Path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return errno == EBUSY;
+    int marked = 0;
+    const bool asked = ::ioctl(fd, TIOCGEXCL, &marked) == 0;
+    ::close(fd);
+    return asked && marked != 0;
+}
+
+TEST(Restart, AnImageThatCannotBeRunGivesTheSerialPortsTheirMarkBack)
+{
+    TTempDir temp;
+    WriteFile(temp.Path + "garbage", "\x7f" "ELF?", 0755);
+    TPseudoTerminal line;
+    ASSERT_EQ(line.Open(), 0);
+    TSerialPort port;
+    ASSERT_EQ(port.Open(line.DevicePath()), 0);
+    ASSERT_TRUE(MarkedExclusive(line.DevicePath()));
+    TRestarter restarter(temp.Path + "garbage", {"garbage", "/restart"}, ShortTimes);
+    ASSERT_EQ(restarter.Quit(), ENOEXEC);
+    EXPECT_TRUE(MarkedExclusive(line.DevicePath())) << "the server keeps running and keeps its ports to itself";
 }
 
 TEST(Restart, TheNewImageStartsWithOnlyStandardDescriptorsAndNoBlockedSignal)

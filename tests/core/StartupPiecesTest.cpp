@@ -6,13 +6,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "TempDir.h"
 #include "core/CheckDirectory.h"
 #include "core/DiskSpace.h"
 #include "core/ProgramDir.h"
 #include "core/SettingsKeys.h"
 #include "platform/File.h"
 #include "platform/FileSystem.h"
+#include "tests/core/TempDir.h"
 
 #include <unistd.h>
 

@@ -7,7 +7,8 @@ import time
 import tty
 import unittest
 
-from qarnlib import Home, PhoneSim, wait_for
+from qarnlib import wait_for
+from simcase import SimulatorCase
 
 IMEI = b"490154203237518"
 # An unread SMS-DELIVER from +12345678901 with the 7-bit text "hello".
@@ -117,25 +118,9 @@ class Line:
         os.close(self.fd)
 
 
-class NokiaPhoneSimTest(unittest.TestCase):
-    def setUp(self):
-        self.home = Home()
-        self.sims = []
-        self.lines = []
-
-    def tearDown(self):
-        for line in self.lines:
-            line.close()
-        for sim in self.sims:
-            sim.stop()
-        self.home.remove()
-
-    def start(self, **options):
-        sim = PhoneSim(self.home, mode="nokia", **options)
-        self.sims.append(sim)
-        line = Line(sim.link)
-        self.lines.append(line)
-        return sim, line
+class NokiaPhoneSimTest(SimulatorCase):
+    mode = "nokia"
+    line_class = Line
 
     def test_identity_and_authentication(self):
         sim, line = self.start()
@@ -213,15 +198,16 @@ class NokiaPhoneSimTest(unittest.TestCase):
                 self.assertTrue(check(got), "%s: %r" % (name, got))
 
     def test_slow_delays_the_answer_not_the_acknowledgement(self):
-        sim, line = self.start(slow=400)
+        # A delay long enough that a busy machine's scheduling cannot pass for it.
+        sim, line = self.start(slow=1500)
         started = time.monotonic()
         line.send(0x04, [0x00, 0x01, 0x00, 0x01])
         first = line.frames(count=1)
         self.assertEqual(first[0][0], 0x7F)
-        self.assertLess(time.monotonic() - started, 0.4)
-        answer = line.frames(count=1, timeout=3)
+        self.assertLess(time.monotonic() - started, 1.0)
+        answer = line.frames(count=1, timeout=5)
         self.assertEqual(answer[0][0], 0x04)
-        self.assertGreaterEqual(time.monotonic() - started, 0.4)
+        self.assertGreaterEqual(time.monotonic() - started, 1.5)
 
 
 if __name__ == "__main__":

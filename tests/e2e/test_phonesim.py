@@ -9,7 +9,8 @@ import unittest
 
 import gammu
 
-from qarnlib import PHONESIM, Home, PhoneSim
+from qarnlib import PHONESIM, PhoneSim
+from simcase import SimulatorCase
 
 HOW_ARE_YOU = "07911326040000F0040B911346610089F60000208062917314080CC8F71D14969741F977FD07"
 
@@ -39,25 +40,8 @@ class Line:
         os.close(self.fd)
 
 
-class PhoneSimTest(unittest.TestCase):
-    def setUp(self):
-        self.home = Home()
-        self.sims = []
-        self.lines = []
-
-    def tearDown(self):
-        for line in self.lines:
-            line.close()
-        for sim in self.sims:
-            sim.stop()
-        self.home.remove()
-
-    def start(self, **options):
-        sim = PhoneSim(self.home, **options)
-        self.sims.append(sim)
-        line = Line(sim.link)
-        self.lines.append(line)
-        return sim, line
+class PhoneSimTest(SimulatorCase):
+    line_class = Line
 
     def test_help_and_usage_errors(self):
         done = subprocess.run([PHONESIM, "--help"], capture_output=True, timeout=10)

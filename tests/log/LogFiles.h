@@ -3,15 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "log/LogFormat.h"
+#include "tests/core/TempDir.h"
 
 // Text matches Pattern, where 'd' stands for any digit: "dd.dd.dddd".
 inline bool MatchesDigits(const std::string& Text, const std::string& Pattern)
@@ -28,16 +27,8 @@ struct TLogRow {
     std::string Color, Date, Time, Text;
 };
 
-class TLogDir {
+class TLogDir : public TTempDir {
 public:
-    TLogDir()
-    {
-        char pattern[] = "/tmp/qarn-log-XXXXXX";
-        Path = mkdtemp(pattern);
-        Path += "/";
-    }
-    ~TLogDir() { std::filesystem::remove_all(Path); }
-
     std::string Base() const { return Path + "qarn"; }
     std::string File(int Number) const { return Base() + "." + std::to_string(Number) + ".htm"; }
     void Touch(const std::string& Name) const { std::ofstream(Path + Name) << "old"; }
@@ -59,17 +50,7 @@ public:
                 numbers.insert(n);
         return numbers;
     }
-
-    std::string Path;
 };
-
-inline std::string ReadBytes(const std::string& Path)
-{
-    std::ifstream in(Path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 // The rows of a whole log page; a page that is not header, exact rows and footer fails the test.
 inline std::vector<TLogRow> ReadLogRows(const std::string& Path)

@@ -1,31 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <string>
 
 #include "platform/File.h"
 #include "platform/FileSystem.h"
-
-namespace {
-
-class TempDir {
-public:
-    TempDir()
-    {
-        char pattern[] = "/tmp/qarn-platform-XXXXXX";
-        Path = mkdtemp(pattern);
-        Path += "/";
-    }
-    ~TempDir() { std::system(("rm -rf '" + Path + "'").c_str()); }
-    std::string Path;
-};
-
-} // namespace
+#include "tests/core/TempDir.h"
 
 TEST(File, ReadsAndWritesAtOffsets)
 {
-    TempDir dir;
+    TTempDir dir;
     TFile file;
     ASSERT_TRUE(file.Open(dir.Path + "a", TOpenMode::Create));
     ASSERT_TRUE(file.WriteAt(0, "abcdef", 6));
@@ -41,7 +25,7 @@ TEST(File, ReadsAndWritesAtOffsets)
 
 TEST(File, OpenModes)
 {
-    TempDir dir;
+    TTempDir dir;
     const std::string path = dir.Path + "b";
     TFile file;
     EXPECT_FALSE(file.Open(path, TOpenMode::ReadWrite)) << "an existing file only";
@@ -61,7 +45,7 @@ TEST(File, OpenModes)
 
 TEST(FileSystem, DirectoriesLinksAndListing)
 {
-    TempDir dir;
+    TTempDir dir;
     EXPECT_TRUE(DirectoryExists(dir.Path));
     EXPECT_FALSE(CreateDirectory(dir.Path + "missing/child")) << "one level only";
     ASSERT_TRUE(CreateDirectory(dir.Path + "sub"));
@@ -84,4 +68,21 @@ TEST(FileSystem, DirectoriesLinksAndListing)
     EXPECT_TRUE(FreeDiskBytes(dir.Path).has_value());
     EXPECT_FALSE(FreeDiskBytes(dir.Path + "nothing").has_value());
     EXPECT_FALSE(ExecutablePath().empty());
+}
+
+TEST(FileSystem, WithTrailingSlashEndsADirectoryTextOnce)
+{
+    const struct {
+        const char* Name;
+        const char* Path;
+        const char* Expected;
+    } cases[] = {
+        {"absolute", "/srv/qarn", "/srv/qarn/"},
+        {"already ended", "/srv/qarn/", "/srv/qarn/"},
+        {"relative", "Log", "Log/"},
+        {"root", "/", "/"},
+        {"empty stays empty, never the root", "", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WithTrailingSlash(c.Path), c.Expected) << c.Name;
 }

@@ -73,5 +73,9 @@ TEST(Socket, APortInUseCannotBeBound)
     EXPECT_EQ(CreateBoundTcpSocket(BoundPort(first)), InvalidSocket);
     EXPECT_EQ(SocketError(), EADDRINUSE);
     CloseSocket(first);
-    EXPECT_EQ(CreateBoundTcpSocket(70000), InvalidSocket);
+    // A port out of range gives its own code, not the one a failure before it left behind.
+    for (const int port : {70000, -1}) {
+        EXPECT_EQ(CreateBoundTcpSocket(port), InvalidSocket) << port;
+        EXPECT_EQ(SocketError(), EINVAL) << port;
+    }
 }

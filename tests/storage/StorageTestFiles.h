@@ -1,35 +1,9 @@
 #pragma once
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "storage/Sum32.h"
-
-// A temporary directory of its own per test, removed afterwards.
-class TTempDir {
-public:
-    TTempDir()
-    {
-        char pattern[] = "/tmp/qarn-storage-XXXXXX";
-        Path = mkdtemp(pattern);
-        Path += "/";
-    }
-    ~TTempDir() { std::system(("rm -rf '" + Path + "'").c_str()); }
-    std::string Path;
-};
-
-inline std::string ReadBytes(const std::string& Path)
-{
-    std::ifstream in(Path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteBytes(const std::string& Path, const std::string& Bytes)
-{
-    std::ofstream(Path, std::ios::binary | std::ios::trunc) << Bytes;
-}
+#include "tests/core/TempDir.h"
 
 // A stored record built by hand from its layout: 01, payload, spaces up to Size - 10 bytes,
 // the payload's sum in 8 uppercase hex digits, 02.

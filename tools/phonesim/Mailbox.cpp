@@ -7,13 +7,6 @@
 
 namespace {
 
-std::string WithSlash(std::string Dir)
-{
-    if (!Dir.empty() && Dir.back() != '/')
-        Dir += '/';
-    return Dir;
-}
-
 std::string ReadText(const std::string& Path)
 {
     TFile file;
@@ -35,7 +28,7 @@ std::string ReadText(const std::string& Path)
 
 } // namespace
 
-TMailbox::TMailbox(std::string Inbox, std::string Outbox) : InboxDir(WithSlash(std::move(Inbox))), OutboxPath(std::move(Outbox)) {}
+TMailbox::TMailbox(std::string Inbox, std::string Outbox) : InboxDir(WithTrailingSlash(Inbox)), OutboxPath(std::move(Outbox)) {}
 
 void TMailbox::Scan()
 {

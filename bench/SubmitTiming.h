@@ -1,0 +1,41 @@
+#pragma once
+// What the submit benchmarks share: the message they send and the timed loop of submits.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "gsm/GSMPhone.h"
+#include "gsm/SmsTypes.h"
+
+// A single-part message: 140 characters of 7-bit text.
+inline TGSM_SMSMessage BenchSubmitMessage()
+{
+    TGSM_SMSMessage message;
+    message.Destination = "+79001234567";
+    message.Validity = 1440;
+    message.Coding = TSmsCoding::Default7Bit;
+    message.Text = std::u16string(140, u'x');
+    return message;
+}
+
+// One submit per iteration; returns the seconds they took in all. AfterEach sees every
+// accepted submit; a refused one ends the run with an error.
+inline double TimeSubmits(benchmark::State& State, TGSMPhone& Phone, TGSM_SMSMessage& Message,
+                          const std::function<void()>& AfterEach = {})
+{
+    double seconds = 0;
+    for (auto _ : State) {
+        const auto start = std::chrono::steady_clock::now();
+        const int result = Phone.SubmitMessage(Message);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (result != gsmOk) {
+            State.SkipWithError("submit failed");
+            break;
+        }
+        if (AfterEach)
+            AfterEach();
+    }
+    return seconds;
+}
