@@ -21,27 +21,34 @@ stage() {
   stage_start=$now
 }
 
-build() { # DIR CMAKE-ARGS...
-  local dir=$1
-  shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+build() { # DIR CXX-COMPILER CMAKE-ARGS...
+  local dir=$1 cxx=$2
+  shift 2
+  # A build directory configured with another compiler would make CMake drop this run's
+  # settings along with its cache: start that directory afresh instead.
+  if [ -f "$dir/CMakeCache.txt" ]; then
+    local cached
+    cached=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$dir/CMakeCache.txt")
+    [ "$cached" = "$cxx" ] || [ "$cached" = "$(command -v "$cxx")" ] || rm -rf "$dir"
+  fi
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
 }
 
-build build -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc
+build build g++ -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=gcc
 stage "g++ build"
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 600
 stage "g++ tests"
 scripts/run-benchmarks.sh build
 stage "benchmarks (one brief run each)"
 
-build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
+build build-asan clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
   -DQARN_SANITIZE=address,undefined -DQARN_FUZZ=ON -DQARN_BENCH=OFF
 stage "clang ASan+UBSan build"
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600 -L 'unit|sanitize|fuzz'
 stage "ASan+UBSan tests and fuzzing"
 
-build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
+build build-tsan clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
   -DQARN_SANITIZE=thread -DQARN_WITH_QT=OFF -DQARN_BENCH=OFF
 stage "clang TSan build"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \

@@ -6,6 +6,7 @@
 
 #include "core/App.h"
 #include "core/ReportEvent.h"
+#include "gsm/SmsPdu.h"
 #include "gsm/SmsTypes.h"
 #include "platform/Cp1251.h"
 #include "platform/File.h"
@@ -30,13 +31,7 @@ const char* CodepageText(TSmsCoding Coding)
 // The whole header, its length octet included: 05 00 03 2A 03 02 gives "0500032A0302".
 std::string UdhHex(const TGSM_SMSMessage& Message)
 {
-    std::string hex;
-    char pair[3];
-    for (size_t i = 0; i <= Message.Udh[0] && i < Message.Udh.size(); ++i) {
-        std::snprintf(pair, sizeof pair, "%02X", Message.Udh[i]);
-        hex += pair;
-    }
-    return hex;
+    return OctetsToHex(std::span<const uint8_t>(Message.Udh.data(), size_t{Message.Udh[0]} + 1));
 }
 
 // "Type: ..." with its line end, or nothing for a message without header.
