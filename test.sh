@@ -10,6 +10,7 @@ TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev pyt
   chromium chromium-driver python3-selenium libnet-snpp-perl lighttpd xvfb trayer x11-utils imagemagick python3-xlib \
   util-linux procps"
 ensure_packages $BUILD_PACKAGES $TEST_PACKAGES
+ensure_localhost
 
 jobs=$(nproc)
 started=$(date +%s)

@@ -29,3 +29,15 @@ ensure_packages() {
 
 # What building the gateway needs.
 BUILD_PACKAGES="g++ clang cmake ninja-build pkg-config make libcrypt-dev qt6-base-dev libgl-dev libxcb1-dev"
+
+# chromedriver reaches the browser it starts through the name "localhost": a minimal system
+# without /etc/hosts gets the standard loopback entry.
+ensure_localhost() {
+  getent hosts localhost >/dev/null && return 0
+  if [ "$(id -u)" != 0 ]; then
+    echo "The name localhost does not resolve. Run as root: echo '127.0.0.1 localhost' >> /etc/hosts" >&2
+    exit 1
+  fi
+  echo "Adding the loopback name localhost to /etc/hosts"
+  echo "127.0.0.1 localhost" >> /etc/hosts
+}

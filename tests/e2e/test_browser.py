@@ -10,6 +10,7 @@ import unittest
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common import utils
 from selenium.webdriver.common.by import By
 
 from qarnlib import Home, start_web_gateway, wait_for
@@ -17,14 +18,28 @@ from qarnlib import Home, start_web_gateway, wait_for
 ARTIFACTS = os.path.join(os.environ.get("QARN_BUILD", tempfile.gettempdir()), "test-artifacts")
 
 
+class LoopbackService(Service):
+    """chromedriver reached at 127.0.0.1: the tests never depend on the name "localhost"
+    resolving (a minimal system may have no /etc/hosts)."""
+
+    @property
+    def service_url(self):
+        return "http://127.0.0.1:%d" % self.port
+
+    def is_connectable(self):
+        return utils.is_connectable(self.port, "127.0.0.1")
+
+
 def start_browser(profile):
     options = webdriver.ChromeOptions()
     options.binary_location = "/usr/bin/chromium"
-    for flag in ("--headless", "--disable-gpu", "--disable-background-networking", "--disable-component-update",
-                 "--disable-sync", "--no-first-run", "--no-sandbox", "--window-size=1000,700",
-                 "--user-data-dir=" + profile):
+    flags = ["--headless", "--disable-gpu", "--disable-background-networking", "--disable-component-update",
+             "--disable-sync", "--no-first-run", "--window-size=1000,700", "--user-data-dir=" + profile]
+    if os.geteuid() == 0:
+        flags.append("--no-sandbox")  # chromium refuses to start as root with its sandbox
+    for flag in flags:
         options.add_argument(flag)
-    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    return webdriver.Chrome(service=LoopbackService("/usr/bin/chromedriver"), options=options)
 
 
 def give_credentials(browser, user, password):
