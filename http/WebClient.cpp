@@ -8,7 +8,6 @@
 namespace {
 
 constexpr size_t FileChunkBytes = 8192;
-constexpr size_t DrainChunkBytes = 4;
 
 } // namespace
 
@@ -77,13 +76,12 @@ void TWebClient::CallHandler(THttpMethod Dispatch)
         (*handler)(*this);
 }
 
-// Half-close, then read until the peer closes so the reply is not cut by a reset.
+// Half-close, then read until the peer closes so the reply is not cut by a reset; a peer
+// that keeps sending is dropped after one receive time-out in all.
 void TWebClient::Close()
 {
     ShutdownSocketSend(Socket);
-    char sink[DrainChunkBytes];
-    while (RecvSocket(Socket, sink, sizeof sink) > 0) {
-    }
+    DrainSocket(Socket, Server.RecvTimeout() * 1000);
     CloseSocket(Socket);
 }
 

@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/Clock.h"
+
 namespace {
 
 bool SetTimeval(TSocket Socket, int Option, int Milliseconds)
@@ -107,6 +109,20 @@ bool SetSocketLinger(TSocket Socket, bool On, int Seconds)
 }
 
 bool ShutdownSocketSend(TSocket Socket) { return ::shutdown(Socket, SHUT_WR) == 0; }
+
+void DrainSocket(TSocket Socket, int LimitMs)
+{
+    const uint32_t start = GetTickCount();
+    const uint32_t limit = static_cast<uint32_t>(LimitMs);
+    char discard[16];
+    for (;;) {
+        const uint32_t spent = GetTickCount() - start;
+        if (spent >= limit || !WaitSocketReadable(Socket, static_cast<int>(limit - spent)))
+            return;
+        if (RecvSocket(Socket, discard, sizeof discard) <= 0)
+            return;
+    }
+}
 
 bool ShutdownSocket(TSocket Socket) { return ::shutdown(Socket, SHUT_RDWR) == 0; }
 

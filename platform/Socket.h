@@ -30,6 +30,9 @@ bool SetSocketSendTimeout(TSocket Socket, int Milliseconds);
 bool SetSocketOobInline(TSocket Socket);
 bool SetSocketLinger(TSocket Socket, bool On, int Seconds);
 bool ShutdownSocketSend(TSocket Socket);
+// Reads and discards until the peer closes, an error, or LimitMs in all: a peer that keeps
+// sending cannot hold the caller.
+void DrainSocket(TSocket Socket, int LimitMs);
 // Both directions; a thread blocked in AcceptSocket on a listening socket wakes with a failure.
 bool ShutdownSocket(TSocket Socket);
 void CloseSocket(TSocket Socket);

@@ -1,6 +1,5 @@
 #include "snpp/MyTcp.h"
 
-#include "platform/Clock.h"
 #include "snpp/TerminatorScan.h"
 
 namespace {
@@ -100,17 +99,7 @@ void TMyTcp::Disconnect()
     if (Socket == InvalidSocket)
         return;
     ShutdownSocketSend(Socket);
-    // A peer that keeps sending cannot hold the thread longer than one receive time-out.
-    const uint32_t start = GetTickCount();
-    const uint32_t limit = static_cast<uint32_t>(RecvTimeout());
-    char discard[16];
-    for (;;) {
-        const uint32_t spent = GetTickCount() - start;
-        if (spent >= limit || !WaitSocketReadable(Socket, static_cast<int>(limit - spent)))
-            break;
-        if (RecvSocket(Socket, discard, sizeof discard) <= 0)
-            break;
-    }
+    DrainSocket(Socket, RecvTimeout());
     CloseSocket(Socket);
     Socket = InvalidSocket;
 }
