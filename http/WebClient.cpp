@@ -121,18 +121,7 @@ bool TWebClient::ReadUntil(std::string& Text, std::string_view Delimiter, size_t
 
 bool TWebClient::SendData(const void* Buffer, size_t Count)
 {
-    const char* next = static_cast<const char*>(Buffer);
-    while (Count > 0) {
-        // Bounded: a peer that stops reading cannot hold this thread past the time-out.
-        if (!WaitSocketWritable(Socket, SendTimeoutMs))
-            return false;
-        const int sent = SendSocket(Socket, next, Count);
-        if (sent <= 0)
-            return false;
-        next += sent;
-        Count -= static_cast<size_t>(sent);
-    }
-    return true;
+    return SendAllOnSocket(Socket, Buffer, Count, SendTimeoutMs);
 }
 
 bool TWebClient::SendString(std::string_view Text) { return SendData(Text.data(), Text.size()); }

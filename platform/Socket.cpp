@@ -90,6 +90,21 @@ bool WaitSocketWritable(TSocket Socket, int TimeoutMs) { return WaitFor(Socket, 
 
 bool WaitSocketReadable(TSocket Socket, int TimeoutMs) { return WaitFor(Socket, POLLIN, TimeoutMs); }
 
+bool SendAllOnSocket(TSocket Socket, const void* Buffer, size_t Count, int TimeoutMs)
+{
+    const char* next = static_cast<const char*>(Buffer);
+    while (Count > 0) {
+        if (!WaitSocketWritable(Socket, TimeoutMs))
+            return false;
+        const int sent = SendSocket(Socket, next, Count);
+        if (sent <= 0)
+            return false;
+        next += sent;
+        Count -= static_cast<size_t>(sent);
+    }
+    return true;
+}
+
 bool SetSocketRecvTimeout(TSocket Socket, int Milliseconds) { return SetTimeval(Socket, SO_RCVTIMEO, Milliseconds); }
 
 bool SetSocketSendTimeout(TSocket Socket, int Milliseconds) { return SetTimeval(Socket, SO_SNDTIMEO, Milliseconds); }

@@ -80,16 +80,7 @@ bool TMyTcp::RecvUntil(std::string& Text, std::string_view Terminator, size_t Ma
 
 bool TMyTcp::SendAll(const char* Buffer, size_t Count)
 {
-    while (Count > 0) {
-        if (!WaitSocketWritable(Socket, SendTimeout()))
-            return false;
-        const int sent = SendSocket(Socket, Buffer, Count);
-        if (sent <= 0)
-            return false;
-        Buffer += sent;
-        Count -= static_cast<size_t>(sent);
-    }
-    return true;
+    return SendAllOnSocket(Socket, Buffer, Count, SendTimeout());
 }
 
 bool TMyTcp::SendString(std::string_view Text) { return SendAll(Text.data(), Text.size()); }
