@@ -63,7 +63,10 @@ int TGSMPhone::SendSms(TSMS& Sms)
         for (size_t k = 1; k <= parts; ++k) {
             SetConcatHeader(message, ref, parts, k);
             message.Text = Sms.Text.substr((k - 1) * partLength, partLength);
-            code = SubmitMessage(message);
+            // A refused part fails the whole text: a later part that goes out does not hide it.
+            const int partCode = SubmitMessage(message);
+            if (code == gsmOk)
+                code = partCode;
             Sms.Result += std::to_string(k) + ":" + message.ResultText + ",";
             SleepMs(pauseMs);
         }

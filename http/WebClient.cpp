@@ -8,7 +8,6 @@
 namespace {
 
 constexpr size_t FileChunkBytes = 8192;
-constexpr size_t DrainChunkBytes = 4;
 
 } // namespace
 
@@ -77,13 +76,12 @@ void TWebClient::CallHandler(THttpMethod Dispatch)
         (*handler)(*this);
 }
 
-// Half-close, then read until the peer closes so the reply is not cut by a reset.
+// Half-close, then read until the peer closes so the reply is not cut by a reset; a peer
+// that keeps sending is dropped after one receive time-out in all.
 void TWebClient::Close()
 {
     ShutdownSocketSend(Socket);
-    char sink[DrainChunkBytes];
-    while (RecvSocket(Socket, sink, sizeof sink) > 0) {
-    }
+    DrainSocket(Socket, Server.RecvTimeout() * 1000);
     CloseSocket(Socket);
 }
 
@@ -123,18 +121,7 @@ bool TWebClient::ReadUntil(std::string& Text, std::string_view Delimiter, size_t
 
 bool TWebClient::SendData(const void* Buffer, size_t Count)
 {
-    const char* next = static_cast<const char*>(Buffer);
-    while (Count > 0) {
-        // Bounded: a peer that stops reading cannot hold this thread past the time-out.
-        if (!WaitSocketWritable(Socket, SendTimeoutMs))
-            return false;
-        const int sent = SendSocket(Socket, next, Count);
-        if (sent <= 0)
-            return false;
-        next += sent;
-        Count -= static_cast<size_t>(sent);
-    }
-    return true;
+    return SendAllOnSocket(Socket, Buffer, Count, SendTimeoutMs);
 }
 
 bool TWebClient::SendString(std::string_view Text) { return SendData(Text.data(), Text.size()); }

@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/Clock.h"
+
 namespace {
 
 bool SetTimeval(TSocket Socket, int Option, int Milliseconds)
@@ -88,6 +90,21 @@ bool WaitSocketWritable(TSocket Socket, int TimeoutMs) { return WaitFor(Socket, 
 
 bool WaitSocketReadable(TSocket Socket, int TimeoutMs) { return WaitFor(Socket, POLLIN, TimeoutMs); }
 
+bool SendAllOnSocket(TSocket Socket, const void* Buffer, size_t Count, int TimeoutMs)
+{
+    const char* next = static_cast<const char*>(Buffer);
+    while (Count > 0) {
+        if (!WaitSocketWritable(Socket, TimeoutMs))
+            return false;
+        const int sent = SendSocket(Socket, next, Count);
+        if (sent <= 0)
+            return false;
+        next += sent;
+        Count -= static_cast<size_t>(sent);
+    }
+    return true;
+}
+
 bool SetSocketRecvTimeout(TSocket Socket, int Milliseconds) { return SetTimeval(Socket, SO_RCVTIMEO, Milliseconds); }
 
 bool SetSocketSendTimeout(TSocket Socket, int Milliseconds) { return SetTimeval(Socket, SO_SNDTIMEO, Milliseconds); }
@@ -107,6 +124,20 @@ bool SetSocketLinger(TSocket Socket, bool On, int Seconds)
 }
 
 bool ShutdownSocketSend(TSocket Socket) { return ::shutdown(Socket, SHUT_WR) == 0; }
+
+void DrainSocket(TSocket Socket, int LimitMs)
+{
+    const uint32_t start = GetTickCount();
+    const uint32_t limit = static_cast<uint32_t>(LimitMs);
+    char discard[16];
+    for (;;) {
+        const uint32_t spent = GetTickCount() - start;
+        if (spent >= limit || !WaitSocketReadable(Socket, static_cast<int>(limit - spent)))
+            return;
+        if (RecvSocket(Socket, discard, sizeof discard) <= 0)
+            return;
+    }
+}
 
 bool ShutdownSocket(TSocket Socket) { return ::shutdown(Socket, SHUT_RDWR) == 0; }
 

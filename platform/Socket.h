@@ -24,12 +24,18 @@ int SendSocket(TSocket Socket, const void* Buffer, size_t Count);
 // True when the socket can take data (or has an error to report) within TimeoutMs.
 bool WaitSocketWritable(TSocket Socket, int TimeoutMs);
 bool WaitSocketReadable(TSocket Socket, int TimeoutMs);
+// Sends all Count bytes; false on an error, or when the socket takes no data for TimeoutMs:
+// a peer that stops reading cannot hold the caller past the time-out.
+bool SendAllOnSocket(TSocket Socket, const void* Buffer, size_t Count, int TimeoutMs);
 
 bool SetSocketRecvTimeout(TSocket Socket, int Milliseconds);
 bool SetSocketSendTimeout(TSocket Socket, int Milliseconds);
 bool SetSocketOobInline(TSocket Socket);
 bool SetSocketLinger(TSocket Socket, bool On, int Seconds);
 bool ShutdownSocketSend(TSocket Socket);
+// Reads and discards until the peer closes, an error, or LimitMs in all: a peer that keeps
+// sending cannot hold the caller.
+void DrainSocket(TSocket Socket, int LimitMs);
 // Both directions; a thread blocked in AcceptSocket on a listening socket wakes with a failure.
 bool ShutdownSocket(TSocket Socket);
 void CloseSocket(TSocket Socket);

@@ -1,6 +1,5 @@
 #include "snpp/MyTcp.h"
 
-#include "platform/Clock.h"
 #include "snpp/TerminatorScan.h"
 
 namespace {
@@ -81,16 +80,7 @@ bool TMyTcp::RecvUntil(std::string& Text, std::string_view Terminator, size_t Ma
 
 bool TMyTcp::SendAll(const char* Buffer, size_t Count)
 {
-    while (Count > 0) {
-        if (!WaitSocketWritable(Socket, SendTimeout()))
-            return false;
-        const int sent = SendSocket(Socket, Buffer, Count);
-        if (sent <= 0)
-            return false;
-        Buffer += sent;
-        Count -= static_cast<size_t>(sent);
-    }
-    return true;
+    return SendAllOnSocket(Socket, Buffer, Count, SendTimeout());
 }
 
 bool TMyTcp::SendString(std::string_view Text) { return SendAll(Text.data(), Text.size()); }
@@ -100,17 +90,7 @@ void TMyTcp::Disconnect()
     if (Socket == InvalidSocket)
         return;
     ShutdownSocketSend(Socket);
-    // A peer that keeps sending cannot hold the thread longer than one receive time-out.
-    const uint32_t start = GetTickCount();
-    const uint32_t limit = static_cast<uint32_t>(RecvTimeout());
-    char discard[16];
-    for (;;) {
-        const uint32_t spent = GetTickCount() - start;
-        if (spent >= limit || !WaitSocketReadable(Socket, static_cast<int>(limit - spent)))
-            break;
-        if (RecvSocket(Socket, discard, sizeof discard) <= 0)
-            break;
-    }
+    DrainSocket(Socket, RecvTimeout());
     CloseSocket(Socket);
     Socket = InvalidSocket;
 }

@@ -5,6 +5,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -160,6 +161,27 @@ TEST(WebServer, LingersFullyAfterAReplyThenWaitsForThePeer)
     close(client.Fd);
     client.Fd = -1;
     EXPECT_TRUE(WaitUntil([&] { return server->Connections() == 0; }));
+}
+
+TEST(WebServer, APeerThatKeepsSendingAfterTheReplyIsDroppedAfterOneReceiveTimeout)
+{
+    const auto server = StartTestServer({.TimeoutSeconds = 1, .OnGet = Echo});
+    ASSERT_TRUE(server);
+    TRawClient client(server->Port);
+    client.Send("GET /a HTTP/1.0\r\n\r\n");
+    std::string reply;
+    ASSERT_TRUE(client.WaitForEnd(5000, &reply));
+    EXPECT_EQ(reply, "GET|a|");
+    // Never closes, never pauses long enough for the receive time-out to end a single read.
+    std::atomic<bool> stop{false};
+    std::thread talker([&] {
+        while (!stop.load() && send(client.Fd, "x", 1, MSG_NOSIGNAL) == 1)
+            SleepMs(20);
+    });
+    EXPECT_TRUE(WaitUntil([&] { return server->Connections() == 0; }, 4000))
+        << "the drain after the reply ends within one receive time-out";
+    stop.store(true);
+    talker.join();
 }
 
 TEST(WebServer, AnUnansweredRequestIsClosedWithoutTheWait)

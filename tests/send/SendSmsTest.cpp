@@ -179,6 +179,20 @@ TEST_F(SendSmsTest, RefusedPartsAreReportedAndTheLastCodeReturned)
     EXPECT_EQ(Phone->RefCounter.load(), 1u);
 }
 
+TEST_F(SendSmsTest, AnEarlierRefusedPartFailsTheWholeText)
+{
+    Sim = std::make_unique<TPhoneSimProcess>(
+        Home.Path() + "dev/COM1",
+        std::vector<std::string>{"--cms-error", "38", "--cms-error-submits", "1", "--outbox", Outbox()});
+    Phone = std::make_unique<TGSMPhone>(1, QuickLimits());
+    ASSERT_TRUE(Phone->OpenPort("COM1"));
+    TSMS sms;
+    sms.Number = "+79021234567";
+    sms.Text = std::u16string(141, u'z');
+    EXPECT_EQ(Phone->SendSms(sms), gsmSubmitFailed) << "part 2 went out, part 1 did not";
+    EXPECT_EQ(sms.Result, "1:38,2:1,");
+}
+
 TEST_F(SendSmsTest, ReferenceIsTheLowByteOfTheCounter)
 {
     TGSMPhone& phone = Open("siemens");

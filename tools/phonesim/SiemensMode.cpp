@@ -169,8 +169,10 @@ std::string TSiemensPhone::FinishSubmit()
         return CmsError(InvalidPdu);
     if (Options.SubmitError)
         return Error;
-    if (Options.CmsError >= 0)
+    if (Options.CmsError >= 0 && (Options.CmsErrorSubmits < 0 || CmsRefusals < Options.CmsErrorSubmits)) {
+        ++CmsRefusals;
         return CmsError(Options.CmsError);
+    }
     if (const auto answer = Options.Answers.find("+CMGS"); answer != Options.Answers.end())
         return InfoReply(answer->second);
     Mailbox.Submit(unit);

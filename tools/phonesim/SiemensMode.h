@@ -27,6 +27,7 @@ private:
     bool TakingUnit = false; // after "+CMGS=": the unit's hex up to Ctrl-Z
     int AnnouncedLength = 0;
     int Reference = 0;
+    int CmsRefusals = 0; // submits answered with the CMS error so far
     std::string Pending;
 };
 

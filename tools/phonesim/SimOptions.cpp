@@ -36,6 +36,7 @@ std::string SimUsage()
            "  --no-prompt          take a submitted unit without sending the \"> \" prompt\n"
            "  --submit-error       answer every submit with ERROR\n"
            "  --cms-error N        answer every submit with +CMS ERROR: N\n"
+           "  --cms-error-submits K  with --cms-error: only the first K submits get the error\n"
            "  --answer CMD TEXT    answer command CMD (such as +CSQ or +CREG?) with the line TEXT\n"
            "                       and OK; TEXT \"\" gives a bare OK, TEXT ERROR or +CME ERROR: n or\n"
            "                       +CMS ERROR: n is sent alone; CMD +CMGS sets the answer to\n"
@@ -94,6 +95,8 @@ bool ParseSimOptions(int Argc, char** Argv, TSimOptions& Options, bool& Help, st
             ok = count(i, Options.SlowMs);
         } else if (option == "--cms-error") {
             ok = count(i, Options.CmsError);
+        } else if (option == "--cms-error-submits") {
+            ok = count(i, Options.CmsErrorSubmits);
         } else if (option == "--silent") {
             Options.Silent = true;
         } else if (option == "--no-prompt") {

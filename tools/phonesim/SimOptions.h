@@ -15,6 +15,7 @@ struct TSimOptions {
     bool NoPrompt = false;     // take a submitted unit without the "> " prompt
     bool SubmitError = false;  // answer submits with "ERROR"
     int CmsError = -1;         // answer submits with "+CMS ERROR: n" when at least 0
+    int CmsErrorSubmits = -1;  // with CmsError: only the first n submits get it; -1: all
     std::map<std::string, std::string> Answers; // command (upper case, without "AT") -> reply lines
     std::set<std::string> Ignored;              // commands read and never answered
     bool NoAck = false;            // nokia: acknowledge no frame
