@@ -47,11 +47,8 @@ bool TWebServer::StartServer()
     Socket = CreateBoundTcpSocket(Port);
     if (Socket == InvalidSocket)
         return false;
-    if (!ListenSocket(Socket, ListenBacklog)) {
-        CloseSocket(Socket);
-        Socket = InvalidSocket;
+    if (!ListenOrClose(Socket, ListenBacklog))
         return false;
-    }
     ActiveFlag.store(true);
     Resume();
     return true;

@@ -59,6 +59,17 @@ TSocket CreateBoundTcpSocket(int Port)
 
 bool ListenSocket(TSocket Socket, int Backlog) { return ::listen(Socket, Backlog) == 0; }
 
+bool ListenOrClose(TSocket& Socket, int Backlog)
+{
+    if (ListenSocket(Socket, Backlog))
+        return true;
+    const int error = errno;
+    ::close(Socket);
+    errno = error;
+    Socket = InvalidSocket;
+    return false;
+}
+
 TSocket AcceptSocket(TSocket Listener)
 {
     TSocket s;

@@ -14,6 +14,8 @@ int SocketError();
 // with EINVAL.
 TSocket CreateBoundTcpSocket(int Port);
 bool ListenSocket(TSocket Socket, int Backlog);
+// Puts a bound socket into the listening state; on failure closes it and sets it invalid.
+bool ListenOrClose(TSocket& Socket, int Backlog);
 // The next connection; InvalidSocket on failure.
 TSocket AcceptSocket(TSocket Listener);
 

@@ -35,11 +35,8 @@ bool TSnppServer::Start()
 {
     if (!Bind())
         return false;
-    if (!ListenSocket(Socket, ListenBacklog)) {
-        CloseSocket(Socket);
-        Socket = InvalidSocket;
+    if (!ListenOrClose(Socket, ListenBacklog))
         return false;
-    }
     ActiveFlag.store(true);
     Resume();
     return true;

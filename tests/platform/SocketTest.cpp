@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -78,4 +79,21 @@ TEST(Socket, APortInUseCannotBeBound)
         EXPECT_EQ(CreateBoundTcpSocket(port), InvalidSocket) << port;
         EXPECT_EQ(SocketError(), EINVAL) << port;
     }
+}
+
+TEST(Socket, ASocketThatCannotListenIsClosed)
+{
+    TSocket datagram = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0); // datagram sockets cannot listen
+    ASSERT_GE(datagram, 0);
+    const int fd = datagram;
+    EXPECT_FALSE(ListenOrClose(datagram, 5));
+    EXPECT_EQ(SocketError(), EOPNOTSUPP);
+    EXPECT_EQ(datagram, InvalidSocket);
+    EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << "the descriptor is closed";
+
+    TSocket stream = CreateBoundTcpSocket(0);
+    ASSERT_NE(stream, InvalidSocket);
+    EXPECT_TRUE(ListenOrClose(stream, 5));
+    EXPECT_NE(stream, InvalidSocket);
+    CloseSocket(stream);
 }
