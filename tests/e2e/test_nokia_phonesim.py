@@ -207,7 +207,8 @@ class NokiaPhoneSimTest(SimulatorCase):
         self.assertLess(time.monotonic() - started, 1.0)
         answer = line.frames(count=1, timeout=5)
         self.assertEqual(answer[0][0], 0x04)
-        self.assertGreaterEqual(time.monotonic() - started, 1.5)
+        # The simulator counts the delay on a millisecond clock: allow for its rounding.
+        self.assertGreaterEqual(time.monotonic() - started, 1.49)
 
 
 if __name__ == "__main__":
