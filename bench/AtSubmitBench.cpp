@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <string>
 
-#include "PhoneSimProcess.h"
+#include "tests/support/PhoneSimProcess.h"
 #include "SubmitTiming.h"
-#include "core/App.h"
-#include "gsm/GSMPhone.h"
-#include "gsm/SmsPdu.h"
-#include "gsm/SmsTypes.h"
+#include "app/GatewayState.h"
+#include "phone/Phone.h"
+#include "sms/SmsPdu.h"
+#include "sms/SmsMessage.h"
 
 namespace {
 

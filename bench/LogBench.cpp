@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "log/LogFormat.h"
-#include "log/MyLog.h"
+#include "events/LogFormat.h"
+#include "events/EventLog.h"
 #include "platform/Clock.h"
 #include "platform/File.h"
 

@@ -5,12 +5,12 @@
 
 #include <filesystem>
 
-#include "PhoneSimProcess.h"
+#include "tests/support/PhoneSimProcess.h"
 #include "SubmitTiming.h"
-#include "core/App.h"
-#include "gsm/GSMPhone.h"
-#include "gsm/NokiaFrame.h"
-#include "gsm/NokiaMessages.h"
+#include "app/GatewayState.h"
+#include "phone/Phone.h"
+#include "phone/nokia/NokiaFrame.h"
+#include "phone/nokia/NokiaMessages.h"
 #include "platform/Clock.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/Password.h"
+#include "auth/Password.h"
 #include "web/SetupPage.h"
 
 namespace {

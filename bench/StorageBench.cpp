@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/File.h"
-#include "storage/MyTable.h"
+#include "storage/TableFile.h"
 #include "storage/Sum32.h"
 #include "storage/TableRecord.h"
 

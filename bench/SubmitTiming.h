@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "gsm/GSMPhone.h"
-#include "gsm/SmsTypes.h"
+#include "phone/Phone.h"
+#include "sms/SmsMessage.h"
 
 // A single-part message: 140 characters of 7-bit text.
 inline TGSM_SMSMessage BenchSubmitMessage()

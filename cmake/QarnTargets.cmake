@@ -4,18 +4,34 @@ function(qarn_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
 
-# Adds this folder's sources to the gateway library; every .cpp beside the CMakeLists
-# but a program entry (main.cpp) belongs to it.
-function(qarn_library_sources)
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+# One module: the static library qarn_NAME made of the .cpp files of the calling folder (and of
+# the SUBDIRS named, which are parts of the same module), linking the modules it DEPENDS on and
+# the system LIBS. A module may include only its own headers and those of its DEPENDS;
+# scripts/check-includes.py reads these calls to enforce it. A folder's main.cpp is a program
+# entry and stays out.
+function(qarn_module name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;LIBS;SUBDIRS" ${ARGN})
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(sub ${ARG_SUBDIRS})
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
-  target_sources(qarn_lib PRIVATE ${sources})
+  add_library(qarn_${name} STATIC ${sources})
+  target_include_directories(qarn_${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+  list(TRANSFORM ARG_DEPENDS PREPEND qarn_ OUTPUT_VARIABLE depends)
+  target_link_libraries(qarn_${name} PUBLIC ${depends} ${ARG_LIBS} Threads::Threads)
+  qarn_warnings(qarn_${name})
 endfunction()
 
-# A GoogleTest binary of unit tests; each test case becomes one CTest test labelled "unit".
+# A GoogleTest binary of unit tests linking the modules named after MODULES; each test case
+# becomes one CTest test labelled "unit".
 function(qarn_unit_test name)
-  add_executable(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE qarn_lib GTest::gtest GTest::gmock GTest::gtest_main)
+  cmake_parse_arguments(ARG "" "" "MODULES" ${ARGN})
+  add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
+  list(TRANSFORM ARG_MODULES PREPEND qarn_ OUTPUT_VARIABLE modules)
+  target_link_libraries(${name} PRIVATE ${modules} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   qarn_warnings(${name})
   gtest_discover_tests(${name} PROPERTIES LABELS unit DISCOVERY_TIMEOUT 60)
 endfunction()

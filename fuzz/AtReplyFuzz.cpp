@@ -5,8 +5,8 @@
 #include <string>
 
 #include "FuzzCheck.h"
-#include "gsm/AtReply.h"
-#include "gsm/PhoneResult.h"
+#include "phone/at/AtReply.h"
+#include "phone/PhoneResult.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "gsm/GSMPhone.h"
-#include "gsm/NokiaFrame.h"
-#include "gsm/NokiaProtocol.h"
+#include "phone/Phone.h"
+#include "phone/nokia/NokiaFrame.h"
+#include "phone/nokia/NokiaProtocol.h"
 
 namespace {
 

@@ -5,8 +5,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/Cp1251.h"
+#include "text/Cp1251.h"
 #include "web/SendPage.h"
+#include "http/FormUtf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {

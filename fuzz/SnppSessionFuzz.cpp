@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "snpp/SnppReplies.h"
+#include "snpp/SnppWire.h"
 #include "snpp/SnppSession.h"
-#include "snpp/TerminatorScan.h"
+#include "net/LineScanner.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "FuzzCheck.h"
-#include "storage/MyTable.h"
+#include "storage/TableFile.h"
 #include "storage/TableRecord.h"
 
 namespace {

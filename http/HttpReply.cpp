@@ -1,6 +1,6 @@
 #include "http/HttpReply.h"
 
-#include "core/App.h"
+#include "app/GatewayState.h"
 #include "http/HttpWire.h"
 
 namespace {

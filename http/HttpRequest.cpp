@@ -7,6 +7,7 @@
 
 #include "http/FormField.h"
 #include "http/HttpWire.h"
+#include "text/AsciiLower.h"
 
 namespace {
 
@@ -50,15 +51,6 @@ std::string_view HttpMethodName(THttpMethod Method)
         return "POST";
     }
     return "";
-}
-
-std::string AsciiLower(std::string_view Text)
-{
-    std::string lower(Text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return lower;
 }
 
 std::string THttpRequest::GetHeader(std::string_view Name) const

@@ -51,5 +51,3 @@ void StoreRequestBody(const TRequestPlan& Plan, const std::string& Body, THttpRe
 // A declared body length: decimal, leading blanks allowed, nothing after the digits.
 std::optional<int> ParseContentLength(std::string_view Value);
 
-// A-Z to a-z; every other byte unchanged.
-std::string AsciiLower(std::string_view Text);

@@ -10,7 +10,7 @@
 #include <set>
 
 #include "platform/Clock.h"
-#include "platform/Cp1251.h"
+#include "text/Cp1251.h"
 #include "platform/DescriptorIo.h"
 #include "platform/FileSystem.h"
 #include "platform/Termios.h"

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/App.h"
-#include "core/ReportEvent.h"
-#include "gsm/SmsPdu.h"
-#include "gsm/SmsTypes.h"
-#include "platform/Cp1251.h"
+#include "app/GatewayState.h"
+#include "events/ReportEvent.h"
+#include "sms/SmsPdu.h"
+#include "sms/SmsMessage.h"
+#include "text/Cp1251.h"
 #include "platform/File.h"
 #include "platform/FileSystem.h"
 

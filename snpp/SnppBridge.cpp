@@ -1,7 +1,7 @@
 #include "snpp/SnppBridge.h"
 
-#include "core/App.h"
-#include "core/MainMessages.h"
+#include "app/GatewayState.h"
+#include "app/MainMessages.h"
 #include "snpp/SnppLogin.h"
 #include "snpp/SnppPagerId.h"
 

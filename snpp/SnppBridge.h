@@ -1,5 +1,5 @@
 #pragma once
-#include "snpp/SnppPrm.h"
+#include "snpp/SnppQuery.h"
 #include "snpp/SnppRoute.h"
 
 struct TApp;

@@ -1,7 +1,7 @@
 #pragma once
 #include <string_view>
 
-#include "core/Password.h"
+#include "auth/Password.h"
 
 // LOGI's argument is "<login ID> <password>", split at the first space (no space: an empty
 // password). True when the login ID equals the administrator's and the password is the one

@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "platform/Clock.h"
-#include "snpp/SnppServerC.h"
+#include "snpp/SnppConnection.h"
 
 namespace {
 

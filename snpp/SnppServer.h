@@ -2,8 +2,8 @@
 #include <atomic>
 #include <string>
 
-#include "snpp/MyTcp.h"
-#include "snpp/SnppPrm.h"
+#include "net/TcpConnection.h"
+#include "snpp/SnppQuery.h"
 
 // The paging service's listener: accepts connections on Port and serves each on its own
 // self-freeing thread (TSnppServerC), up to MaxConnections at once. Configure it, then Start.

@@ -1,7 +1,7 @@
 #include "snpp/SnppSession.h"
 
 #include "snpp/SnppLine.h"
-#include "snpp/SnppReplies.h"
+#include "snpp/SnppWire.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "snpp/SnppPrm.h"
+#include "snpp/SnppQuery.h"
 
 // The states of one paging connection.
 enum class TSnppState {

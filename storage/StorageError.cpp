@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/Cp1251.h"
+#include "text/Cp1251.h"
 
 const std::string& StorageFailureText(TStorageFailure Failure)
 {

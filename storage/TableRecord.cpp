@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/HexDigits.h"
+#include "text/HexDigits.h"
 #include "storage/Sum32.h"
 
 bool IsStorableText(std::string_view Text)

@@ -2,7 +2,7 @@
 #include <span>
 #include <string_view>
 
-#include "ui/Colors.h"
+#include "events/Colors.h"
 
 struct TPoint {
     int X = 0;

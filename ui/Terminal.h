@@ -9,7 +9,7 @@
 
 #include "platform/CriticalSection.h"
 #include "ui/Canvas.h"
-#include "ui/Colors.h"
+#include "events/Colors.h"
 
 enum class TTerminalStyle {
     bsLowered, // shadow on the left and top edges

@@ -5,6 +5,7 @@
 #include "http/HttpRequest.h"
 #include "platform/File.h"
 #include "platform/FileSystem.h"
+#include "text/AsciiLower.h"
 
 namespace {
 

@@ -3,14 +3,15 @@
 #include <exception>
 #include <string>
 
-#include "core/App.h"
-#include "core/ReportEvent.h"
+#include "app/GatewayState.h"
+#include "events/ReportEvent.h"
 #include "http/HttpReply.h"
-#include "http/WebClient.h"
+#include "http/HttpConnection.h"
 #include "web/DataFiles.h"
-#include "log/LogFormat.h"
+#include "events/LogFormat.h"
 #include "web/PageRegistry.h"
 #include "web/SiteTexts.h"
+#include "text/HtmlEscape.h"
 
 namespace {
 

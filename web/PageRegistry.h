@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "http/WebServer.h"
+#include "http/HttpServer.h"
 
 // One page of the site: "send.htm", its built-in text, and the handler a POST reaches.
 struct TWebPage {

@@ -3,17 +3,19 @@
 #include <charconv>
 #include <cstdint>
 
-#include "core/App.h"
-#include "core/MainMessages.h"
-#include "core/ReportEvent.h"
-#include "gsm/GSMPhone.h"
-#include "gsm/SmsTypes.h"
-#include "http/WebClient.h"
-#include "log/LogFormat.h"
-#include "platform/Cp1251.h"
+#include "app/GatewayState.h"
+#include "app/MainMessages.h"
+#include "events/ReportEvent.h"
+#include "phone/Phone.h"
+#include "sms/SmsMessage.h"
+#include "http/HttpConnection.h"
+#include "events/LogFormat.h"
+#include "text/Cp1251.h"
 #include "web/Dispatchers.h"
-#include "web/Routes.h"
+#include "routing/RouteTable.h"
 #include "web/Template.h"
+#include "text/HtmlEscape.h"
+#include "http/FormUtf8.h"
 
 namespace {
 
@@ -141,31 +143,6 @@ TOutcome Send(const THttpRequest& Request)
 }
 
 } // namespace
-
-std::u16string Utf8ToWide(std::string_view Bytes)
-{
-    std::u16string wide;
-    uint32_t code = 0;
-    int expected = 0; // continuation bytes still to come
-    for (const char byte : Bytes) {
-        const auto b = static_cast<unsigned char>(byte);
-        if (b < 0x80) {
-            wide += static_cast<char16_t>(b);
-        } else if ((b & 0xC0) == 0xC0) {
-            // 110xxxxx one more, 1110xxxx two more, ... 11111110 six more (at most six counted)
-            int ones = 0;
-            while (ones < 6 && (b & (0x40 >> ones)) != 0)
-                ++ones;
-            expected = ones;
-            code = b & (0x3F >> ones);
-        } else if (expected > 0) {
-            code = (code << 6) | (b & 0x3F);
-            if (--expected == 0)
-                wide += static_cast<char16_t>(code & 0xFFFF);
-        }
-    }
-    return wide;
-}
 
 std::string SendPage(const THttpRequest& Request)
 {

@@ -5,12 +5,6 @@
 struct THttpRequest;
 class TWebClient;
 
-// UTF-8 decoded leniently, one 16-bit character per completed sequence: overlong forms are
-// taken, a new lead byte drops an unfinished sequence, an ASCII byte inside one is emitted and
-// the sequence goes on, a stray continuation byte gives nothing, and code points above U+FFFF
-// keep their low 16 bits. "\xD0\x9F" -> u"\u041F".
-std::u16string Utf8ToWide(std::string_view Bytes);
-
 // The send page's whole work but the reply: checks "p2" (1 to 1024 bytes, UTF-8) and "p1"
 // (a number above 0, at most 20 characters, trimmed), appends "  ip:" and the client's
 // address to the text, sends it through the route SelectRoute names under that route's lock,

@@ -6,22 +6,23 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/App.h"
-#include "core/Password.h"
-#include "core/Restart.h"
-#include "core/SettingsKeys.h"
-#include "gsm/GSMPhone.h"
+#include "app/GatewayState.h"
+#include "auth/Password.h"
+#include "app/Restart.h"
+#include "storage/SettingsKeys.h"
+#include "phone/Phone.h"
 #include "http/Base64.h"
 #include "http/HttpReply.h"
-#include "http/WebServer.h"
-#include "http/WebClient.h"
-#include "log/LogFormat.h"
-#include "log/MyLog.h"
+#include "http/HttpServer.h"
+#include "http/HttpConnection.h"
+#include "events/LogFormat.h"
+#include "events/EventLog.h"
 #include "snpp/SnppServer.h"
-#include "storage/MyConfig.h"
+#include "storage/SettingsFile.h"
 #include "web/Dispatchers.h"
 #include "web/FillTemplate.h"
-#include "web/Routes.h"
+#include "routing/RouteTable.h"
+#include "text/HtmlEscape.h"
 
 namespace {
 

@@ -3,15 +3,16 @@
 #include <array>
 #include <vector>
 
-#include "core/App.h"
-#include "gsm/GSMPhone.h"
-#include "http/WebServer.h"
-#include "log/LogFormat.h"
-#include "platform/Cp1251.h"
+#include "app/GatewayState.h"
+#include "phone/Phone.h"
+#include "http/HttpServer.h"
+#include "events/LogFormat.h"
+#include "text/Cp1251.h"
 #include "snpp/SnppServer.h"
 #include "web/Dispatchers.h"
 #include "web/FillTemplate.h"
-#include "web/Routes.h"
+#include "routing/RouteTable.h"
+#include "text/HtmlEscape.h"
 
 namespace {
 

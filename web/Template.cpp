@@ -1,10 +1,11 @@
 #include "web/Template.h"
 
-#include "core/App.h"
+#include "app/GatewayState.h"
 #include "http/HttpRequest.h"
 #include "web/DataFiles.h"
 #include "web/PageRegistry.h"
 #include "web/SiteTexts.h"
+#include "text/AsciiLower.h"
 
 std::string LoadTemplate(std::string_view Name)
 {

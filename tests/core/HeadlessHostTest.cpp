@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "core/App.h"
-#include "core/HeadlessHost.h"
-#include "core/MainLoop.h"
-#include "core/MainMessages.h"
+#include "app/GatewayState.h"
+#include "app/HeadlessHost.h"
+#include "app/MainLoop.h"
+#include "app/MainMessages.h"
 #include "platform/Clock.h"
-#include "platform/Cp1251.h"
+#include "text/Cp1251.h"
 #include "ui/Terminal.h"
 
 TEST(HeadlessHost, EchoesTerminalLinesAsUtf8)

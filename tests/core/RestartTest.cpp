@@ -12,14 +12,14 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/App.h"
-#include "core/MainMessages.h"
-#include "core/Restart.h"
+#include "app/GatewayState.h"
+#include "app/MainMessages.h"
+#include "app/Restart.h"
 #include "platform/File.h"
 #include "platform/Process.h"
 #include "platform/PseudoTerminal.h"
 #include "platform/SerialPort.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

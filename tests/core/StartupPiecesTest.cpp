@@ -6,13 +6,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/CheckDirectory.h"
-#include "core/DiskSpace.h"
-#include "core/ProgramDir.h"
-#include "core/SettingsKeys.h"
+#include "app/CheckDirectory.h"
+#include "app/DiskSpace.h"
+#include "app/ProgramDir.h"
+#include "storage/SettingsKeys.h"
 #include "platform/File.h"
 #include "platform/FileSystem.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <unistd.h>
 

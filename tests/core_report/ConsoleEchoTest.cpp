@@ -4,10 +4,10 @@
 #include <sstream>
 #include <thread>
 
-#include "core/App.h"
-#include "core/ConsoleEcho.h"
-#include "core/ReportEvent.h"
-#include "platform/Cp1251.h"
+#include "app/GatewayState.h"
+#include "app/ConsoleEcho.h"
+#include "events/ReportEvent.h"
+#include "text/Cp1251.h"
 #include "ui/Terminal.h"
 
 namespace {

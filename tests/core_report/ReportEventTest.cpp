@@ -3,9 +3,9 @@
 #include <ctime>
 
 #include "../log/LogFiles.h"
-#include "core/App.h"
-#include "core/ReportEvent.h"
-#include "log/MyLog.h"
+#include "app/GatewayState.h"
+#include "events/ReportEvent.h"
+#include "events/EventLog.h"
 #include "platform/Clock.h"
 #include "ui/Terminal.h"
 

@@ -6,9 +6,9 @@
 #include <random>
 #include <thread>
 
-#include "PhoneFixture.h"
-#include "gsm/PhoneResult.h"
-#include "gsm/SmsTypes.h"
+#include "tests/support/PhoneFixture.h"
+#include "phone/PhoneResult.h"
+#include "sms/SmsMessage.h"
 #include "platform/Clock.h"
 
 namespace {

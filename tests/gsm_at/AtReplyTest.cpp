@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "gsm/AtReply.h"
-#include "gsm/PhoneResult.h"
+#include "phone/at/AtReply.h"
+#include "phone/PhoneResult.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <filesystem>
 #include <memory>
 
-#include "PhoneSimProcess.h"
-#include "core/App.h"
-#include "gsm/GSMPhone.h"
-#include "gsm/PortString.h"
+#include "tests/support/PhoneSimProcess.h"
+#include "app/GatewayState.h"
+#include "phone/Phone.h"
+#include "phone/PortString.h"
 #include "platform/Clock.h"
-#include "platform/Cp1251.h"
+#include "text/Cp1251.h"
 #include "platform/PseudoTerminal.h"
 #include "platform/SerialPort.h"
 

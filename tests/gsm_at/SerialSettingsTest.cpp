@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "gsm/PortString.h"
+#include "phone/PortString.h"
 #include "platform/SerialSettings.h"
 
 namespace {

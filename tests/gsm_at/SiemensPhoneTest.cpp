@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <thread>
 
-#include "PhoneFixture.h"
-#include "gsm/PhoneResult.h"
-#include "gsm/SmsPdu.h"
-#include "gsm/SmsTypes.h"
+#include "tests/support/PhoneFixture.h"
+#include "phone/PhoneResult.h"
+#include "sms/SmsPdu.h"
+#include "sms/SmsMessage.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "gsm/NokiaAuth.h"
+#include "phone/nokia/NokiaAuth.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "gsm/NokiaFrame.h"
+#include "phone/nokia/NokiaFrame.h"
 
 using namespace NokiaWire;
 

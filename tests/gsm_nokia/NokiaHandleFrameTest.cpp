@@ -4,8 +4,8 @@
 #include <future>
 #include <optional>
 
-#include "gsm/GSMPhone.h"
-#include "gsm/NokiaProtocol.h"
+#include "phone/Phone.h"
+#include "phone/nokia/NokiaProtocol.h"
 #include "platform/Clock.h"
 
 using namespace NokiaWire;

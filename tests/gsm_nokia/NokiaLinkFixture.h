@@ -10,12 +10,12 @@
 #include <mutex>
 #include <thread>
 
-#include "core/App.h"
-#include "gsm/GSMPhone.h"
-#include "gsm/NokiaFrame.h"
+#include "app/GatewayState.h"
+#include "phone/Phone.h"
+#include "phone/nokia/NokiaFrame.h"
 #include "platform/Clock.h"
 #include "platform/PseudoTerminal.h"
-#include "gsm/SmsPdu.h"
+#include "sms/SmsPdu.h"
 #include "tools/phonesim/Mailbox.h"
 #include "tools/phonesim/NokiaMode.h"
 #include "tools/phonesim/SimLine.h"

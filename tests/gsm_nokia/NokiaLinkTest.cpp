@@ -3,8 +3,8 @@
 #include <ctime>
 #include <future>
 
-#include "gsm/SmsPdu.h"
-#include "platform/Cp1251.h"
+#include "sms/SmsPdu.h"
+#include "text/Cp1251.h"
 
 using namespace NokiaWire;
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "gsm/NokiaMessages.h"
-#include "gsm/SmsPdu.h"
-#include "platform/Cp1251.h"
+#include "phone/nokia/NokiaMessages.h"
+#include "sms/SmsPdu.h"
+#include "text/Cp1251.h"
 #include "tools/phonesim/NokiaSim.h"
 
 using namespace NokiaWire;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PduTestUtil.h"
-#include "gsm/SmsPdu.h"
+#include "sms/SmsPdu.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gsm/SmsPdu.h"
+#include "sms/SmsPdu.h"
 
 // "07 91 21" or "079121" as octets; spaces are ignored. Aborts the test on bad hex.
 inline std::vector<uint8_t> Octets(std::string_view Spaced)

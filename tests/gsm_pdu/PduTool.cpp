@@ -9,8 +9,8 @@
 #include <iostream>
 #include <string>
 
-#include "gsm/SmsPdu.h"
-#include "platform/Cp1251.h"
+#include "sms/SmsPdu.h"
+#include "text/Cp1251.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "http/WebClient.h"
-#include "http/WebServer.h"
+#include "http/HttpConnection.h"
+#include "http/HttpServer.h"
 #include "platform/Clock.h"
-#include "tests/http/RawClient.h"
+#include "tests/support/RawClient.h"
 
 namespace {
 

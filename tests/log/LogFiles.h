@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "log/LogFormat.h"
-#include "tests/core/TempDir.h"
+#include "events/LogFormat.h"
+#include "tests/support/TempDir.h"
 
 // Text matches Pattern, where 'd' stands for any digit: "dd.dd.dddd".
 inline bool MatchesDigits(const std::string& Text, const std::string& Pattern)

@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "log/LogFormat.h"
-#include "platform/Cp1251.h"
+#include "events/LogFormat.h"
+#include "text/Cp1251.h"
+#include "text/HtmlEscape.h"
 
 TEST(LogFormat, HeaderAndFooter)
 {

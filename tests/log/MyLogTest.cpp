@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "LogFiles.h"
-#include "log/MyLog.h"
+#include "events/EventLog.h"
 #include "platform/Clock.h"
-#include "platform/Cp1251.h"
+#include "text/Cp1251.h"
 
 namespace {
 

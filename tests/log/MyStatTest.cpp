@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "log/MyStat.h"
+#include "events/TrafficCounter.h"
 
 namespace {
 

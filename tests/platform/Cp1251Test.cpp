@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/Cp1251.h"
+#include "text/Cp1251.h"
 
 TEST(Cp1251, EveryByteSurvivesARoundTripThroughWide)
 {

@@ -5,7 +5,7 @@
 
 #include "platform/File.h"
 #include "platform/FileSystem.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/TempDir.h"
 
 TEST(File, ReadsAndWritesAtOffsets)
 {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/HexDigits.h"
+#include "text/HexDigits.h"
 
 TEST(HexDigits, LowestDigitsUpperCaseMostSignificantFirst)
 {

@@ -9,17 +9,17 @@
 #include <memory>
 #include <thread>
 
-#include "PhoneFixture.h"
-#include "PhoneSimProcess.h"
-#include "QuickPolls.h"
-#include "ReportCapture.h"
-#include "core/App.h"
-#include "gsm/GSMPhone.h"
+#include "tests/support/PhoneFixture.h"
+#include "tests/support/PhoneSimProcess.h"
+#include "tests/support/QuickPolls.h"
+#include "tests/support/ReportCapture.h"
+#include "app/GatewayState.h"
+#include "phone/Phone.h"
 #include "platform/Clock.h"
-#include "platform/Cp1251.h"
+#include "text/Cp1251.h"
 #include "platform/PseudoTerminal.h"
-#include "polling/ChThread.h"
-#include "web/Routes.h"
+#include "polling/PhonePoller.h"
+#include "routing/RouteTable.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <set>
 #include <thread>
 
-#include "PhoneSimProcess.h"
-#include "ReportCapture.h"
-#include "gsm/SmsTypes.h"
-#include "platform/Cp1251.h"
+#include "tests/support/PhoneSimProcess.h"
+#include "tests/support/ReportCapture.h"
+#include "sms/SmsMessage.h"
+#include "text/Cp1251.h"
 #include "polling/ReceivedMessageFiles.h"
 
 namespace {

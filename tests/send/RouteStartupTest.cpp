@@ -6,16 +6,16 @@
 #include <memory>
 #include <thread>
 
-#include "PhoneSimProcess.h"
-#include "QuickPolls.h"
-#include "ReportCapture.h"
-#include "core/App.h"
-#include "core/Restart.h"
-#include "core/RouteStartup.h"
-#include "gsm/GSMPhone.h"
-#include "polling/ChThread.h"
-#include "storage/MyConfig.h"
-#include "web/Routes.h"
+#include "tests/support/PhoneSimProcess.h"
+#include "tests/support/QuickPolls.h"
+#include "tests/support/ReportCapture.h"
+#include "app/GatewayState.h"
+#include "app/Restart.h"
+#include "app/RouteStartup.h"
+#include "phone/Phone.h"
+#include "polling/PhonePoller.h"
+#include "storage/SettingsFile.h"
+#include "routing/RouteTable.h"
 
 namespace {
 

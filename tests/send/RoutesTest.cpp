@@ -1,7 +1,7 @@
 // Prefix lists and the choice of route.
 #include <gtest/gtest.h>
 
-#include "web/Routes.h"
+#include "routing/RouteTable.h"
 
 namespace {
 

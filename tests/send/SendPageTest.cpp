@@ -5,14 +5,14 @@
 #include <filesystem>
 #include <string>
 
-#include "PhoneFixture.h"
-#include "PhoneSimProcess.h"
-#include "ReportCapture.h"
-#include "core/App.h"
-#include "core/WebStartup.h"
-#include "gsm/GSMPhone.h"
+#include "tests/support/PhoneFixture.h"
+#include "tests/support/PhoneSimProcess.h"
+#include "tests/support/ReportCapture.h"
+#include "app/GatewayState.h"
+#include "app/WebStartup.h"
+#include "phone/Phone.h"
 #include "http/HttpRequest.h"
-#include "web/Routes.h"
+#include "routing/RouteTable.h"
 #include "web/SendPage.h"
 
 namespace {

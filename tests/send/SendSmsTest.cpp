@@ -6,14 +6,14 @@
 #include <memory>
 #include <thread>
 
-#include "PhoneFixture.h"
-#include "PhoneSimProcess.h"
-#include "core/App.h"
-#include "gsm/GSMPhone.h"
-#include "gsm/SmsPdu.h"
-#include "gsm/SmsTypes.h"
+#include "tests/support/PhoneFixture.h"
+#include "tests/support/PhoneSimProcess.h"
+#include "app/GatewayState.h"
+#include "phone/Phone.h"
+#include "sms/SmsPdu.h"
+#include "sms/SmsMessage.h"
 #include "platform/Clock.h"
-#include "platform/Cp1251.h"
+#include "text/Cp1251.h"
 
 namespace {
 

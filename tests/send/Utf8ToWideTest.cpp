@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "web/SendPage.h"
+#include "http/FormUtf8.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/App.h"
+#include "app/GatewayState.h"
 #include "platform/Clock.h"
 #include "snpp/SnppBridge.h"
 #include "snpp/SnppRoute.h"

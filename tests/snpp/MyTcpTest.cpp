@@ -10,7 +10,7 @@
 
 #include "SnppTestClient.h"
 #include "platform/Clock.h"
-#include "snpp/MyTcp.h"
+#include "net/TcpConnection.h"
 
 namespace {
 

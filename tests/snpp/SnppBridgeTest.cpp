@@ -4,8 +4,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/App.h"
-#include "core/MainMessages.h"
+#include "app/GatewayState.h"
+#include "app/MainMessages.h"
 #include "platform/Clock.h"
 #include "snpp/SnppBridge.h"
 #include "snpp/SnppLogin.h"

@@ -6,7 +6,7 @@
 
 #include "FakeRoute.h"
 #include "SnppTestClient.h"
-#include "core/App.h"
+#include "app/GatewayState.h"
 #include "snpp/SnppBridge.h"
 #include "snpp/SnppServer.h"
 

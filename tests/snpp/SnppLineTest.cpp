@@ -3,7 +3,7 @@
 #include <string>
 
 #include "snpp/SnppLine.h"
-#include "snpp/TerminatorScan.h"
+#include "net/LineScanner.h"
 
 TEST(SnppLine, RecognisesCommandsByTheirTrimmedStart)
 {

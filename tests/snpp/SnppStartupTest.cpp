@@ -5,11 +5,11 @@
 #include <string>
 
 #include "SnppTestClient.h"
-#include "core/App.h"
-#include "core/ReportEvent.h"
-#include "core/SnppStartup.h"
+#include "app/GatewayState.h"
+#include "events/ReportEvent.h"
+#include "app/SnppStartup.h"
 #include "snpp/SnppServer.h"
-#include "storage/MyConfig.h"
+#include "storage/SettingsFile.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include "StorageTestFiles.h"
-#include "core/ConfigTool.h"
+#include "app/ConfigTool.h"
 #include "platform/FileSystem.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "StorageTestFiles.h"
-#include "storage/MyConfig.h"
+#include "storage/SettingsFile.h"
 
 namespace {
 

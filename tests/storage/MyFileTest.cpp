@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include "StorageTestFiles.h"
-#include "platform/Cp1251.h"
-#include "storage/MyFile.h"
+#include "text/Cp1251.h"
+#include "storage/BlockFile.h"
 
 void PrintTo(TMyFileError Code, std::ostream* Out) { *Out << MyFileErrorName(Code); }
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "StorageTestFiles.h"
-#include "storage/MyTable.h"
+#include "storage/TableFile.h"
 
 void PrintTo(TRecordAction Action, std::ostream* Out) { *Out << RecordActionName(Action); }
 void PrintTo(TEntryKind Kind, std::ostream* Out) { *Out << EntryKindName(Kind); }

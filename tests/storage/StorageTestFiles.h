@@ -3,7 +3,7 @@
 #include <string>
 
 #include "storage/Sum32.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/TempDir.h"
 
 // A stored record built by hand from its layout: 01, payload, spaces up to Size - 10 bytes,
 // the payload's sum in 8 uppercase hex digits, 02.

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "StorageTestFiles.h"
-#include "storage/MyTable.h"
+#include "storage/TableFile.h"
 #include "storage/TableScanner.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "../ui/RecordingCanvas.h"
 #include "OffscreenApp.h"
-#include "platform/Cp1251.h"
+#include "text/Cp1251.h"
 #include "ui/Terminal.h"
 #include "ui/qt/QtCanvas.h"
 

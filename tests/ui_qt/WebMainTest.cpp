@@ -17,17 +17,17 @@
 #include <vector>
 
 #include "OffscreenApp.h"
-#include "core/App.h"
-#include "core/Host.h"
-#include "gsm/GSMPhone.h"
-#include "http/WebServer.h"
-#include "log/MyLog.h"
+#include "app/GatewayState.h"
+#include "app/Host.h"
+#include "phone/Phone.h"
+#include "http/HttpServer.h"
+#include "events/EventLog.h"
 #include "platform/Clock.h"
 #include "snpp/SnppServer.h"
 #include "ui/Terminal.h"
 #include "ui/qt/TrayPictures.h"
-#include "ui/qt/WebMain.h"
-#include "web/Routes.h"
+#include "ui/qt/MainWindow.h"
+#include "routing/RouteTable.h"
 
 using ::testing::ElementsAre;
 using ::testing::MatchesRegex;

@@ -3,11 +3,11 @@
 #include <fstream>
 #include <string>
 
-#include "core/App.h"
-#include "core/WebStartup.h"
+#include "app/GatewayState.h"
+#include "app/WebStartup.h"
 #include "platform/FileSystem.h"
 #include "resources/HtmlResources.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/TempDir.h"
 #include "web/DataFiles.h"
 #include "web/PageRegistry.h"
 #include "web/Template.h"

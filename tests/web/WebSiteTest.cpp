@@ -5,14 +5,14 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/App.h"
-#include "core/WebStartup.h"
-#include "http/WebClient.h"
+#include "app/GatewayState.h"
+#include "app/WebStartup.h"
+#include "http/HttpConnection.h"
 #include "platform/FileSystem.h"
 #include "resources/HtmlResources.h"
-#include "tests/core/TempDir.h"
-#include "tests/http/RawClient.h"
-#include "ui/Colors.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/RawClient.h"
+#include "events/Colors.h"
 #include "ui/Terminal.h"
 #include "web/Dispatchers.h"
 #include "web/PageRegistry.h"

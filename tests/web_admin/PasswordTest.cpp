@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "core/Password.h"
+#include "auth/Password.h"
 #include "web/SetupPage.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/Password.h"
-#include "storage/MyConfig.h"
-#include "tests/core/TempDir.h"
+#include "auth/Password.h"
+#include "storage/SettingsFile.h"
+#include "tests/support/TempDir.h"
 #include "web/SetupPage.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "gsm/Gsm0340.h"
-#include "gsm/NokiaAuth.h"
-#include "gsm/NokiaConst.h"
-#include "gsm/SmsPdu.h"
-#include "platform/Cp1251.h"
+#include "sms/Gsm0340.h"
+#include "phone/nokia/NokiaAuth.h"
+#include "phone/nokia/NokiaWire.h"
+#include "sms/SmsPdu.h"
+#include "text/Cp1251.h"
 
 using namespace NokiaWire;
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "Mailbox.h"
-#include "gsm/NokiaFrame.h"
-#include "gsm/SmsTypes.h"
+#include "phone/nokia/NokiaFrame.h"
+#include "sms/SmsMessage.h"
 
 // What the simulated phone says about itself.
 struct TNokiaSimConfig {

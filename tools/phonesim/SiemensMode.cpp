@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "gsm/SmsPdu.h"
+#include "sms/SmsPdu.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <QThread>
 #include <thread>
 
-#include "core/EndProcess.h"
-#include "core/MainLoop.h"
-#include "core/MainMessages.h"
-#include "platform/Cp1251.h"
+#include "app/EndProcess.h"
+#include "app/MainLoop.h"
+#include "app/MainMessages.h"
+#include "text/Cp1251.h"
 #include "ui/qt/TrayPictures.h"
-#include "ui/qt/WebMain.h"
+#include "ui/qt/MainWindow.h"
 
 namespace {
 

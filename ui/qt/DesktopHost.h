@@ -2,7 +2,7 @@
 #include <QApplication>
 #include <memory>
 
-#include "core/Host.h"
+#include "app/Host.h"
 
 class TTerminal;
 class TfmWebMain;

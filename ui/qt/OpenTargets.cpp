@@ -1,6 +1,6 @@
 #include "ui/qt/OpenTargets.h"
 
-#include "platform/HexDigits.h"
+#include "text/HexDigits.h"
 
 std::string LocalServerAddress(int Port) { return "http://127.0.0.1:" + std::to_string(Port); }
 

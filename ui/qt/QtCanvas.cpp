@@ -6,7 +6,7 @@
 #include <QString>
 #include <cassert>
 
-#include "platform/Cp1251.h"
+#include "text/Cp1251.h"
 
 namespace {
 

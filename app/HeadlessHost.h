@@ -1,0 +1,37 @@
+#pragma once
+#include <atomic>
+#include <string>
+
+#include "app/ConsoleEcho.h"
+#include "app/Host.h"
+
+class TTerminal;
+
+// The host without tray or window: every terminal-view line is echoed to standard output
+// in UTF-8, a start-up failure goes to standard error, and its own loop over the main
+// thread's queue also runs Timer1.
+class THeadlessHost : public THost {
+public:
+    // Echoes every line added to Terminal from now on.
+    explicit THeadlessHost(TTerminal& Terminal, int TimerIntervalMs = 1000);
+
+    void RunMainLoop() override;
+    void SetTrayState(int State) override;
+    // "Program failed", a line break, Message in UTF-8 and a line break, on standard error.
+    void ShowFatalError(const std::string& Message) override;
+    void Exit() override;
+
+    // The last tray state set; headless keeps it for whoever asks.
+    int TrayState() const { return LastTrayState.load(); }
+
+    // Runs the loop for about DurationMs (RunMainLoop runs it for ever).
+    void RunMainLoopFor(int DurationMs);
+
+private:
+    // The loop; with a limit it returns after about LimitMs.
+    void Run(int64_t LimitMs);
+
+    int TimerIntervalMs;
+    TConsoleEcho Echo{stdout};
+    std::atomic<int> LastTrayState{0};
+};

@@ -1,0 +1,25 @@
+#include "app/MainLoop.h"
+
+#include "app/GatewayState.h"
+#include "app/Host.h"
+#include "app/Restart.h"
+#include "platform/Clock.h"
+
+void Timer1Timer()
+{
+    TApp& app = App();
+    app.LastTickTime.store(NowMs());
+    app.StatSent.Tick();
+    app.StatNotSent.Tick();
+    app.StatHttpRequests.Tick();
+    app.StatSnppRequests.Tick();
+    app.StatReceived.Tick();
+}
+
+void DispatchMainMessage(THost& Host, const TMainMessage& Message)
+{
+    if (Message.Msg == MsgTrayState)
+        Host.SetTrayState(Message.Param);
+    else if (Message.Msg == MsgQuitAfterRestart)
+        QuitAfterRestart();
+}

@@ -1,0 +1,83 @@
+#include "app/RouteStartup.h"
+
+#include "app/GatewayState.h"
+#include "events/ReportEvent.h"
+#include "app/Restart.h"
+#include "storage/SettingsKeys.h"
+#include "phone/Phone.h"
+#include "polling/PhonePoller.h"
+#include "storage/SettingsFile.h"
+#include "routing/RouteTable.h"
+
+namespace {
+
+constexpr int32_t NokiaType = 0;
+constexpr int32_t SiemensType = 1;
+
+TChThread::THandler HandlerOf(int32_t PhoneType)
+{
+    switch (PhoneType) {
+    case NokiaType:
+        return CheckNokiaPhone;
+    case SiemensType:
+        return CheckSiemensPhone;
+    default:
+        return {}; // idles
+    }
+}
+
+void StartCheckThread(TGSMInterface& Route, int RouteNo, const TPollTimes& Times)
+{
+    auto* thread = new TChThread(Times);
+    thread->OnCheck = HandlerOf(Route.Phone.load()->PhoneType);
+    thread->RouteNo = RouteNo;
+    Route.CheckThread.store(thread);
+    thread->Resume();
+}
+
+void StartRoute(TMyConfigFile& Config, int n, const TPhoneLimits& Limits, const TPollTimes& Times)
+{
+    using namespace Settings;
+    TGSMInterface& route = Route(n);
+    const bool enabled = Config.ReadBool(RouteKey(GsmEn, n), GsmEnDefault);
+    auto* phone = new TGSMPhone(Config.ReadInteger(RouteKey(GsmPhoneType, n), GsmPhoneTypeDefault), Limits);
+    route.PortStr = Config.ReadString(RouteKey(GsmPortStr, n), GsmPortStrDefault(n));
+    phone->Smsc = Config.ReadString(RouteKey(GsmSmsc, n), "");
+    route.PhonePrefix = Config.ReadString(RouteKey(GsmPhonePrefix, n), "");
+    route.Phone.store(phone);
+    route.Enabled.store(enabled);
+    if (!enabled) {
+        ReportEvent(KindState, "GSM interface on serial port COM" + phone->PortNumber.Get() + " disabled");
+        return;
+    }
+    if (!phone->OpenPort(route.PortStr)) {
+        ReportEvent(KindError, "Can not start GSM interface on serial port COM" + phone->PortNumber.Get());
+        return;
+    }
+    ReportEvent(KindState, "Start GSM interface on serial port COM" + phone->PortNumber.Get());
+    StartCheckThread(route, n, Times);
+}
+
+} // namespace
+
+void StartRoutes(TMyConfigFile& Config, const TPhoneLimits& Limits, const TPollTimes& Times)
+{
+    for (int n = 1; n <= RouteCount; ++n)
+        StartRoute(Config, n, Limits, Times);
+    if (App().Restarter != nullptr)
+        App().Restarter->SetSendingProbe(AnyRouteSending);
+}
+
+TSnppRouteFinder SnppRouteFinder()
+{
+    return [](const std::string& Number) -> std::optional<TSnppRoute> {
+        const std::optional<int> n = SelectRoute(Number);
+        if (!n)
+            return std::nullopt;
+        TGSMInterface& route = Route(*n);
+        TGSMPhone* phone = route.Phone.load();
+        return TSnppRoute{&route.Lock, [phone](const std::string& To, const std::string& Text) {
+                              return phone->SendText(To, Text);
+                          }};
+    };
+}

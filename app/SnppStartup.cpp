@@ -1,0 +1,45 @@
+#include "app/SnppStartup.h"
+
+#include <memory>
+
+#include "app/GatewayState.h"
+#include "events/ReportEvent.h"
+#include "snpp/SnppBridge.h"
+#include "snpp/SnppServer.h"
+#include "storage/SettingsFile.h"
+
+TSnppSettings ReadSnppSettings(TMyConfigFile& Config)
+{
+    TSnppSettings settings;
+    settings.Enabled = Config.ReadBool(Settings::SnppEn, settings.Enabled);
+    settings.Port = Config.ReadInteger(Settings::SnppPort, settings.Port);
+    settings.MaxConnections = Config.ReadInteger(Settings::SnppMaxConnect, settings.MaxConnections);
+    return settings;
+}
+
+std::string SnppBanner(const std::string& VersionText) { return "Qarn " + VersionText + " - SNPP to SMS gateway "; }
+
+TSnppStartReport SnppStartReport(bool Enabled, bool Started, int Port)
+{
+    const std::string port = std::to_string(Port);
+    if (!Enabled)
+        return {KindState, "SNPP interface on port " + port + " disabled"};
+    if (Started)
+        return {KindState, "Start SNPP interface on port " + port};
+    return {KindError, "Cannot start SNPP interface on port " + port};
+}
+
+void StartSnppInterface(TApp& App, const TSnppSettings& Settings, TSnppRouteFinder FindRoute)
+{
+    App.SnppEnabled = Settings.Enabled;
+    auto* server = new TSnppServer;
+    server->SetBanner(SnppBanner(App.VersionText));
+    server->SetPort(Settings.Port);
+    server->SetMaxConnections(Settings.MaxConnections);
+    auto bridge = std::make_shared<TSnppBridge>(App, std::move(FindRoute));
+    server->SetOnRequest([bridge](TSnppPrm& Prm) { bridge->SnppRequest(Prm); });
+    App.SnppServer = server;
+    const bool started = Settings.Enabled && server->Start();
+    const TSnppStartReport report = SnppStartReport(Settings.Enabled, started, Settings.Port);
+    ReportEvent(report.Kind, report.Text);
+}

@@ -1,0 +1,33 @@
+#pragma once
+#include <string>
+
+#include "storage/SettingsKeys.h"
+#include "snpp/SnppRoute.h"
+
+struct TApp;
+class TMyConfigFile;
+
+// The paging service's settings.
+struct TSnppSettings {
+    bool Enabled = Settings::SnppEnDefault;
+    int Port = Settings::SnppPortDefault;
+    int MaxConnections = Settings::SnppMaxConnectDefault;
+};
+
+// "SnppEn", "SnppPort" and "SnppMaxConnect", each with its default.
+TSnppSettings ReadSnppSettings(TMyConfigFile& Config);
+
+// "Qarn 1.0.2.80 - SNPP to SMS gateway ", trailing space included.
+std::string SnppBanner(const std::string& VersionText);
+
+// The event that reports how the start went.
+struct TSnppStartReport {
+    int Kind;
+    std::string Text;
+};
+TSnppStartReport SnppStartReport(bool Enabled, bool Started, int Port);
+
+// Creates App.SnppServer (also when disabled, so the pages can show its settings), binds the
+// bridge as its request handler, starts it when enabled and reports the outcome. A failed
+// start is only reported. App.SnppEnabled and App.SnppServer are set; neither is ever freed.
+void StartSnppInterface(TApp& App, const TSnppSettings& Settings, TSnppRouteFinder FindRoute);

@@ -1,0 +1,47 @@
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "Version.h"
+#include "app/CommandLine.h"
+#include "app/ConfigTool.h"
+#include "app/Gateway.h"
+#include "app/ProgramDir.h"
+#include "platform/FileSystem.h"
+#include "platform/Signals.h"
+#if QARN_WITH_QT
+#include "ui/qt/DesktopHost.h"
+#include "ui/qt/DisplayProbe.h"
+#endif
+
+int main(int argc, char** argv)
+{
+    // Before anything else, so no thread ever takes SIGPIPE, SIGTERM, SIGINT or SIGHUP.
+    PrepareProcessSignals();
+    const TCommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (line.Command) {
+    case TCommand::Help:
+        std::fputs(UsageText, stdout);
+        return 0;
+    case TCommand::Version:
+        std::printf("%s\n", QARN_VERSION_TEXT);
+        return 0;
+    case TCommand::UsageError:
+        std::fprintf(stderr, "qarn: %s\nTry 'qarn --help'.\n", line.Error.c_str());
+        return 2;
+    case TCommand::Config: {
+        const std::string home = ProgramDirOf(line.Home, ExecutablePath(), CurrentDirectory());
+        const int status = RunConfigTool(home, line.ConfigWords, std::cout, std::cerr);
+        std::cout.flush();
+        return status;
+    }
+    case TCommand::RunGateway:
+#if QARN_WITH_QT
+        if (!line.Headless && DesktopDisplayReachable())
+            RunGateway(line, argv[0], [](TTerminal& Terminal) { return new TDesktopHost(Terminal); });
+#endif
+        RunGateway(line, argv[0]);
+    }
+    return 2;
+}

@@ -1,8 +1,0 @@
-#include "core/App.h"
-
-TApp& App()
-{
-    // Never destroyed: connection and check threads still use it while the process ends.
-    static TApp* app = new TApp;
-    return *app;
-}

@@ -1,0 +1,96 @@
+#include "net/TcpConnection.h"
+
+#include "net/LineScanner.h"
+
+namespace {
+
+// Lingering on close waits for unsent data in whole seconds: the send time-out, rounded up.
+int LingerSeconds(int SendTimeoutMs) { return (SendTimeoutMs + 999) / 1000; }
+
+} // namespace
+
+TMyTcp::~TMyTcp() { CloseSocket(Socket); }
+
+void TMyTcp::SetRecvTimeout(int Milliseconds)
+{
+    if (Milliseconds > 0)
+        RecvTimeoutMs.store(Milliseconds);
+}
+
+void TMyTcp::SetSendTimeout(int Milliseconds)
+{
+    if (Milliseconds > 0)
+        SendTimeoutMs.store(Milliseconds);
+}
+
+bool TMyTcp::Bind()
+{
+    Socket = CreateBoundTcpSocket(Port());
+    return Socket != InvalidSocket;
+}
+
+void TMyTcp::ApplyOptions()
+{
+    if (Socket == InvalidSocket)
+        return;
+    // Nagle stays on and urgent data stays out of line: both are the defaults of a new socket.
+    SetSocketLinger(Socket, true, LingerSeconds(SendTimeout()));
+    SetSocketRecvTimeout(Socket, RecvTimeout());
+    SetSocketSendTimeout(Socket, SendTimeout());
+}
+
+bool TMyTcp::RecvExact(char* Buffer, size_t Count)
+{
+    while (Count > 0) {
+        const int received = RecvSocket(Socket, Buffer, Count);
+        if (received <= 0)
+            return false;
+        Buffer += received;
+        Count -= static_cast<size_t>(received);
+    }
+    return true;
+}
+
+bool TMyTcp::RecvUntil(std::string& Text, std::string_view Terminator, size_t MaxLength)
+{
+    if (MaxLength == 0) {
+        Text.clear();
+        return true;
+    }
+    if (Terminator.empty()) {
+        Text.assign(MaxLength, '\0');
+        return RecvExact(Text.data(), MaxLength);
+    }
+    TTerminatorScan scan(Terminator, MaxLength);
+    for (;;) {
+        char byte;
+        if (RecvSocket(Socket, &byte, 1) != 1)
+            return false;
+        switch (scan.Add(byte)) {
+        case TTerminatorScan::TStep::More:
+            break;
+        case TTerminatorScan::TStep::Found:
+            Text = scan.Text();
+            return true;
+        case TTerminatorScan::TStep::Overflow:
+            return false;
+        }
+    }
+}
+
+bool TMyTcp::SendAll(const char* Buffer, size_t Count)
+{
+    return SendAllOnSocket(Socket, Buffer, Count, SendTimeout());
+}
+
+bool TMyTcp::SendString(std::string_view Text) { return SendAll(Text.data(), Text.size()); }
+
+void TMyTcp::Disconnect()
+{
+    if (Socket == InvalidSocket)
+        return;
+    ShutdownSocketSend(Socket);
+    DrainSocket(Socket, RecvTimeout());
+    CloseSocket(Socket);
+    Socket = InvalidSocket;
+}

@@ -1,0 +1,26 @@
+#pragma once
+#include "phone/nokia/NokiaLimits.h"
+
+// Time limits of the AT command engine. The program runs with these defaults; tests pass
+// short ones.
+struct TAtLimits {
+    int LockWaitMs = 20000;  // waiting for AtLock before an exchange gives up (result 4)
+    int ReplyWaitMs = 100;   // one wait for a reply byte
+    int ReplyMaxWaits = 50;  // empty waits in a row before the phone counts as silent (about 5 s)
+    int PromptWaitMs = 100;  // one wait for the submit prompt ">"
+    int PromptMaxReads = 21; // reads for ">"; a wait follows each of the first 20 (about 2 s)
+    int IdleStepMs = 200;    // the AT phone's worker thread only idles, in steps of this
+};
+
+// Pauses of SendSms after each part of a concatenated text.
+struct TSendLimits {
+    int NokiaPartPauseMs = 400;
+    int SiemensPartPauseMs = 800;
+};
+
+// Every time limit of one phone, per protocol.
+struct TPhoneLimits {
+    TAtLimits At;
+    TNokiaLimits Nokia;
+    TSendLimits Send;
+};

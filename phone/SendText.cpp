@@ -1,0 +1,92 @@
+#include <algorithm>
+
+#include "phone/Phone.h"
+#include "sms/SmsMessage.h"
+#include "platform/Clock.h"
+#include "text/Cp1251.h"
+
+namespace {
+
+// 140 septets + the 7 septets of the 6-octet header fit 160; 65 UCS2 characters (130 octets)
+// + 6 header octets fit 140.
+constexpr size_t Part7Bit = 140;
+constexpr size_t PartUcs2 = 65;
+constexpr int32_t ValidityMinutes = 1440;
+
+// Concatenation header, 8-bit reference: length 05, element 00, element length 03, then
+// reference, part count and part number: 05 00 03 2A 03 01 is part 1 of 3 of text 0x2A.
+constexpr uint8_t ConcatLength = 5;
+constexpr uint8_t ConcatElement = 0;
+constexpr uint8_t ConcatElementLength = 3;
+
+bool NeedsUcs2(const std::u16string& Text)
+{
+    return std::any_of(Text.begin(), Text.end(), [](char16_t c) { return c >= 128; });
+}
+
+void SetConcatHeader(TGSM_SMSMessage& Message, uint8_t Ref, size_t Parts, size_t Part)
+{
+    Message.UdhKind = TUdhKind::Concatenation;
+    Message.Udh.fill(0);
+    Message.Udh[0] = ConcatLength;
+    Message.Udh[1] = ConcatElement;
+    Message.Udh[2] = ConcatElementLength;
+    Message.Udh[3] = Ref;
+    Message.Udh[4] = static_cast<uint8_t>(Parts);
+    Message.Udh[5] = static_cast<uint8_t>(Part);
+}
+
+} // namespace
+
+int TGSMPhone::SendSms(TSMS& Sms)
+{
+    Sending.store(true);
+    TGSM_SMSMessage message;
+    message.Destination = Sms.Number;
+    message.Validity = ValidityMinutes;
+    message.Kind = TSmsKind::Submitted;
+    message.MessageClass = 0;
+    message.Compressed = 0;
+    message.Coding = TSmsCoding::Default7Bit;
+    size_t partLength = Part7Bit;
+    if (NeedsUcs2(Sms.Text)) {
+        partLength = PartUcs2;
+        message.Coding = TSmsCoding::Ucs2;
+    }
+
+    int code = gsmOk;
+    if (Sms.Text.size() > partLength) {
+        const size_t parts = (Sms.Text.size() + partLength - 1) / partLength;
+        const uint8_t ref = static_cast<uint8_t>(RefCounter.load() & 0xFF);
+        const int pauseMs = PhoneType == 0 ? SendLimits.NokiaPartPauseMs : SendLimits.SiemensPartPauseMs;
+        Sms.Parts = static_cast<int32_t>(parts);
+        for (size_t k = 1; k <= parts; ++k) {
+            SetConcatHeader(message, ref, parts, k);
+            message.Text = Sms.Text.substr((k - 1) * partLength, partLength);
+            // A refused part fails the whole text: a later part that goes out does not hide it.
+            const int partCode = SubmitMessage(message);
+            if (code == gsmOk)
+                code = partCode;
+            Sms.Result += std::to_string(k) + ":" + message.ResultText + ",";
+            SleepMs(pauseMs);
+        }
+    } else {
+        Sms.Parts = 1;
+        message.UdhKind = TUdhKind::None;
+        message.Text = Sms.Text;
+        code = SubmitMessage(message);
+        Sms.Result += message.ResultText;
+    }
+    RefCounter.fetch_add(1);
+    Sending.store(false);
+    return code;
+}
+
+int TGSMPhone::SendText(const std::string& Number, const std::string& Text)
+{
+    TSMS sms;
+    sms.Number = Number;
+    sms.Text = Cp1251ToWide(Text);
+    sms.Status = SendSms(sms);
+    return sms.Status;
+}

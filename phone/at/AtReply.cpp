@@ -1,0 +1,210 @@
+#include "phone/at/AtReply.h"
+
+#include <charconv>
+
+#include "phone/at/AtWire.h"
+#include "phone/PhoneResult.h"
+
+std::string EchoPrefix(std::string_view Command)
+{
+    return std::string(Command.substr(0, Command.find_first_of("=?"))) + AtText::EchoSeparator;
+}
+
+const char* AtReplyStateName(TAtReplyReader::TState State)
+{
+    switch (State) {
+    case TAtReplyReader::TState::Start: return "start";
+    case TAtReplyReader::TState::Info: return "info";
+    case TAtReplyReader::TState::ErrorCode: return "error code";
+    }
+    return "?";
+}
+
+namespace {
+
+// Leading and trailing CRs go; CRs inside stay.
+std::string TrimCr(std::string_view Text)
+{
+    const size_t first = Text.find_first_not_of(AtText::Cr);
+    if (first == std::string_view::npos)
+        return {};
+    const size_t last = Text.find_last_not_of(AtText::Cr);
+    return std::string(Text.substr(first, last - first + 1));
+}
+
+} // namespace
+
+TAtReplyReader::TAtReplyReader(std::string EchoPrefixText) : Prefix(std::move(EchoPrefixText))
+{
+    Buffer.reserve(256);
+}
+
+bool TAtReplyReader::EndsWith(std::string_view Tail) const
+{
+    return Buffer.size() >= Tail.size() && std::string_view(Buffer).substr(Buffer.size() - Tail.size()) == Tail;
+}
+
+bool TAtReplyReader::Finish(int Code, size_t DropAtEnd)
+{
+    Text = TrimCr(std::string_view(Buffer).substr(0, Buffer.size() - DropAtEnd));
+    Outcome = Code;
+    return true;
+}
+
+bool TAtReplyReader::Feed(uint8_t Byte)
+{
+    if (Byte == AtText::Lf)
+        return false;
+    Buffer += static_cast<char>(Byte);
+    if (Buffer.size() >= MaxStored) {
+        Outcome = gsmNoLink;
+        return true;
+    }
+    switch (Current) {
+    case TState::Start:
+        if (EndsWith(Prefix)) {
+            Current = TState::Info;
+            Buffer.clear();
+        } else if (EndsWith(AtText::Ok)) {
+            Finish(gsmOk, 3);
+            if (Text.empty())
+                Outcome = gsmEmptyReply;
+            return true;
+        } else if (EndsWith(AtText::CmeError) || EndsWith(AtText::CmsError)) {
+            Current = TState::ErrorCode;
+            Buffer.clear();
+        } else if (EndsWith(AtText::Error)) {
+            return Finish(gsmErrorReply, 6);
+        }
+        return false;
+    case TState::Info:
+        if (EndsWith(AtText::LineOk))
+            return Finish(gsmOk, 3);
+        if (EndsWith(AtText::LineError))
+            return Finish(gsmErrorReply, 7);
+        return false;
+    case TState::ErrorCode:
+        if (Byte != AtText::Cr)
+            return false;
+        Text = Buffer.substr(0, Buffer.size() - 1);
+        if (Text.starts_with(AtText::EchoSeparator))
+            Text.erase(0, 2);
+        Outcome = gsmErrorReply;
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
+// Drops the text up to and including the first comma; a text without one stays whole.
+void DropThroughComma(std::string& Text)
+{
+    Text.erase(0, Text.find(',') + 1);
+}
+
+const char* RegistrationText(char Status)
+{
+    switch (Status) {
+    case '0': return "Not checked in, not seeking";
+    case '1': return "Checked in";
+    case '2': return "Not checked in, but seeking a network";
+    case '3': return "Check-in denied by network";
+    case '4': return "Unknown";
+    case '5': return "Registered, roaming";
+    default: return nullptr;
+    }
+}
+
+std::optional<int> ParseNumber(std::string_view Text)
+{
+    while (!Text.empty() && Text.front() == ' ')
+        Text.remove_prefix(1);
+    int value = 0;
+    const auto [end, error] = std::from_chars(Text.data(), Text.data() + Text.size(), value);
+    if (Text.empty() || error != std::errc() || end != Text.data() + Text.size())
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+TRegistration ParseRegistration(std::string Reply)
+{
+    TRegistration result;
+    DropThroughComma(Reply);
+    if (!Reply.empty())
+        if (const char* text = RegistrationText(Reply.front()))
+            result.Status = text;
+    const size_t second = Reply.find(',');
+    if (second == std::string::npos) {
+        result.Lac = "";
+        result.CellId = "";
+        return result;
+    }
+    Reply.erase(0, second + 1);
+    const size_t third = Reply.find(',');
+    if (third != std::string::npos) {
+        result.Lac = Reply.substr(0, third);
+        Reply.erase(0, third + 1);
+    }
+    result.CellId = Reply;
+    return result;
+}
+
+std::string ParseOperator(std::string Reply)
+{
+    DropThroughComma(Reply);
+    DropThroughComma(Reply);
+    return Reply;
+}
+
+std::optional<std::string> ParseSignalDbm(std::string_view Reply)
+{
+    const size_t comma = Reply.find(',');
+    if (comma == std::string_view::npos)
+        return std::nullopt;
+    const std::optional<int> level = ParseNumber(Reply.substr(0, comma));
+    if (!level || *level >= 32)
+        return std::string();
+    return std::to_string(2 * *level - 113) + " dBm";
+}
+
+std::optional<std::string> ParseSignalRaw(std::string_view Reply)
+{
+    const size_t comma = Reply.find(',');
+    if (comma == std::string_view::npos)
+        return std::nullopt;
+    return std::string(Reply.substr(0, comma));
+}
+
+std::optional<TBattery> ParseBattery(std::string_view Reply)
+{
+    const size_t comma = Reply.find(',');
+    if (comma == std::string_view::npos)
+        return std::nullopt;
+    TBattery battery;
+    battery.PowerSource = Reply.front() == '0' ? "battery" : Reply.front() == '1' ? "AC\\DC" : "unknown";
+    battery.Level = std::string(Reply.substr(comma + 1)) + "%";
+    return battery;
+}
+
+int ParseFirstListed(std::string_view Reply, int32_t& Location, std::string_view& UnitHex)
+{
+    if (Reply.size() < 5)
+        return gsmEmptyLocation;
+    const size_t lineEnd = Reply.find(AtText::Cr);
+    if (lineEnd == std::string_view::npos)
+        return gsmBadReply;
+    const std::string_view line = Reply.substr(0, lineEnd);
+    const size_t comma = line.find(',');
+    if (comma == std::string_view::npos)
+        return gsmBadReply;
+    const std::optional<int> location = ParseNumber(line.substr(0, comma));
+    if (!location)
+        return gsmBadReply;
+    Location = *location;
+    UnitHex = Reply.substr(lineEnd + 1);
+    UnitHex = UnitHex.substr(0, UnitHex.find(AtText::Cr));
+    return gsmOk;
+}

@@ -1,0 +1,289 @@
+#include "phone/nokia/NokiaProtocol.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+
+#include "phone/PhoneResult.h"
+#include "platform/Clock.h"
+
+using namespace NokiaWire;
+
+namespace {
+
+constexpr size_t ReadChunk = 512;
+
+uint8_t At(std::span<const uint8_t> Message, size_t I)
+{
+    return I < Message.size() ? Message[I] : 0;
+}
+
+} // namespace
+
+TNokiaProtocol::TNokiaProtocol(TCustomGSMPhone& Phone, const TNokiaLimits& Limits)
+    : Phone(Phone), Limits(Limits), IdentityResult(gsmTimeout)
+{
+}
+
+void TNokiaProtocol::RunWorker()
+{
+    while (!Phone.Terminated() && !Phone.Connected.load())
+        SleepMs(Limits.ConnectPollMs);
+    if (Phone.Terminated())
+        return;
+    ConnectPhone();
+    int idle = 0;
+    int retries = 0;
+    std::array<uint8_t, ReadChunk> chunk;
+    while (!Phone.Terminated()) {
+        const long count = Phone.ReadPort(chunk.data(), chunk.size());
+        if (count < 0) {
+            SleepMs(Limits.QuietWaitMs);
+            continue;
+        }
+        if (count == 0) {
+            if (++idle <= Limits.IdleReads) {
+                Phone.WaitPortReadable(Limits.QuietWaitMs);
+                continue;
+            }
+            const TNokiaMessage keepAlive = RequestMessage(TNokiaRequest::PhoneStatus);
+            SendFrame(keepAlive.Type, keepAlive.Data);
+            idle = 0;
+            // Not reset here: once past the limit every keep-alive restarts the link until a
+            // good frame arrives.
+            if (++retries > Limits.KeepAliveRetries) {
+                ConnectPhone();
+                Receiver.Restart();
+            }
+            continue;
+        }
+        idle = 0;
+        for (long i = 0; i < count; ++i) {
+            if (Receiver.Feed(chunk[static_cast<size_t>(i)]) != TFrameStep::Accepted)
+                continue;
+            retries = 0;
+            OnFrame();
+        }
+    }
+}
+
+void TNokiaProtocol::OnFrame()
+{
+    if (Receiver.NeedsAck()) {
+        const TOctets ack = AckData(Receiver.Type(), Receiver.AckSeq());
+        WriteFrame(TypeAck, ack);
+    }
+    if (Receiver.MessageComplete())
+        HandleFrame(Receiver.Type(), Receiver.Message());
+}
+
+int TNokiaProtocol::ConnectPhone()
+{
+    TOctets wakeUp(WakeUpCount, WakeUpOctet);
+    wakeUp.push_back(WakeUpEnd);
+    Phone.WritePort(wakeUp.data(), wakeUp.size());
+    SleepMs(Limits.StartupPauseMs);
+    for (const TStartupStep& step : StartupSteps()) {
+        SendFrame(step.Message.Type, step.Message.Data);
+        SleepMs(step.LongPause ? Limits.IdentityPauseMs : Limits.StartupPauseMs);
+    }
+    return IdentityResult.load();
+}
+
+bool TNokiaProtocol::WriteFrame(uint8_t Type, std::span<const uint8_t> Data)
+{
+    if (Type != TypeAck)
+        ++FramesSentCount;
+    const TOctets frame = BuildFrame(Type, Data);
+    return Phone.WritePort(frame.data(), frame.size());
+}
+
+void TNokiaProtocol::SendFrame(uint8_t Type, std::span<const uint8_t> Message)
+{
+    std::lock_guard<std::mutex> guard(SendLock);
+    const std::vector<TOctets> blocks = MessageFrameData(Message, FrameSeq);
+    FrameSeq = (FrameSeq + static_cast<int>(blocks.size())) % SequenceCount;
+    for (const TOctets& block : blocks)
+        WriteFrame(Type, block);
+}
+
+int TNokiaProtocol::Ask(TNokiaRequest Request, const TNokiaMessage& Message, int LimitMs, TGSM_SMSMessage* Reply)
+{
+    TWaiter waiter{Request, false, 0, {}};
+    {
+        std::lock_guard<std::mutex> guard(WaitLock);
+        Waiters.push_back(&waiter);
+    }
+    SendFrame(Message.Type, Message.Data);
+    std::unique_lock<std::mutex> lock(WaitLock);
+    Answered.wait_for(lock, std::chrono::milliseconds(LimitMs), [&] { return waiter.Answered; });
+    Waiters.remove(&waiter);
+    if (!waiter.Answered)
+        return gsmTimeout;
+    if (Reply)
+        *Reply = waiter.Message;
+    return waiter.Result;
+}
+
+void TNokiaProtocol::Answer(TNokiaRequest Request, int Result, const TGSM_SMSMessage* Message)
+{
+    std::lock_guard<std::mutex> guard(WaitLock);
+    const auto waiter = std::find_if(Waiters.begin(), Waiters.end(),
+                                     [&](const TWaiter* w) { return w->Request == Request && !w->Answered; });
+    if (waiter == Waiters.end())
+        return; // nobody asked, or the asker gave up: the reply is dropped
+    (*waiter)->Answered = true;
+    (*waiter)->Result = Result;
+    if (Message)
+        (*waiter)->Message = *Message;
+    Answered.notify_all();
+}
+
+int TNokiaProtocol::ReadNetworkState()
+{
+    return Ask(TNokiaRequest::Network, RequestMessage(TNokiaRequest::Network), Limits.RequestLimitMs);
+}
+
+int TNokiaProtocol::ReadPhoneStatus()
+{
+    return Ask(TNokiaRequest::PhoneStatus, RequestMessage(TNokiaRequest::PhoneStatus), Limits.RequestLimitMs);
+}
+
+int TNokiaProtocol::ReadMemoryStatus()
+{
+    return Ask(TNokiaRequest::MemoryStatus, RequestMessage(TNokiaRequest::MemoryStatus), Limits.RequestLimitMs);
+}
+
+int TNokiaProtocol::ReadSmsStatus()
+{
+    return Ask(TNokiaRequest::SmsStatus, RequestMessage(TNokiaRequest::SmsStatus), Limits.RequestLimitMs);
+}
+
+int TNokiaProtocol::ReadMessage(int32_t& Location, TGSM_SMSMessage& Message)
+{
+    const uint8_t location = static_cast<uint8_t>(Location);
+    const int result = Ask(TNokiaRequest::Read, RequestMessage(TNokiaRequest::Read, location), Limits.RequestLimitMs, &Message);
+    Message.Location = Location;
+    return result;
+}
+
+int TNokiaProtocol::DeleteMessage(int32_t Location)
+{
+    const uint8_t location = static_cast<uint8_t>(Location);
+    return Ask(TNokiaRequest::Delete, RequestMessage(TNokiaRequest::Delete, location), Limits.RequestLimitMs);
+}
+
+int TNokiaProtocol::SubmitMessage(TGSM_SMSMessage& Message)
+{
+    const std::optional<TOctets> submit = BuildSubmitMessage(Message, Phone.Smsc);
+    if (!submit)
+        return gsmTooLong;
+    return Ask(TNokiaRequest::Submit, {TypeSms, *submit}, Limits.SubmitLimitMs);
+}
+
+void TNokiaProtocol::HandleFrame(uint8_t Type, std::span<const uint8_t> Message)
+{
+    const uint8_t subtype = At(Message, 3);
+    switch (Type) {
+    case TypeSms:
+        if (subtype == SubSubmitOk)
+            Answer(TNokiaRequest::Submit, gsmOk);
+        else if (subtype == SubSubmitFailed)
+            Answer(TNokiaRequest::Submit, gsmSubmitFailed);
+        else if (subtype == SubSmscOk1 || subtype == SubSmscOk2)
+            SmscResultCode = gsmOk;
+        else if (subtype == SubSmscFailed)
+            SmscResultCode = gsmPhoneError;
+        return;
+    case TypeMemory:
+        if (subtype == SubMemoryOk) {
+            Phone.MemoryUsed = At(Message, 6);
+            Phone.MemoryFree = At(Message, 5);
+            Answer(TNokiaRequest::MemoryStatus, gsmOk);
+        } else if (subtype == SubMemoryError &&
+                   std::ranges::find(MemoryErrorCodes, At(Message, 4)) != std::end(MemoryErrorCodes)) {
+            Answer(TNokiaRequest::MemoryStatus, gsmPhoneError);
+        }
+        return;
+    case TypePhoneStatus:
+        if (subtype == SubPhoneStatus) {
+            SetPhoneStatus(DecodePhoneStatus(Message));
+            Answer(TNokiaRequest::PhoneStatus, gsmOk);
+        }
+        return;
+    case TypeNetwork:
+        if (subtype == SubNetworkInfo) {
+            SetNetwork(DecodeNetwork(Message));
+            Answer(TNokiaRequest::Network, gsmOk);
+        }
+        return;
+    case TypeSmsFolder:
+        HandleStored(subtype, Message);
+        return;
+    case TypeIdentity: {
+        const TNokiaIdentity identity = DecodeIdentity(Message);
+        SetIdentity(identity);
+        IdentityResult = gsmOk;
+        SendFrame(TypeIdentity, IdentityReply(identity));
+        return;
+    }
+    default:
+        return; // acknowledgements, link frames and replies nobody asks for
+    }
+}
+
+void TNokiaProtocol::HandleStored(uint8_t Subtype, std::span<const uint8_t> Message)
+{
+    switch (Subtype) {
+    case SubReadOk:
+        DecodeStoredMessage(Message, RxMessage);
+        Answer(TNokiaRequest::Read, gsmOk, &RxMessage);
+        return;
+    case SubReadError: {
+        const uint8_t code = At(Message, 4);
+        const int result = code == ReadErrorInvalid ? gsmInvalidLocation
+                           : code == ReadErrorEmpty ? gsmEmptyLocation
+                                                    : gsmPhoneError;
+        Answer(TNokiaRequest::Read, result, &RxMessage);
+        return;
+    }
+    case SubDeleteOk:
+        Answer(TNokiaRequest::Delete, gsmOk);
+        return;
+    case SubSmsStatusOk:
+        Phone.SmsUnread = At(Message, 11);
+        Phone.SmsTotal = At(Message, 10);
+        Answer(TNokiaRequest::SmsStatus, gsmOk);
+        return;
+    case SubSmsStatusError:
+        Answer(TNokiaRequest::SmsStatus, gsmPhoneError);
+        return;
+    default:
+        return;
+    }
+}
+
+void TNokiaProtocol::SetPhoneStatus(const TNokiaPhoneStatus& Status)
+{
+    Phone.PhoneState.Set(Status.PhoneState);
+    Phone.PowerSource.Set(Status.PowerSource);
+    Phone.RfLevel.Set(Status.RfLevel);
+    Phone.BatteryLevel.Set(Status.BatteryLevel);
+}
+
+void TNokiaProtocol::SetNetwork(const TNokiaNetwork& Network)
+{
+    Phone.NetworkCode.Set(Network.NetworkCode);
+    Phone.NetworkStatus.Set(Network.NetworkStatus);
+    Phone.Lac.Set(Network.Lac);
+    Phone.CellId.Set(Network.CellId);
+}
+
+void TNokiaProtocol::SetIdentity(const TNokiaIdentity& Identity)
+{
+    Phone.IdentityBytes = Identity.IdentityBytes;
+    Phone.Model.Set(Identity.Model);
+    Phone.ProductionCode.Set(Identity.ProductionCode);
+    Phone.HardwareVersion.Set(Identity.HardwareVersion);
+    Phone.FirmwareVersion.Set(Identity.FirmwareVersion);
+}

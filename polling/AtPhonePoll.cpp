@@ -1,0 +1,136 @@
+#include "app/GatewayState.h"
+#include "events/ReportEvent.h"
+#include "phone/Phone.h"
+#include "sms/SmsMessage.h"
+#include "platform/Clock.h"
+#include "text/Cp1251.h"
+#include "polling/PhonePoller.h"
+#include "polling/PollBase.h"
+#include "polling/ReceivedMessageFiles.h"
+#include "routing/RouteTable.h"
+
+namespace {
+
+// One AT phone's check: connect, then poll cycles until the phone stops answering. P is
+// "COM1:" for the phone on COM1.
+class TSiemensCheck : TPhoneCheck {
+public:
+    explicit TSiemensCheck(TChThread& Thread) : TPhoneCheck(Thread, Prefix) {}
+
+    void Run()
+    {
+        Thread.Wait(Thread.Times.StartWaitMs);
+        while (!Thread.Terminated()) {
+            if (!Route.Enabled.load() || !Phone.Connected.load())
+                Thread.Wait(Thread.Times.SiemensIdleWaitMs);
+            else if (Connect())
+                Poll();
+        }
+    }
+
+private:
+    // True once the phone answered. A send holding the phone (23) makes no port traffic,
+    // and a port that fails at once takes no time either: both pause before the next try,
+    // so neither spins nor fills the log.
+    bool Connect()
+    {
+        const int64_t start = NowMs();
+        switch (Phone.ConnectPhone()) {
+        case gsmBusy:
+            Thread.Wait(Thread.Times.SiemensBusyWaitMs);
+            return false;
+        case gsmNoLink:
+            ReportEvent(KindSiemensProblem, P + " can not connect to phone");
+            if (NowMs() - start < Thread.Times.SiemensQuickFailMs)
+                Thread.Wait(Thread.Times.SiemensIdleWaitMs);
+            return false;
+        default:
+            ReportEvent(KindPhoneOk, P + " connect to phone " + Phone.Model.Get());
+            return true;
+        }
+    }
+
+    // Cycles until the phone stops answering or an unexpected read error.
+    void Poll()
+    {
+        while (!Thread.Terminated() && Cycle())
+            Thread.Wait(Thread.Times.SiemensCycleWaitMs);
+    }
+
+    // One cycle; false to connect again.
+    bool Cycle()
+    {
+        if (Phone.ReadNetworkState() == gsmNoLink)
+            ReportEvent(KindSiemensProblem, P + " can not connect to phone");
+        if (!Thread.Wait(Thread.Times.SiemensReadWaitMs))
+            return false;
+        int32_t location = 0;
+        switch (Phone.ReadMessage(location, Message)) {
+        case gsmOk:
+            Received(location);
+            return true;
+        case gsmTimeout:
+        case gsmEmptyLocation:
+        case gsmBusy:
+            return true;
+        case gsmNoLink:
+            ReportEvent(KindSiemensProblem, P + " can not connect to phone");
+            return false;
+        default:
+            ReportEvent(KindSiemensProblem, P + "error reading SMS message");
+            return false;
+        }
+    }
+
+    // A message whose file cannot be written stays in the phone for a later cycle.
+    void Received(int32_t Location)
+    {
+        if (!SaveReceivedMessage(Message))
+            return;
+        App().StatReceived.Increment();
+        ReportEvent(KindPhoneOk, P + ReadText(Location));
+        if (!Thread.Wait(Thread.Times.SiemensDeleteWaitMs))
+            return;
+        const std::string about = std::to_string(Location) + " from " + Message.Sender;
+        switch (Phone.DeleteMessage(Location)) {
+        case gsmOk:
+            ReportEvent(KindPhoneOk, P + "delete SMS message " + about);
+            break;
+        case gsmNoLink:
+            ReportEvent(KindSiemensProblem, P + " can not connect to phone");
+            break;
+        case gsmPhoneError:
+            ReportEvent(KindSiemensProblem, P + "error deleting SMS message " + about);
+            break;
+        default:
+            break; // 23: a send holds the phone; the message is read again later
+        }
+    }
+
+    // "read SMS message 3 from +12345678901: hello", by the kind of header.
+    std::string ReadText(int32_t Location) const
+    {
+        const std::string at = std::to_string(Location) + " from " + Message.Sender;
+        const std::string text = WideToCp1251(Message.Text);
+        switch (Message.UdhKind) {
+        case TUdhKind::None:
+            return "read SMS message " + at + ": " + text;
+        case TUdhKind::Concatenation:
+            return "read concatenated (part " + std::to_string(Message.Udh[5]) + " from " +
+                   std::to_string(Message.Udh[4]) + ") SMS message " + at + ": " + text;
+        case TUdhKind::PortAddressing:
+        case TUdhKind::Other:
+            return "read non-text SMS message " + at;
+        }
+        return "read non-text SMS message " + at;
+    }
+
+    static std::string Prefix(const std::string& PortNumber) { return "COM" + PortNumber + ":"; }
+};
+
+} // namespace
+
+void CheckSiemensPhone(TChThread& Thread)
+{
+    TSiemensCheck(Thread).Run();
+}

@@ -1,0 +1,98 @@
+#include "app/GatewayState.h"
+#include "events/ReportEvent.h"
+#include "phone/Phone.h"
+#include "sms/SmsMessage.h"
+#include "platform/Clock.h"
+#include "text/Cp1251.h"
+#include "polling/PhonePoller.h"
+#include "polling/PollBase.h"
+#include "polling/ReceivedMessageFiles.h"
+#include "routing/RouteTable.h"
+
+namespace {
+
+constexpr int DeleteAttempts = 3;
+
+// One frame-protocol phone's check: P is "1:" for the phone on COM1.
+class TNokiaCheck : TPhoneCheck {
+public:
+    explicit TNokiaCheck(TChThread& Thread) : TPhoneCheck(Thread, Prefix) {}
+
+    void Run()
+    {
+        Thread.Wait(Thread.Times.StartWaitMs);
+        while (!Thread.Terminated())
+            Thread.Wait(Cycle());
+    }
+
+private:
+    // One cycle; gives the wait before the next.
+    int Cycle()
+    {
+        if (!Route.Enabled.load() || !Phone.Connected.load())
+            return Thread.Times.NokiaIdleWaitMs;
+        Phone.ReadNetworkState();
+        if (Phone.ReadMemoryStatus() != gsmOk) {
+            ReportEvent(KindSendFailed, "error reading SMS status");
+            return Thread.Times.NokiaErrorWaitMs;
+        }
+        const int32_t locations = Phone.MemoryUsed.load() + Phone.MemoryFree.load();
+        Phone.ReadPhoneStatus();
+        if (Phone.ReadSmsStatus() != gsmOk) {
+            ReportEvent(KindSendFailed, P + "error reading SMS status");
+            return Thread.Times.NokiaErrorWaitMs;
+        }
+        Scan(locations, Phone.SmsTotal.load());
+        return Thread.Times.NokiaCycleWaitMs;
+    }
+
+    // Reads locations 1 upwards until Remaining messages are saved, a read goes unanswered
+    // or the locations end. A message whose file cannot be written stays in the phone.
+    void Scan(int32_t Locations, int32_t Remaining)
+    {
+        for (int32_t location = 1; Remaining > 0 && location <= Locations && !Thread.Terminated(); ++location) {
+            switch (Phone.ReadMessage(location, Message)) {
+            case gsmOk:
+                if (SaveReceivedMessage(Message)) {
+                    App().StatReceived.Increment();
+                    ReportEvent(KindPhoneOk, P + "read SMS message from " + About());
+                    Delete(location);
+                    --Remaining;
+                }
+                break;
+            case gsmTimeout:
+                return;
+            case gsmEmptyLocation:
+                break;
+            default:
+                ReportEvent(KindSendFailed, P + "error reading SMS message");
+                break;
+            }
+            if (Remaining > 0 && location < Locations)
+                SleepMs(Thread.Times.NokiaLocationPauseMs);
+        }
+    }
+
+    void Delete(int32_t Location)
+    {
+        bool deleted = false;
+        for (int attempt = 0; attempt < DeleteAttempts && !deleted; ++attempt)
+            deleted = Phone.DeleteMessage(Location) == gsmOk;
+        if (deleted)
+            ReportEvent(KindPhoneOk, P + "delete SMS message from " + About());
+        else
+            ReportEvent(KindSendFailed, P + "error deleting SMS message from " + About());
+    }
+
+    // "+12345678901: hello"
+    std::string About() const { return Message.Sender + ": " + WideToCp1251(Message.Text); }
+
+    static std::string Prefix(const std::string& PortNumber) { return PortNumber + ":"; }
+};
+
+} // namespace
+
+void CheckNokiaPhone(TChThread& Thread)
+{
+    TNokiaCheck(Thread).Run();
+}

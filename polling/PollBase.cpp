@@ -1,0 +1,10 @@
+#include "polling/PollBase.h"
+
+#include "phone/Phone.h"
+#include "polling/PhonePoller.h"
+#include "routing/RouteTable.h"
+
+TPhoneCheck::TPhoneCheck(TChThread& Thread, std::string (*Prefix)(const std::string& PortNumber))
+    : Thread(Thread), Route(::Route(Thread.RouteNo)), Phone(*Route.Phone.load()), P(Prefix(Phone.PortNumber.Get()))
+{
+}

@@ -1,0 +1,37 @@
+#include "snpp/SnppConnection.h"
+
+#include "snpp/SnppWire.h"
+#include "snpp/SnppServer.h"
+#include "snpp/SnppSession.h"
+
+TSnppServerC::TSnppServerC(TSocket Accepted, TSnppServer& Server) : TMyTcp(Accepted), Server(Server) {}
+
+void TSnppServerC::Execute()
+{
+    ApplyOptions();
+    TSnppSession session(Server.Banner(), Server.OnRequest(), SocketPeerAddress(Socket));
+    if (const auto greeting = session.Start())
+        Reply(*greeting);
+    std::string line;
+    while (!session.Closed() && !Terminated() && ReadLine(line))
+        if (const auto reply = session.HandleLine(line))
+            Reply(*reply);
+    Disconnect();
+    Server.ConnectionEnded();
+}
+
+bool TSnppServerC::ReadLine(std::string& Line)
+{
+    if (!RecvUntil(Line, SnppWire::LineEnd, SnppWire::MaxLineLength))
+        return false;
+    Line.resize(Line.size() - SnppWire::LineEnd.size());
+    return true;
+}
+
+void TSnppServerC::Reply(std::string_view Text)
+{
+    std::string line;
+    line.reserve(Text.size() + SnppWire::LineEnd.size());
+    line.append(Text).append(SnppWire::LineEnd);
+    SendString(line); // a failed send is ignored; the next read finds out
+}

@@ -1,0 +1,154 @@
+#include "storage/BlockFile.h"
+
+#include <cerrno>
+#include <limits>
+
+namespace {
+
+constexpr int64_t MaxFileSize = std::numeric_limits<int32_t>::max();
+
+bool Failed(TMyFileError Code) { return Code != TMyFileError::None; }
+
+// Size of an opened copy, or -1 when it cannot be told or exceeds the 32-bit offsets.
+int64_t CopySize(TFile& File)
+{
+    const int64_t size = File.Size();
+    return size > MaxFileSize ? -1 : size;
+}
+
+} // namespace
+
+const char* MyFileErrorName(TMyFileError Code)
+{
+    switch (Code) {
+    case TMyFileError::None:
+        return "none";
+    case TMyFileError::OpenFailed:
+        return "open failed";
+    case TMyFileError::CreateFailed:
+        return "create failed";
+    case TMyFileError::ReadFailed:
+        return "read failed";
+    case TMyFileError::WriteFailed:
+        return "write failed";
+    }
+    return "?";
+}
+
+TMyFileError OpenOrCreate(TFile& File, const std::string& Path)
+{
+    // A second round covers a file another process creates between the two calls. A dangling
+    // symbolic link fails both ways every time, so the rounds are bounded.
+    for (int round = 0; round < 2; ++round) {
+        if (File.Open(Path, TOpenMode::ReadWrite))
+            return TMyFileError::None;
+        if (File.Error() != ENOENT)
+            return TMyFileError::OpenFailed;
+        if (File.Open(Path, TOpenMode::CreateNew))
+            return TMyFileError::None;
+        if (File.Error() != EEXIST)
+            break;
+    }
+    return TMyFileError::CreateFailed;
+}
+
+TMyFile::~TMyFile()
+{
+    if (IsActive) {
+        try {
+            Close();
+        } catch (const EStorageError&) {
+        }
+    }
+}
+
+void TMyFile::Clear()
+{
+    Main.Close();
+    Mirror.Close();
+    MainName.clear();
+    MirrorPath.clear();
+    WithMirror = false;
+    IsActive = false;
+    MainCode = TMyFileError::None;
+    MirrorCode = TMyFileError::None;
+    Size = 0;
+}
+
+void TMyFile::CheckError(TStorageFailure Failure) const
+{
+    const bool failed = WithMirror ? Failed(MainCode) && Failed(MirrorCode) : Failed(MainCode);
+    if (failed)
+        throw EStorageError(Failure);
+}
+
+void TMyFile::Open(const std::string& FileName, const std::string& MirrorName)
+{
+    if (IsActive)
+        Close();
+    Clear();
+    MainName = FileName;
+    MirrorPath = MirrorName;
+
+    int64_t mainSize = 0;
+    MainCode = OpenOrCreate(Main, FileName);
+    if (!Failed(MainCode) && (mainSize = CopySize(Main)) < 0) {
+        Main.Close();
+        MainCode = TMyFileError::OpenFailed;
+    }
+    int64_t mirrorSize = 0;
+    WithMirror = !MirrorName.empty();
+    if (WithMirror) {
+        MirrorCode = OpenOrCreate(Mirror, MirrorName);
+        if (!Failed(MirrorCode) && (mirrorSize = CopySize(Mirror)) < 0) {
+            Mirror.Close();
+            MirrorCode = TMyFileError::OpenFailed;
+        }
+    }
+    Size = static_cast<int32_t>(mainSize > mirrorSize ? mainSize : mirrorSize);
+    CheckError(TStorageFailure::CannotOpen);
+    IsActive = true;
+}
+
+int32_t TMyFile::ReadBlock(int32_t Offset, int32_t Count, void* Buffer)
+{
+    if (!IsActive)
+        throw EStorageError(TStorageFailure::CannotPerform);
+    if (Offset < 0 || Count < 0)
+        throw EStorageError(TStorageFailure::CannotRead);
+    int64_t done = Main.IsOpen() ? Main.ReadAt(Offset, Buffer, static_cast<size_t>(Count)) : -1;
+    MainCode = done < 0 ? TMyFileError::ReadFailed : TMyFileError::None;
+    if (done < 0 && WithMirror) {
+        done = Mirror.IsOpen() ? Mirror.ReadAt(Offset, Buffer, static_cast<size_t>(Count)) : -1;
+        MirrorCode = done < 0 ? TMyFileError::ReadFailed : TMyFileError::None;
+    }
+    CheckError(TStorageFailure::CannotRead);
+    return static_cast<int32_t>(done);
+}
+
+int32_t TMyFile::WriteBlock(int32_t Offset, int32_t Count, const void* Buffer)
+{
+    if (!IsActive)
+        throw EStorageError(TStorageFailure::CannotPerform);
+    if (Offset < 0 || Count < 0 || Offset > MaxFileSize - Count)
+        throw EStorageError(TStorageFailure::CannotWrite);
+    const size_t count = static_cast<size_t>(Count);
+    MainCode = Main.IsOpen() && Main.WriteAt(Offset, Buffer, count) ? TMyFileError::None : TMyFileError::WriteFailed;
+    if (WithMirror)
+        MirrorCode = Mirror.IsOpen() && Mirror.WriteAt(Offset, Buffer, count) ? TMyFileError::None : TMyFileError::WriteFailed;
+    if (Offset + Count > Size)
+        Size = Offset + Count;
+    CheckError(TStorageFailure::CannotWrite);
+    return Count;
+}
+
+void TMyFile::Close()
+{
+    if (!IsActive)
+        throw EStorageError(TStorageFailure::CannotPerform);
+    const bool mainClosed = Main.Close();
+    const bool mirrorClosed = Mirror.Close();
+    Clear();
+    if (!mainClosed || !mirrorClosed)
+        throw EStorageError(TStorageFailure::CannotWrite);
+}
