@@ -62,11 +62,11 @@ int NotStored(const std::string& Name, const std::string& Path, std::ostream& Er
 
 int Run(const TConfigRequest& Request, const std::string& Path, std::ostream& Out, std::ostream& Err)
 {
-    TMyConfigFile config(Path);
-    const TConfigWriteSession session = config.BeginWrite();
+    TSettingsFile config(Path);
+    const TSettingsWriteSession session = config.BeginWrite();
     switch (Request.Action) {
     case TConfigAction::List:
-        for (const TConfigSetting& setting : config.ReadAll())
+        for (const TSetting& setting : config.ReadAll())
             Out << OneLine(setting.Name) << '=' << OneLine(setting.Value) << '\n';
         return StatusDone;
     case TConfigAction::Get: {

@@ -5,7 +5,7 @@
 #include <variant>
 #include <vector>
 
-// The settings tool: reads and writes the home's qarn.cfg through TMyConfigFile.
+// The settings tool: reads and writes the home's qarn.cfg through TSettingsFile.
 //   qarn [--home DIR] config [--home DIR] list
 //   qarn [--home DIR] config [--home DIR] get [--] NAME
 //   qarn [--home DIR] config [--home DIR] set [--] NAME VALUE

@@ -23,8 +23,8 @@ void HandleSignal(THost& Host, TProcessSignal Signal)
         return;
     case TProcessSignal::HangUp:
         // The restart the setup page asks for, so settings written with "qarn config set"
-        // take effect. Should the image not run, QuitAfterRestart reports it and goes on.
-        PostMainMessage(MsgQuitAfterRestart, 0);
+        // take effect. Should the image not run, RestartInPlace reports it and goes on.
+        PostMainMessage(MsgRestartInPlace, 0);
         return;
     }
 }
@@ -33,7 +33,7 @@ void HandleSignal(THost& Host, TProcessSignal Signal)
 
 void RunGateway(const TCommandLine& Line, const std::string& ProgramName, const THostFactory& MakeHost)
 {
-    TApp& app = App();
+    TGatewayState& app = App();
     const std::string executable = ExecutablePath();
     app.Restarter = new TRestarter(executable, RestartArguments(ProgramName, Line));
     app.Terminal = new TTerminal;
@@ -42,7 +42,7 @@ void RunGateway(const TCommandLine& Line, const std::string& ProgramName, const 
 
     if (Line.Restarted)
         SleepMs(RestartWaitMs);
-    if (!FormCreate(*host, ProgramDirOf(Line.Home, executable, CurrentDirectory())))
+    if (!RunStartup(*host, ProgramDirOf(Line.Home, executable, CurrentDirectory())))
         EndProcess(1);
     host->RunMainLoop();
     EndProcess(0);

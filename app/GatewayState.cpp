@@ -1,8 +1,8 @@
 #include "app/GatewayState.h"
 
-TApp& App()
+TGatewayState& App()
 {
     // Never destroyed: connection and check threads still use it while the process ends.
-    static TApp* app = new TApp;
+    static TGatewayState* app = new TGatewayState;
     return *app;
 }

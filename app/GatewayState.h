@@ -6,17 +6,17 @@
 #include "events/TrafficCounter.h"
 #include "platform/CriticalSection.h"
 
-class TMyConfigFile;
-class TMyLog;
+class TSettingsFile;
+class TEventLog;
 class TTerminal;
-class TWebServer;
+class THttpServer;
 class TSnppServer;
 class TRestarter;
 
 // Process-wide state made by start-up. Everything here is set on the main thread before the
 // threads that read it are started, and lives until the process ends; LastTickTime is the one
 // field written while other threads run.
-struct TApp {
+struct TGatewayState {
     std::string ProgramDir; // each directory text ends with "/"
     std::string DataPath;
     std::string LogPath;
@@ -24,20 +24,20 @@ struct TApp {
     std::string VersionText;
 
     int64_t StartTime = 0;                 // epoch milliseconds
-    std::atomic<int64_t> LastTickTime{0};  // epoch milliseconds of the last Timer1 tick
+    std::atomic<int64_t> LastTickTime{0};  // epoch milliseconds of the last one-second tick
 
-    TMyConfigFile* ConfigFile = nullptr;
+    TSettingsFile* ConfigFile = nullptr;
     TCriticalSection ConfigLock;
 
-    TMyStat StatSent;
-    TMyStat StatNotSent;
-    TMyStat StatHttpRequests;
-    TMyStat StatSnppRequests;
-    TMyStat StatReceived;
+    TTrafficCounter StatSent;
+    TTrafficCounter StatNotSent;
+    TTrafficCounter StatHttpRequests;
+    TTrafficCounter StatSnppRequests;
+    TTrafficCounter StatReceived;
 
-    TMyLog* EventLog = nullptr;
+    TEventLog* EventLog = nullptr;
     TTerminal* Terminal = nullptr;
-    TWebServer* WebServer = nullptr;
+    THttpServer* WebServer = nullptr;
     TSnppServer* SnppServer = nullptr;
     bool SnppEnabled = false;
     std::string AdminUser;
@@ -52,4 +52,4 @@ struct TApp {
 };
 
 // The one instance; never destroyed.
-TApp& App();
+TGatewayState& App();

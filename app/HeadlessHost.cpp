@@ -37,7 +37,7 @@ void THeadlessHost::Run(int64_t LimitMs)
                 DispatchMainMessage(*this, *message);
             continue;
         }
-        Timer1Timer();
+        TickOneSecond();
         nextTick += static_cast<uint32_t>(TimerIntervalMs);
         // After a long stall (a restart wait, a stopped process) tick once, not in a burst.
         if (MsUntil(nextTick, GetTickCount()) < 0)

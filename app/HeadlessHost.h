@@ -9,7 +9,7 @@ class TTerminal;
 
 // The host without tray or window: every terminal-view line is echoed to standard output
 // in UTF-8, a start-up failure goes to standard error, and its own loop over the main
-// thread's queue also runs Timer1.
+// thread's queue also runs the one-second tick.
 class THeadlessHost : public THost {
 public:
     // Echoes every line added to Terminal from now on.

@@ -10,7 +10,7 @@ public:
     virtual ~THost() = default;
 
     // Runs the main thread's message loop: takes the messages posted with PostMainMessage
-    // in order and hands each to DispatchMainMessage, and calls Timer1Timer every 1000 ms.
+    // in order and hands each to DispatchMainMessage, and calls TickOneSecond every 1000 ms.
     // Returns only when the host cannot run a loop at all; the process normally ends inside
     // it through EndProcess.
     virtual void RunMainLoop() = 0;

@@ -5,9 +5,9 @@
 #include "app/Restart.h"
 #include "platform/Clock.h"
 
-void Timer1Timer()
+void TickOneSecond()
 {
-    TApp& app = App();
+    TGatewayState& app = App();
     app.LastTickTime.store(NowMs());
     app.StatSent.Tick();
     app.StatNotSent.Tick();
@@ -20,6 +20,6 @@ void DispatchMainMessage(THost& Host, const TMainMessage& Message)
 {
     if (Message.Msg == MsgTrayState)
         Host.SetTrayState(Message.Param);
-    else if (Message.Msg == MsgQuitAfterRestart)
-        QuitAfterRestart();
+    else if (Message.Msg == MsgRestartInPlace)
+        RestartInPlace();
 }

@@ -3,13 +3,13 @@
 
 class THost;
 
-// Interval of Timer1, which hosts run on the main thread.
-inline constexpr int Timer1IntervalMs = 1000;
+// Interval of the one-second tick, which hosts run on the main thread.
+inline constexpr int TickIntervalMs = 1000;
 
-// Timer1's tick: LastTickTime := now, then the five counters ticked in the order StatSent,
+// The one-second tick: LastTickTime := now, then the five counters ticked in the order StatSent,
 // StatNotSent, StatHttpRequests, StatSnppRequests, StatReceived.
-void Timer1Timer();
+void TickOneSecond();
 
 // Handles one message taken from the main thread's queue: $0401 sets the tray picture,
-// $0402 runs QuitAfterRestart. Any other number is ignored.
+// $0402 runs RestartInPlace. Any other number is ignored.
 void DispatchMainMessage(THost& Host, const TMainMessage& Message);

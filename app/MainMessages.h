@@ -7,7 +7,7 @@
 // Messages other threads post to the main thread.
 enum : int {
     MsgTrayState = 0x0401,        // param: tray picture 0..4
-    MsgQuitAfterRestart = 0x0402, // param unused
+    MsgRestartInPlace = 0x0402, // param unused
 };
 
 struct TMainMessage {

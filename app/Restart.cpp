@@ -17,7 +17,7 @@ int TRestarter::Request() const
 {
     const int error = CheckExecutable(Executable);
     if (error == 0)
-        PostMainMessage(MsgQuitAfterRestart, 0);
+        PostMainMessage(MsgRestartInPlace, 0);
     return error;
 }
 
@@ -50,9 +50,9 @@ int TRestarter::Quit() const
 
 void TRestarter::SetSendingProbe(std::function<bool()> Probe) { Sending = std::move(Probe); }
 
-void RestartServer(std::string& Result) { Result = TRestarter::ResultText(App().Restarter->Request()); }
+std::string RequestRestart() { return TRestarter::ResultText(App().Restarter->Request()); }
 
-void QuitAfterRestart()
+void RestartInPlace()
 {
     const int error = App().Restarter->Quit();
     ReportEvent(KindError, TRestarter::ResultText(error));

@@ -4,8 +4,8 @@
 #include <vector>
 
 // The restart that applies saved settings: the setup page (on an HTTP connection thread)
-// calls RestartServer, which only checks that the executable can be run and posts $0402 so
-// its own page still goes out; the main thread then runs QuitAfterRestart, which replaces the
+// calls RequestRestart, which only checks that the executable can be run and posts $0402 so
+// its own page still goes out; the main thread then runs RestartInPlace, which replaces the
 // process image in place (same process id) with the same executable, the same --home and
 // --headless options and "/restart", so the new image waits 5 s before it binds its ports.
 // A gateway started with "/restart" waits this long before anything else, so the image it
@@ -23,7 +23,7 @@ public:
     // Args are the new image's words, Args[0] the program name (see RestartArguments).
     TRestarter(std::string Executable, std::vector<std::string> Args, TRestartTimes Times = {});
 
-    // RestartServer's work: checks that the executable can be run and posts $0402 to the main
+    // RequestRestart's work: checks that the executable can be run and posts $0402 to the main
     // thread. Returns 0, or the check's system error code with nothing posted.
     int Request() const;
 
@@ -34,7 +34,7 @@ public:
     // Sleeps PauseMs, then waits while the routes report sending, at most QuietWaitMs.
     void WaitUntilQuiet() const;
 
-    // QuitAfterRestart's work: WaitUntilQuiet, output flushed, the image replaced. Returns only
+    // RestartInPlace's work: WaitUntilQuiet, output flushed, the image replaced. Returns only
     // when the exec failed, with the system error code; the process then keeps running.
     int Quit() const;
 
@@ -49,9 +49,9 @@ private:
     std::function<bool()> Sending;
 };
 
-// The setup page's restart: Result receives the text its page shows.
-void RestartServer(std::string& Result);
+// The setup page's restart: the text its page shows.
+std::string RequestRestart();
 
 // Handler of $0402 on the main thread. When the new image cannot be run it reports the error
 // as kind 100 and the server keeps running.
-void QuitAfterRestart();
+void RestartInPlace();

@@ -14,33 +14,33 @@ namespace {
 constexpr int32_t NokiaType = 0;
 constexpr int32_t SiemensType = 1;
 
-TChThread::THandler HandlerOf(int32_t PhoneType)
+TPhonePoller::THandler HandlerOf(int32_t PhoneType)
 {
     switch (PhoneType) {
     case NokiaType:
-        return CheckNokiaPhone;
+        return PollNokiaPhone;
     case SiemensType:
-        return CheckSiemensPhone;
+        return PollAtPhone;
     default:
         return {}; // idles
     }
 }
 
-void StartCheckThread(TGSMInterface& Route, int RouteNo, const TPollTimes& Times)
+void StartCheckThread(TRoute& Route, int RouteNo, const TPollTimes& Times)
 {
-    auto* thread = new TChThread(Times);
+    auto* thread = new TPhonePoller(Times);
     thread->OnCheck = HandlerOf(Route.Phone.load()->PhoneType);
     thread->RouteNo = RouteNo;
     Route.CheckThread.store(thread);
     thread->Resume();
 }
 
-void StartRoute(TMyConfigFile& Config, int n, const TPhoneLimits& Limits, const TPollTimes& Times)
+void StartRoute(TSettingsFile& Config, int n, const TPhoneLimits& Limits, const TPollTimes& Times)
 {
     using namespace Settings;
-    TGSMInterface& route = Route(n);
+    TRoute& route = Route(n);
     const bool enabled = Config.ReadBool(RouteKey(GsmEn, n), GsmEnDefault);
-    auto* phone = new TGSMPhone(Config.ReadInteger(RouteKey(GsmPhoneType, n), GsmPhoneTypeDefault), Limits);
+    auto* phone = new TPhone(Config.ReadInteger(RouteKey(GsmPhoneType, n), GsmPhoneTypeDefault), Limits);
     route.PortStr = Config.ReadString(RouteKey(GsmPortStr, n), GsmPortStrDefault(n));
     phone->Smsc = Config.ReadString(RouteKey(GsmSmsc, n), "");
     route.PhonePrefix = Config.ReadString(RouteKey(GsmPhonePrefix, n), "");
@@ -60,7 +60,7 @@ void StartRoute(TMyConfigFile& Config, int n, const TPhoneLimits& Limits, const 
 
 } // namespace
 
-void StartRoutes(TMyConfigFile& Config, const TPhoneLimits& Limits, const TPollTimes& Times)
+void StartRoutes(TSettingsFile& Config, const TPhoneLimits& Limits, const TPollTimes& Times)
 {
     for (int n = 1; n <= RouteCount; ++n)
         StartRoute(Config, n, Limits, Times);
@@ -74,8 +74,8 @@ TSnppRouteFinder SnppRouteFinder()
         const std::optional<int> n = SelectRoute(Number);
         if (!n)
             return std::nullopt;
-        TGSMInterface& route = Route(*n);
-        TGSMPhone* phone = route.Phone.load();
+        TRoute& route = Route(*n);
+        TPhone* phone = route.Phone.load();
         return TSnppRoute{&route.Lock, [phone](const std::string& To, const std::string& Text) {
                               return phone->SendText(To, Text);
                           }};

@@ -3,7 +3,7 @@
 #include "polling/PollTimes.h"
 #include "snpp/SnppRoute.h"
 
-class TMyConfigFile;
+class TSettingsFile;
 
 // Start-up step 16: for routes 1, 2 and 3 in turn reads GsmEn<n>, GsmPhoneType<n>,
 // GsmPortStr<n>, GsmSmsc<n> and GsmPhonePrefix<n>, gives every route its phone, opens the
@@ -11,7 +11,7 @@ class TMyConfigFile;
 // "Start GSM interface on serial port COM1" or "GSM interface on serial port COM disabled"
 // (the number is known only once a port was opened); kind 100: "Can not start GSM interface
 // on serial port COM1". Also lets the restart wait until no route is sending.
-void StartRoutes(TMyConfigFile& Config, const TPhoneLimits& Limits = {}, const TPollTimes& Times = {});
+void StartRoutes(TSettingsFile& Config, const TPhoneLimits& Limits = {}, const TPollTimes& Times = {});
 
 // The paging bridge's route selection: SelectRoute's route with its lock and its phone's
 // SendText.

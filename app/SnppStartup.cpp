@@ -8,7 +8,7 @@
 #include "snpp/SnppServer.h"
 #include "storage/SettingsFile.h"
 
-TSnppSettings ReadSnppSettings(TMyConfigFile& Config)
+TSnppSettings ReadSnppSettings(TSettingsFile& Config)
 {
     TSnppSettings settings;
     settings.Enabled = Config.ReadBool(Settings::SnppEn, settings.Enabled);
@@ -29,7 +29,7 @@ TSnppStartReport SnppStartReport(bool Enabled, bool Started, int Port)
     return {KindError, "Cannot start SNPP interface on port " + port};
 }
 
-void StartSnppInterface(TApp& App, const TSnppSettings& Settings, TSnppRouteFinder FindRoute)
+void StartSnppInterface(TGatewayState& App, const TSnppSettings& Settings, TSnppRouteFinder FindRoute)
 {
     App.SnppEnabled = Settings.Enabled;
     auto* server = new TSnppServer;
@@ -37,7 +37,7 @@ void StartSnppInterface(TApp& App, const TSnppSettings& Settings, TSnppRouteFind
     server->SetPort(Settings.Port);
     server->SetMaxConnections(Settings.MaxConnections);
     auto bridge = std::make_shared<TSnppBridge>(App, std::move(FindRoute));
-    server->SetOnRequest([bridge](TSnppPrm& Prm) { bridge->SnppRequest(Prm); });
+    server->SetOnRequest([bridge](TSnppQuery& Query) { bridge->Answer(Query); });
     App.SnppServer = server;
     const bool started = Settings.Enabled && server->Start();
     const TSnppStartReport report = SnppStartReport(Settings.Enabled, started, Settings.Port);

@@ -4,8 +4,8 @@
 #include "storage/SettingsKeys.h"
 #include "snpp/SnppRoute.h"
 
-struct TApp;
-class TMyConfigFile;
+struct TGatewayState;
+class TSettingsFile;
 
 // The paging service's settings.
 struct TSnppSettings {
@@ -15,7 +15,7 @@ struct TSnppSettings {
 };
 
 // "SnppEn", "SnppPort" and "SnppMaxConnect", each with its default.
-TSnppSettings ReadSnppSettings(TMyConfigFile& Config);
+TSnppSettings ReadSnppSettings(TSettingsFile& Config);
 
 // "Qarn 1.0.2.80 - SNPP to SMS gateway ", trailing space included.
 std::string SnppBanner(const std::string& VersionText);
@@ -30,4 +30,4 @@ TSnppStartReport SnppStartReport(bool Enabled, bool Started, int Port);
 // Creates App.SnppServer (also when disabled, so the pages can show its settings), binds the
 // bridge as its request handler, starts it when enabled and reports the outcome. A failed
 // start is only reported. App.SnppEnabled and App.SnppServer are set; neither is ever freed.
-void StartSnppInterface(TApp& App, const TSnppSettings& Settings, TSnppRouteFinder FindRoute);
+void StartSnppInterface(TGatewayState& App, const TSnppSettings& Settings, TSnppRouteFinder FindRoute);

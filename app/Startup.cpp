@@ -36,7 +36,7 @@ void PostStartTrayState() { PostMainMessage(MsgTrayState, TrayMain); }
 
 void SetStartTime()
 {
-    TApp& app = App();
+    TGatewayState& app = App();
     app.StartTime = NowMs();
     app.LastTickTime.store(app.StartTime);
 }
@@ -46,16 +46,16 @@ void SetVersionText() { App().VersionText = QARN_VERSION_TEXT; }
 // Steps 8 onwards run inside the trap.
 void OpenProgramDir(const std::string& ProgramDir)
 {
-    TApp& app = App();
+    TGatewayState& app = App();
     app.ProgramDir = ProgramDir;
     CheckDirectory(app.ProgramDir, WithTrailingSlash(ProgramDir), ProcessTestId());
 }
 
 void OpenConfigFile()
 {
-    TApp& app = App();
+    TGatewayState& app = App();
     const std::string fileName = app.ProgramDir + ConfigFileName;
-    app.ConfigFile = new TMyConfigFile(fileName, "");
+    app.ConfigFile = new TSettingsFile(fileName, "");
     ReportEvent(KindInfo, "Load configuration from " + fileName);
 }
 
@@ -63,7 +63,7 @@ void OpenConfigFile()
 // made usable; the program directory stands in for one that cannot be used.
 void OpenWorkDirectories()
 {
-    TApp& app = App();
+    TGatewayState& app = App();
     const std::string testId = ProcessTestId();
     const auto open = [&](std::string& Path, const char* Key, const char* Default) {
         Path = app.ConfigFile->ReadString(Key, app.ProgramDir + Default);
@@ -80,8 +80,8 @@ void CheckDiskSpace() { CheckFreeDiskSpace(FreeDiskBytes(".")); }
 // The first row goes to the log directly, so "Server started" is not in the terminal view.
 void OpenEventLog()
 {
-    TApp& app = App();
-    TMyLog* log = new TMyLog;
+    TGatewayState& app = App();
+    TEventLog* log = new TEventLog;
     log->SetBaseName(app.LogPath + LogFileStem);
     log->SetMaxSize(app.ConfigFile->ReadInteger(Settings::LogSize, Settings::LogSizeDefault));
     log->SetMaxCount(app.ConfigFile->ReadInteger(Settings::LogCount, Settings::LogCountDefault));
@@ -92,7 +92,7 @@ void OpenEventLog()
 
 void ReadAdminCredentials()
 {
-    TApp& app = App();
+    TGatewayState& app = App();
     app.AdminUser = app.ConfigFile->ReadString(Settings::AdmUser, Settings::AdmUserDefault);
     app.AdminPassword = app.ConfigFile->ReadString(Settings::AdmPsw, Settings::AdmPswDefault);
 }
@@ -115,7 +115,7 @@ void Fail(THost& Host, const std::string& Message)
 
 } // namespace
 
-bool FormCreate(THost& Host, const std::string& ProgramDir)
+bool RunStartup(THost& Host, const std::string& ProgramDir)
 {
     PostStartTrayState();  // 1
     SetStartTime();        // 2

@@ -36,10 +36,10 @@ void RegisterWebPages(const TPageHandlers& Handlers)
     pages.RegisterPage("welcome");
 }
 
-void StartWebInterface(TMyConfigFile& Config)
+void StartWebInterface(TSettingsFile& Config)
 {
     // Lives until the process ends.
-    auto* server = new TWebServer;
+    auto* server = new THttpServer;
     server->OnHead = HandleHead;
     server->OnGet = HandleGet;
     server->OnPost = HandlePost;

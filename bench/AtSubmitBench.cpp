@@ -33,12 +33,12 @@ void BM_AtSubmit(benchmark::State& State)
     App().ProgramDir = home.Path();
     std::filesystem::create_directory(home.Path() + "dev");
     TPhoneSimProcess sim(home.Path() + "dev/COM1", {"--baud", std::to_string(Baud), "--outbox", home.Path() + "outbox.txt"});
-    TGSMPhone phone(1);
+    TPhone phone(1);
     if (!phone.OpenPort("COM1 baud=115200") || phone.ConnectPhone() != gsmOk) {
         State.SkipWithError("no phone");
         return;
     }
-    TGSM_SMSMessage message = BenchSubmitMessage();
+    TSmsMessage message = BenchSubmitMessage();
     const TSubmitPdu pdu = BuildSubmitPdu(message, phone.Smsc);
 
     double lineSeconds = 0;

@@ -1,4 +1,4 @@
-// Rows per second through TMyLog::AddEvent from 4 threads into one log (default limits, so
+// Rows per second through TEventLog::AddEvent from 4 threads into one log (default limits, so
 // rotations and deletions are included), against one thread writing the same row bytes with
 // plain write() calls; "vs_plain" is the log's rate divided by the plain loop's of this run.
 #include <benchmark/benchmark.h>
@@ -42,14 +42,14 @@ void BM_PlainWrite(benchmark::State& State)
 }
 BENCHMARK(BM_PlainWrite)->UseRealTime();
 
-TMyLog* SharedLog = nullptr;
+TEventLog* SharedLog = nullptr;
 std::string SharedDir;
 
 void BM_AddEvent(benchmark::State& State)
 {
     if (State.thread_index() == 0) {
         SharedDir = MakeTempDir();
-        SharedLog = new TMyLog;
+        SharedLog = new TEventLog;
         SharedLog->SetBaseName(SharedDir + "qarn");
         SharedLog->SetMaxSize(200000);
         SharedLog->SetMaxCount(20);

@@ -57,14 +57,14 @@ void BM_NokiaSubmit(benchmark::State& State)
     std::filesystem::create_directory(home.Path() + "dev");
     TPhoneSimProcess sim(home.Path() + "dev/COM1",
                          {"--mode", "nokia", "--baud", std::to_string(Baud), "--outbox", home.Path() + "outbox.txt"});
-    TGSMPhone phone(0);
+    TPhone phone(0);
     if (!phone.OpenPort("COM1")) {
         State.SkipWithError("no port");
         return;
     }
     for (int waited = 0; phone.Model.Get().empty() && waited < 5000; waited += 10)
         SleepMs(10);
-    TGSM_SMSMessage message = BenchSubmitMessage();
+    TSmsMessage message = BenchSubmitMessage();
     const double lineSeconds = 10.0 * static_cast<double>(SubmitLineOctets(*BuildSubmitMessage(message, ""))) / Baud;
     const double totalSeconds = TimeSubmits(State, phone, message);
     const double submits = static_cast<double>(State.iterations());

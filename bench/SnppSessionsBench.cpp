@@ -44,7 +44,7 @@ void BM_SnppSessions(benchmark::State& State)
         Bridged = new TBridgedRoute;
         Server = new TSnppServer;
         Server->SetBanner("Qarn bench - SNPP to SMS gateway ");
-        Server->SetOnRequest([](TSnppPrm& Prm) { Bridged->Bridge.SnppRequest(Prm); });
+        Server->SetOnRequest([](TSnppQuery& Query) { Bridged->Bridge.Answer(Query); });
         Port = StartOnFreePort(*Server);
         if (Port == 0)
             State.SkipWithError("cannot start the server");

@@ -65,7 +65,7 @@ uint32_t ReadAndSum(const std::string& Path)
     return Sum32Finish(state);
 }
 
-void OpenNameValue(TMyTable& Table)
+void OpenNameValue(TTableFile& Table)
 {
     Table.SetFieldCount(2);
     Table.Field(1)->SetIndexed(true);
@@ -102,7 +102,7 @@ void BM_Open(benchmark::State& State)
     double total = 0;
     for (auto _ : State) {
         const auto start = std::chrono::steady_clock::now();
-        TMyTable table;
+        TTableFile table;
         OpenNameValue(table);
         benchmark::DoNotOptimize(table.EntryCount());
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -114,12 +114,12 @@ BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
 // One name: the walk compares key sums in memory and reads the one record whose sum matches.
 void BM_Search(benchmark::State& State)
 {
-    TMyTable table;
+    TTableFile table;
     OpenNameValue(table);
     table.Field(1)->SetSearchValue(KeyName(RecordCount / 2));
     int found = 0;
     for (auto _ : State)
-        table.Search([&](TMyTable&, TMyRecordContext&) { ++found; });
+        table.Search([&](TTableFile&, TRecordVisit&) { ++found; });
     if (found != int(State.iterations()))
         State.SkipWithError("the name was not found");
 }
@@ -128,11 +128,11 @@ BENCHMARK(BM_Search)->Unit(benchmark::kMicrosecond);
 // A name that is not stored: the walk alone, no record read.
 void BM_SearchWalk(benchmark::State& State)
 {
-    TMyTable table;
+    TTableFile table;
     OpenNameValue(table);
     table.Field(1)->SetSearchValue("NotStored");
     for (auto _ : State)
-        benchmark::DoNotOptimize(table.Search([](TMyTable&, TMyRecordContext&) {}));
+        benchmark::DoNotOptimize(table.Search([](TTableFile&, TRecordVisit&) {}));
 }
 BENCHMARK(BM_SearchWalk)->Unit(benchmark::kMicrosecond);
 

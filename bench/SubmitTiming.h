@@ -10,9 +10,9 @@
 #include "sms/SmsMessage.h"
 
 // A single-part message: 140 characters of 7-bit text.
-inline TGSM_SMSMessage BenchSubmitMessage()
+inline TSmsMessage BenchSubmitMessage()
 {
-    TGSM_SMSMessage message;
+    TSmsMessage message;
     message.Destination = "+79001234567";
     message.Validity = 1440;
     message.Coding = TSmsCoding::Default7Bit;
@@ -22,7 +22,7 @@ inline TGSM_SMSMessage BenchSubmitMessage()
 
 // One submit per iteration; returns the seconds they took in all. AfterEach sees every
 // accepted submit; a refused one ends the run with an error.
-inline double TimeSubmits(benchmark::State& State, TGSMPhone& Phone, TGSM_SMSMessage& Message,
+inline double TimeSubmits(benchmark::State& State, TPhone& Phone, TSmsMessage& Message,
                           const std::function<void()>& AfterEach = {})
 {
     double seconds = 0;

@@ -18,10 +18,10 @@ constexpr TColor clDarkRed = 0x071AC0;
 constexpr TColor clSteelBlue = 0xC01A07; // log rows of kinds 21 and 31
 
 constexpr TColor clSystemColor = 0x80000000;
-constexpr TColor clBtnShadow = clSystemColor | 16;
-constexpr TColor clWindowText = clSystemColor | 8;
-constexpr TColor clWindow = clSystemColor | 5;
-constexpr TColor clBtnFace = clSystemColor | 15;
-constexpr TColor clBtnHighlight = clSystemColor | 20;
+constexpr TColor SystemShadow = clSystemColor | 16;
+constexpr TColor SystemWindowText = clSystemColor | 8;
+constexpr TColor SystemWindow = clSystemColor | 5;
+constexpr TColor SystemFace = clSystemColor | 15;
+constexpr TColor SystemHighlight = clSystemColor | 20;
 
 constexpr bool IsSystemColor(TColor Color) { return (Color & clSystemColor) != 0; }

@@ -90,45 +90,45 @@ private:
 
 } // namespace
 
-TMyLog::~TMyLog() { CloseFile(); }
+TEventLog::~TEventLog() { CloseFile(); }
 
-void TMyLog::SetBaseName(const std::string& Value)
+void TEventLog::SetBaseName(const std::string& Value)
 {
     TLockGuard guard(Lock);
     BaseName = Value;
 }
 
-void TMyLog::SetMaxSize(int32_t Value)
+void TEventLog::SetMaxSize(int32_t Value)
 {
     TLockGuard guard(Lock);
     MaxSizeBytes = Value;
 }
 
-void TMyLog::SetMaxCount(int32_t Value)
+void TEventLog::SetMaxCount(int32_t Value)
 {
     TLockGuard guard(Lock);
     MaxFiles = Value;
 }
 
-int32_t TMyLog::MaxSize()
+int32_t TEventLog::MaxSize()
 {
     TLockGuard guard(Lock);
     return MaxSizeBytes;
 }
 
-int32_t TMyLog::MaxCount()
+int32_t TEventLog::MaxCount()
 {
     TLockGuard guard(Lock);
     return MaxFiles;
 }
 
-std::string TMyLog::FileName()
+std::string TEventLog::FileName()
 {
     TLockGuard guard(Lock);
     return CurrentName;
 }
 
-void TMyLog::AddEvent(TColor Color, const std::string& Text)
+void TEventLog::AddEvent(TColor Color, const std::string& Text)
 {
     TSpinLockGuard guard(Lock);
     const int64_t now = NowMs();
@@ -143,7 +143,7 @@ void TMyLog::AddEvent(TColor Color, const std::string& Text)
     Rotate();
 }
 
-void TMyLog::WriteRow(TColor Color, const std::string& Text, int64_t EpochMs)
+void TEventLog::WriteRow(TColor Color, const std::string& Text, int64_t EpochMs)
 {
     if (!Handle.IsOpen() || FileSize < 0)
         return;
@@ -155,7 +155,7 @@ void TMyLog::WriteRow(TColor Color, const std::string& Text, int64_t EpochMs)
     FileSize = written ? offset + static_cast<int64_t>(bytes.size()) : Handle.Size();
 }
 
-void TMyLog::Rotate()
+void TEventLog::Rotate()
 {
     TLockGuard guard(Lock);
     CloseFile();
@@ -169,7 +169,7 @@ void TMyLog::Rotate()
     OpenNext();
 }
 
-void TMyLog::OpenNext()
+void TEventLog::OpenNext()
 {
     TLockGuard guard(Lock);
     CloseFile();
@@ -189,7 +189,7 @@ void TMyLog::OpenNext()
     Opening = false;
 }
 
-void TMyLog::CloseFile()
+void TEventLog::CloseFile()
 {
     TLockGuard guard(Lock);
     if (Handle.IsOpen())

@@ -12,12 +12,12 @@
 // that reaches MaxSize is closed and the next number opened; at every change of file the
 // oldest files beyond MaxCount are deleted. Every run starts a new file after the highest
 // number found. Logging never fails to its callers: write errors are not reported.
-class TMyLog {
+class TEventLog {
 public:
-    TMyLog() = default;
-    ~TMyLog();
-    TMyLog(const TMyLog&) = delete;
-    TMyLog& operator=(const TMyLog&) = delete;
+    TEventLog() = default;
+    ~TEventLog();
+    TEventLog(const TEventLog&) = delete;
+    TEventLog& operator=(const TEventLog&) = delete;
 
     // Set by the owner before the first event: the directory and name stem ("/var/qarn/Log/qarn"),
     // the size limit in bytes (0 or less: no limit) and the count of older files kept.

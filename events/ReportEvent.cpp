@@ -20,16 +20,16 @@ struct TKindLook {
 };
 
 constexpr TKindLook KindLooks[] = {
-    {KindState, clWindow, clNavy, true, clNavy},
-    {KindInfo, clWindow, clNavy, false, 0},
+    {KindState, SystemWindow, clNavy, true, clNavy},
+    {KindInfo, SystemWindow, clNavy, false, 0},
     {KindPhoneOk, clGreen, clBlack, true, clGreen},
-    {KindSiemensProblem, clCream, clDarkRed, true, clSteelBlue},
-    {KindSendFailed, clCream, clRed, true, clRed},
-    {KindRequest, clWindow, clBlue, false, 0},
+    {KindAtPhoneProblem, clCream, clDarkRed, true, clSteelBlue},
+    {KindPhoneFailure, clCream, clRed, true, clRed},
+    {KindRequest, SystemWindow, clBlue, false, 0},
     {KindNotFound, clPaleBlue, clDarkRed, true, clSteelBlue},
-    {KindError, clWindow, clRed, true, clRed},
+    {KindError, SystemWindow, clRed, true, clRed},
 };
-constexpr TKindLook OtherKindLook{0, clWindow, clBlack, true, clBlack};
+constexpr TKindLook OtherKindLook{0, SystemWindow, clBlack, true, clBlack};
 
 const TKindLook& LookOf(int Kind)
 {
@@ -55,6 +55,6 @@ void ReportEvent(int Kind, const std::string& Text)
     const TKindLook& look = LookOf(Kind);
     if (TTerminal* terminal = App().Terminal)
         terminal->AddLine(look.Background, look.TextColor, TickStamp() + Text);
-    if (TMyLog* log = App().EventLog; log != nullptr && look.Logged)
+    if (TEventLog* log = App().EventLog; log != nullptr && look.Logged)
         log->AddEvent(look.LogColor, Text);
 }

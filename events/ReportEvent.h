@@ -6,8 +6,8 @@ enum : int {
     KindState = 1,          // server state at start-up, logged
     KindInfo = 11,          // start-up information, terminal only
     KindPhoneOk = 20,       // successful phone work
-    KindSiemensProblem = 21,// problems polling a Siemens phone
-    KindSendFailed = 22,    // sending refused or failed; Nokia polling problems
+    KindAtPhoneProblem = 21,// problems polling a Siemens phone
+    KindPhoneFailure = 22,    // sending refused or failed; Nokia polling problems
     KindRequest = 30,       // an HTTP request served, terminal only
     KindNotFound = 31,      // a requested file not found
     KindError = 100,        // errors

@@ -14,7 +14,7 @@ void ShiftOut(std::array<int32_t, N>& Ring)
 
 } // namespace
 
-void TMyStat::Increment()
+void TTrafficCounter::Increment()
 {
     TLockGuard guard(Lock);
     ++Seconds.back();
@@ -23,7 +23,7 @@ void TMyStat::Increment()
     ++Total;
 }
 
-void TMyStat::Tick()
+void TTrafficCounter::Tick()
 {
     TLockGuard guard(Lock);
     ShiftOut(Seconds);
@@ -37,31 +37,31 @@ void TMyStat::Tick()
     ShiftOut(Hours);
 }
 
-int32_t TMyStat::SumMinute()
+int32_t TTrafficCounter::SumMinute()
 {
     TLockGuard guard(Lock);
     return std::accumulate(Seconds.begin(), Seconds.end(), 0);
 }
 
-int32_t TMyStat::SumHour()
+int32_t TTrafficCounter::SumHour()
 {
     TLockGuard guard(Lock);
     return std::accumulate(Minutes.begin(), Minutes.end(), 0);
 }
 
-int32_t TMyStat::SumDay()
+int32_t TTrafficCounter::SumDay()
 {
     TLockGuard guard(Lock);
     return std::accumulate(Hours.begin(), Hours.end(), 0);
 }
 
-int32_t TMyStat::TotalCount()
+int32_t TTrafficCounter::TotalCount()
 {
     TLockGuard guard(Lock);
     return Total;
 }
 
-std::string TMyStat::AsText()
+std::string TTrafficCounter::AsText()
 {
     const int32_t minute = SumMinute();
     const int32_t hour = SumHour();

@@ -7,7 +7,7 @@
 
 // Counts one kind of event over sliding windows of the last minute, hour and day, and in
 // total. Tick() advances time by one second; windows are not aligned to the clock.
-class TMyStat {
+class TTrafficCounter {
 public:
     void Increment();
     void Tick();

@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
     const std::string_view hex(reinterpret_cast<const char*>(Data), Size);
-    TGSM_SMSMessage message;
+    TSmsMessage message;
     message.Text = u"untouched";
     if (DecodeHexPdu(hex, message)) {
         Require(message.Text.size() <= 255, "a text no longer than a unit can carry");

@@ -12,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(Data), Size);
-    const std::u16string wide = Utf8ToWide(bytes);
+    const std::u16string wide = DecodeFormUtf8(bytes);
     if (wide.size() > Size)
         std::abort();
     if (WideToCp1251(wide).size() != wide.size())

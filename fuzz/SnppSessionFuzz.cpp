@@ -14,11 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     if (Size == 0)
         return 0;
     const uint8_t answers = Data[0];
-    TSnppSession session("Qarn 1.0.0.1 - SNPP to SMS gateway ", [answers](TSnppPrm& Prm) {
+    TSnppSession session("Qarn 1.0.0.1 - SNPP to SMS gateway ", [answers](TSnppQuery& Query) {
         // Two bits per operation: results 0, 1, 2 and an unknown 3.
-        Prm.Result = (answers >> (2 * (static_cast<int>(Prm.Operation) % 4))) & 3;
-        if (Prm.Operation == TSnppOperation::Connect)
-            Prm.Result = 0;
+        Query.Result = (answers >> (2 * (static_cast<int>(Query.Operation) % 4))) & 3;
+        if (Query.Operation == TSnppOperation::Connect)
+            Query.Result = 0;
     }, "127.0.0.1");
     session.Start();
     const std::string_view input(reinterpret_cast<const char*>(Data) + 1, Size - 1);

@@ -41,7 +41,7 @@ std::string ReadAll(const std::string& Path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void OpenNameValue(TMyTable& Table)
+void OpenNameValue(TTableFile& Table)
 {
     Table.SetFieldCount(2);
     Table.Field(1)->SetIndexed(true);
@@ -49,7 +49,7 @@ void OpenNameValue(TMyTable& Table)
     Table.Open(TablePath(), "");
 }
 
-std::vector<TDirectoryEntry> Entries(const TMyTable& Table)
+std::vector<TDirectoryEntry> Entries(const TTableFile& Table)
 {
     std::vector<TDirectoryEntry> entries;
     for (int32_t recNo = 1; recNo <= Table.EntryCount(); ++recNo)
@@ -77,14 +77,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     const std::string original(reinterpret_cast<const char*>(Data), Size);
     std::ofstream(TablePath(), std::ios::binary | std::ios::trunc) << original;
 
-    TMyTable::TLimits small;
+    TTableFile::TLimits small;
     small.ScanChunk = 64; // records across chunk borders are verified by reading them again
-    TMyTable chunked(small);
+    TTableFile chunked(small);
     OpenNameValue(chunked);
     const std::vector<TDirectoryEntry> before = Entries(chunked);
     chunked.Close();
 
-    TMyTable table;
+    TTableFile table;
     OpenNameValue(table);
     const std::vector<TDirectoryEntry> entries = Entries(table);
     Require(entries.size() == before.size(), "chunk size changed the directory");
@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     const std::string longer(Size % 300, 'v');
     if (!names.empty()) {
         table.Field(1)->SetSearchValue(names.front());
-        Require(table.Search([&](TMyTable& t, TMyRecordContext& c) {
+        Require(table.Search([&](TTableFile& t, TRecordVisit& c) {
             mark(t.Entry(c.RecNo));
             t.Field(2)->SetValue(longer);
             c.Action = TRecordAction::Rewrite;
@@ -120,13 +120,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     }
     if (names.size() > 1) {
         table.Field(1)->SetSearchValue(names.back());
-        Require(table.Search([&](TMyTable& t, TMyRecordContext& c) {
+        Require(table.Search([&](TTableFile& t, TRecordVisit& c) {
             mark(t.Entry(c.RecNo));
             c.Action = TRecordAction::Delete;
         }),
                 "delete failed");
     }
-    Require(table.Insert([](TMyTable& t, TMyRecordContext&) {
+    Require(table.Insert([](TTableFile& t, TRecordVisit&) {
         t.Field(1)->SetValue("FuzzNew");
         t.Field(2)->SetValue("inserted");
     }),
@@ -138,12 +138,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     for (size_t i = 0; i < original.size(); ++i)
         Require(reusable[i] || after[i] == original[i], "a byte outside free space and touched records changed");
 
-    TMyTable reopened;
+    TTableFile reopened;
     OpenNameValue(reopened);
     CheckDirectory(Entries(reopened), after);
     reopened.Field(1)->SetSearchValue("FuzzNew");
     bool found = false;
-    reopened.Search([&](TMyTable& t, TMyRecordContext& c) {
+    reopened.Search([&](TTableFile& t, TRecordVisit& c) {
         found = found || t.Field(2)->Value() == "inserted";
         c.Continue = true;
     });

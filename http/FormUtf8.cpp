@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-std::u16string Utf8ToWide(std::string_view Bytes)
+std::u16string DecodeFormUtf8(std::string_view Bytes)
 {
     std::u16string wide;
     uint32_t code = 0;

@@ -6,4 +6,4 @@
 // taken, a new lead byte drops an unfinished sequence, an ASCII byte inside one is emitted and
 // the sequence goes on, a stray continuation byte gives nothing, and code points above U+FFFF
 // keep their low 16 bits. "\xD0\x9F" -> u"\u041F".
-std::u16string Utf8ToWide(std::string_view Bytes);
+std::u16string DecodeFormUtf8(std::string_view Bytes);

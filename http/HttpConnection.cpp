@@ -11,12 +11,12 @@ constexpr size_t FileChunkBytes = 8192;
 
 } // namespace
 
-TWebClient::TWebClient(TWebServer& Server, TSocket Connection)
+THttpConnection::THttpConnection(THttpServer& Server, TSocket Connection)
     : Server(Server), Socket(Connection), SendTimeoutMs(Server.SendTimeout() * 1000)
 {
 }
 
-void TWebClient::Execute()
+void THttpConnection::Execute()
 {
     Server.ConnectionCount.fetch_add(1);
     if (Serve())
@@ -26,7 +26,7 @@ void TWebClient::Execute()
     Server.ClientCount.fetch_sub(1);
 }
 
-bool TWebClient::Serve()
+bool THttpConnection::Serve()
 {
     PeerAddress = SocketPeerAddress(Socket);
     StatusText.clear();
@@ -56,9 +56,9 @@ bool TWebClient::Serve()
     return true;
 }
 
-void TWebClient::CallHandler(THttpMethod Dispatch)
+void THttpConnection::CallHandler(THttpMethod Dispatch)
 {
-    const TWebHandler* handler = nullptr;
+    const THttpHandler* handler = nullptr;
     switch (Dispatch) {
     case THttpMethod::None:
         return;
@@ -78,14 +78,14 @@ void TWebClient::CallHandler(THttpMethod Dispatch)
 
 // Half-close, then read until the peer closes so the reply is not cut by a reset; a peer
 // that keeps sending is dropped after one receive time-out in all.
-void TWebClient::Close()
+void THttpConnection::Close()
 {
     ShutdownSocketSend(Socket);
     DrainSocket(Socket, Server.RecvTimeout() * 1000);
     CloseSocket(Socket);
 }
 
-bool TWebClient::ReadExact(std::string& Text, int Count)
+bool THttpConnection::ReadExact(std::string& Text, int Count)
 {
     Text.clear();
     if (Count <= 0)
@@ -101,7 +101,7 @@ bool TWebClient::ReadExact(std::string& Text, int Count)
     return true;
 }
 
-bool TWebClient::ReadUntil(std::string& Text, std::string_view Delimiter, size_t Limit)
+bool THttpConnection::ReadUntil(std::string& Text, std::string_view Delimiter, size_t Limit)
 {
     Text.clear();
     if (Limit == 0)
@@ -119,14 +119,14 @@ bool TWebClient::ReadUntil(std::string& Text, std::string_view Delimiter, size_t
     return false;
 }
 
-bool TWebClient::SendData(const void* Buffer, size_t Count)
+bool THttpConnection::SendData(const void* Buffer, size_t Count)
 {
     return SendAllOnSocket(Socket, Buffer, Count, SendTimeoutMs);
 }
 
-bool TWebClient::SendString(std::string_view Text) { return SendData(Text.data(), Text.size()); }
+bool THttpConnection::SendString(std::string_view Text) { return SendData(Text.data(), Text.size()); }
 
-bool TWebClient::SendFile(const std::string& FileName)
+bool THttpConnection::SendFile(const std::string& FileName)
 {
     TFile file;
     if (!file.Open(FileName, TOpenMode::ReadOnly))

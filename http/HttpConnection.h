@@ -7,16 +7,16 @@
 #include "platform/Socket.h"
 #include "platform/Thread.h"
 
-class TWebServer;
+class THttpServer;
 
 // One connection, one request, one reply: reads and parses the request, calls the
 // server's handler for its method, lingers, closes and frees itself. Handlers read the
 // request fields and answer through the send operations.
-class TWebClient : public TThread, public THttpRequest {
+class THttpConnection : public TThread, public THttpRequest {
 public:
     // Owns Connection from here on.
-    TWebClient(TWebServer& Server, TSocket Connection);
-    ~TWebClient() override = default;
+    THttpConnection(THttpServer& Server, TSocket Connection);
+    ~THttpConnection() override = default;
 
     // Receives exactly Count bytes into Text; false on an error, a time-out or an early close.
     bool ReadExact(std::string& Text, int Count);
@@ -30,7 +30,7 @@ public:
     // Sends the file at FileName in 8192-byte pieces; a file that cannot be opened sends nothing.
     bool SendFile(const std::string& FileName);
 
-    TWebServer& Server;
+    THttpServer& Server;
     const TSocket Socket;
 
 protected:

@@ -11,9 +11,9 @@ constexpr int AcceptBackoffMs = 100;
 
 } // namespace
 
-TWebServer::TWebServer(int LingerMs) : LingerMs(LingerMs) {}
+THttpServer::THttpServer(int LingerMs) : LingerMs(LingerMs) {}
 
-TWebServer::~TWebServer()
+THttpServer::~THttpServer()
 {
     Terminate();
     if (Socket != InvalidSocket)
@@ -24,25 +24,25 @@ TWebServer::~TWebServer()
     CloseSocket(Socket);
 }
 
-void TWebServer::SetRecvTimeout(int Seconds)
+void THttpServer::SetRecvTimeout(int Seconds)
 {
     if (Seconds > 0)
         RecvTimeoutSeconds = Seconds;
 }
 
-void TWebServer::SetSendTimeout(int Seconds)
+void THttpServer::SetSendTimeout(int Seconds)
 {
     if (Seconds > 0)
         SendTimeoutSeconds = Seconds;
 }
 
-void TWebServer::SetMaxConnections(int Count)
+void THttpServer::SetMaxConnections(int Count)
 {
     if (Count > 0)
         MaxConnectionCount = Count;
 }
 
-bool TWebServer::StartServer()
+bool THttpServer::StartServer()
 {
     Socket = CreateBoundTcpSocket(Port);
     if (Socket == InvalidSocket)
@@ -54,7 +54,7 @@ bool TWebServer::StartServer()
     return true;
 }
 
-void TWebServer::Execute()
+void THttpServer::Execute()
 {
     while (ActiveFlag.load() && !Terminated()) {
         const TSocket connection = AcceptSocket(Socket);
@@ -67,7 +67,7 @@ void TWebServer::Execute()
     }
 }
 
-void TWebServer::Admit(TSocket Connection)
+void THttpServer::Admit(TSocket Connection)
 {
     // Over the limit the connection is closed before a byte is sent.
     if (ConnectionCount.load() >= MaxConnectionCount || !SetSocketSendTimeout(Connection, SendTimeoutSeconds * 1000) ||
@@ -75,7 +75,7 @@ void TWebServer::Admit(TSocket Connection)
         CloseSocket(Connection);
         return;
     }
-    auto* client = new TWebClient(*this, Connection);
+    auto* client = new THttpConnection(*this, Connection);
     client->SetFreeOnTerminate(true);
     client->SetPriority(TThreadPriority::Lowest);
     ClientCount.fetch_add(1);

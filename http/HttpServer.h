@@ -5,20 +5,20 @@
 #include "platform/Socket.h"
 #include "platform/Thread.h"
 
-class TWebClient;
+class THttpConnection;
 
 // A page dispatcher; runs on the connection's own thread.
-using TWebHandler = std::function<void(TWebClient&)>;
+using THttpHandler = std::function<void(THttpConnection&)>;
 
 // The HTTP listener: one listening socket on the wildcard address, one self-freeing
-// TWebClient thread per accepted connection, at most MaxConnections at once.
-class TWebServer : public TThread {
+// THttpConnection thread per accepted connection, at most MaxConnections at once.
+class THttpServer : public TThread {
 public:
     // LingerMs: how long a connection stays open after its reply (400 in the program).
-    explicit TWebServer(int LingerMs = 400);
+    explicit THttpServer(int LingerMs = 400);
     // Stops listening and waits until every connection has ended. The program never
     // destroys its server; tests do.
-    ~TWebServer() override;
+    ~THttpServer() override;
 
     // Seconds, or a count; a value of 0 or less is ignored.
     void SetRecvTimeout(int Seconds);
@@ -37,15 +37,15 @@ public:
 
     // Set before StartServer.
     int Port = 80;
-    TWebHandler OnGet;  // GET without a query
-    TWebHandler OnPost; // POST, and GET with a query
-    TWebHandler OnHead;
+    THttpHandler OnGet;  // GET without a query
+    THttpHandler OnPost; // POST, and GET with a query
+    THttpHandler OnHead;
 
 protected:
     void Execute() override;
 
 private:
-    friend class TWebClient;
+    friend class THttpConnection;
     void Admit(TSocket Connection);
 
     const int LingerMs;
@@ -58,6 +58,6 @@ private:
     int MaxConnectionCount = 100;
     // Connection threads that have started and not yet ended (the limit test reads it).
     std::atomic<int> ConnectionCount{0};
-    // TWebClient objects handed a connection and not yet done with this server.
+    // THttpConnection objects handed a connection and not yet done with this server.
     std::atomic<int> ClientCount{0};
 };

@@ -9,27 +9,27 @@ int LingerSeconds(int SendTimeoutMs) { return (SendTimeoutMs + 999) / 1000; }
 
 } // namespace
 
-TMyTcp::~TMyTcp() { CloseSocket(Socket); }
+TTcpConnection::~TTcpConnection() { CloseSocket(Socket); }
 
-void TMyTcp::SetRecvTimeout(int Milliseconds)
+void TTcpConnection::SetRecvTimeout(int Milliseconds)
 {
     if (Milliseconds > 0)
         RecvTimeoutMs.store(Milliseconds);
 }
 
-void TMyTcp::SetSendTimeout(int Milliseconds)
+void TTcpConnection::SetSendTimeout(int Milliseconds)
 {
     if (Milliseconds > 0)
         SendTimeoutMs.store(Milliseconds);
 }
 
-bool TMyTcp::Bind()
+bool TTcpConnection::Bind()
 {
     Socket = CreateBoundTcpSocket(Port());
     return Socket != InvalidSocket;
 }
 
-void TMyTcp::ApplyOptions()
+void TTcpConnection::ApplyOptions()
 {
     if (Socket == InvalidSocket)
         return;
@@ -39,7 +39,7 @@ void TMyTcp::ApplyOptions()
     SetSocketSendTimeout(Socket, SendTimeout());
 }
 
-bool TMyTcp::RecvExact(char* Buffer, size_t Count)
+bool TTcpConnection::RecvExact(char* Buffer, size_t Count)
 {
     while (Count > 0) {
         const int received = RecvSocket(Socket, Buffer, Count);
@@ -51,7 +51,7 @@ bool TMyTcp::RecvExact(char* Buffer, size_t Count)
     return true;
 }
 
-bool TMyTcp::RecvUntil(std::string& Text, std::string_view Terminator, size_t MaxLength)
+bool TTcpConnection::RecvUntil(std::string& Text, std::string_view Terminator, size_t MaxLength)
 {
     if (MaxLength == 0) {
         Text.clear();
@@ -78,14 +78,14 @@ bool TMyTcp::RecvUntil(std::string& Text, std::string_view Terminator, size_t Ma
     }
 }
 
-bool TMyTcp::SendAll(const char* Buffer, size_t Count)
+bool TTcpConnection::SendAll(const char* Buffer, size_t Count)
 {
     return SendAllOnSocket(Socket, Buffer, Count, SendTimeout());
 }
 
-bool TMyTcp::SendString(std::string_view Text) { return SendAll(Text.data(), Text.size()); }
+bool TTcpConnection::SendString(std::string_view Text) { return SendAll(Text.data(), Text.size()); }
 
-void TMyTcp::Disconnect()
+void TTcpConnection::Disconnect()
 {
     if (Socket == InvalidSocket)
         return;

@@ -9,13 +9,13 @@
 
 // A thread that owns one blocking TCP socket: the listening socket of a server, or the
 // accepted connection of a connection thread. Failures are reported as false.
-class TMyTcp : public TThread {
+class TTcpConnection : public TThread {
 public:
     // A listener: the socket comes from Bind.
-    TMyTcp() = default;
+    TTcpConnection() = default;
     // A connection thread for an accepted socket, which it closes.
-    explicit TMyTcp(TSocket Accepted) : Socket(Accepted) {}
-    ~TMyTcp() override;
+    explicit TTcpConnection(TSocket Accepted) : Socket(Accepted) {}
+    ~TTcpConnection() override;
 
     int Port() const { return PortValue.load(); }
     void SetPort(int Value) { PortValue.store(Value); }

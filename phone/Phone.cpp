@@ -19,26 +19,26 @@ std::unique_ptr<TPhoneProtocol> CreateProtocol(TCustomGSMPhone& Phone, const TPh
 
 } // namespace
 
-TGSMPhone::TGSMPhone(int32_t PhoneType, const TPhoneLimits& Limits)
+TPhone::TPhone(int32_t PhoneType, const TPhoneLimits& Limits)
     : TCustomGSMPhone(PhoneType), Protocol(CreateProtocol(*this, Limits)), SendLimits(Limits.Send)
 {
 }
 
 // The worker uses the protocol and the port: it ends before either goes.
-TGSMPhone::~TGSMPhone()
+TPhone::~TPhone()
 {
     Terminate();
     WaitFor();
     ClosePort();
 }
 
-void TGSMPhone::Execute()
+void TPhone::Execute()
 {
     if (Protocol)
         Protocol->RunWorker();
 }
 
-int TGSMPhone::AtCommand(const std::string& Command, std::string& Reply)
+int TPhone::AtCommand(const std::string& Command, std::string& Reply)
 {
     Reply.clear();
     if (PhoneType != 1)
@@ -46,42 +46,42 @@ int TGSMPhone::AtCommand(const std::string& Command, std::string& Reply)
     return static_cast<TAtProtocol&>(*Protocol).AtCommand(Command, Reply);
 }
 
-int TGSMPhone::ConnectPhone()
+int TPhone::ConnectPhone()
 {
     return Protocol ? Protocol->ConnectPhone() : gsmNotSupported;
 }
 
-int TGSMPhone::ReadNetworkState()
+int TPhone::ReadNetworkState()
 {
     return Protocol ? Protocol->ReadNetworkState() : gsmNotSupported;
 }
 
-int TGSMPhone::ReadPhoneStatus()
+int TPhone::ReadPhoneStatus()
 {
     return Protocol ? Protocol->ReadPhoneStatus() : gsmNotSupported;
 }
 
-int TGSMPhone::ReadMemoryStatus()
+int TPhone::ReadMemoryStatus()
 {
     return Protocol ? Protocol->ReadMemoryStatus() : gsmNotSupported;
 }
 
-int TGSMPhone::ReadSmsStatus()
+int TPhone::ReadSmsStatus()
 {
     return Protocol ? Protocol->ReadSmsStatus() : gsmNotSupported;
 }
 
-int TGSMPhone::ReadMessage(int32_t& Location, TGSM_SMSMessage& Message)
+int TPhone::ReadMessage(int32_t& Location, TSmsMessage& Message)
 {
     return Protocol ? Protocol->ReadMessage(Location, Message) : gsmNotSupported;
 }
 
-int TGSMPhone::DeleteMessage(int32_t Location)
+int TPhone::DeleteMessage(int32_t Location)
 {
     return Protocol ? Protocol->DeleteMessage(Location) : gsmNotSupported;
 }
 
-int TGSMPhone::SubmitMessage(TGSM_SMSMessage& Message)
+int TPhone::SubmitMessage(TSmsMessage& Message)
 {
     return Protocol ? Protocol->SubmitMessage(Message) : gsmNotSupported;
 }

@@ -9,17 +9,17 @@
 #include "phone/PhoneProtocol.h"
 #include "phone/PhoneResult.h"
 
-struct TGSM_SMSMessage;
-struct TSMS;
+struct TSmsMessage;
+struct TOutgoingText;
 
 // One route's phone: the port and state of TCustomGSMPhone plus the protocol of its family.
 // PhoneType 1 talks AT commands on the calling threads (the worker only idles); PhoneType 0
 // talks the frame protocol, whose receiver is the worker thread. The operations return the
 // codes of gsm/PhoneResult.h; a type without a protocol answers gsmNotSupported.
-class TGSMPhone : public TCustomGSMPhone {
+class TPhone : public TCustomGSMPhone {
 public:
-    explicit TGSMPhone(int32_t PhoneType, const TPhoneLimits& Limits = {});
-    ~TGSMPhone() override;
+    explicit TPhone(int32_t PhoneType, const TPhoneLimits& Limits = {});
+    ~TPhone() override;
 
     // One AT exchange (type 1 only; other types give gsmTimeout): codes 0 to 4 and the reply.
     int AtCommand(const std::string& Command, std::string& Reply);
@@ -30,17 +30,17 @@ public:
     int ReadMemoryStatus();
     int ReadSmsStatus();
     // Location: in for the frame protocol, out (the first message listed) for AT.
-    int ReadMessage(int32_t& Location, TGSM_SMSMessage& Message);
+    int ReadMessage(int32_t& Location, TSmsMessage& Message);
     int DeleteMessage(int32_t Location);
     // Message.ResultText gets the phone's answer (AT: reference, error number or "No link").
-    int SubmitMessage(TGSM_SMSMessage& Message);
+    int SubmitMessage(TSmsMessage& Message);
 
     // Puts Sms.Text on the air to Sms.Number: 7-bit, or UCS2 when any character is 128 or
     // above; a text longer than one part (140 / 65 characters) goes in concatenated parts
     // that share one reference, with a pause after each. Sets Sms.Parts, appends to
     // Sms.Result ("17" for one part, "1:17,2:18," for two) and returns the code of the last
     // submit. Sending is set for the whole call. The caller holds the route's lock.
-    int SendSms(TSMS& Sms);
+    int SendSms(TOutgoingText& Sms);
     // SendSms of an 8-bit text; the code is also left in the record's Status.
     int SendText(const std::string& Number, const std::string& Text);
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-struct TGSM_SMSMessage;
+struct TSmsMessage;
 
 // One phone family's way of carrying out the phone operations (AT commands, or the frame
 // protocol). Each operation returns a result code of gsm/PhoneResult.h and writes the phone's
@@ -19,8 +19,8 @@ public:
     virtual int ReadMemoryStatus() = 0;
     virtual int ReadSmsStatus() = 0;
     // Location: the one to read (frame protocol), or the one the phone listed first (AT).
-    virtual int ReadMessage(int32_t& Location, TGSM_SMSMessage& Message) = 0;
+    virtual int ReadMessage(int32_t& Location, TSmsMessage& Message) = 0;
     virtual int DeleteMessage(int32_t Location) = 0;
     // Writes Message.ResultText (AT: the message reference, the error number or "No link").
-    virtual int SubmitMessage(TGSM_SMSMessage& Message) = 0;
+    virtual int SubmitMessage(TSmsMessage& Message) = 0;
 };

@@ -7,7 +7,7 @@ enum : int {
     gsmEmptyReply = 1,       // AtCommand only: "OK" without any text
     gsmErrorReply = 2,       // AtCommand only: "ERROR", "+CME ERROR" or "+CMS ERROR"
     gsmNoLink = 3,           // the phone did not answer, or no command of an operation was answered
-    gsmTimeout = 4,          // port failure, terminating worker, AtLock not obtained, or no frame reply in time
+    gsmTimeout = 4,          // port failure, terminating worker, ExchangeLock not obtained, or no frame reply in time
     gsmInvalidLocation = 8,  // frame read: the phone rejects the location
     gsmEmptyLocation = 14,   // nothing stored at the location, or no stored message listed
     gsmSubmitFailed = 19,    // the phone or the network refused the submit

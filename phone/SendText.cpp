@@ -24,7 +24,7 @@ bool NeedsUcs2(const std::u16string& Text)
     return std::any_of(Text.begin(), Text.end(), [](char16_t c) { return c >= 128; });
 }
 
-void SetConcatHeader(TGSM_SMSMessage& Message, uint8_t Ref, size_t Parts, size_t Part)
+void SetConcatHeader(TSmsMessage& Message, uint8_t Ref, size_t Parts, size_t Part)
 {
     Message.UdhKind = TUdhKind::Concatenation;
     Message.Udh.fill(0);
@@ -38,10 +38,10 @@ void SetConcatHeader(TGSM_SMSMessage& Message, uint8_t Ref, size_t Parts, size_t
 
 } // namespace
 
-int TGSMPhone::SendSms(TSMS& Sms)
+int TPhone::SendSms(TOutgoingText& Sms)
 {
     Sending.store(true);
-    TGSM_SMSMessage message;
+    TSmsMessage message;
     message.Destination = Sms.Number;
     message.Validity = ValidityMinutes;
     message.Kind = TSmsKind::Submitted;
@@ -82,9 +82,9 @@ int TGSMPhone::SendSms(TSMS& Sms)
     return code;
 }
 
-int TGSMPhone::SendText(const std::string& Number, const std::string& Text)
+int TPhone::SendText(const std::string& Number, const std::string& Text)
 {
-    TSMS sms;
+    TOutgoingText sms;
     sms.Number = Number;
     sms.Text = Cp1251ToWide(Text);
     sms.Status = SendSms(sms);

@@ -13,9 +13,9 @@ namespace {
 
 // One AT phone's check: connect, then poll cycles until the phone stops answering. P is
 // "COM1:" for the phone on COM1.
-class TSiemensCheck : TPhoneCheck {
+class TAtPoll : TPollBase {
 public:
-    explicit TSiemensCheck(TChThread& Thread) : TPhoneCheck(Thread, Prefix) {}
+    explicit TAtPoll(TPhonePoller& Thread) : TPollBase(Thread, Prefix) {}
 
     void Run()
     {
@@ -40,7 +40,7 @@ private:
             Thread.Wait(Thread.Times.SiemensBusyWaitMs);
             return false;
         case gsmNoLink:
-            ReportEvent(KindSiemensProblem, P + " can not connect to phone");
+            ReportEvent(KindAtPhoneProblem, P + " can not connect to phone");
             if (NowMs() - start < Thread.Times.SiemensQuickFailMs)
                 Thread.Wait(Thread.Times.SiemensIdleWaitMs);
             return false;
@@ -61,7 +61,7 @@ private:
     bool Cycle()
     {
         if (Phone.ReadNetworkState() == gsmNoLink)
-            ReportEvent(KindSiemensProblem, P + " can not connect to phone");
+            ReportEvent(KindAtPhoneProblem, P + " can not connect to phone");
         if (!Thread.Wait(Thread.Times.SiemensReadWaitMs))
             return false;
         int32_t location = 0;
@@ -74,10 +74,10 @@ private:
         case gsmBusy:
             return true;
         case gsmNoLink:
-            ReportEvent(KindSiemensProblem, P + " can not connect to phone");
+            ReportEvent(KindAtPhoneProblem, P + " can not connect to phone");
             return false;
         default:
-            ReportEvent(KindSiemensProblem, P + "error reading SMS message");
+            ReportEvent(KindAtPhoneProblem, P + "error reading SMS message");
             return false;
         }
     }
@@ -97,10 +97,10 @@ private:
             ReportEvent(KindPhoneOk, P + "delete SMS message " + about);
             break;
         case gsmNoLink:
-            ReportEvent(KindSiemensProblem, P + " can not connect to phone");
+            ReportEvent(KindAtPhoneProblem, P + " can not connect to phone");
             break;
         case gsmPhoneError:
-            ReportEvent(KindSiemensProblem, P + "error deleting SMS message " + about);
+            ReportEvent(KindAtPhoneProblem, P + "error deleting SMS message " + about);
             break;
         default:
             break; // 23: a send holds the phone; the message is read again later
@@ -130,7 +130,7 @@ private:
 
 } // namespace
 
-void CheckSiemensPhone(TChThread& Thread)
+void PollAtPhone(TPhonePoller& Thread)
 {
-    TSiemensCheck(Thread).Run();
+    TAtPoll(Thread).Run();
 }

@@ -14,9 +14,9 @@ namespace {
 constexpr int DeleteAttempts = 3;
 
 // One frame-protocol phone's check: P is "1:" for the phone on COM1.
-class TNokiaCheck : TPhoneCheck {
+class TNokiaPoll : TPollBase {
 public:
-    explicit TNokiaCheck(TChThread& Thread) : TPhoneCheck(Thread, Prefix) {}
+    explicit TNokiaPoll(TPhonePoller& Thread) : TPollBase(Thread, Prefix) {}
 
     void Run()
     {
@@ -33,13 +33,13 @@ private:
             return Thread.Times.NokiaIdleWaitMs;
         Phone.ReadNetworkState();
         if (Phone.ReadMemoryStatus() != gsmOk) {
-            ReportEvent(KindSendFailed, "error reading SMS status");
+            ReportEvent(KindPhoneFailure, "error reading SMS status");
             return Thread.Times.NokiaErrorWaitMs;
         }
         const int32_t locations = Phone.MemoryUsed.load() + Phone.MemoryFree.load();
         Phone.ReadPhoneStatus();
         if (Phone.ReadSmsStatus() != gsmOk) {
-            ReportEvent(KindSendFailed, P + "error reading SMS status");
+            ReportEvent(KindPhoneFailure, P + "error reading SMS status");
             return Thread.Times.NokiaErrorWaitMs;
         }
         Scan(locations, Phone.SmsTotal.load());
@@ -65,7 +65,7 @@ private:
             case gsmEmptyLocation:
                 break;
             default:
-                ReportEvent(KindSendFailed, P + "error reading SMS message");
+                ReportEvent(KindPhoneFailure, P + "error reading SMS message");
                 break;
             }
             if (Remaining > 0 && location < Locations)
@@ -81,7 +81,7 @@ private:
         if (deleted)
             ReportEvent(KindPhoneOk, P + "delete SMS message from " + About());
         else
-            ReportEvent(KindSendFailed, P + "error deleting SMS message from " + About());
+            ReportEvent(KindPhoneFailure, P + "error deleting SMS message from " + About());
     }
 
     // "+12345678901: hello"
@@ -92,7 +92,7 @@ private:
 
 } // namespace
 
-void CheckNokiaPhone(TChThread& Thread)
+void PollNokiaPhone(TPhonePoller& Thread)
 {
-    TNokiaCheck(Thread).Run();
+    TNokiaPoll(Thread).Run();
 }

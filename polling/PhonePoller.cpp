@@ -4,22 +4,22 @@
 
 #include "platform/Clock.h"
 
-TChThread::TChThread(const TPollTimes& Times) : Times(Times) {}
+TPhonePoller::TPhonePoller(const TPollTimes& Times) : Times(Times) {}
 
-TChThread::~TChThread()
+TPhonePoller::~TPhonePoller()
 {
     Terminate();
     WaitFor();
 }
 
-bool TChThread::Wait(int Ms)
+bool TPhonePoller::Wait(int Ms)
 {
     for (int left = Ms; left > 0 && !Terminated(); left -= Times.StepMs)
         SleepMs(std::min(left, Times.StepMs));
     return !Terminated();
 }
 
-void TChThread::Execute()
+void TPhonePoller::Execute()
 {
     while (!Terminated()) {
         if (OnCheck)

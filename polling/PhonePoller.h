@@ -7,17 +7,17 @@
 
 // A route's check thread: runs its handler, which loops until the thread is told to stop,
 // or idles when it has none. Created suspended; OnCheck and RouteNo are set before Resume.
-class TChThread : public TThread {
+class TPhonePoller : public TThread {
 public:
-    using THandler = std::function<void(TChThread&)>;
+    using THandler = std::function<void(TPhonePoller&)>;
 
-    explicit TChThread(const TPollTimes& Times = {});
-    ~TChThread() override; // stops the thread and waits for it
+    explicit TPhonePoller(const TPollTimes& Times = {});
+    ~TPhonePoller() override; // stops the thread and waits for it
 
     // Waits Ms in steps of Times.StepMs; false as soon as the thread is told to stop.
     bool Wait(int Ms);
 
-    THandler OnCheck;    // CheckNokiaPhone, CheckSiemensPhone, or empty
+    THandler OnCheck;    // PollNokiaPhone, PollAtPhone, or empty
     int32_t RouteNo = 0; // 1 to 3
     const TPollTimes Times;
 
@@ -28,5 +28,5 @@ protected:
 // The handlers, one per phone family: they keep the phone's state fresh and move every
 // received message into a file of the message directory, deleting it from the phone only
 // once its file is on the disk.
-void CheckNokiaPhone(TChThread& Thread);
-void CheckSiemensPhone(TChThread& Thread);
+void PollNokiaPhone(TPhonePoller& Thread);
+void PollAtPhone(TPhonePoller& Thread);

@@ -4,7 +4,7 @@
 #include "polling/PhonePoller.h"
 #include "routing/RouteTable.h"
 
-TPhoneCheck::TPhoneCheck(TChThread& Thread, std::string (*Prefix)(const std::string& PortNumber))
+TPollBase::TPollBase(TPhonePoller& Thread, std::string (*Prefix)(const std::string& PortNumber))
     : Thread(Thread), Route(::Route(Thread.RouteNo)), Phone(*Route.Phone.load()), P(Prefix(Phone.PortNumber.Get()))
 {
 }

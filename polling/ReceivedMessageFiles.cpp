@@ -29,13 +29,13 @@ const char* CodepageText(TSmsCoding Coding)
 }
 
 // The whole header, its length octet included: 05 00 03 2A 03 02 gives "0500032A0302".
-std::string UdhHex(const TGSM_SMSMessage& Message)
+std::string UdhHex(const TSmsMessage& Message)
 {
     return OctetsToHex(std::span<const uint8_t>(Message.Udh.data(), size_t{Message.Udh[0]} + 1));
 }
 
 // "Type: ..." with its line end, or nothing for a message without header.
-std::string TypeLine(const TGSM_SMSMessage& Message)
+std::string TypeLine(const TSmsMessage& Message)
 {
     switch (Message.UdhKind) {
     case TUdhKind::None:
@@ -66,7 +66,7 @@ std::string ErrorText(int Error) { return Error != 0 ? std::strerror(Error) : "u
 
 } // namespace
 
-std::string ReceivedMessageText(const TGSM_SMSMessage& Message)
+std::string ReceivedMessageText(const TSmsMessage& Message)
 {
     std::string text;
     text += "Location (index): " + std::to_string(Message.Location) + LineEnd;
@@ -86,7 +86,7 @@ std::string InSmsFileName(uint32_t Counter)
     return std::string("insms") + digits + ".txt";
 }
 
-bool TReceivedMessageFiles::Save(const std::string& Dir, const TGSM_SMSMessage& Message)
+bool TReceivedMessageFiles::Save(const std::string& Dir, const TSmsMessage& Message)
 {
     TLockGuard guard(Lock);
     std::string name;
@@ -125,7 +125,7 @@ bool TReceivedMessageFiles::Write(const std::string& Dir, const std::string& Tex
     return done;
 }
 
-bool SaveReceivedMessage(const TGSM_SMSMessage& Message)
+bool SaveReceivedMessage(const TSmsMessage& Message)
 {
     static auto* files = new TReceivedMessageFiles;
     return files->Save(App().MsgPath, Message);

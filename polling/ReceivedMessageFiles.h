@@ -4,7 +4,7 @@
 
 #include "platform/CriticalSection.h"
 
-struct TGSM_SMSMessage;
+struct TSmsMessage;
 
 // The file text of a received message, Windows-1251, each line ended by CR LF:
 //   Location (index): 3
@@ -14,7 +14,7 @@ struct TGSM_SMSMessage;
 //   Codepage: 7 bit
 //   Type: concatenated messages (part 2 from 3      <- only with a header; no ")"
 //   Message Text: hello
-std::string ReceivedMessageText(const TGSM_SMSMessage& Message);
+std::string ReceivedMessageText(const TSmsMessage& Message);
 
 // "insms" + Counter in upper-case hexadecimal of at least 4 digits + ".txt": insms000A.txt.
 std::string InSmsFileName(uint32_t Counter);
@@ -28,7 +28,7 @@ public:
     // Writes Message to the next free name of Dir (ending with "/"); true once it is on the
     // disk. A failure is reported as kind 100 "Can not write file <name>, error: <reason>"
     // and leaves no file behind; the counter then stays where it was.
-    bool Save(const std::string& Dir, const TGSM_SMSMessage& Message);
+    bool Save(const std::string& Dir, const TSmsMessage& Message);
 
 private:
     bool Write(const std::string& Dir, const std::string& Text, std::string& Name, int& Error);
@@ -40,4 +40,4 @@ private:
 // Saves Message in the program's message directory (App().MsgPath) with the process-wide
 // counter, 0 at start: the first name tried is insms0001.txt. Called by the check threads
 // right after a read and before the delete, which must not happen when this gives false.
-bool SaveReceivedMessage(const TGSM_SMSMessage& Message);
+bool SaveReceivedMessage(const TSmsMessage& Message);

@@ -13,13 +13,13 @@ bool CoveredBy(std::string_view Prefix, std::string_view Number)
 
 } // namespace
 
-std::array<TGSMInterface, RouteCount>& Routes()
+std::array<TRoute, RouteCount>& Routes()
 {
-    static auto* routes = new std::array<TGSMInterface, RouteCount>;
+    static auto* routes = new std::array<TRoute, RouteCount>;
     return *routes;
 }
 
-TGSMInterface& Route(int RouteNo) { return Routes().at(static_cast<size_t>(RouteNo - 1)); }
+TRoute& Route(int RouteNo) { return Routes().at(static_cast<size_t>(RouteNo - 1)); }
 
 bool PrefixListCovers(std::string_view List, std::string_view Number)
 {
@@ -39,7 +39,7 @@ bool PrefixListCovers(std::string_view List, std::string_view Number)
     return false;
 }
 
-bool PrefixMatches(int RouteNo, const std::string& Number)
+bool RouteCovers(int RouteNo, const std::string& Number)
 {
     return PrefixListCovers(Route(RouteNo).PhonePrefix, Number);
 }
@@ -47,11 +47,11 @@ bool PrefixMatches(int RouteNo, const std::string& Number)
 std::optional<int> SelectRoute(const std::string& Number)
 {
     for (int n = 1; n <= RouteCount; ++n) {
-        const TGSMInterface& route = Route(n);
+        const TRoute& route = Route(n);
         if (!route.Enabled.load())
             continue;
-        const TGSMPhone* phone = route.Phone.load();
-        if (phone != nullptr && phone->Connected.load() && PrefixMatches(n, Number))
+        const TPhone* phone = route.Phone.load();
+        if (phone != nullptr && phone->Connected.load() && RouteCovers(n, Number))
             return n;
     }
     return std::nullopt;
@@ -59,8 +59,8 @@ std::optional<int> SelectRoute(const std::string& Number)
 
 bool AnyRouteSending()
 {
-    for (const TGSMInterface& route : Routes()) {
-        const TGSMPhone* phone = route.Phone.load();
+    for (const TRoute& route : Routes()) {
+        const TPhone* phone = route.Phone.load();
         if (phone != nullptr && phone->Sending.load())
             return true;
     }

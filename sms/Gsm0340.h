@@ -2,7 +2,7 @@
 #include <cstdint>
 
 // Wire constants of GSM 03.40 (transfer units) and GSM 03.38 (coding schemes) that the codec uses.
-namespace gsm0340 {
+namespace Gsm0340 {
 
 // First octet of a transfer unit
 inline constexpr uint8_t MtiSubmit = 0x01;        // TP-MTI 01: SMS-SUBMIT
@@ -45,4 +45,4 @@ inline constexpr uint8_t VpBeyondWeeks = 0xA9;    // longer than 63 weeks: sent 
 inline constexpr int TimeStampOctets = 7;         // six date/time octets and the zone octet
 inline constexpr uint8_t TzNegative = 0x08;       // zone octet bit 3: behind GMT
 
-} // namespace gsm0340
+} // namespace Gsm0340

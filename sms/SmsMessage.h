@@ -66,7 +66,7 @@ struct TGSM_MessageCenter {
 };
 
 // The one message record for sending and receiving.
-struct TGSM_SMSMessage {
+struct TSmsMessage {
     std::string Time;              // centre time stamp "12.03.2003 14:05:09"
     std::string TimeZone;          // zone of Time in whole hours, "-3" when negative
     std::string DischargeTime;     // status reports: discharge time, same form
@@ -91,7 +91,7 @@ struct TGSM_SMSMessage {
 };
 
 // A send request handed to SendSms.
-struct TSMS {
+struct TOutgoingText {
     std::string Number;  // destination, digits with an optional leading "+"
     std::u16string Text; // message text
     std::string Result;  // per-part result text built by SendSms

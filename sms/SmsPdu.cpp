@@ -36,7 +36,7 @@ void AppendSwapped(std::string& Out, uint8_t Octet)
 std::string DecodeDigits(uint8_t Type, std::span<const uint8_t> Digits)
 {
     std::string number;
-    if (Type == gsm0340::TonInternational || Type == gsm0340::TonInternationalNoPlan)
+    if (Type == Gsm0340::TonInternational || Type == Gsm0340::TonInternationalNoPlan)
         number += '+';
     for (uint8_t octet : Digits) {
         for (int half : {octet & 0x0F, octet >> 4}) {
@@ -102,9 +102,9 @@ int HexDigit(char C)
 // The header's first element identifier names its kind.
 TUdhKind UdhKindOf(uint8_t FirstIei)
 {
-    if (FirstIei == gsm0340::IeiConcatenation)
+    if (FirstIei == Gsm0340::IeiConcatenation)
         return TUdhKind::Concatenation;
-    if (FirstIei == gsm0340::IeiPortAddressing)
+    if (FirstIei == Gsm0340::IeiPortAddressing)
         return TUdhKind::PortAddressing;
     return TUdhKind::Other;
 }
@@ -113,7 +113,7 @@ TUdhKind UdhKindOf(uint8_t FirstIei)
 int AppendAddress(std::string_view Number, std::vector<uint8_t>& Out)
 {
     if (Number.empty()) {
-        Out.push_back(gsm0340::TonNone);
+        Out.push_back(Gsm0340::TonNone);
         return 0;
     }
     return EncodeNumber(Number, Out);
@@ -127,7 +127,7 @@ int EncodeNumber(std::string_view Number, std::vector<uint8_t>& Out)
         return 0;
     const bool international = Number.front() == '+';
     const std::string_view digits = international ? Number.substr(1) : Number;
-    Out.push_back(international ? gsm0340::TonInternational : gsm0340::TonUnknown);
+    Out.push_back(international ? Gsm0340::TonInternational : Gsm0340::TonUnknown);
     // A character other than a digit keeps the low half of its distance from "0".
     for (size_t i = 0; i < digits.size(); i += 2) {
         const uint8_t low = static_cast<uint8_t>(digits[i] - '0') & 0x0F;
@@ -173,7 +173,7 @@ std::string DecodeTimeZone(uint8_t Octet)
 {
     const int quarters = (Octet & 7) * 10 + (Octet >> 4);
     const std::string hours = std::to_string(quarters / 4);
-    return (Octet & gsm0340::TzNegative) ? "-" + hours : hours;
+    return (Octet & Gsm0340::TzNegative) ? "-" + hours : hours;
 }
 
 uint8_t GsmCharCode(char Character)
@@ -239,7 +239,7 @@ std::u16string DecodeUcs2(std::span<const uint8_t> Octets)
 
 uint8_t ValidityCode(int32_t Minutes)
 {
-    using namespace gsm0340;
+    using namespace Gsm0340;
     int code = 0;
     if (Minutes <= VpFiveMinutesMax)
         code = Minutes / 5 - 1;
@@ -254,29 +254,29 @@ uint8_t ValidityCode(int32_t Minutes)
     return static_cast<uint8_t>(code);
 }
 
-uint8_t DataCodingScheme(const TGSM_SMSMessage& Message)
+uint8_t DataCodingScheme(const TSmsMessage& Message)
 {
     uint8_t dcs = 0;
     switch (Message.Coding) {
-    case TSmsCoding::Data8Bit: dcs = gsm0340::Dcs8BitClassGroup; break;
-    case TSmsCoding::Default7Bit: dcs = gsm0340::Dcs7Bit; break;
-    case TSmsCoding::Ucs2: dcs = gsm0340::DcsUcs2; break;
+    case TSmsCoding::Data8Bit: dcs = Gsm0340::Dcs8BitClassGroup; break;
+    case TSmsCoding::Default7Bit: dcs = Gsm0340::Dcs7Bit; break;
+    case TSmsCoding::Ucs2: dcs = Gsm0340::DcsUcs2; break;
     }
     if (Message.MessageClass >= 1 && Message.MessageClass <= 3)
-        dcs |= static_cast<uint8_t>(gsm0340::DcsClassGroup + Message.MessageClass);
+        dcs |= static_cast<uint8_t>(Gsm0340::DcsClassGroup + Message.MessageClass);
     return dcs;
 }
 
 TSmsCoding CodingFromDcs(uint8_t Dcs)
 {
-    if ((Dcs & gsm0340::Dcs8BitClassGroup) == gsm0340::Dcs8BitClassGroup)
+    if ((Dcs & Gsm0340::Dcs8BitClassGroup) == Gsm0340::Dcs8BitClassGroup)
         return TSmsCoding::Data8Bit;
-    if (Dcs & gsm0340::DcsUcs2Bit)
+    if (Dcs & Gsm0340::DcsUcs2Bit)
         return TSmsCoding::Ucs2;
     return TSmsCoding::Default7Bit;
 }
 
-TUserData EncodeUserData(const TGSM_SMSMessage& Message)
+TUserData EncodeUserData(const TSmsMessage& Message)
 {
     TUserData data;
     const int headerOctets = Message.UdhKind == TUdhKind::None ? 0 : Message.Udh[0] + 1;
@@ -306,7 +306,7 @@ TUserData EncodeUserData(const TGSM_SMSMessage& Message)
 }
 
 bool DecodeUserData(std::span<const uint8_t> Data, int Udl, TSmsCoding Coding, bool HasHeader,
-                    TGSM_SMSMessage& Message)
+                    TSmsMessage& Message)
 {
     const size_t dataOctets = Coding == TSmsCoding::Default7Bit ? (static_cast<size_t>(Udl) * 7 + 7) / 8
                                                                 : static_cast<size_t>(Udl);
@@ -344,7 +344,7 @@ bool DecodeUserData(std::span<const uint8_t> Data, int Udl, TSmsCoding Coding, b
     return true;
 }
 
-TSubmitPdu BuildSubmitPdu(const TGSM_SMSMessage& Message, std::string_view Smsc)
+TSubmitPdu BuildSubmitPdu(const TSmsMessage& Message, std::string_view Smsc)
 {
     TSubmitPdu pdu;
     std::vector<uint8_t>& out = pdu.Octets;
@@ -353,17 +353,17 @@ TSubmitPdu BuildSubmitPdu(const TGSM_SMSMessage& Message, std::string_view Smsc)
     out[0] = static_cast<uint8_t>(AddressOctets(AppendAddress(Smsc, out)));
     pdu.SmscOctets = static_cast<int>(out.size());
 
-    uint8_t first = gsm0340::MtiSubmit | gsm0340::VpfRelative;
+    uint8_t first = Gsm0340::MtiSubmit | Gsm0340::VpfRelative;
     if (Message.UdhKind != TUdhKind::None)
-        first |= gsm0340::UdhiPresent;
+        first |= Gsm0340::UdhiPresent;
     out.push_back(first);
-    out.push_back(gsm0340::MrByPhone);
+    out.push_back(Gsm0340::MrByPhone);
 
     const size_t destinationLength = out.size();
     out.push_back(0);
     out[destinationLength] = static_cast<uint8_t>(AppendAddress(Message.Destination, out));
 
-    out.push_back(gsm0340::PidDefault);
+    out.push_back(Gsm0340::PidDefault);
     out.push_back(DataCodingScheme(Message));
     out.push_back(ValidityCode(Message.Validity));
 
@@ -373,9 +373,9 @@ TSubmitPdu BuildSubmitPdu(const TGSM_SMSMessage& Message, std::string_view Smsc)
     return pdu;
 }
 
-bool ParseDeliverPdu(std::span<const uint8_t> Pdu, TGSM_SMSMessage& Message)
+bool ParseDeliverPdu(std::span<const uint8_t> Pdu, TSmsMessage& Message)
 {
-    TGSM_SMSMessage parsed = Message;
+    TSmsMessage parsed = Message;
     TOctetReader reader(Pdu);
 
     const uint8_t smscOctets = reader.Octet();
@@ -392,14 +392,14 @@ bool ParseDeliverPdu(std::span<const uint8_t> Pdu, TGSM_SMSMessage& Message)
 
     reader.Octet(); // protocol identifier
     parsed.Coding = CodingFromDcs(reader.Octet());
-    const std::span<const uint8_t> stamp = reader.Take(gsm0340::TimeStampOctets);
+    const std::span<const uint8_t> stamp = reader.Take(Gsm0340::TimeStampOctets);
     const int udl = reader.Octet();
     if (!reader.Ok())
         return false;
     parsed.Time = DecodeTimeStamp(stamp.first<6>());
     parsed.TimeZone = DecodeTimeZone(stamp[6]);
 
-    if (!DecodeUserData(reader.Rest(), udl, parsed.Coding, (first & gsm0340::UdhiPresent) != 0, parsed))
+    if (!DecodeUserData(reader.Rest(), udl, parsed.Coding, (first & Gsm0340::UdhiPresent) != 0, parsed))
         return false;
     Message = std::move(parsed);
     return true;
@@ -430,7 +430,7 @@ std::optional<std::vector<uint8_t>> HexToOctets(std::string_view Hex)
     return octets;
 }
 
-bool DecodeHexPdu(std::string_view Hex, TGSM_SMSMessage& Message)
+bool DecodeHexPdu(std::string_view Hex, TSmsMessage& Message)
 {
     const std::optional<std::vector<uint8_t>> octets = HexToOctets(Hex);
     return octets && ParseDeliverPdu(*octets, Message);

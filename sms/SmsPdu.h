@@ -63,7 +63,7 @@ uint8_t ValidityCode(int32_t Minutes);
 
 // Data coding scheme of a message to send: Coding, then MessageClass 1..3 as F0 + class.
 // The compression bit is left to the caller that applies it.
-uint8_t DataCodingScheme(const TGSM_SMSMessage& Message);
+uint8_t DataCodingScheme(const TSmsMessage& Message);
 
 // How a received data coding scheme codes its text: F4..F7 and FC..FF 8-bit, else bit 3 UCS2,
 // else 7-bit (so 04 is read as 7-bit).
@@ -74,12 +74,12 @@ struct TUserData {
     std::vector<uint8_t> Octets;
     int Length = 0; // the user-data length field: septets for 7-bit, octets otherwise
 };
-TUserData EncodeUserData(const TGSM_SMSMessage& Message);
+TUserData EncodeUserData(const TSmsMessage& Message);
 
 // Reads user data of length Udl (as the unit gives it) from Data into Message: Udh and UdhKind
 // when HasHeader, then Text in Coding. False when Data is shorter than Udl or the header claims.
 bool DecodeUserData(std::span<const uint8_t> Data, int Udl, TSmsCoding Coding, bool HasHeader,
-                    TGSM_SMSMessage& Message);
+                    TSmsMessage& Message);
 
 // --- Whole transfer units ---
 
@@ -90,12 +90,12 @@ struct TSubmitPdu {
 
 // SMS-SUBMIT of Message through centre Smsc (empty: the phone's own, field 01 00).
 // The AT submit announces Octets.size() - SmscOctets.
-TSubmitPdu BuildSubmitPdu(const TGSM_SMSMessage& Message, std::string_view Smsc);
+TSubmitPdu BuildSubmitPdu(const TSmsMessage& Message, std::string_view Smsc);
 
 // Reads an SMS-DELIVER (the message type is not checked) into Message: MessageCenter.Number,
 // Sender, Coding, Time, TimeZone, UdhKind, Udh and Text. False, with Message untouched, when a
 // field runs past Pdu.
-bool ParseDeliverPdu(std::span<const uint8_t> Pdu, TGSM_SMSMessage& Message);
+bool ParseDeliverPdu(std::span<const uint8_t> Pdu, TSmsMessage& Message);
 
 // --- Hexadecimal text, as an AT phone lists and takes units ---
 
@@ -107,4 +107,4 @@ std::optional<std::vector<uint8_t>> HexToOctets(std::string_view Hex);
 
 // A listed unit's hex text into Message (HexToOctets, then ParseDeliverPdu). False when the text
 // is not hex or the unit is malformed: the AT read answers that with its bad-reply result.
-bool DecodeHexPdu(std::string_view Hex, TGSM_SMSMessage& Message);
+bool DecodeHexPdu(std::string_view Hex, TSmsMessage& Message);

@@ -18,51 +18,51 @@ constexpr int TrayIdle = 0;
 
 } // namespace
 
-TSnppBridge::TSnppBridge(TApp& App, TSnppRouteFinder FindRoute) : App(App), FindRoute(std::move(FindRoute)) {}
+TSnppBridge::TSnppBridge(TGatewayState& App, TSnppRouteFinder FindRoute) : App(App), FindRoute(std::move(FindRoute)) {}
 
-void TSnppBridge::SnppRequest(TSnppPrm& Prm)
+void TSnppBridge::Answer(TSnppQuery& Query)
 {
     App.StatSnppRequests.Increment();
-    switch (Prm.Operation) {
+    switch (Query.Operation) {
     case TSnppOperation::Connect:
     case TSnppOperation::Activate:
     case TSnppOperation::Deactivate:
-        Prm.Result = Accepted;
+        Query.Result = Accepted;
         return;
     case TSnppOperation::Login:
-        Prm.Result = Login(Prm);
+        Query.Result = Login(Query);
         return;
     case TSnppOperation::CheckPager:
-        Prm.Result = CheckPager(Prm);
+        Query.Result = CheckPager(Query);
         return;
     case TSnppOperation::Send:
-        Prm.Result = Send(Prm);
+        Query.Result = Send(Query);
         return;
     }
 }
 
-int32_t TSnppBridge::Login(const TSnppPrm& Prm)
+int32_t TSnppBridge::Login(const TSnppQuery& Query)
 {
-    return SnppLoginMatches(Prm.LoginText, App.AdminUser, App.AdminPassword) ? Accepted : Refused;
+    return SnppLoginMatches(Query.LoginText, App.AdminUser, App.AdminPassword) ? Accepted : Refused;
 }
 
-int32_t TSnppBridge::CheckPager(const TSnppPrm& Prm)
+int32_t TSnppBridge::CheckPager(const TSnppQuery& Query)
 {
     // Only "+" and decimal digits reach a route: "0x1F" would match a prefix "0" and the
     // number encoder would turn its letters into wrong digits.
-    if (!IsValidPagerId(Prm.PagerId))
+    if (!IsValidPagerId(Query.PagerId))
         return Refused;
-    return RouteFor(Prm.PagerId) ? Accepted : Refused;
+    return RouteFor(Query.PagerId) ? Accepted : Refused;
 }
 
-int32_t TSnppBridge::Send(const TSnppPrm& Prm)
+int32_t TSnppBridge::Send(const TSnppQuery& Query)
 {
-    const std::optional<TSnppRoute> route = RouteFor(Prm.PagerId);
+    const std::optional<TSnppRoute> route = RouteFor(Query.PagerId);
     if (!route)
         return NotSent; // not counted as sent or not sent
     TLockGuard guard(*route->Lock);
     PostMainMessage(MsgTrayState, TraySending);
-    const bool sent = route->SendText(Prm.PagerId, Prm.Message) == 0;
+    const bool sent = route->SendText(Query.PagerId, Query.Message) == 0;
     (sent ? App.StatSent : App.StatNotSent).Increment();
     PostMainMessage(MsgTrayState, TrayIdle);
     return sent ? Accepted : NotSent;

@@ -4,9 +4,9 @@
 #include "snpp/SnppServer.h"
 #include "snpp/SnppSession.h"
 
-TSnppServerC::TSnppServerC(TSocket Accepted, TSnppServer& Server) : TMyTcp(Accepted), Server(Server) {}
+TSnppConnection::TSnppConnection(TSocket Accepted, TSnppServer& Server) : TTcpConnection(Accepted), Server(Server) {}
 
-void TSnppServerC::Execute()
+void TSnppConnection::Execute()
 {
     ApplyOptions();
     TSnppSession session(Server.Banner(), Server.OnRequest(), SocketPeerAddress(Socket));
@@ -20,7 +20,7 @@ void TSnppServerC::Execute()
     Server.ConnectionEnded();
 }
 
-bool TSnppServerC::ReadLine(std::string& Line)
+bool TSnppConnection::ReadLine(std::string& Line)
 {
     if (!RecvUntil(Line, SnppWire::LineEnd, SnppWire::MaxLineLength))
         return false;
@@ -28,7 +28,7 @@ bool TSnppServerC::ReadLine(std::string& Line)
     return true;
 }
 
-void TSnppServerC::Reply(std::string_view Text)
+void TSnppConnection::Reply(std::string_view Text)
 {
     std::string line;
     line.reserve(Text.size() + SnppWire::LineEnd.size());

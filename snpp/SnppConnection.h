@@ -8,9 +8,9 @@ class TSnppServer;
 
 // Serves one accepted paging connection: reads lines, runs them through a TSnppSession and
 // sends its replies. Counted in the server's Connections until it has closed its socket.
-class TSnppServerC : public TMyTcp {
+class TSnppConnection : public TTcpConnection {
 public:
-    TSnppServerC(TSocket Accepted, TSnppServer& Server);
+    TSnppConnection(TSocket Accepted, TSnppServer& Server);
 
 protected:
     void Execute() override;

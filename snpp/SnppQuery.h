@@ -16,7 +16,7 @@ enum class TSnppOperation : int32_t {
 const char* SnppOperationName(TSnppOperation Operation);
 
 // The record between one connection and its handler, alive for the whole connection.
-struct TSnppPrm {
+struct TSnppQuery {
     std::string LoginText;   // argument of the last LOGI
     std::string PagerId;     // recipient held for the next SEND; empty when none
     std::string Number;      // argument of the last ACTIVATE or DEACTIVATE
@@ -28,4 +28,4 @@ struct TSnppPrm {
 };
 
 // Called on the connection's own thread, possibly on several connections at once.
-using TSnppHandler = std::function<void(TSnppPrm&)>;
+using TSnppHandler = std::function<void(TSnppQuery&)>;

@@ -65,7 +65,7 @@ void TSnppServer::Admit(TSocket Accepted)
     // Counted here rather than when the thread starts, so a burst of clients cannot slip
     // past the limit before their threads run.
     ConnectionCount.fetch_add(1);
-    auto* connection = new TSnppServerC(Accepted, *this);
+    auto* connection = new TSnppConnection(Accepted, *this);
     connection->SetRecvTimeout(RecvTimeout());
     connection->SetSendTimeout(SendTimeout());
     connection->SetPriority(TThreadPriority::LowestAboveIdle);

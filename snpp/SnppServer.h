@@ -6,8 +6,8 @@
 #include "snpp/SnppQuery.h"
 
 // The paging service's listener: accepts connections on Port and serves each on its own
-// self-freeing thread (TSnppServerC), up to MaxConnections at once. Configure it, then Start.
-class TSnppServer : public TMyTcp {
+// self-freeing thread (TSnppConnection), up to MaxConnections at once. Configure it, then Start.
+class TSnppServer : public TTcpConnection {
 public:
     TSnppServer();
     // Stops the accept loop; connection threads must have ended (Connections() == 0).

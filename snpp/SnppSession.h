@@ -30,7 +30,7 @@ public:
 
     TSnppState State() const { return Current; }
     bool Closed() const { return Current == TSnppState::Closed; }
-    const TSnppPrm& Prm() const { return Params; }
+    const TSnppQuery& Query() const { return Params; }
 
 private:
     using TReply = std::optional<std::string>;
@@ -60,6 +60,6 @@ private:
 
     std::string Banner;
     TSnppHandler Handler;
-    TSnppPrm Params;
+    TSnppQuery Params;
     TSnppState Current = TSnppState::Checking;
 };

@@ -7,7 +7,7 @@ namespace {
 
 constexpr int64_t MaxFileSize = std::numeric_limits<int32_t>::max();
 
-bool Failed(TMyFileError Code) { return Code != TMyFileError::None; }
+bool Failed(TBlockFileError Code) { return Code != TBlockFileError::None; }
 
 // Size of an opened copy, or -1 when it cannot be told or exceeds the 32-bit offsets.
 int64_t CopySize(TFile& File)
@@ -18,41 +18,41 @@ int64_t CopySize(TFile& File)
 
 } // namespace
 
-const char* MyFileErrorName(TMyFileError Code)
+const char* BlockFileErrorName(TBlockFileError Code)
 {
     switch (Code) {
-    case TMyFileError::None:
+    case TBlockFileError::None:
         return "none";
-    case TMyFileError::OpenFailed:
+    case TBlockFileError::OpenFailed:
         return "open failed";
-    case TMyFileError::CreateFailed:
+    case TBlockFileError::CreateFailed:
         return "create failed";
-    case TMyFileError::ReadFailed:
+    case TBlockFileError::ReadFailed:
         return "read failed";
-    case TMyFileError::WriteFailed:
+    case TBlockFileError::WriteFailed:
         return "write failed";
     }
     return "?";
 }
 
-TMyFileError OpenOrCreate(TFile& File, const std::string& Path)
+TBlockFileError OpenOrCreate(TFile& File, const std::string& Path)
 {
     // A second round covers a file another process creates between the two calls. A dangling
     // symbolic link fails both ways every time, so the rounds are bounded.
     for (int round = 0; round < 2; ++round) {
         if (File.Open(Path, TOpenMode::ReadWrite))
-            return TMyFileError::None;
+            return TBlockFileError::None;
         if (File.Error() != ENOENT)
-            return TMyFileError::OpenFailed;
+            return TBlockFileError::OpenFailed;
         if (File.Open(Path, TOpenMode::CreateNew))
-            return TMyFileError::None;
+            return TBlockFileError::None;
         if (File.Error() != EEXIST)
             break;
     }
-    return TMyFileError::CreateFailed;
+    return TBlockFileError::CreateFailed;
 }
 
-TMyFile::~TMyFile()
+TBlockFile::~TBlockFile()
 {
     if (IsActive) {
         try {
@@ -62,7 +62,7 @@ TMyFile::~TMyFile()
     }
 }
 
-void TMyFile::Clear()
+void TBlockFile::Clear()
 {
     Main.Close();
     Mirror.Close();
@@ -70,19 +70,19 @@ void TMyFile::Clear()
     MirrorPath.clear();
     WithMirror = false;
     IsActive = false;
-    MainCode = TMyFileError::None;
-    MirrorCode = TMyFileError::None;
+    MainCode = TBlockFileError::None;
+    MirrorCode = TBlockFileError::None;
     Size = 0;
 }
 
-void TMyFile::CheckError(TStorageFailure Failure) const
+void TBlockFile::CheckError(TStorageFailure Failure) const
 {
     const bool failed = WithMirror ? Failed(MainCode) && Failed(MirrorCode) : Failed(MainCode);
     if (failed)
         throw EStorageError(Failure);
 }
 
-void TMyFile::Open(const std::string& FileName, const std::string& MirrorName)
+void TBlockFile::Open(const std::string& FileName, const std::string& MirrorName)
 {
     if (IsActive)
         Close();
@@ -94,7 +94,7 @@ void TMyFile::Open(const std::string& FileName, const std::string& MirrorName)
     MainCode = OpenOrCreate(Main, FileName);
     if (!Failed(MainCode) && (mainSize = CopySize(Main)) < 0) {
         Main.Close();
-        MainCode = TMyFileError::OpenFailed;
+        MainCode = TBlockFileError::OpenFailed;
     }
     int64_t mirrorSize = 0;
     WithMirror = !MirrorName.empty();
@@ -102,7 +102,7 @@ void TMyFile::Open(const std::string& FileName, const std::string& MirrorName)
         MirrorCode = OpenOrCreate(Mirror, MirrorName);
         if (!Failed(MirrorCode) && (mirrorSize = CopySize(Mirror)) < 0) {
             Mirror.Close();
-            MirrorCode = TMyFileError::OpenFailed;
+            MirrorCode = TBlockFileError::OpenFailed;
         }
     }
     Size = static_cast<int32_t>(mainSize > mirrorSize ? mainSize : mirrorSize);
@@ -110,39 +110,39 @@ void TMyFile::Open(const std::string& FileName, const std::string& MirrorName)
     IsActive = true;
 }
 
-int32_t TMyFile::ReadBlock(int32_t Offset, int32_t Count, void* Buffer)
+int32_t TBlockFile::ReadBlock(int32_t Offset, int32_t Count, void* Buffer)
 {
     if (!IsActive)
         throw EStorageError(TStorageFailure::CannotPerform);
     if (Offset < 0 || Count < 0)
         throw EStorageError(TStorageFailure::CannotRead);
     int64_t done = Main.IsOpen() ? Main.ReadAt(Offset, Buffer, static_cast<size_t>(Count)) : -1;
-    MainCode = done < 0 ? TMyFileError::ReadFailed : TMyFileError::None;
+    MainCode = done < 0 ? TBlockFileError::ReadFailed : TBlockFileError::None;
     if (done < 0 && WithMirror) {
         done = Mirror.IsOpen() ? Mirror.ReadAt(Offset, Buffer, static_cast<size_t>(Count)) : -1;
-        MirrorCode = done < 0 ? TMyFileError::ReadFailed : TMyFileError::None;
+        MirrorCode = done < 0 ? TBlockFileError::ReadFailed : TBlockFileError::None;
     }
     CheckError(TStorageFailure::CannotRead);
     return static_cast<int32_t>(done);
 }
 
-int32_t TMyFile::WriteBlock(int32_t Offset, int32_t Count, const void* Buffer)
+int32_t TBlockFile::WriteBlock(int32_t Offset, int32_t Count, const void* Buffer)
 {
     if (!IsActive)
         throw EStorageError(TStorageFailure::CannotPerform);
     if (Offset < 0 || Count < 0 || Offset > MaxFileSize - Count)
         throw EStorageError(TStorageFailure::CannotWrite);
     const size_t count = static_cast<size_t>(Count);
-    MainCode = Main.IsOpen() && Main.WriteAt(Offset, Buffer, count) ? TMyFileError::None : TMyFileError::WriteFailed;
+    MainCode = Main.IsOpen() && Main.WriteAt(Offset, Buffer, count) ? TBlockFileError::None : TBlockFileError::WriteFailed;
     if (WithMirror)
-        MirrorCode = Mirror.IsOpen() && Mirror.WriteAt(Offset, Buffer, count) ? TMyFileError::None : TMyFileError::WriteFailed;
+        MirrorCode = Mirror.IsOpen() && Mirror.WriteAt(Offset, Buffer, count) ? TBlockFileError::None : TBlockFileError::WriteFailed;
     if (Offset + Count > Size)
         Size = Offset + Count;
     CheckError(TStorageFailure::CannotWrite);
     return Count;
 }
 
-void TMyFile::Close()
+void TBlockFile::Close()
 {
     if (!IsActive)
         throw EStorageError(TStorageFailure::CannotPerform);

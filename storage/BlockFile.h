@@ -5,30 +5,30 @@
 #include "platform/File.h"
 #include "storage/StorageError.h"
 
-// Error codes of one copy of a TMyFile; a code stays until that copy's next successful call.
-enum class TMyFileError : int32_t {
+// Error codes of one copy of a TBlockFile; a code stays until that copy's next successful call.
+enum class TBlockFileError : int32_t {
     None = 0,
     OpenFailed = 10,   // the existing file could not be opened
     CreateFailed = 11, // the file could not be created
     ReadFailed = 12,
     WriteFailed = 13,
 };
-const char* MyFileErrorName(TMyFileError Code);
+const char* BlockFileErrorName(TBlockFileError Code);
 
 // Opens Path for reading and writing without truncating it, creating it empty when missing
 // (O_EXCL, so a file another process creates meanwhile is opened, never truncated).
 // Returns None, OpenFailed or CreateFailed.
-TMyFileError OpenOrCreate(TFile& File, const std::string& Path);
+TBlockFileError OpenOrCreate(TFile& File, const std::string& Path);
 
 // Runs of bytes at absolute offsets of one file, optionally kept twice: a main file and a
-// mirror that receive the same writes. No header, no framing: TMyTable gives the bytes their
+// mirror that receive the same writes. No header, no framing: TTableFile gives the bytes their
 // structure. Failures raise EStorageError. Takes no lock; one thread at a time.
-class TMyFile {
+class TBlockFile {
 public:
-    TMyFile() = default;
-    ~TMyFile();
-    TMyFile(const TMyFile&) = delete;
-    TMyFile& operator=(const TMyFile&) = delete;
+    TBlockFile() = default;
+    ~TBlockFile();
+    TBlockFile(const TBlockFile&) = delete;
+    TBlockFile& operator=(const TBlockFile&) = delete;
 
     // Opens or creates the main file and, when MirrorName is not empty, the mirror; closes
     // first when open. Raises CannotOpen when the main file (no mirror) or both copies fail.
@@ -46,8 +46,8 @@ public:
     const std::string& FileName() const { return MainName; }
     const std::string& MirrorName() const { return MirrorPath; }
     bool HasMirror() const { return WithMirror; }
-    TMyFileError MainError() const { return MainCode; }
-    TMyFileError MirrorError() const { return MirrorCode; }
+    TBlockFileError MainError() const { return MainCode; }
+    TBlockFileError MirrorError() const { return MirrorCode; }
 
 private:
     void Clear();
@@ -60,7 +60,7 @@ private:
     std::string MirrorPath;
     bool WithMirror = false;
     bool IsActive = false;
-    TMyFileError MainCode = TMyFileError::None;
-    TMyFileError MirrorCode = TMyFileError::None;
+    TBlockFileError MainCode = TBlockFileError::None;
+    TBlockFileError MirrorCode = TBlockFileError::None;
     int32_t Size = 0;
 };

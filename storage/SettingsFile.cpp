@@ -10,13 +10,13 @@ constexpr int ValueField = 2;
 
 } // namespace
 
-TConfigWriteSession::~TConfigWriteSession()
+TSettingsWriteSession::~TSettingsWriteSession()
 {
     if (Lock.IsOpen())
         Lock.Unlock();
 }
 
-TMyConfigFile::TMyConfigFile(const std::string& FileName, const std::string& MirrorName)
+TSettingsFile::TSettingsFile(const std::string& FileName, const std::string& MirrorName)
     : Path(FileName), Mirror(MirrorName)
 {
     Table.SetFieldCount(2);
@@ -25,42 +25,42 @@ TMyConfigFile::TMyConfigFile(const std::string& FileName, const std::string& Mir
     Table.Open(FileName, MirrorName);
 }
 
-bool TMyConfigFile::Lookup(const std::string& Name, std::string& Text)
+bool TSettingsFile::Lookup(const std::string& Name, std::string& Text)
 {
     bool found = false;
     Table.Field(NameField)->SetSearchValue(Name);
-    Table.Search([&](TMyTable& table, TMyRecordContext&) {
+    Table.Search([&](TTableFile& table, TRecordVisit&) {
         Text = table.Field(ValueField)->Value();
         found = true;
     });
     return found;
 }
 
-std::string TMyConfigFile::ReadString(const std::string& Name, const std::string& Default)
+std::string TSettingsFile::ReadString(const std::string& Name, const std::string& Default)
 {
     std::string text;
     return Lookup(Name, text) ? text : Default;
 }
 
-bool TMyConfigFile::ReadBool(const std::string& Name, bool Default)
+bool TSettingsFile::ReadBool(const std::string& Name, bool Default)
 {
     std::string text;
     return Lookup(Name, text) ? BooleanFromText(text) : Default;
 }
 
-int32_t TMyConfigFile::ReadInteger(const std::string& Name, int32_t Default)
+int32_t TSettingsFile::ReadInteger(const std::string& Name, int32_t Default)
 {
     std::string text;
     return Lookup(Name, text) ? IntegerFromText(text) : Default;
 }
 
-bool TMyConfigFile::WriteString(const std::string& Name, const std::string& Value)
+bool TSettingsFile::WriteString(const std::string& Name, const std::string& Value)
 {
     // Checked before the table sees the record: a refused insert would otherwise take a free
     // area out of use until the next scan.
     if (!IsStorableText(Name) || !IsStorableText(Value))
         return false;
-    const auto store = [&](TMyTable& table, TMyRecordContext& context) {
+    const auto store = [&](TTableFile& table, TRecordVisit& context) {
         table.Field(NameField)->SetValue(Name);
         table.Field(ValueField)->SetValue(Value);
         context.Action = TRecordAction::Rewrite;
@@ -68,7 +68,7 @@ bool TMyConfigFile::WriteString(const std::string& Name, const std::string& Valu
     bool found = false;
     bool stored = true;
     Table.Field(NameField)->SetSearchValue(Name);
-    const bool searched = Table.Search([&](TMyTable& table, TMyRecordContext& context) {
+    const bool searched = Table.Search([&](TTableFile& table, TRecordVisit& context) {
         store(table, context);
         found = true;
     });
@@ -77,19 +77,19 @@ bool TMyConfigFile::WriteString(const std::string& Name, const std::string& Valu
     return searched && stored;
 }
 
-bool TMyConfigFile::WriteBool(const std::string& Name, bool Value) { return WriteString(Name, BooleanToText(Value)); }
+bool TSettingsFile::WriteBool(const std::string& Name, bool Value) { return WriteString(Name, BooleanToText(Value)); }
 
-bool TMyConfigFile::WriteInteger(const std::string& Name, int32_t Value)
+bool TSettingsFile::WriteInteger(const std::string& Name, int32_t Value)
 {
     return WriteString(Name, IntegerToText(Value));
 }
 
-std::vector<TConfigSetting> TMyConfigFile::ReadAll()
+std::vector<TSetting> TSettingsFile::ReadAll()
 {
-    std::vector<TConfigSetting> settings;
-    TMyField* name = Table.Field(NameField);
+    std::vector<TSetting> settings;
+    TTableField* name = Table.Field(NameField);
     name->SetSearched(false);
-    Table.Search([&](TMyTable& table, TMyRecordContext& context) {
+    Table.Search([&](TTableFile& table, TRecordVisit& context) {
         settings.push_back({table.Field(NameField)->Value(), table.Field(ValueField)->Value()});
         context.Continue = true;
     });
@@ -97,12 +97,12 @@ std::vector<TConfigSetting> TMyConfigFile::ReadAll()
     return settings;
 }
 
-TConfigWriteSession TMyConfigFile::BeginWrite()
+TSettingsWriteSession TSettingsFile::BeginWrite()
 {
     TFile lock;
-    if (OpenOrCreate(lock, Path) != TMyFileError::None || !lock.LockExclusive())
+    if (OpenOrCreate(lock, Path) != TBlockFileError::None || !lock.LockExclusive())
         throw EStorageError(TStorageFailure::CannotPerform);
-    TConfigWriteSession session(std::move(lock));
+    TSettingsWriteSession session(std::move(lock));
     if (Table.Active())
         Table.Close();
     Table.Open(Path, Mirror);

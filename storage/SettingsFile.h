@@ -7,22 +7,22 @@
 #include "storage/TableFile.h"
 
 // One stored setting.
-struct TConfigSetting {
+struct TSetting {
     std::string Name;
     std::string Value;
 };
 
 // Holds the exclusive advisory lock (flock) on a settings file for its lifetime; made by
-// TMyConfigFile::BeginWrite. Every process that writes the file takes this lock first.
-class TConfigWriteSession {
+// TSettingsFile::BeginWrite. Every process that writes the file takes this lock first.
+class TSettingsWriteSession {
 public:
-    TConfigWriteSession(TConfigWriteSession&&) noexcept = default;
-    TConfigWriteSession& operator=(TConfigWriteSession&&) noexcept = default;
-    ~TConfigWriteSession();
+    TSettingsWriteSession(TSettingsWriteSession&&) noexcept = default;
+    TSettingsWriteSession& operator=(TSettingsWriteSession&&) noexcept = default;
+    ~TSettingsWriteSession();
 
 private:
-    friend class TMyConfigFile;
-    explicit TConfigWriteSession(TFile Locked) : Lock(std::move(Locked)) {}
+    friend class TSettingsFile;
+    explicit TSettingsWriteSession(TFile Locked) : Lock(std::move(Locked)) {}
     TFile Lock;
 };
 
@@ -35,12 +35,12 @@ private:
 // Another process (the settings tool) may write the same file. A writer makes its changes
 // inside a session, which locks the file and rescans it first:
 //     TLockGuard guard(App().ConfigLock);
-//     TConfigWriteSession session = App().ConfigFile->BeginWrite();
+//     TSettingsWriteSession session = App().ConfigFile->BeginWrite();
 //     App().ConfigFile->WriteInteger("SnppPort", 444);
-class TMyConfigFile {
+class TSettingsFile {
 public:
     // Opens (or creates empty) the file; raises EStorageError as opening a table does.
-    TMyConfigFile(const std::string& FileName, const std::string& MirrorName = "");
+    TSettingsFile(const std::string& FileName, const std::string& MirrorName = "");
 
     std::string ReadString(const std::string& Name, const std::string& Default);
     bool ReadBool(const std::string& Name, bool Default);
@@ -56,18 +56,18 @@ public:
     bool Lookup(const std::string& Name, std::string& Text);
 
     // Every valid record, in directory order (file order right after opening or BeginWrite).
-    std::vector<TConfigSetting> ReadAll();
+    std::vector<TSetting> ReadAll();
 
     // Takes the file's exclusive advisory lock, waiting for another holder, then rescans the
     // file so that records another process wrote meanwhile are seen and never overwritten.
     // The lock is released when the session is destroyed; sessions do not nest. Raises EStorageError when the file
     // cannot be locked or read again.
-    TConfigWriteSession BeginWrite();
+    TSettingsWriteSession BeginWrite();
 
     const std::string& FileName() const { return Table.FileName(); }
 
 private:
-    TMyTable Table;
+    TTableFile Table;
     std::string Path;
     std::string Mirror;
 };

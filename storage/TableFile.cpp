@@ -24,42 +24,42 @@ const char* RecordActionName(TRecordAction Action)
     return "?";
 }
 
-// ---- TMyField ----
+// ---- TTableField ----
 
-void TMyField::SetSearchValue(std::string_view NewValue)
+void TTableField::SetSearchValue(std::string_view NewValue)
 {
     Wanted.assign(NewValue);
     WantedSum = Sum32(Wanted);
 }
 
-void TMyField::SetIndexed(bool Flag)
+void TTableField::SetIndexed(bool Flag)
 {
     if (Owner.Active())
         throw EStorageError(TStorageFailure::CannotPerform);
     IsIndexed = Flag;
 }
 
-void TMyField::SetSearched(bool Flag)
+void TTableField::SetSearched(bool Flag)
 {
     if (!IsIndexed)
         throw EStorageError(TStorageFailure::CannotPerform);
     IsSearched = Flag;
 }
 
-int32_t TMyField::AsInteger() const { return IntegerFromText(Text); }
-void TMyField::SetAsInteger(int32_t Number) { Text = IntegerToText(Number); }
-bool TMyField::AsBoolean() const { return BooleanFromText(Text); }
-void TMyField::SetAsBoolean(bool Flag) { Text = BooleanToText(Flag); }
-TLocalTime TMyField::AsDateTime() const { return DateTimeFromText(Text); }
-void TMyField::SetAsDateTime(const TLocalTime& Moment) { Text = DateTimeToText(Moment); }
+int32_t TTableField::AsInteger() const { return IntegerFromText(Text); }
+void TTableField::SetAsInteger(int32_t Number) { Text = IntegerToText(Number); }
+bool TTableField::AsBoolean() const { return BooleanFromText(Text); }
+void TTableField::SetAsBoolean(bool Flag) { Text = BooleanToText(Flag); }
+TLocalTime TTableField::AsDateTime() const { return DateTimeFromText(Text); }
+void TTableField::SetAsDateTime(const TLocalTime& Moment) { Text = DateTimeToText(Moment); }
 
 // ---- the scan ----
 
 // Turns the scanner's areas into directory entries. A record that lies wholly inside the chunk
 // in memory is verified from there; one that began in an earlier chunk is read again.
-class TMyTable::TScanSink : public ITableScanSink {
+class TTableFile::TScanSink : public TTableScanSink {
 public:
-    explicit TScanSink(TMyTable& Owner) : Table(Owner) {}
+    explicit TScanSink(TTableFile& Owner) : Table(Owner) {}
 
     void SetChunk(int32_t Offset, const char* Bytes)
     {
@@ -78,12 +78,12 @@ public:
     }
 
 private:
-    TMyTable& Table;
+    TTableFile& Table;
     int32_t ChunkOffset = 0;
     const char* Chunk = nullptr;
 };
 
-void TMyTable::Scan()
+void TTableFile::Scan()
 {
     std::vector<char> chunk(static_cast<size_t>(Limits.ScanChunk));
     TScanSink sink(*this);
@@ -101,11 +101,11 @@ void TMyTable::Scan()
     scanner.Finish();
 }
 
-// ---- TMyTable ----
+// ---- TTableFile ----
 
-TMyTable::TMyTable(const TLimits& Limits) : Limits(Limits), Directory(Limits.GrowthStep) {}
+TTableFile::TTableFile(const TLimits& Limits) : Limits(Limits), Directory(Limits.GrowthStep) {}
 
-TMyTable::~TMyTable()
+TTableFile::~TTableFile()
 {
     if (IsOpen) {
         try {
@@ -115,24 +115,24 @@ TMyTable::~TMyTable()
     }
 }
 
-void TMyTable::SetFieldCount(int Count)
+void TTableFile::SetFieldCount(int Count)
 {
     if (Count < FieldCount())
         throw EStorageError(TStorageFailure::CannotPerform);
     while (FieldCount() < Count)
-        Fields.push_back(std::make_unique<TMyField>(*this));
+        Fields.push_back(std::make_unique<TTableField>(*this));
 }
 
-TMyField* TMyTable::Field(int Index) const
+TTableField* TTableFile::Field(int Index) const
 {
     return Index >= 1 && Index <= FieldCount() ? Fields[static_cast<size_t>(Index - 1)].get() : nullptr;
 }
 
-void TMyTable::Open(const std::string& FileName, const std::string& MirrorName)
+void TTableFile::Open(const std::string& FileName, const std::string& MirrorName)
 {
     if (IsOpen)
         throw EStorageError(TStorageFailure::CannotPerform);
-    TMyFile::Open(FileName, MirrorName);
+    TBlockFile::Open(FileName, MirrorName);
     int keys = 0;
     for (const auto& field : Fields)
         keys += field->Indexed() ? 1 : 0;
@@ -141,16 +141,16 @@ void TMyTable::Open(const std::string& FileName, const std::string& MirrorName)
     IsOpen = true;
 }
 
-void TMyTable::Close()
+void TTableFile::Close()
 {
     if (!IsOpen)
         throw EStorageError(TStorageFailure::CannotPerform);
     IsOpen = false;
     Directory.Reset(0);
-    TMyFile::Close();
+    TBlockFile::Close();
 }
 
-bool TMyTable::LoadRecord(std::string_view Bytes)
+bool TTableFile::LoadRecord(std::string_view Bytes)
 {
     if (!RecordIntact(Bytes))
         return false;
@@ -167,7 +167,7 @@ bool TMyTable::LoadRecord(std::string_view Bytes)
     return true;
 }
 
-bool TMyTable::ReadRecord(int32_t Offset, int32_t Length)
+bool TTableFile::ReadRecord(int32_t Offset, int32_t Length)
 {
     if (Length < TableBytes::MinRecord)
         return false;
@@ -181,7 +181,7 @@ bool TMyTable::ReadRecord(int32_t Offset, int32_t Length)
     return LoadRecord(bytes);
 }
 
-void TMyTable::SetKeySums(int32_t RecNo)
+void TTableFile::SetKeySums(int32_t RecNo)
 {
     uint32_t* sums = Directory.KeySums(RecNo);
     for (const auto& field : Fields)
@@ -189,7 +189,7 @@ void TMyTable::SetKeySums(int32_t RecNo)
             *sums++ = Sum32(field->Value());
 }
 
-bool TMyTable::WriteRecord(int32_t RecNo)
+bool TTableFile::WriteRecord(int32_t RecNo)
 {
     std::string payload;
     for (const auto& field : Fields) {
@@ -221,7 +221,7 @@ bool TMyTable::WriteRecord(int32_t RecNo)
     return EraseRecord(AddEntry(TEntryKind::Free, old.Offset, old.Length));
 }
 
-bool TMyTable::EraseRecord(int32_t RecNo)
+bool TTableFile::EraseRecord(int32_t RecNo)
 {
     const TDirectoryEntry& entry = Directory[RecNo];
     try {
@@ -233,7 +233,7 @@ bool TMyTable::EraseRecord(int32_t RecNo)
     }
 }
 
-int32_t TMyTable::AddEntry(TEntryKind Kind, int32_t Offset, int32_t Length)
+int32_t TTableFile::AddEntry(TEntryKind Kind, int32_t Offset, int32_t Length)
 {
     int32_t recNo = Length == 0 ? FindLargestFree() : 0;
     if (recNo == 0)
@@ -244,7 +244,7 @@ int32_t TMyTable::AddEntry(TEntryKind Kind, int32_t Offset, int32_t Length)
     return recNo;
 }
 
-int32_t TMyTable::FindLargestFree() const
+int32_t TTableFile::FindLargestFree() const
 {
     int32_t best = 0;
     for (int32_t recNo = 1; recNo <= Directory.Count(); ++recNo) {
@@ -256,13 +256,13 @@ int32_t TMyTable::FindLargestFree() const
     return best;
 }
 
-bool TMyTable::Search(const TMyRecordEvent& Callback)
+bool TTableFile::Search(const TRecordVisitor& Callback)
 {
     if (!IsOpen)
         return false;
     struct TWanted {
         int Key;
-        const TMyField* Field;
+        const TTableField* Field;
     };
     std::vector<TWanted> wanted;
     int key = 0;
@@ -293,7 +293,7 @@ bool TMyTable::Search(const TMyRecordEvent& Callback)
             continue;
         if (!Callback)
             continue;
-        TMyRecordContext context{recNo, TRecordAction::Keep, false};
+        TRecordVisit context{recNo, TRecordAction::Keep, false};
         try {
             Callback(*this, context);
             switch (context.Action) {
@@ -317,12 +317,12 @@ bool TMyTable::Search(const TMyRecordEvent& Callback)
     return true;
 }
 
-bool TMyTable::Insert(const TMyRecordEvent& Callback)
+bool TTableFile::Insert(const TRecordVisitor& Callback)
 {
     if (!IsOpen)
         return false;
     bool result = true;
-    TMyRecordContext context;
+    TRecordVisit context;
     do {
         context = {0, TRecordAction::Insert, false};
         for (const auto& field : Fields)

@@ -10,7 +10,7 @@
 #include "storage/BlockFile.h"
 #include "storage/TableDirectory.h"
 
-class TMyTable;
+class TTableFile;
 
 // What a Search callback asks for the record it was shown.
 enum class TRecordAction : int32_t {
@@ -22,22 +22,22 @@ enum class TRecordAction : int32_t {
 const char* RecordActionName(TRecordAction Action);
 
 // Passed to Search and Insert callbacks.
-struct TMyRecordContext {
+struct TRecordVisit {
     int32_t RecNo = 0; // the visited record's directory position; 0 in Insert
     TRecordAction Action = TRecordAction::Keep;
     bool Continue = false; // set to visit the next match, or to insert another record
 };
 
-using TMyRecordEvent = std::function<void(TMyTable& Table, TMyRecordContext& Context)>;
+using TRecordVisitor = std::function<void(TTableFile& Table, TRecordVisit& Context)>;
 
 // One text field of a table.
-class TMyField {
+class TTableField {
 public:
-    explicit TMyField(TMyTable& Owner) : Owner(Owner) {}
-    TMyField(const TMyField&) = delete;
-    TMyField& operator=(const TMyField&) = delete;
+    explicit TTableField(TTableFile& Owner) : Owner(Owner) {}
+    TTableField(const TTableField&) = delete;
+    TTableField& operator=(const TTableField&) = delete;
 
-    TMyTable& Table() const { return Owner; }
+    TTableFile& Table() const { return Owner; }
 
     // The text of the last parsed record, or what a callback set.
     const std::string& Value() const { return Text; }
@@ -66,7 +66,7 @@ public:
     void SetAsDateTime(const TLocalTime& Moment);
 
 private:
-    TMyTable& Owner;
+    TTableFile& Owner;
     std::string Text;
     std::string Default;
     std::string Wanted;
@@ -80,7 +80,7 @@ private:
 // file once into a directory of its areas with the key sums of every record; Search compares
 // those sums and reads only the records whose sums match. Failures of the file raise
 // EStorageError; Search and Insert turn them into false. Takes no lock; one thread at a time.
-class TMyTable : public TMyFile {
+class TTableFile : public TBlockFile {
 public:
     struct TLimits {
         int32_t GrowthStep = 1000;  // directory entries added when it is full
@@ -88,15 +88,15 @@ public:
         int32_t FreeAreaLimit = 256; // largest free entry the scan makes
     };
 
-    TMyTable() : TMyTable(TLimits{}) {}
-    explicit TMyTable(const TLimits& Limits);
-    ~TMyTable();
+    TTableFile() : TTableFile(TLimits{}) {}
+    explicit TTableFile(const TLimits& Limits);
+    ~TTableFile();
 
     int FieldCount() const { return static_cast<int>(Fields.size()); }
     // Adds fields up to Count; a lower count raises CannotPerform (fields are never removed).
     void SetFieldCount(int Count);
     // Field 1 to FieldCount; nullptr outside that range.
-    TMyField* Field(int Index) const;
+    TTableField* Field(int Index) const;
     int KeyCount() const { return Directory.KeyCount(); }
 
     // Raises CannotPerform when open; passes on the file's failures (the table then stays closed).
@@ -108,10 +108,10 @@ public:
     // Visits the valid records whose Searched fields equal their SearchValue (every valid record
     // when no field is Searched), in directory order, and carries out the callback's action.
     // False when the callback or its action raised, or the table is not open.
-    bool Search(const TMyRecordEvent& Callback);
+    bool Search(const TRecordVisitor& Callback);
     // Fills a new record through the callback and places it in the largest free or deleted
     // area, or at the end of the file; repeats while the callback sets Continue.
-    bool Insert(const TMyRecordEvent& Callback);
+    bool Insert(const TRecordVisitor& Callback);
 
     // The directory, record numbers from 1.
     int32_t EntryCount() const { return Directory.Count(); }
@@ -144,7 +144,7 @@ private:
     void SetKeySums(int32_t RecNo);
 
     TLimits Limits;
-    std::vector<std::unique_ptr<TMyField>> Fields;
+    std::vector<std::unique_ptr<TTableField>> Fields;
     TTableDirectory Directory;
     bool IsOpen = false;
 };

@@ -13,9 +13,9 @@ enum class TScanState {
 const char* ScanStateName(TScanState State);
 
 // What the scan reports, in file order.
-class ITableScanSink {
+class TTableScanSink {
 public:
-    virtual ~ITableScanSink() = default;
+    virtual ~TTableScanSink() = default;
     // A free (0) or damaged (3) area.
     virtual void AddArea(TEntryKind Kind, int32_t Offset, int32_t Length) = 0;
     // The bytes [Offset, Offset + Length) run from a 0x01 to a 0x02: a record when they verify.
@@ -31,7 +31,7 @@ public:
 //   ... 01 'a' <end of file>        -> the unterminated tail is free space
 class TTableScanner {
 public:
-    TTableScanner(ITableScanSink& Sink, int32_t FreeLimit) : Out(Sink), Limit(FreeLimit) {}
+    TTableScanner(TTableScanSink& Sink, int32_t FreeLimit) : Out(Sink), Limit(FreeLimit) {}
 
     void Feed(const char* Bytes, size_t Count);
     // At the end of the file: an area still open becomes free space.
@@ -40,7 +40,7 @@ public:
     TScanState State() const { return Current; }
 
 private:
-    ITableScanSink& Out;
+    TTableScanSink& Out;
     int32_t Limit;
     TScanState Current = TScanState::Outside;
     int64_t Pos = 0;   // absolute position of the next byte

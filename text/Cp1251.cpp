@@ -92,7 +92,7 @@ std::string WideToUtf8(std::u16string_view Text)
     return out;
 }
 
-std::u16string Utf8ToWideLenient(std::string_view Text)
+std::u16string Utf8ToWide(std::string_view Text)
 {
     std::u16string out;
     out.reserve(Text.size());
@@ -129,4 +129,4 @@ std::u16string Utf8ToWideLenient(std::string_view Text)
 
 std::string Cp1251ToUtf8(std::string_view Text) { return WideToUtf8(Cp1251ToWide(Text)); }
 
-std::string Utf8ToCp1251(std::string_view Text) { return WideToCp1251(Utf8ToWideLenient(Text)); }
+std::string Utf8ToCp1251(std::string_view Text) { return WideToCp1251(Utf8ToWide(Text)); }

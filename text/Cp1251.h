@@ -11,4 +11,4 @@ std::string WideToCp1251(std::u16string_view Text);
 std::string Cp1251ToUtf8(std::string_view Text);
 std::string Utf8ToCp1251(std::string_view Text);
 std::string WideToUtf8(std::u16string_view Text);
-std::u16string Utf8ToWideLenient(std::string_view Text);
+std::u16string Utf8ToWide(std::string_view Text);

@@ -35,13 +35,13 @@ std::string_view RecordText(const uint8_t* Record)
 
 } // namespace
 
-const char* TerminalStyleName(TTerminalStyle Style)
+const char* FrameStyleName(TFrameStyle Style)
 {
     switch (Style) {
-    case TTerminalStyle::bsLowered:
-        return "bsLowered";
-    case TTerminalStyle::bsRaised:
-        return "bsRaised";
+    case TFrameStyle::Lowered:
+        return "Lowered";
+    case TFrameStyle::Raised:
+        return "Raised";
     }
     return "?";
 }
@@ -106,7 +106,7 @@ void TTerminal::SetSize(int Width, int Height)
     ControlHeight = Height;
 }
 
-void TTerminal::SetStyle(TTerminalStyle Value)
+void TTerminal::SetStyle(TFrameStyle Value)
 {
     if (Value == FrameStyle)
         return;
@@ -132,9 +132,9 @@ void TTerminal::FillInside(TCanvas& Canvas, TRect Rect, TColor Color)
 
 void TTerminal::PaintFrame(TCanvas& Canvas)
 {
-    const bool lowered = FrameStyle == TTerminalStyle::bsLowered;
-    const TColor topLeft = lowered ? clBtnShadow : clBtnHighlight;
-    const TColor bottomRight = lowered ? clBtnHighlight : clBtnShadow;
+    const bool lowered = FrameStyle == TFrameStyle::Lowered;
+    const TColor topLeft = lowered ? SystemShadow : SystemHighlight;
+    const TColor bottomRight = lowered ? SystemHighlight : SystemShadow;
     const int right = ControlWidth - 1;
     const int bottom = ControlHeight - 1;
     const TPoint leftTop[] = {{0, bottom}, {0, 0}, {right, 0}};

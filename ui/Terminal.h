@@ -11,11 +11,11 @@
 #include "ui/Canvas.h"
 #include "events/Colors.h"
 
-enum class TTerminalStyle {
-    bsLowered, // shadow on the left and top edges
-    bsRaised,  // highlight on the left and top edges
+enum class TFrameStyle {
+    Lowered, // shadow on the left and top edges
+    Raised,  // highlight on the left and top edges
 };
-const char* TerminalStyleName(TTerminalStyle Style);
+const char* FrameStyleName(TFrameStyle Style);
 
 // One line as the buffer holds it.
 struct TTerminalLine {
@@ -49,8 +49,8 @@ public:
     int Width() const { return ControlWidth; }
     int Height() const { return ControlHeight; }
     void SetSize(int Width, int Height);
-    TTerminalStyle Style() const { return FrameStyle; }
-    void SetStyle(TTerminalStyle Value);
+    TFrameStyle Style() const { return FrameStyle; }
+    void SetStyle(TFrameStyle Value);
     TColor Color() const { return Background; }
     void SetColor(TColor Value);
 
@@ -72,7 +72,7 @@ private:
     std::array<uint8_t, BufferSize> LineBuffer{};
     std::array<uint8_t, BufferSize> PaintCopy{};
 
-    TTerminalStyle FrameStyle = TTerminalStyle::bsLowered;
+    TFrameStyle FrameStyle = TFrameStyle::Lowered;
     TColor Background = clWhite;
     int ControlWidth = 200;
     int ControlHeight = 100;

@@ -16,28 +16,28 @@
 namespace {
 
 // "127.0.0.1 - send.htm OK"
-void ReportServed(const TWebClient& Client, const std::string& Detail)
+void ReportServed(const THttpConnection& Client, const std::string& Detail)
 {
     ReportEvent(KindRequest, Client.PeerAddress + " - " + Client.Path + Detail + " OK");
 }
 
 // "Error (reason) process HTTP request POST,send.htm,p1=1,Ok  0"
-void ReportFailed(const TWebClient& Client, const std::string& Reason, const std::string& FormData)
+void ReportFailed(const THttpConnection& Client, const std::string& Reason, const std::string& FormData)
 {
     ReportEvent(KindError, "Error (" + Reason + ") process HTTP request " + Client.Method + "," + Client.Path + "," +
                                FormData + "," + Client.StatusText + "  " + std::to_string(Client.StatusCode));
 }
 
-std::optional<TDataFile> SiteFile(const TWebClient& Client) { return FindDataFile(App().DataPath, Client.Path); }
+std::optional<TDataFile> SiteFile(const THttpConnection& Client) { return FindDataFile(App().DataPath, Client.Path); }
 
-void SendFileHead(TWebClient& Client, int64_t Length)
+void SendFileHead(THttpConnection& Client, int64_t Length)
 {
     Client.SendString(FileReplyHead(ServerName(), Client.MimeType, Client.ContentKind, Length));
 }
 
 } // namespace
 
-void HandleGet(TWebClient& Client)
+void HandleGet(THttpConnection& Client)
 {
     App().StatHttpRequests.Increment();
     if (const auto file = SiteFile(Client)) {
@@ -53,7 +53,7 @@ void HandleGet(TWebClient& Client)
     }
 }
 
-void HandleHead(TWebClient& Client)
+void HandleHead(THttpConnection& Client)
 {
     App().StatHttpRequests.Increment();
     // Built-in pages are not offered to HEAD.
@@ -63,7 +63,7 @@ void HandleHead(TWebClient& Client)
         SendNotFound(Client);
 }
 
-void HandlePost(TWebClient& Client)
+void HandlePost(THttpConnection& Client)
 {
     App().StatHttpRequests.Increment();
     Client.StatusText = "Ok";
@@ -84,13 +84,13 @@ void HandlePost(TWebClient& Client)
     }
 }
 
-void SendHtml(TWebClient& Client, std::string_view Page)
+void SendHtml(THttpConnection& Client, std::string_view Page)
 {
     Client.SendString(HtmlReplyHead(ServerName(), static_cast<int64_t>(Page.size())));
     Client.SendString(Page);
 }
 
-void SendNotFound(TWebClient& Client)
+void SendNotFound(THttpConnection& Client)
 {
     const std::string body = std::string(SiteTexts::DocumentStart) + std::string(SiteTexts::NotFoundStart) +
                              HtmlEscape(Client.Path) + std::string(SiteTexts::NotFoundEnd) +

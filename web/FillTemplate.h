@@ -4,7 +4,7 @@
 #include <vector>
 
 // The template Name (LoadTemplate) with its placeholders filled in order with Values, as
-// FillVar does one by one, except that each value goes where the template itself had a
+// FillFirstPlaceholder does one by one, except that each value goes where the template itself had a
 // placeholder: a value that carries "#includevar" (a phone's reply, a setting) is never
 // filled into, so the values after it keep their places. Values beyond the template's
 // placeholders are dropped; placeholders beyond the values stay.

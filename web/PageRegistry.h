@@ -9,7 +9,7 @@
 struct TWebPage {
     std::string Name; // empty: a free slot
     std::string Text;
-    TWebHandler Handler;
+    THttpHandler Handler;
 };
 
 // The fixed table of built-in pages, filled at start-up and read-only afterwards.
@@ -19,7 +19,7 @@ public:
 
     // Takes the built-in page Name (empty text when there is none) and stores it as
     // Name + ".htm" in the first free slot; does nothing when every slot is taken.
-    void RegisterPage(std::string_view Name, TWebHandler Handler = {});
+    void RegisterPage(std::string_view Name, THttpHandler Handler = {});
     // The page whose Name equals FileName exactly, or nullptr.
     const TWebPage* Find(std::string_view FileName) const;
     const std::array<TWebPage, SlotCount>& Slots() const { return Pages; }

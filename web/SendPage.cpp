@@ -58,7 +58,7 @@ bool IsValidNumber(std::string_view Number)
 // An error whose report and page text agree but for the report's stem.
 TOutcome Refused(const std::string& Page, const std::string& Report)
 {
-    ReportEvent(KindSendFailed, ReportStart + Report);
+    ReportEvent(KindPhoneFailure, ReportStart + Report);
     return {true, Page};
 }
 
@@ -73,16 +73,16 @@ public:
 
 // Text is UTF-8 with its suffix; the reports carry it in the 8-bit code page, the page as
 // UTF-8.
-TOutcome SendThrough(TGSMInterface& Route, const std::string& Number, const std::string& Text)
+TOutcome SendThrough(TRoute& Route, const std::string& Number, const std::string& Text)
 {
-    TGSMPhone& phone = *Route.Phone.load();
-    TSMS sms;
+    TPhone& phone = *Route.Phone.load();
+    TOutgoingText sms;
     int code = 0;
     {
         TLockGuard guard(Route.Lock);
         TTrayBusy tray;
         sms.Number = Number;
-        sms.Text = Utf8ToWide(Text);
+        sms.Text = DecodeFormUtf8(Text);
         code = phone.SendSms(sms);
     }
     const std::string port = phone.PortNumber.Get();
@@ -99,13 +99,13 @@ TOutcome SendThrough(TGSMInterface& Route, const std::string& Number, const std:
     case gsmTimeout: {
         const std::string cause = "Can not connect to phone (or phone not responding) on serial port COM" + port +
                                   ", phone error code " + sms.Result;
-        ReportEvent(KindSendFailed, cause);
+        ReportEvent(KindPhoneFailure, cause);
         return {true, HtmlEscape(cause)};
     }
     case gsmSubmitFailed: {
         const std::string cause = "Can not send SMS message from phone on serial port COM" + port + via +
                                   ", phone error code " + sms.Result;
-        ReportEvent(KindSendFailed, cause);
+        ReportEvent(KindPhoneFailure, cause);
         return {true, HtmlEscape(cause) + ", text: " + HtmlEscape(Text)};
     }
     default:
@@ -136,7 +136,7 @@ TOutcome Send(const THttpRequest& Request)
     const std::optional<int> route = SelectRoute(number);
     if (!route) {
         const std::string cause = "Can not find suitable active GSM interface to send SMS message to phone number ";
-        ReportEvent(KindSendFailed, cause + number);
+        ReportEvent(KindPhoneFailure, cause + number);
         return {true, cause + HtmlEscape(number)};
     }
     return SendThrough(Route(*route), number, text);
@@ -148,12 +148,12 @@ std::string SendPage(const THttpRequest& Request)
 {
     const TOutcome outcome = Send(Request);
     if (outcome.Failed) {
-        std::string page = FillVar(outcome.Page, LoadTemplate("senterr.htm"));
+        std::string page = FillFirstPlaceholder(outcome.Page, LoadTemplate("senterr.htm"));
         App().StatNotSent.Increment();
         return page;
     }
     App().StatSent.Increment();
-    return FillVar(outcome.Page, LoadTemplate("sentok.htm"));
+    return FillFirstPlaceholder(outcome.Page, LoadTemplate("sentok.htm"));
 }
 
-void HandleSend(TWebClient& Client) { SendHtml(Client, SendPage(Client)); }
+void HandleSend(THttpConnection& Client) { SendHtml(Client, SendPage(Client)); }

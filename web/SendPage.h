@@ -3,7 +3,7 @@
 #include <string_view>
 
 struct THttpRequest;
-class TWebClient;
+class THttpConnection;
 
 // The send page's whole work but the reply: checks "p2" (1 to 1024 bytes, UTF-8) and "p1"
 // (a number above 0, at most 20 characters, trimmed), appends "  ip:" and the client's
@@ -14,4 +14,4 @@ class TWebClient;
 std::string SendPage(const THttpRequest& Request);
 
 // The handler of "send.htm": SendPage, sent as the reply.
-void HandleSend(TWebClient& Client);
+void HandleSend(THttpConnection& Client);

@@ -42,7 +42,7 @@ std::optional<int32_t> DecimalValue(std::string_view Text)
     return value;
 }
 
-bool SaveField(const TSetupField& Setting, const std::string& Value, TMyConfigFile& Config)
+bool SaveField(const TSetupField& Setting, const std::string& Value, TSettingsFile& Config)
 {
     switch (Setting.Conversion) {
     case TSetupConversion::Text:
@@ -117,21 +117,19 @@ std::string Decimal(int Value) { return std::to_string(Value); }
 
 // Everything a save does under the lock: the file's write session first, so records the
 // settings tool wrote meanwhile are seen and kept.
-bool SaveUnderLock(const TWebClient& Client)
+bool SaveUnderLock(const THttpConnection& Client)
 {
-    TApp& app = App();
+    TGatewayState& app = App();
     TLockGuard guard(app.ConfigLock);
-    const TConfigWriteSession session = app.ConfigFile->BeginWrite();
+    const TSettingsWriteSession session = app.ConfigFile->BeginWrite();
     return SaveSetupFields([&Client](std::string_view Name) { return Client.GetField(Name); }, *app.ConfigFile);
 }
 
-std::string SaveAndRestart(const TWebClient& Client)
+std::string SaveAndRestart(const THttpConnection& Client)
 {
     if (!SaveUnderLock(Client))
         return FillTemplate("setuperr.htm", {InvalidValue});
-    std::string result;
-    RestartServer(result);
-    return FillTemplate("setupok.htm", {result});
+    return FillTemplate("setupok.htm", {RequestRestart()});
 }
 
 } // namespace
@@ -172,7 +170,7 @@ const std::vector<TSetupField>& SetupFields()
     return fields;
 }
 
-bool SaveSetupFields(const std::function<std::string(std::string_view)>& Field, TMyConfigFile& Config)
+bool SaveSetupFields(const std::function<std::string(std::string_view)>& Field, TSettingsFile& Config)
 {
     for (const TSetupField& setting : SetupFields())
         if (!SaveField(setting, Field(setting.Field), Config))
@@ -182,8 +180,8 @@ bool SaveSetupFields(const std::function<std::string(std::string_view)>& Field, 
 
 std::string SetupForm()
 {
-    TApp& app = App();
-    const TWebServer* web = app.WebServer;
+    TGatewayState& app = App();
+    const THttpServer* web = app.WebServer;
     const TSnppServer* snpp = app.SnppServer;
     std::vector<std::string> values = {
         Checked, // the HTTP interface cannot be switched off here
@@ -194,7 +192,7 @@ std::string SetupForm()
         Decimal(snpp != nullptr ? snpp->MaxConnections() : 0),
     };
     std::array<std::vector<std::string>, 5> routeValues; // enable, type, port mode, centre, prefixes
-    for (const TGSMInterface& route : Routes()) {
+    for (const TRoute& route : Routes()) {
         // The route's texts are published with its phone: none before the routes are set up.
         const TCustomGSMPhone* phone = route.Phone.load();
         routeValues[0].push_back(CheckedIf(route.Enabled.load()));
@@ -212,9 +210,9 @@ std::string SetupForm()
     return FillTemplate("setup.htm", values);
 }
 
-void HandleSetup(TWebClient& Client)
+void HandleSetup(THttpConnection& Client)
 {
-    TApp& app = App();
+    TGatewayState& app = App();
     app.StartupDone.wait(false); // the credentials are read after the listener starts
     if (!SetupCredentialsMatch(Client.GetHeader("authorization"), app.AdminUser, app.AdminPassword)) {
         // Missing and wrong credentials alike: the browser asks the user again.

@@ -52,22 +52,22 @@ std::string RouteRow(const char* Option, const TRouteCells& Cells)
 // Placeholder 2: rows of the HTTP and SNPP interfaces.
 std::string InterfaceRows()
 {
-    TApp& app = App();
-    const TWebServer* web = app.WebServer;
+    TGatewayState& app = App();
+    const THttpServer* web = app.WebServer;
     const TSnppServer* snpp = app.SnppServer;
     const bool webActive = web != nullptr && web->Active();
     const bool snppActive = snpp != nullptr && snpp->Active();
     const auto number = [](const auto* Server, auto Read) { return std::to_string(Server ? Read(*Server) : 0); };
     return FillTemplate("state1.htm", {"Active", StartedText(webActive), app.SnppEnabled ? StartedText(snppActive) : Disabled}) +
-           FillTemplate("state1.htm", {"TCP/IP port", number(web, [](const TWebServer& s) { return s.Port; }),
+           FillTemplate("state1.htm", {"TCP/IP port", number(web, [](const THttpServer& s) { return s.Port; }),
                               number(snpp, [](const TSnppServer& s) { return s.Port(); })}) +
-           FillTemplate("state1.htm", {"Active connections", number(web, [](const TWebServer& s) { return s.Connections(); }),
+           FillTemplate("state1.htm", {"Active connections", number(web, [](const THttpServer& s) { return s.Connections(); }),
                               number(snpp, [](const TSnppServer& s) { return s.Connections(); })}) +
            FillTemplate("state1.htm",
                {"Requests: min/hour/day (total)", app.StatHttpRequests.AsText(), app.StatSnppRequests.AsText()});
 }
 
-std::string ActiveCell(const TGSMInterface& Route, const TCustomGSMPhone* Phone)
+std::string ActiveCell(const TRoute& Route, const TCustomGSMPhone* Phone)
 {
     if (!Route.Enabled.load())
         return Disabled;
@@ -102,7 +102,7 @@ std::string RouteRows()
 {
     TRouteCells active, port, network, info, state;
     for (size_t i = 0; i < RouteCount; ++i) {
-        const TGSMInterface& route = Routes()[i];
+        const TRoute& route = Routes()[i];
         const TCustomGSMPhone* phone = route.Phone.load();
         const TPhoneFields fields(phone);
         active[i] = ActiveCell(route, phone);
@@ -118,7 +118,7 @@ std::string RouteRows()
 // Placeholder 4.
 std::string CounterRows()
 {
-    TApp& app = App();
+    TGatewayState& app = App();
     return FillTemplate("state3.htm", {"Sent messages: min/hour/day (total)", app.StatSent.AsText()}) +
            FillTemplate("state3.htm", {"Not sent messages: min/hour/day (total)", app.StatNotSent.AsText()}) +
            FillTemplate("state3.htm", {"Receive messages: min/hour/day (total)", app.StatReceived.AsText()});
@@ -131,7 +131,7 @@ std::string StatePage()
     return FillTemplate("state.htm", {App().VersionText, InterfaceRows(), RouteRows(), CounterRows()});
 }
 
-void HandleState(TWebClient& Client)
+void HandleState(THttpConnection& Client)
 {
     App().StartupDone.wait(false); // the SNPP server is made after the listener starts
     SendHtml(Client, StatePage());

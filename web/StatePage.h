@@ -1,12 +1,12 @@
 #pragma once
 #include <string>
 
-class TWebClient;
+class THttpConnection;
 
 // The page "state.htm" (reached as "state.htm?mode=1"): the version, the HTTP and SNPP
 // interfaces, the three routes with their phones' last known state, and the counters. Reads
 // state only, asks for no credentials and reads no form field.
-void HandleState(TWebClient& Client);
+void HandleState(THttpConnection& Client);
 
 // The page HandleState sends: "state.htm" filled with the rows of "state1.htm" (interfaces),
 // "state2.htm" (routes) and "state3.htm" (counters). Texts the phones reported are shown

@@ -17,7 +17,7 @@ std::string LoadTemplate(std::string_view Name)
     return std::string(SiteTexts::DocumentStart) + std::string(SiteTexts::DocumentEnd);
 }
 
-std::string FillVar(std::string_view Value, std::string Page)
+std::string FillFirstPlaceholder(std::string_view Value, std::string Page)
 {
     const size_t at = Page.find(SiteTexts::Placeholder);
     if (at != std::string::npos)

@@ -8,4 +8,4 @@
 std::string LoadTemplate(std::string_view Name);
 
 // Page with its first "#includevar" replaced by Value; without one, Page unchanged.
-std::string FillVar(std::string_view Value, std::string Page);
+std::string FillFirstPlaceholder(std::string_view Value, std::string Page);

@@ -26,31 +26,31 @@ int Tally(int Failures, int Commands)
 TAtProtocol::TAtProtocol(TCustomGSMPhone& OwnerPhone, const TAtLimits& AtLimits)
     : Phone(OwnerPhone), Limits(AtLimits)
 {
-    AtLock.SetEvent();
+    ExchangeLock.SetEvent();
 }
 
 int TAtProtocol::AtCommand(const std::string& Command, std::string& Reply)
 {
     Reply.clear();
     // Not obtained: another exchange still has the port, so this one sends nothing.
-    if (!AtLock.WaitFor(Limits.LockWaitMs))
+    if (!ExchangeLock.WaitFor(Limits.LockWaitMs))
         return gsmTimeout;
     const int result = Exchange(Command, Reply);
-    AtLock.SetEvent();
+    ExchangeLock.SetEvent();
     return result;
 }
 
 int TAtProtocol::Exchange(const std::string& Command, std::string& Reply)
 {
-    std::string line = AtText::Prefix + Command + AtText::Cr;
+    std::string line = AtWire::Prefix + Command + AtWire::Cr;
     std::string early; // reply bytes read while looking for the prompt
-    const size_t firstCr = Command.find(AtText::Cr);
-    if (Command.find(AtText::Submit) != std::string::npos && firstCr != std::string::npos) {
+    const size_t firstCr = Command.find(AtWire::Cr);
+    if (Command.find(AtWire::Submit) != std::string::npos && firstCr != std::string::npos) {
         // "AT+CMGS=23" CR, the phone answers "> ", then the unit in hex and Ctrl-Z CR.
-        if (!Write(AtText::Prefix + Command.substr(0, firstCr + 1)))
+        if (!Write(AtWire::Prefix + Command.substr(0, firstCr + 1)))
             return gsmTimeout;
         early = AwaitPrompt();
-        line = Command.substr(firstCr + 1) + AtText::CtrlZ + AtText::Cr;
+        line = Command.substr(firstCr + 1) + AtWire::CtrlZ + AtWire::Cr;
     }
     if (!Write(line))
         return gsmTimeout;
@@ -74,7 +74,7 @@ std::string TAtProtocol::AwaitPrompt()
         if (got < 0)
             return {};
         if (got == 1) {
-            if (byte == AtText::Prompt)
+            if (byte == AtWire::Prompt)
                 return TakePromptBlank();
             empty = 0;
             continue;
@@ -92,7 +92,7 @@ std::string TAtProtocol::TakePromptBlank()
     long got = Phone.ReadPort(&byte, 1);
     if (got == 0 && Phone.WaitPortReadable(Limits.PromptWaitMs))
         got = Phone.ReadPort(&byte, 1);
-    if (got != 1 || byte == AtText::PromptBlank)
+    if (got != 1 || byte == AtWire::PromptBlank)
         return {};
     return std::string(1, byte);
 }
@@ -139,19 +139,19 @@ int TAtProtocol::ConnectPhone()
     int failures = 0;
     std::string reply;
     for (int i = 0; i < 2; ++i)
-        failures += Unanswered(AtCommand(AtText::EchoOff, reply));
+        failures += Unanswered(AtCommand(AtWire::EchoOff, reply));
 
-    int result = AtCommand(AtText::Manufacturer, reply);
+    int result = AtCommand(AtWire::Manufacturer, reply);
     if (result == gsmOk)
         Phone.Model.Set(reply);
     failures += Unanswered(result);
 
-    result = AtCommand(AtText::ModelName, reply);
+    result = AtCommand(AtWire::ModelName, reply);
     if (result == gsmOk)
         Phone.Model.Set(Phone.Model.Get() + " " + reply);
     failures += Unanswered(result);
 
-    result = AtCommand(AtText::Revision, reply);
+    result = AtCommand(AtWire::Revision, reply);
     if (result == gsmOk)
         Phone.FirmwareVersion.Set(reply);
     failures += Unanswered(result);
@@ -168,7 +168,7 @@ int TAtProtocol::ReadNetworkState()
     int failures = 0;
     std::string reply;
 
-    int result = AtCommand(AtText::Registration, reply);
+    int result = AtCommand(AtWire::Registration, reply);
     if (result == gsmOk) {
         const TRegistration registration = ParseRegistration(reply);
         if (registration.Status)
@@ -180,12 +180,12 @@ int TAtProtocol::ReadNetworkState()
     }
     failures += Unanswered(result);
 
-    result = AtCommand(AtText::Operator, reply);
+    result = AtCommand(AtWire::Operator, reply);
     if (result == gsmOk)
         Phone.NetworkCode.Set(ParseOperator(reply));
     failures += Unanswered(result);
 
-    result = AtCommand(AtText::Signal, reply);
+    result = AtCommand(AtWire::Signal, reply);
     if (result == gsmOk)
         if (const std::optional<std::string> level = ParseSignalDbm(reply))
             Phone.RfLevel.Set(*level);
@@ -200,7 +200,7 @@ int TAtProtocol::ReadPhoneStatus()
     int failures = 0;
     std::string reply;
 
-    int result = AtCommand(AtText::Battery, reply);
+    int result = AtCommand(AtWire::Battery, reply);
     if (result == gsmOk)
         if (const std::optional<TBattery> battery = ParseBattery(reply)) {
             Phone.PowerSource.Set(battery->PowerSource);
@@ -208,7 +208,7 @@ int TAtProtocol::ReadPhoneStatus()
         }
     failures += Unanswered(result);
 
-    result = AtCommand(AtText::Signal, reply);
+    result = AtCommand(AtWire::Signal, reply);
     if (result == gsmOk)
         if (const std::optional<std::string> level = ParseSignalRaw(reply))
             Phone.RfLevel.Set(*level);
@@ -226,12 +226,12 @@ int TAtProtocol::ReadSmsStatus()
     return gsmNotSupported;
 }
 
-int TAtProtocol::ReadMessage(int32_t& Location, TGSM_SMSMessage& Message)
+int TAtProtocol::ReadMessage(int32_t& Location, TSmsMessage& Message)
 {
     if (Phone.Sending.load())
         return gsmBusy;
     std::string reply;
-    const int result = AtCommand(AtText::ListAll, reply);
+    const int result = AtCommand(AtWire::ListAll, reply);
     if (result == gsmEmptyReply)
         return gsmEmptyLocation;
     if (Unanswered(result))
@@ -251,17 +251,17 @@ int TAtProtocol::DeleteMessage(int32_t Location)
     if (Phone.Sending.load())
         return gsmBusy;
     std::string reply;
-    const int result = AtCommand(AtText::Delete + std::to_string(Location), reply);
+    const int result = AtCommand(AtWire::Delete + std::to_string(Location), reply);
     if (result == gsmOk || result == gsmEmptyReply)
         return gsmOk;
     return Unanswered(result) ? gsmNoLink : gsmPhoneError;
 }
 
-int TAtProtocol::SubmitMessage(TGSM_SMSMessage& Message)
+int TAtProtocol::SubmitMessage(TSmsMessage& Message)
 {
     const TSubmitPdu pdu = BuildSubmitPdu(Message, Phone.Smsc);
-    const std::string command = AtText::Submit + std::to_string(pdu.Octets.size() - static_cast<size_t>(pdu.SmscOctets)) +
-                                AtText::Cr + OctetsToHex(pdu.Octets);
+    const std::string command = AtWire::Submit + std::to_string(pdu.Octets.size() - static_cast<size_t>(pdu.SmscOctets)) +
+                                AtWire::Cr + OctetsToHex(pdu.Octets);
     std::string reply;
     const int result = AtCommand(command, reply);
     switch (result) {

@@ -7,7 +7,7 @@
 #include "platform/Event.h"
 
 // A phone driven by AT commands in PDU mode. Every operation is a short dialogue run on the
-// calling thread; AtLock lets one exchange at a time use the port.
+// calling thread; ExchangeLock lets one exchange at a time use the port.
 class TAtProtocol : public TPhoneProtocol {
 public:
     TAtProtocol(TCustomGSMPhone& Phone, const TAtLimits& Limits);
@@ -15,7 +15,7 @@ public:
     // One exchange: writes "AT" + Command + CR (a submit "+CMGS=n" CR hex: the first line,
     // then the unit after the ">" prompt, ended by Ctrl-Z CR) and reads the reply.
     // 0 reply text, 1 bare OK, 2 error reply (its text or number), 3 no answer or reply too
-    // long, 4 port failure, terminating worker, or AtLock not obtained (then nothing is sent).
+    // long, 4 port failure, terminating worker, or ExchangeLock not obtained (then nothing is sent).
     int AtCommand(const std::string& Command, std::string& Reply);
 
     void RunWorker() override;
@@ -24,9 +24,9 @@ public:
     int ReadPhoneStatus() override;
     int ReadMemoryStatus() override;
     int ReadSmsStatus() override;
-    int ReadMessage(int32_t& Location, TGSM_SMSMessage& Message) override;
+    int ReadMessage(int32_t& Location, TSmsMessage& Message) override;
     int DeleteMessage(int32_t Location) override;
-    int SubmitMessage(TGSM_SMSMessage& Message) override;
+    int SubmitMessage(TSmsMessage& Message) override;
 
 private:
     int Exchange(const std::string& Command, std::string& Reply);
@@ -37,5 +37,5 @@ private:
 
     TCustomGSMPhone& Phone;
     const TAtLimits Limits;
-    TEvent AtLock; // signalled while no exchange runs
+    TEvent ExchangeLock; // signalled while no exchange runs
 };

@@ -7,7 +7,7 @@
 
 std::string EchoPrefix(std::string_view Command)
 {
-    return std::string(Command.substr(0, Command.find_first_of("=?"))) + AtText::EchoSeparator;
+    return std::string(Command.substr(0, Command.find_first_of("=?"))) + AtWire::EchoSeparator;
 }
 
 const char* AtReplyStateName(TAtReplyReader::TState State)
@@ -25,10 +25,10 @@ namespace {
 // Leading and trailing CRs go; CRs inside stay.
 std::string TrimCr(std::string_view Text)
 {
-    const size_t first = Text.find_first_not_of(AtText::Cr);
+    const size_t first = Text.find_first_not_of(AtWire::Cr);
     if (first == std::string_view::npos)
         return {};
-    const size_t last = Text.find_last_not_of(AtText::Cr);
+    const size_t last = Text.find_last_not_of(AtWire::Cr);
     return std::string(Text.substr(first, last - first + 1));
 }
 
@@ -53,7 +53,7 @@ bool TAtReplyReader::Finish(int Code, size_t DropAtEnd)
 
 bool TAtReplyReader::Feed(uint8_t Byte)
 {
-    if (Byte == AtText::Lf)
+    if (Byte == AtWire::Lf)
         return false;
     Buffer += static_cast<char>(Byte);
     if (Buffer.size() >= MaxStored) {
@@ -65,29 +65,29 @@ bool TAtReplyReader::Feed(uint8_t Byte)
         if (EndsWith(Prefix)) {
             Current = TState::Info;
             Buffer.clear();
-        } else if (EndsWith(AtText::Ok)) {
+        } else if (EndsWith(AtWire::Ok)) {
             Finish(gsmOk, 3);
             if (Text.empty())
                 Outcome = gsmEmptyReply;
             return true;
-        } else if (EndsWith(AtText::CmeError) || EndsWith(AtText::CmsError)) {
+        } else if (EndsWith(AtWire::CmeError) || EndsWith(AtWire::CmsError)) {
             Current = TState::ErrorCode;
             Buffer.clear();
-        } else if (EndsWith(AtText::Error)) {
+        } else if (EndsWith(AtWire::Error)) {
             return Finish(gsmErrorReply, 6);
         }
         return false;
     case TState::Info:
-        if (EndsWith(AtText::LineOk))
+        if (EndsWith(AtWire::LineOk))
             return Finish(gsmOk, 3);
-        if (EndsWith(AtText::LineError))
+        if (EndsWith(AtWire::LineError))
             return Finish(gsmErrorReply, 7);
         return false;
     case TState::ErrorCode:
-        if (Byte != AtText::Cr)
+        if (Byte != AtWire::Cr)
             return false;
         Text = Buffer.substr(0, Buffer.size() - 1);
-        if (Text.starts_with(AtText::EchoSeparator))
+        if (Text.starts_with(AtWire::EchoSeparator))
             Text.erase(0, 2);
         Outcome = gsmErrorReply;
         return true;
@@ -193,7 +193,7 @@ int ParseFirstListed(std::string_view Reply, int32_t& Location, std::string_view
 {
     if (Reply.size() < 5)
         return gsmEmptyLocation;
-    const size_t lineEnd = Reply.find(AtText::Cr);
+    const size_t lineEnd = Reply.find(AtWire::Cr);
     if (lineEnd == std::string_view::npos)
         return gsmBadReply;
     const std::string_view line = Reply.substr(0, lineEnd);
@@ -205,6 +205,6 @@ int ParseFirstListed(std::string_view Reply, int32_t& Location, std::string_view
         return gsmBadReply;
     Location = *location;
     UnitHex = Reply.substr(lineEnd + 1);
-    UnitHex = UnitHex.substr(0, UnitHex.find(AtText::Cr));
+    UnitHex = UnitHex.substr(0, UnitHex.find(AtWire::Cr));
     return gsmOk;
 }

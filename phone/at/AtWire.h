@@ -1,7 +1,7 @@
 #pragma once
 
 // What goes over the line to and from a phone driven by AT commands (PDU mode).
-namespace AtText {
+namespace AtWire {
 
 // Commands, written as "AT" + command + CR.
 inline constexpr char Prefix[] = "AT";
@@ -32,4 +32,4 @@ inline constexpr char Prompt = '>';   // "> ": the phone waits for the transfer 
 inline constexpr char PromptBlank = ' ';
 inline constexpr char CtrlZ = '\x1A'; // ends the transfer unit
 
-} // namespace AtText
+} // namespace AtWire

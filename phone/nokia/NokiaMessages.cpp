@@ -64,9 +64,9 @@ int PutNumber(std::string_view Number, TOctets& Out, size_t At)
 TUdhKind UdhKindOf(uint8_t FirstElement)
 {
     switch (FirstElement) {
-    case gsm0340::IeiConcatenation:
+    case Gsm0340::IeiConcatenation:
         return TUdhKind::Concatenation;
-    case gsm0340::IeiPortAddressing:
+    case Gsm0340::IeiPortAddressing:
         return TUdhKind::PortAddressing;
     default:
         return TUdhKind::Other;
@@ -140,7 +140,7 @@ std::vector<TStartupStep> StartupSteps()
 
 // 00 01 00 01 02 00 | smsc len, type, 10 digit octets | first octet, ref, pid, dcs, udl |
 // dest digits, type, 10 digit octets | validity | 6 x 00 | user data from octet 42.
-std::optional<TOctets> BuildSubmitMessage(const TGSM_SMSMessage& Message, std::string_view Smsc)
+std::optional<TOctets> BuildSubmitMessage(const TSmsMessage& Message, std::string_view Smsc)
 {
     const bool header = Message.UdhKind != TUdhKind::None;
     if (!header && Message.Text.size() > 160)
@@ -159,11 +159,11 @@ std::optional<TOctets> BuildSubmitMessage(const TGSM_SMSMessage& Message, std::s
     o[5] = 0x00;
     const int smscDigits = PutNumber(Smsc, o, 7);
     o[6] = static_cast<uint8_t>(smscDigits == 0 ? 1 : AddressOctets(smscDigits));
-    o[18] = gsm0340::MtiSubmit | gsm0340::VpfRelative | (header ? gsm0340::UdhiPresent : 0) |
-            (Message.Kind == TSmsKind::StatusReport ? gsm0340::SrrRequested : 0);
-    o[19] = gsm0340::MrByPhone;
-    o[20] = gsm0340::PidDefault;
-    o[21] = DataCodingScheme(Message) | (Message.Compressed ? gsm0340::DcsCompressed : 0);
+    o[18] = Gsm0340::MtiSubmit | Gsm0340::VpfRelative | (header ? Gsm0340::UdhiPresent : 0) |
+            (Message.Kind == TSmsKind::StatusReport ? Gsm0340::SrrRequested : 0);
+    o[19] = Gsm0340::MrByPhone;
+    o[20] = Gsm0340::PidDefault;
+    o[21] = DataCodingScheme(Message) | (Message.Compressed ? Gsm0340::DcsCompressed : 0);
     o[22] = static_cast<uint8_t>(userData.Length);
     o[23] = static_cast<uint8_t>(PutNumber(Message.Destination, o, 24));
     o[35] = ValidityCode(Message.Validity);
@@ -265,7 +265,7 @@ TOctets IdentityReply(const TNokiaIdentity& Identity)
 
 // o[4] status bits, o[5] o[6] kept, o[7] folder kind; the transfer-unit fields follow at
 // offsets shifted by e (4 received, 3 status report, 5 submitted).
-void DecodeStoredMessage(std::span<const uint8_t> Message, TGSM_SMSMessage& Record)
+void DecodeStoredMessage(std::span<const uint8_t> Message, TSmsMessage& Record)
 {
     const TOctets o = Padded(Message);
     Record.Unread = (o[4] & 0x02) == 0 ? 1 : 0;
@@ -288,7 +288,7 @@ void DecodeStoredMessage(std::span<const uint8_t> Message, TGSM_SMSMessage& Reco
         Record.Kind = TSmsKind::Other;
     }
     size_t h = 0;
-    if (o[20] & gsm0340::UdhiPresent) {
+    if (o[20] & Gsm0340::UdhiPresent) {
         h = o[e + 39] + 1u;
         Record.Udh.fill(0);
         std::copy_n(o.begin() + static_cast<std::ptrdiff_t>(e + 39), h, Record.Udh.begin());

@@ -49,7 +49,7 @@ std::vector<TStartupStep> StartupSteps();
 
 // The submit message (type 02) of Message through centre Smsc: the SMS-SUBMIT fields at fixed
 // octets, user data from octet 42. Nothing when a text without header has over 160 characters.
-std::optional<TOctets> BuildSubmitMessage(const TGSM_SMSMessage& Message, std::string_view Smsc);
+std::optional<TOctets> BuildSubmitMessage(const TSmsMessage& Message, std::string_view Smsc);
 
 struct TNokiaPhoneStatus {
     std::string PhoneState;
@@ -86,7 +86,7 @@ TNokiaIdentity DecodeIdentity(std::span<const uint8_t> Message);
 TOctets IdentityReply(const TNokiaIdentity& Identity);
 
 // A stored message (14 / 08) into Record, which keeps every field the message does not set.
-void DecodeStoredMessage(std::span<const uint8_t> Message, TGSM_SMSMessage& Record);
+void DecodeStoredMessage(std::span<const uint8_t> Message, TSmsMessage& Record);
 
 // The delivery status text of a status report's status octet: 0x61 gives "Failed, SME busy".
 std::string StatusReportText(uint8_t Status);

@@ -107,7 +107,7 @@ void TNokiaProtocol::SendFrame(uint8_t Type, std::span<const uint8_t> Message)
         WriteFrame(Type, block);
 }
 
-int TNokiaProtocol::Ask(TNokiaRequest Request, const TNokiaMessage& Message, int LimitMs, TGSM_SMSMessage* Reply)
+int TNokiaProtocol::Ask(TNokiaRequest Request, const TNokiaMessage& Message, int LimitMs, TSmsMessage* Reply)
 {
     TWaiter waiter{Request, false, 0, {}};
     {
@@ -125,7 +125,7 @@ int TNokiaProtocol::Ask(TNokiaRequest Request, const TNokiaMessage& Message, int
     return waiter.Result;
 }
 
-void TNokiaProtocol::Answer(TNokiaRequest Request, int Result, const TGSM_SMSMessage* Message)
+void TNokiaProtocol::Answer(TNokiaRequest Request, int Result, const TSmsMessage* Message)
 {
     std::lock_guard<std::mutex> guard(WaitLock);
     const auto waiter = std::find_if(Waiters.begin(), Waiters.end(),
@@ -159,7 +159,7 @@ int TNokiaProtocol::ReadSmsStatus()
     return Ask(TNokiaRequest::SmsStatus, RequestMessage(TNokiaRequest::SmsStatus), Limits.RequestLimitMs);
 }
 
-int TNokiaProtocol::ReadMessage(int32_t& Location, TGSM_SMSMessage& Message)
+int TNokiaProtocol::ReadMessage(int32_t& Location, TSmsMessage& Message)
 {
     const uint8_t location = static_cast<uint8_t>(Location);
     const int result = Ask(TNokiaRequest::Read, RequestMessage(TNokiaRequest::Read, location), Limits.RequestLimitMs, &Message);
@@ -173,7 +173,7 @@ int TNokiaProtocol::DeleteMessage(int32_t Location)
     return Ask(TNokiaRequest::Delete, RequestMessage(TNokiaRequest::Delete, location), Limits.RequestLimitMs);
 }
 
-int TNokiaProtocol::SubmitMessage(TGSM_SMSMessage& Message)
+int TNokiaProtocol::SubmitMessage(TSmsMessage& Message)
 {
     const std::optional<TOctets> submit = BuildSubmitMessage(Message, Phone.Smsc);
     if (!submit)

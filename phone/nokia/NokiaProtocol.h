@@ -40,10 +40,10 @@ public:
     int ReadMemoryStatus() override;
     int ReadSmsStatus() override;
     // Fills Message from the phone's reply (when one came) and sets its Location.
-    int ReadMessage(int32_t& Location, TGSM_SMSMessage& Message) override;
+    int ReadMessage(int32_t& Location, TSmsMessage& Message) override;
     int DeleteMessage(int32_t Location) override;
     // Through the phone's Smsc; ResultText is left as it is.
-    int SubmitMessage(TGSM_SMSMessage& Message) override;
+    int SubmitMessage(TSmsMessage& Message) override;
 
     // One frame written whole; false when the port refused it.
     bool WriteFrame(uint8_t Type, std::span<const uint8_t> Data);
@@ -60,11 +60,11 @@ private:
         TNokiaRequest Request;
         bool Answered = false;
         int Result = 0;
-        TGSM_SMSMessage Message;
+        TSmsMessage Message;
     };
 
-    int Ask(TNokiaRequest Request, const TNokiaMessage& Message, int LimitMs, TGSM_SMSMessage* Reply = nullptr);
-    void Answer(TNokiaRequest Request, int Result, const TGSM_SMSMessage* Message = nullptr);
+    int Ask(TNokiaRequest Request, const TNokiaMessage& Message, int LimitMs, TSmsMessage* Reply = nullptr);
+    void Answer(TNokiaRequest Request, int Result, const TSmsMessage* Message = nullptr);
     void OnFrame();
     void HandleStored(uint8_t Subtype, std::span<const uint8_t> Message);
     void SetPhoneStatus(const TNokiaPhoneStatus& Status);
@@ -87,5 +87,5 @@ private:
 
     // Owned by the receiver thread.
     TNokiaReceiver Receiver;
-    TGSM_SMSMessage RxMessage;
+    TSmsMessage RxMessage;
 };

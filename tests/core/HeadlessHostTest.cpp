@@ -36,7 +36,7 @@ TEST(HeadlessHost, LoopKeepsTheLastTrayStateAndTicks)
     THeadlessHost host(terminal, 10);
     while (MainMessages().Take(0)) {
     }
-    TApp& app = App();
+    TGatewayState& app = App();
     app.LastTickTime.store(0);
     // Counted in the current second of every window; 60 ticks later it has left the minute.
     app.StatReceived.Increment();
@@ -45,21 +45,21 @@ TEST(HeadlessHost, LoopKeepsTheLastTrayStateAndTicks)
     PostMainMessage(0x0999, 7); // not a message of the main window: ignored
     host.RunMainLoopFor(100);
     EXPECT_EQ(host.TrayState(), 4);
-    EXPECT_GT(app.LastTickTime.load(), NowMs() - 1000) << "Timer1 stamps its ticks";
+    EXPECT_GT(app.LastTickTime.load(), NowMs() - 1000) << "the tick stamps its time";
     // Sixty ticks of 10 ms; a loaded machine may stretch them, and a stall costs ticks, so the
     // loop runs until they have happened (well under the 3600 that would shift the hour).
     const uint32_t start = GetTickCount();
     while (app.StatReceived.SumMinute() != 0 && GetTickCount() - start < 20000)
         host.RunMainLoopFor(100);
-    EXPECT_EQ(app.StatReceived.SumMinute(), 0) << "every counter ticks on Timer1";
+    EXPECT_EQ(app.StatReceived.SumMinute(), 0) << "every counter ticks each second";
     EXPECT_EQ(app.StatReceived.SumHour(), 1);
 }
 
-TEST(HeadlessHost, Timer1TicksOncePerSecondAtFullLength)
+TEST(HeadlessHost, TicksOncePerSecondAtFullLength)
 {
     TTerminal terminal;
     THeadlessHost host(terminal);
-    TApp& app = App();
+    TGatewayState& app = App();
     app.LastTickTime.store(0);
     host.RunMainLoopFor(900);
     EXPECT_EQ(app.LastTickTime.load(), 0) << "no tick before a second has passed";

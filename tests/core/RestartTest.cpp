@@ -72,18 +72,15 @@ TEST(Restart, RequestPostsQuitOnlyWhenTheExecutableCanBeRun)
     WriteFile(temp.Path + "plain", "x", 0644);
     DrainMainMessages();
 
-    TApp& app = App();
+    TGatewayState& app = App();
     TRestarter refused(temp.Path + "plain", {"qarn", "/restart"}, ShortTimes);
     app.Restarter = &refused;
-    std::string result;
-    RestartServer(result);
-    EXPECT_EQ(result, "Can not restart server, error code: 13");
+    EXPECT_EQ(RequestRestart(), "Can not restart server, error code: 13");
     EXPECT_FALSE(MainMessages().Take(0)) << "the server keeps running";
 
     TRestarter accepted("/bin/sh", {"sh", "/restart"}, ShortTimes);
     app.Restarter = &accepted;
-    RestartServer(result);
-    EXPECT_EQ(result, "Server restarting...");
+    EXPECT_EQ(RequestRestart(), "Server restarting...");
     const auto message = MainMessages().Take(0);
     ASSERT_TRUE(message);
     EXPECT_EQ(message->Msg, 0x0402);

@@ -46,7 +46,7 @@ protected:
     }
 
     TLogDir Dir;
-    TMyLog Log;
+    TEventLog Log;
     TTerminal Terminal;
 };
 
@@ -60,17 +60,17 @@ TEST_F(ReportEventTest, KindDecidesColoursAndLogging)
         TColor Background, TextColor;
         const char* LogColor; // nullptr: not logged
     } cases[] = {
-        {KindState, clWindow, 0x800000, "000080"},
-        {KindInfo, clWindow, 0x800000, nullptr},
+        {KindState, SystemWindow, 0x800000, "000080"},
+        {KindInfo, SystemWindow, 0x800000, nullptr},
         {KindPhoneOk, 0x008000, 0x000000, "008000"},
-        {KindSiemensProblem, 0xDFF4FF, 0x071AC0, "071AC0"},
-        {KindSendFailed, 0xDFF4FF, 0x0000FF, "FF0000"},
-        {KindRequest, clWindow, 0xFF0000, nullptr},
+        {KindAtPhoneProblem, 0xDFF4FF, 0x071AC0, "071AC0"},
+        {KindPhoneFailure, 0xDFF4FF, 0x0000FF, "FF0000"},
+        {KindRequest, SystemWindow, 0xFF0000, nullptr},
         {KindNotFound, 0xFFF4DF, 0x071AC0, "071AC0"},
-        {KindError, clWindow, 0x0000FF, "FF0000"},
-        {0, clWindow, 0x000000, "000000"},
-        {2, clWindow, 0x000000, "000000"},
-        {-7, clWindow, 0x000000, "000000"},
+        {KindError, SystemWindow, 0x0000FF, "FF0000"},
+        {0, SystemWindow, 0x000000, "000000"},
+        {2, SystemWindow, 0x000000, "000000"},
+        {-7, SystemWindow, 0x000000, "000000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("kind " + std::to_string(c.Kind));

@@ -34,9 +34,9 @@ std::string ReceiveUntil(TPseudoTerminal& Terminal, const std::string& Expected,
 TEST_F(AtEngineTest, OperationsWhileSendingTouchNoPort)
 {
     StartTerminal();
-    TGSMPhone& phone = OpenPhone();
+    TPhone& phone = OpenPhone();
     phone.Sending.store(true);
-    TGSM_SMSMessage message;
+    TSmsMessage message;
     int32_t location = 7;
     EXPECT_EQ(phone.ConnectPhone(), gsmBusy);
     EXPECT_EQ(phone.ReadNetworkState(), gsmBusy);
@@ -53,9 +53,9 @@ TEST_F(AtEngineTest, OperationsWhileSendingTouchNoPort)
 TEST_F(AtEngineTest, SubmitIgnoresSending)
 {
     TPseudoTerminal& terminal = StartTerminal();
-    TGSMPhone& phone = OpenPhone();
+    TPhone& phone = OpenPhone();
     phone.Sending.store(true);
-    TGSM_SMSMessage message;
+    TSmsMessage message;
     message.Destination = "12345";
     message.Validity = 1440;
     message.Coding = TSmsCoding::Default7Bit;
@@ -75,7 +75,7 @@ TEST_F(AtEngineTest, SubmitIgnoresSending)
 TEST_F(AtEngineTest, RepliesInRandomPieces)
 {
     TPseudoTerminal& terminal = StartTerminal();
-    TGSMPhone& phone = OpenPhone();
+    TPhone& phone = OpenPhone();
     const struct {
         const char* Command;
         std::string Reply;
@@ -119,7 +119,7 @@ TEST_F(AtEngineTest, LockNotObtainedSendsNothing)
     TPseudoTerminal& terminal = StartTerminal();
     TPhoneLimits limits = AnsweringLimits();
     limits.At.LockWaitMs = 100;
-    TGSMPhone& phone = OpenPhone(limits);
+    TPhone& phone = OpenPhone(limits);
     auto holder = std::async(std::launch::async, [&] {
         std::string reply;
         return phone.AtCommand("+CGMI", reply);
@@ -145,7 +145,7 @@ TEST_F(AtEngineTest, TerminatingTheWorkerEndsTheExchange)
     TPseudoTerminal& terminal = StartTerminal();
     TPhoneLimits limits = AnsweringLimits();
     limits.At.ReplyMaxWaits = 100000;
-    TGSMPhone& phone = OpenPhone(limits);
+    TPhone& phone = OpenPhone(limits);
     auto exchange = std::async(std::launch::async, [&] {
         std::string reply;
         return phone.AtCommand("+CGMI", reply);
@@ -158,12 +158,12 @@ TEST_F(AtEngineTest, TerminatingTheWorkerEndsTheExchange)
 TEST_F(AtEngineTest, WriteFailureSetsLastError)
 {
     StartTerminal();
-    TGSMPhone& phone = OpenPhone();
+    TPhone& phone = OpenPhone();
     Terminal.reset(); // the far end hangs up
     std::string reply;
     EXPECT_EQ(phone.AtCommand("+CGMI", reply), gsmTimeout);
     EXPECT_EQ(Cp1251ToUtf8(phone.LastError.Get()), "Ошибка записи в порт " + std::to_string(EIO));
-    TGSM_SMSMessage message;
+    TSmsMessage message;
     EXPECT_EQ(phone.SubmitMessage(message), gsmNoLink);
     EXPECT_EQ(message.ResultText, "No link");
 }
@@ -173,7 +173,7 @@ TEST_F(AtEngineTest, WriteFailureSetsLastError)
 TEST_F(AtEngineTest, SilenceEndsAfterFiveSeconds)
 {
     StartTerminal();
-    TGSMPhone& phone = OpenPhone(TPhoneLimits{});
+    TPhone& phone = OpenPhone(TPhoneLimits{});
     const uint32_t start = GetTickCount();
     std::string reply;
     EXPECT_EQ(phone.AtCommand("+CGMI", reply), gsmNoLink);
@@ -183,7 +183,7 @@ TEST_F(AtEngineTest, SilenceEndsAfterFiveSeconds)
 TEST_F(AtEngineTest, MissingPromptWaitsTwoSeconds)
 {
     TPseudoTerminal& terminal = StartTerminal();
-    TGSMPhone& phone = OpenPhone(TPhoneLimits{});
+    TPhone& phone = OpenPhone(TPhoneLimits{});
     auto submit = std::async(std::launch::async, [&] {
         std::string reply;
         const int result = phone.AtCommand("+CMGS=1\r00", reply);
@@ -204,7 +204,7 @@ TEST_F(AtEngineTest, LockWaitEndsAfterTwentySeconds)
     TPseudoTerminal& terminal = StartTerminal();
     TPhoneLimits limits;
     limits.At.ReplyMaxWaits = 1000; // the holder stays about 100 s unless terminated
-    TGSMPhone& phone = OpenPhone(limits);
+    TPhone& phone = OpenPhone(limits);
     auto holder = std::async(std::launch::async, [&] {
         std::string reply;
         return phone.AtCommand("+CGMI", reply);

@@ -19,9 +19,9 @@ const char* const Privet = "07919761989901F0040B919701119905F8000850203211815480
 
 using SiemensPhoneTest = AtPhoneFixture;
 
-TGSM_SMSMessage Outgoing(const std::u16string& Text)
+TSmsMessage Outgoing(const std::u16string& Text)
 {
-    TGSM_SMSMessage message;
+    TSmsMessage message;
     message.Destination = "+12345678901";
     message.Validity = 1440;
     message.Coding = TSmsCoding::Default7Bit;
@@ -29,7 +29,7 @@ TGSM_SMSMessage Outgoing(const std::u16string& Text)
     return message;
 }
 
-void EchoOff(TGSMPhone& Phone)
+void EchoOff(TPhone& Phone)
 {
     std::string reply;
     ASSERT_EQ(Phone.AtCommand("E0", reply), gsmOk);
@@ -50,7 +50,7 @@ std::vector<std::string> OutboxLines(const std::string& Path)
 TEST_F(SiemensPhoneTest, ConnectReadsIdentityAndState)
 {
     StartSim();
-    TGSMPhone& phone = OpenPhone();
+    TPhone& phone = OpenPhone();
     EXPECT_EQ(phone.ConnectPhone(), gsmOk);
     EXPECT_EQ(phone.Model.Get(), "SIEMENS S45");
     EXPECT_EQ(phone.FirmwareVersion.Get(), "21");
@@ -67,7 +67,7 @@ TEST_F(SiemensPhoneTest, ConnectReadsIdentityAndState)
 TEST_F(SiemensPhoneTest, EchoBeforeEchoOff)
 {
     StartSim();
-    TGSMPhone& phone = OpenPhone();
+    TPhone& phone = OpenPhone();
     std::string reply;
     EXPECT_EQ(phone.AtCommand("+CGMI", reply), gsmOk);
     EXPECT_EQ(reply, "AT+CGMI\r\rSIEMENS");
@@ -101,7 +101,7 @@ TEST_F(SiemensPhoneTest, ReplyForms)
     };
     for (const auto& c : cases) {
         StartSim({"--answer", c.Answers[0], c.Answers[1]});
-        TGSMPhone& phone = OpenPhone();
+        TPhone& phone = OpenPhone();
         phone.Lac.Set("old");
         phone.CellId.Set("old");
         EXPECT_EQ(phone.ReadNetworkState(), gsmOk) << c.Name;
@@ -120,7 +120,7 @@ TEST_F(SiemensPhoneTest, ReplyForms)
 TEST_F(SiemensPhoneTest, ErrorRepliesChangeNothing)
 {
     StartSim({"--answer", "+CREG?", "ERROR", "--answer", "+COPS?", "+CME ERROR: 30", "--answer", "+CSQ", "ERROR"});
-    TGSMPhone& phone = OpenPhone();
+    TPhone& phone = OpenPhone();
     phone.NetworkStatus.Set("before");
     EXPECT_EQ(phone.ReadNetworkState(), gsmOk);
     EXPECT_EQ(phone.NetworkStatus.Get(), "before");
@@ -131,7 +131,7 @@ TEST_F(SiemensPhoneTest, ErrorRepliesChangeNothing)
 TEST_F(SiemensPhoneTest, PartlyAnsweredOperationsGive24)
 {
     StartSim({"--ignore", "+COPS?", "--ignore", "+CBC", "--ignore", "+CGMR"});
-    TGSMPhone& phone = OpenPhone(SilentLimits());
+    TPhone& phone = OpenPhone(SilentLimits());
     EXPECT_EQ(phone.ReadNetworkState(), gsmPhoneError);
     EXPECT_EQ(phone.NetworkStatus.Get(), "Checked in") << "the answered part is kept";
     EXPECT_EQ(phone.NetworkCode.Get(), "");
@@ -144,17 +144,17 @@ TEST_F(SiemensPhoneTest, PartlyAnsweredOperationsGive24)
 TEST_F(SiemensPhoneTest, SilentPhoneHasNoLink)
 {
     StartSim({"--silent"});
-    TGSMPhone& phone = OpenPhone(SilentLimits());
+    TPhone& phone = OpenPhone(SilentLimits());
     std::string reply;
     EXPECT_EQ(phone.AtCommand("+CGMI", reply), gsmNoLink);
     EXPECT_EQ(phone.ConnectPhone(), gsmNoLink);
     EXPECT_EQ(phone.ReadNetworkState(), gsmNoLink);
     EXPECT_EQ(phone.ReadPhoneStatus(), gsmNoLink);
-    TGSM_SMSMessage message;
+    TSmsMessage message;
     int32_t location = 0;
     EXPECT_EQ(phone.ReadMessage(location, message), gsmNoLink);
     EXPECT_EQ(phone.DeleteMessage(1), gsmNoLink);
-    TGSM_SMSMessage outgoing = Outgoing(u"hello");
+    TSmsMessage outgoing = Outgoing(u"hello");
     EXPECT_EQ(phone.SubmitMessage(outgoing), gsmNoLink);
     EXPECT_EQ(outgoing.ResultText, "No link");
 }
@@ -162,7 +162,7 @@ TEST_F(SiemensPhoneTest, SilentPhoneHasNoLink)
 TEST_F(SiemensPhoneTest, SlowPhoneStillAnswers)
 {
     StartSim({"--slow", "50"});
-    TGSMPhone& phone = OpenPhone();
+    TPhone& phone = OpenPhone();
     EXPECT_EQ(phone.ConnectPhone(), gsmOk);
     EXPECT_EQ(phone.Model.Get(), "SIEMENS S45");
 }
@@ -188,9 +188,9 @@ TEST_F(SiemensPhoneTest, ReadStoredMessages)
         if (c.Stored)
             WriteWholeFile(Inbox() + "a.hex", c.Stored);
         StartSim(c.Options);
-        TGSMPhone& phone = OpenPhone();
+        TPhone& phone = OpenPhone();
         EchoOff(phone);
-        TGSM_SMSMessage message;
+        TSmsMessage message;
         int32_t location = 0;
         EXPECT_EQ(phone.ReadMessage(location, message), c.Result) << c.Name;
         if (c.Result == gsmOk) {
@@ -208,10 +208,10 @@ TEST_F(SiemensPhoneTest, ReadDeleteReadAgain)
     WriteWholeFile(Inbox() + "1.hex", HowAreYou);
     WriteWholeFile(Inbox() + "2.hex", Privet);
     StartSim();
-    TGSMPhone& phone = OpenPhone();
+    TPhone& phone = OpenPhone();
     ASSERT_EQ(phone.ConnectPhone(), gsmOk);
 
-    TGSM_SMSMessage message;
+    TSmsMessage message;
     int32_t location = 0;
     ASSERT_EQ(phone.ReadMessage(location, message), gsmOk);
     EXPECT_EQ(location, 1);
@@ -230,7 +230,7 @@ TEST_F(SiemensPhoneTest, ReadDeleteReadAgain)
 TEST_F(SiemensPhoneTest, DeleteRefused)
 {
     StartSim({"--answer", "+CMGD=3", "+CMS ERROR: 321"});
-    TGSMPhone& phone = OpenPhone();
+    TPhone& phone = OpenPhone();
     EchoOff(phone);
     EXPECT_EQ(phone.DeleteMessage(3), gsmPhoneError);
     EXPECT_EQ(phone.DeleteMessage(4), gsmOk);
@@ -255,10 +255,10 @@ TEST_F(SiemensPhoneTest, SubmitResults)
     for (const auto& c : cases) {
         std::filesystem::remove(Outbox());
         StartSim(c.Options);
-        TGSMPhone& phone = OpenPhone();
+        TPhone& phone = OpenPhone();
         phone.Smsc = "+79001234567";
         EchoOff(phone);
-        TGSM_SMSMessage message = Outgoing(u"hello");
+        TSmsMessage message = Outgoing(u"hello");
         message.ResultText = "unchanged";
         EXPECT_EQ(phone.SubmitMessage(message), c.Result) << c.Name;
         EXPECT_EQ(message.ResultText, c.ResultText) << c.Name;
@@ -276,9 +276,9 @@ TEST_F(SiemensPhoneTest, SubmitResults)
 TEST_F(SiemensPhoneTest, ReferencesCountUp)
 {
     StartSim();
-    TGSMPhone& phone = OpenPhone();
+    TPhone& phone = OpenPhone();
     for (const char* expected : {"1", "2", "3"}) {
-        TGSM_SMSMessage message = Outgoing(u"part");
+        TSmsMessage message = Outgoing(u"part");
         EXPECT_EQ(phone.SubmitMessage(message), gsmOk);
         EXPECT_EQ(message.ResultText, expected);
     }
@@ -290,7 +290,7 @@ TEST_F(SiemensPhoneTest, ReferencesCountUp)
 TEST_F(SiemensPhoneTest, StateReadsWhileRefreshing)
 {
     StartSim({"--answer", "+CREG?", "+CREG: 2,5,\"00C3\",\"1A2B\""});
-    TGSMPhone& phone = OpenPhone();
+    TPhone& phone = OpenPhone();
     EchoOff(phone);
     std::atomic<bool> done{false};
     std::thread page([&] {
@@ -314,7 +314,7 @@ TEST_F(SiemensPhoneTest, StateReadsWhileRefreshing)
 TEST_F(SiemensPhoneTest, MemoryAndMessageCountsAreNotOffered)
 {
     StartSim();
-    TGSMPhone& phone = OpenPhone();
+    TPhone& phone = OpenPhone();
     EXPECT_EQ(phone.ReadMemoryStatus(), gsmNotSupported);
     EXPECT_EQ(phone.ReadSmsStatus(), gsmNotSupported);
 }

@@ -29,7 +29,7 @@ TEST_F(NokiaLink, SubmitGivesUpAfter40Seconds)
 {
     Open(TNokiaLimits{});
     Sim->SetFaults({.NoReply = true});
-    TGSM_SMSMessage m;
+    TSmsMessage m;
     m.Coding = TSmsCoding::Default7Bit;
     m.Text = u"x";
     int result = 0;

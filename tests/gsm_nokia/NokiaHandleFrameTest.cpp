@@ -38,7 +38,7 @@ protected:
         return result.get();
     }
 
-    TGSMPhone Phone{2};
+    TPhone Phone{2};
     TNokiaProtocol Protocol{Phone, Limits()};
 };
 
@@ -56,9 +56,9 @@ TOctets Reply(uint8_t Subtype, std::initializer_list<std::pair<size_t, uint8_t>>
 
 TEST_F(NokiaHandleFrame, EveryReplyRow)
 {
-    TGSM_SMSMessage record;
+    TSmsMessage record;
     int32_t location = 4;
-    TGSM_SMSMessage submit;
+    TSmsMessage submit;
     submit.Coding = TSmsCoding::Default7Bit;
     submit.Text = u"x";
     const std::function<int()> memory = [&] { return Protocol.ReadMemoryStatus(); };
@@ -140,7 +140,7 @@ TEST_F(NokiaHandleFrame, IdentityIsStoredAndAnswered)
 // A check thread reading and a sender submitting at once each get their own reply's result.
 TEST_F(NokiaHandleFrame, ConcurrentRequestsKeepTheirOwnResults)
 {
-    TGSM_SMSMessage record, submit;
+    TSmsMessage record, submit;
     submit.Coding = TSmsCoding::Default7Bit;
     submit.Text = u"x";
     int32_t location = 1;

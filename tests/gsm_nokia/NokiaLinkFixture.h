@@ -91,7 +91,7 @@ protected:
         });
         TPhoneLimits limits;
         limits.Nokia = Limits;
-        Phone = std::make_unique<TGSMPhone>(0, limits);
+        Phone = std::make_unique<TPhone>(0, limits);
         ASSERT_TRUE(Phone->OpenPort("COM1")) << Phone->LastError.Get();
         if (WaitForIdentity) {
             ASSERT_TRUE(WaitUntil([&] { return !Phone->Model.Get().empty(); })) << "no identity";
@@ -170,7 +170,7 @@ protected:
     std::unique_ptr<TSimLine> SimLine = std::make_unique<TSimLine>(*Line, 0, 0);
     std::unique_ptr<TMailbox> Mailbox;
     std::unique_ptr<TNokiaSim> Sim;
-    std::unique_ptr<TGSMPhone> Phone;
+    std::unique_ptr<TPhone> Phone;
     std::atomic<bool> Stop{false};
     std::thread Pump;
     std::mutex WireLock;

@@ -30,9 +30,9 @@ TOctets Deliver8Bit(size_t Octets)
     return pdu;
 }
 
-TGSM_SMSMessage Outgoing(const std::u16string& Text, TSmsCoding Coding)
+TSmsMessage Outgoing(const std::u16string& Text, TSmsCoding Coding)
 {
-    TGSM_SMSMessage m;
+    TSmsMessage m;
     m.Destination = "+79161234567";
     m.Validity = 1440;
     m.Coding = Coding;
@@ -100,7 +100,7 @@ TEST_F(NokiaLink, OperationsFillThePhoneFields)
     EXPECT_EQ(Phone->SmsTotal.load(), 2);
     EXPECT_EQ(Phone->SmsUnread.load(), 2);
 
-    TGSM_SMSMessage record;
+    TSmsMessage record;
     int32_t location = 2;
     EXPECT_EQ(Phone->ReadMessage(location, record), gsmOk);
     EXPECT_EQ(record.Text, u"second");
@@ -134,7 +134,7 @@ TEST_F(NokiaLink, StoredMessageOverTwoFramesIsReadWhole)
 {
     Store("long", Deliver8Bit(140));
     Open(FastLimits());
-    TGSM_SMSMessage record;
+    TSmsMessage record;
     int32_t location = 1;
     ASSERT_EQ(Phone->ReadMessage(location, record), gsmOk);
     EXPECT_EQ(record.Coding, TSmsCoding::Data8Bit);
@@ -156,10 +156,10 @@ TEST_F(NokiaLink, StoredMessageOverTwoFramesIsReadWhole)
 TEST_F(NokiaLink, SubmitsReachThePhone)
 {
     Open(FastLimits());
-    TGSM_SMSMessage cyrillic = Outgoing(Cp1251ToWide(Utf8ToCp1251("Привет")), TSmsCoding::Ucs2);
+    TSmsMessage cyrillic = Outgoing(Cp1251ToWide(Utf8ToCp1251("Привет")), TSmsCoding::Ucs2);
     EXPECT_EQ(Phone->SubmitMessage(cyrillic), gsmOk);
     EXPECT_TRUE(cyrillic.ResultText.empty());
-    TGSM_SMSMessage plain = Outgoing(u"hello there", TSmsCoding::Default7Bit);
+    TSmsMessage plain = Outgoing(u"hello there", TSmsCoding::Default7Bit);
     EXPECT_EQ(Phone->SubmitMessage(plain), gsmOk);
 
     const auto submits = Sim->TakeSubmits();
@@ -176,7 +176,7 @@ TEST_F(NokiaLink, SubmitsReachThePhone)
 TEST_F(NokiaLink, TextOver160CharactersWithoutHeaderIsRefused)
 {
     Open(FastLimits());
-    TGSM_SMSMessage m = Outgoing(std::u16string(161, u'x'), TSmsCoding::Default7Bit);
+    TSmsMessage m = Outgoing(std::u16string(161, u'x'), TSmsCoding::Default7Bit);
     EXPECT_EQ(Phone->SubmitMessage(m), gsmTooLong);
     m.Text.pop_back();
     EXPECT_EQ(Phone->SubmitMessage(m), gsmOk);
@@ -192,7 +192,7 @@ TEST_F(NokiaLink, EveryRequestTimesOutWithoutReply)
     limits.SubmitLimitMs = 250;
     Open(limits);
     Sim->SetFaults({.NoReply = true});
-    TGSM_SMSMessage record;
+    TSmsMessage record;
     struct Case {
         const char* name;
         std::function<int()> run;
@@ -203,7 +203,7 @@ TEST_F(NokiaLink, EveryRequestTimesOutWithoutReply)
         {"SMS status", [&] { return Phone->ReadSmsStatus(); }},
         {"read", [&] { int32_t l = 1; return Phone->ReadMessage(l, record); }},
         {"delete", [&] { return Phone->DeleteMessage(1); }},
-        {"submit", [&] { TGSM_SMSMessage m = Outgoing(u"x", TSmsCoding::Default7Bit); return Phone->SubmitMessage(m); }},
+        {"submit", [&] { TSmsMessage m = Outgoing(u"x", TSmsCoding::Default7Bit); return Phone->SubmitMessage(m); }},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.run(), gsmTimeout) << c.name;

@@ -164,7 +164,7 @@ TEST(NokiaMessages, StatusReportRecord)
     std::copy(sender.begin(), sender.end(), o.begin() + 23);
     const TOctets stamps = {0x30, 0x30, 0x21, 0x41, 0x50, 0x90, 0x21, 0x30, 0x30, 0x31, 0x41, 0x50, 0x90, 0x29};
     std::copy(stamps.begin(), stamps.end(), o.begin() + 35);
-    TGSM_SMSMessage record;
+    TSmsMessage record;
     DecodeStoredMessage(o, record);
     EXPECT_EQ(record.Kind, TSmsKind::StatusReport);
     EXPECT_EQ(record.Unread, 0);
@@ -209,7 +209,7 @@ TEST(NokiaMessages, StoredMessageMatchesTheTransferUnit)
          TUdhKind::None},
     };
     for (const Case& c : cases) {
-        TGSM_SMSMessage fromUnit, fromPhone;
+        TSmsMessage fromUnit, fromPhone;
         ASSERT_TRUE(ParseDeliverPdu(c.pdu, fromUnit)) << c.name;
         const TOctets stored = StoredFromDeliver(c.pdu);
         ASSERT_FALSE(stored.empty()) << c.name;
@@ -228,7 +228,7 @@ TEST(NokiaMessages, StoredMessageMatchesTheTransferUnit)
         EXPECT_EQ(fromPhone.Time, "12.03.2003 14:05:09") << c.name;
         EXPECT_EQ(fromPhone.TimeZone, "3") << c.name;
     }
-    TGSM_SMSMessage eightBit;
+    TSmsMessage eightBit;
     DecodeStoredMessage(StoredFromDeliver(cases[4].pdu), eightBit);
     EXPECT_EQ(eightBit.DataLength, 140);
     EXPECT_EQ(eightBit.Text.size(), 140u);
@@ -236,7 +236,7 @@ TEST(NokiaMessages, StoredMessageMatchesTheTransferUnit)
 
 TEST(NokiaMessages, SubmittedMessageKeepsTimeAndSender)
 {
-    TGSM_SMSMessage record;
+    TSmsMessage record;
     record.Time = "kept";
     record.Sender = "kept too";
     // o[7] = 2: a submitted message, e = 5; 7-bit "hi" at o[44].
@@ -252,7 +252,7 @@ TEST(NokiaMessages, SubmittedMessageKeepsTimeAndSender)
 
 TEST(NokiaMessages, SubmitLayout)
 {
-    TGSM_SMSMessage m;
+    TSmsMessage m;
     m.Destination = "+79161234567";
     m.Validity = 1440;
     m.Coding = TSmsCoding::Default7Bit;
@@ -276,12 +276,12 @@ TEST(NokiaMessages, SubmitLayout)
 
 TEST(NokiaMessages, SubmitVariants)
 {
-    TGSM_SMSMessage base;
+    TSmsMessage base;
     base.Destination = "12345";
     base.Validity = 60;
     base.Coding = TSmsCoding::Default7Bit;
 
-    TGSM_SMSMessage cyrillic = base;
+    TSmsMessage cyrillic = base;
     cyrillic.Coding = TSmsCoding::Ucs2;
     cyrillic.Text = u"Да";
     auto o = BuildSubmitMessage(cyrillic, "");
@@ -292,7 +292,7 @@ TEST(NokiaMessages, SubmitVariants)
     EXPECT_EQ((*o)[22], 4);
     EXPECT_EQ(TOctets(o->begin() + 42, o->end()), (TOctets{0x04, 0x14, 0x04, 0x30})) << "high octet first";
 
-    TGSM_SMSMessage part = base;
+    TSmsMessage part = base;
     part.UdhKind = TUdhKind::Concatenation;
     const TOctets udh = {0x05, 0x00, 0x03, 0x07, 0x02, 0x01};
     std::copy(udh.begin(), udh.end(), part.Udh.begin());
@@ -308,7 +308,7 @@ TEST(NokiaMessages, SubmitVariants)
     EXPECT_EQ(o->size(), 42u + 6u + 2u);
     EXPECT_EQ(TOctets(o->begin() + 42, o->begin() + 48), udh);
 
-    TGSM_SMSMessage eight = base;
+    TSmsMessage eight = base;
     eight.Coding = TSmsCoding::Data8Bit;
     eight.Text = u"\x01\xFF";
     o = BuildSubmitMessage(eight, "");
@@ -319,7 +319,7 @@ TEST(NokiaMessages, SubmitVariants)
 
 TEST(NokiaMessages, SubmitLengthLimitWithoutHeader)
 {
-    TGSM_SMSMessage m;
+    TSmsMessage m;
     m.Coding = TSmsCoding::Default7Bit;
     m.Text = std::u16string(160, u'a');
     EXPECT_TRUE(BuildSubmitMessage(m, ""));

@@ -55,7 +55,7 @@ const TDeliverCase DeliverCases[] = {
      "12.03.2003 14:05:09", "0", TUdhKind::Concatenation, "05 00 03 2A 02 01", u""},
 };
 
-void ExpectParsed(const TDeliverCase& c, const TGSM_SMSMessage& m)
+void ExpectParsed(const TDeliverCase& c, const TSmsMessage& m)
 {
     EXPECT_EQ(m.MessageCenter.Number, c.centre) << c.name;
     EXPECT_EQ(m.Sender, c.sender) << c.name;
@@ -77,7 +77,7 @@ void ExpectParsed(const TDeliverCase& c, const TGSM_SMSMessage& m)
 TEST(DeliverPdu, ParsesUnits)
 {
     for (const TDeliverCase& c : DeliverCases) {
-        TGSM_SMSMessage m;
+        TSmsMessage m;
         m.Udh.fill(0xEE); // a longer header left from an earlier message must not show through
         ASSERT_TRUE(ParseDeliverPdu(Octets(c.octets), m)) << c.name;
         ExpectParsed(c, m);
@@ -90,7 +90,7 @@ TEST(DeliverPdu, HexTextOfEitherCase)
         std::string hex = OctetsToHex(Octets(c.octets));
         for (char& ch : hex)
             ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        TGSM_SMSMessage m;
+        TSmsMessage m;
         ASSERT_TRUE(DecodeHexPdu(hex, m)) << c.name;
         ExpectParsed(c, m);
     }
@@ -98,7 +98,7 @@ TEST(DeliverPdu, HexTextOfEitherCase)
 
 TEST(DeliverPdu, LeavesOtherFieldsAlone)
 {
-    TGSM_SMSMessage m;
+    TSmsMessage m;
     m.Kind = TSmsKind::StatusReport;
     m.Unread = 1;
     m.DischargeTime = "01.01.2001 00:00:00";
@@ -128,7 +128,7 @@ TEST(DeliverPdu, MessageTypeIsNotChecked)
     for (uint8_t type : {0x01, 0x02, 0x03}) {
         std::vector<uint8_t> octets = Octets(DeliverCases[0].octets);
         octets[8] |= type; // first octet after the 8-octet centre field
-        TGSM_SMSMessage m;
+        TSmsMessage m;
         ASSERT_TRUE(ParseDeliverPdu(octets, m)) << "type " << int(type);
         ExpectParsed(DeliverCases[0], m);
     }
@@ -140,7 +140,7 @@ TEST(DeliverPdu, EveryTruncationIsRefused)
     for (const TDeliverCase& c : DeliverCases) {
         const std::vector<uint8_t> whole = Octets(c.octets);
         for (size_t size = 0; size < whole.size(); ++size) {
-            TGSM_SMSMessage m;
+            TSmsMessage m;
             m.Sender = "before";
             m.Text = u"before";
             const std::vector<uint8_t> cut(whole.begin(), whole.begin() + size);
@@ -161,7 +161,7 @@ TEST(DeliverPdu, OneOctetMutations)
             for (int value = 0; value < 256; ++value) {
                 std::vector<uint8_t> mutated = whole;
                 mutated[at] = static_cast<uint8_t>(value);
-                TGSM_SMSMessage m;
+                TSmsMessage m;
                 if (!ParseDeliverPdu(mutated, m))
                     continue;
                 ASSERT_LE(m.Text.size(), 255u) << c.name << " octet " << at << " = " << value;
@@ -187,7 +187,7 @@ TEST(DeliverPdu, MalformedHexTextIsRefused)
         {"sender length beyond the data", "0000FF91"},
     };
     for (const Case& c : cases) {
-        TGSM_SMSMessage m;
+        TSmsMessage m;
         EXPECT_FALSE(DecodeHexPdu(c.hex, m)) << c.name;
     }
 }

@@ -224,7 +224,7 @@ TEST(PduFields, DataCodingScheme)
         {"class 4 is no class", TSmsCoding::Default7Bit, 4, 0x00},
     };
     for (const Case& c : cases) {
-        TGSM_SMSMessage m;
+        TSmsMessage m;
         m.Coding = c.coding;
         m.MessageClass = c.messageClass;
         m.Compressed = 1; // applied by the frame protocol only

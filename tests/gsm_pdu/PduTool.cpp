@@ -16,7 +16,7 @@ namespace {
 
 int Submit(char** Arg)
 {
-    TGSM_SMSMessage m;
+    TSmsMessage m;
     m.Destination = Arg[1];
     m.Coding = static_cast<TSmsCoding>(std::stoi(Arg[2]));
     m.MessageClass = std::stoi(Arg[3]);
@@ -30,7 +30,7 @@ int Submit(char** Arg)
         m.UdhKind = iei == 0 ? TUdhKind::Concatenation : iei == 5 ? TUdhKind::PortAddressing : TUdhKind::Other;
     }
     m.Validity = std::stoi(Arg[5]);
-    m.Text = Utf8ToWideLenient(Arg[6]);
+    m.Text = Utf8ToWide(Arg[6]);
     const TSubmitPdu pdu = BuildSubmitPdu(m, Arg[0]);
     std::cout << OctetsToHex(pdu.Octets) << ' ' << pdu.SmscOctets << '\n';
     return 0;
@@ -38,7 +38,7 @@ int Submit(char** Arg)
 
 int Deliver(const char* Hex)
 {
-    TGSM_SMSMessage m;
+    TSmsMessage m;
     if (!DecodeHexPdu(Hex, m))
         return 1;
     std::cout << "centre=" << m.MessageCenter.Number << '\n'

@@ -8,9 +8,9 @@ namespace {
 const std::array<uint8_t, 256> ConcatHeader = {0x05, 0x00, 0x03, 0x2A, 0x02, 0x01};
 const std::array<uint8_t, 256> PortHeader = {0x06, 0x05, 0x04, 0x0B, 0x84, 0x23, 0xF0};
 
-TGSM_SMSMessage Message(std::string Destination, TSmsCoding Coding, std::u16string Text)
+TSmsMessage Message(std::string Destination, TSmsCoding Coding, std::u16string Text)
 {
-    TGSM_SMSMessage m;
+    TSmsMessage m;
     m.Destination = std::move(Destination);
     m.Coding = Coding;
     m.Text = std::move(Text);
@@ -18,7 +18,7 @@ TGSM_SMSMessage Message(std::string Destination, TSmsCoding Coding, std::u16stri
     return m;
 }
 
-TGSM_SMSMessage WithHeader(TGSM_SMSMessage m, TUdhKind Kind, const std::array<uint8_t, 256>& Udh)
+TSmsMessage WithHeader(TSmsMessage m, TUdhKind Kind, const std::array<uint8_t, 256>& Udh)
 {
     m.UdhKind = Kind;
     m.Udh = Udh;
@@ -26,7 +26,7 @@ TGSM_SMSMessage WithHeader(TGSM_SMSMessage m, TUdhKind Kind, const std::array<ui
 }
 
 template <class TChange>
-TGSM_SMSMessage Changed(TGSM_SMSMessage m, TChange Change)
+TSmsMessage Changed(TSmsMessage m, TChange Change)
 {
     Change(m);
     return m;
@@ -38,7 +38,7 @@ TEST(SubmitPdu, Layouts)
 {
     struct Case {
         const char* name;
-        TGSM_SMSMessage message;
+        TSmsMessage message;
         std::string smsc;
         std::string octets;
         int smscOctets;
@@ -47,7 +47,7 @@ TEST(SubmitPdu, Layouts)
          "01 00 11 00 0B 91 21 43 65 87 09 F1 00 00 A7 05 E8 32 9B FD 06", 2},
         {"UCS2 high octet first, centre, national number, one hour",
          Changed(Message("12345", TSmsCoding::Ucs2, u"\u041F\u0440"),
-                 [](TGSM_SMSMessage& m) { m.Validity = 60; }),
+                 [](TSmsMessage& m) { m.Validity = 60; }),
          "+79001234567", "07 91 97 00 21 43 65 F7 11 00 05 81 21 43 F5 00 08 0B 04 04 1F 04 40", 8},
         {"7-bit part after a concatenation header: one fill bit, UDL 7 + characters",
          WithHeader(Message("+7900123", TSmsCoding::Default7Bit, u"abc"), TUdhKind::Concatenation, ConcatHeader),
@@ -66,17 +66,17 @@ TEST(SubmitPdu, Layouts)
          "01 00 11 00 04 81 21 43 00 00 A7 03 80 DF 0F", 2},
         {"message class ORed into the coding scheme",
          Changed(Message("1234", TSmsCoding::Data8Bit, u"A"),
-                 [](TGSM_SMSMessage& m) { m.MessageClass = 1; }),
+                 [](TSmsMessage& m) { m.MessageClass = 1; }),
          "", "01 00 11 00 04 81 21 43 00 F5 A7 01 41", 2},
         {"status report and compression are not applied here",
          Changed(Message("1234", TSmsCoding::Default7Bit, u"A"),
-                 [](TGSM_SMSMessage& m) { m.Kind = TSmsKind::StatusReport; m.Compressed = 1; }),
+                 [](TSmsMessage& m) { m.Kind = TSmsKind::StatusReport; m.Compressed = 1; }),
          "", "01 00 11 00 04 81 21 43 00 00 A7 01 41", 2},
         {"empty destination keeps its type octet",
          Message("", TSmsCoding::Default7Bit, u""), "", "01 00 11 00 00 00 00 00 A7 00", 2},
         {"validity above 63 weeks",
          Changed(Message("1234", TSmsCoding::Default7Bit, u""),
-                 [](TGSM_SMSMessage& m) { m.Validity = 635041; }),
+                 [](TSmsMessage& m) { m.Validity = 635041; }),
          "12345", "04 81 21 43 F5 11 00 04 81 21 43 00 00 A9 00", 5},
     };
     for (const Case& c : cases) {
@@ -91,7 +91,7 @@ TEST(SubmitPdu, UserDataLimits)
 {
     struct Case {
         const char* name;
-        TGSM_SMSMessage message;
+        TSmsMessage message;
         int udl;
         size_t userDataOctets;
     } cases[] = {

@@ -17,12 +17,12 @@
 namespace {
 
 // Echoes what the server parsed: "GET|index.htm|" + FormData.
-void Echo(TWebClient& Client)
+void Echo(THttpConnection& Client)
 {
     Client.SendString(Client.Method + "|" + Client.Path + "|" + Client.FormData);
 }
 
-std::unique_ptr<TWebServer> EchoServer(int LingerMs = 0, int MaxConnections = 100)
+std::unique_ptr<THttpServer> EchoServer(int LingerMs = 0, int MaxConnections = 100)
 {
     return StartTestServer({.LingerMs = LingerMs, .MaxConnections = MaxConnections, .OnGet = Echo, .OnPost = Echo, .OnHead = Echo});
 }
@@ -42,7 +42,7 @@ bool WaitUntil(const std::function<bool()>& Condition, int TimeoutMs = 5000)
 
 TEST(WebServer, SettersIgnoreValuesOfZeroOrLess)
 {
-    TWebServer server;
+    THttpServer server;
     EXPECT_EQ(server.Port, 80);
     EXPECT_FALSE(server.Active());
     EXPECT_EQ(server.Connections(), 0);
@@ -71,7 +71,7 @@ TEST(WebServer, APortInUseFailsTheStart)
     const auto first = EchoServer();
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->Active());
-    TWebServer second;
+    THttpServer second;
     second.Port = first->Port;
     second.SetMaxConnections(1);
     EXPECT_FALSE(second.StartServer());
@@ -136,7 +136,7 @@ TEST(WebServer, ReadsARequestThatArrivesInPieces)
 TEST(WebServer, AFailedBodyReadDispatchesNothing)
 {
     std::atomic<int> calls{0};
-    const auto server = StartTestServer({.OnPost = [&](TWebClient&) { ++calls; }});
+    const auto server = StartTestServer({.OnPost = [&](THttpConnection&) { ++calls; }});
     ASSERT_TRUE(server);
     TRawClient client(server->Port);
     client.Send("POST /a HTTP/1.0\r\nContent-Length: 10\r\n\r\nabc");
@@ -222,8 +222,8 @@ TEST(WebServer, RefusesConnectionsOverTheLimitWithoutAByte)
 
 TEST(WebServer, HandlersSeeThePeerAndTheirOwnConnection)
 {
-    TWebServer* running = nullptr;
-    const auto server = StartTestServer({.OnGet = [&](TWebClient& Client) {
+    THttpServer* running = nullptr;
+    const auto server = StartTestServer({.OnGet = [&](THttpConnection& Client) {
         Client.SendString(Client.PeerAddress + " " + std::to_string(running->Connections()));
     }});
     ASSERT_TRUE(server);
@@ -233,7 +233,7 @@ TEST(WebServer, HandlersSeeThePeerAndTheirOwnConnection)
 
 TEST(WebServer, AFailingHandlerEndsOnlyItsConnection)
 {
-    const auto server = StartTestServer({.LingerMs = 3000, .OnGet = [](TWebClient& Client) {
+    const auto server = StartTestServer({.LingerMs = 3000, .OnGet = [](THttpConnection& Client) {
         if (Client.Path == "fail")
             throw std::runtime_error("broken");
         Client.SendString("ok");
@@ -256,7 +256,7 @@ TEST(WebServer, APeerThatResetsOrNeverReadsDoesNotBlockTheNext)
     // Far larger than the socket buffers, so a peer that stops reading stalls it.
     const std::string LargeReply(64 << 20, 'z');
     std::atomic<int> failedSends{0};
-    const auto server = StartTestServer({.TimeoutSeconds = 1, .OnGet = [&](TWebClient& Client) {
+    const auto server = StartTestServer({.TimeoutSeconds = 1, .OnGet = [&](THttpConnection& Client) {
         if (Client.Path == "large" && !Client.SendString(LargeReply))
             ++failedSends;
         if (Client.Path == "small")
@@ -285,7 +285,7 @@ TEST(WebServer, APeerThatResetsOrNeverReadsDoesNotBlockTheNext)
 
 TEST(WebServer, SendFileOfAMissingFileSendsNothing)
 {
-    const auto server = StartTestServer({.OnGet = [](TWebClient& Client) {
+    const auto server = StartTestServer({.OnGet = [](THttpConnection& Client) {
         Client.SendString(Client.SendFile("/nonexistent/qarn-test-file") ? "sent" : "not sent");
     }});
     ASSERT_TRUE(server);

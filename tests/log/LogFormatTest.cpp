@@ -29,7 +29,7 @@ TEST(LogFormat, ColorsAsRrggbb)
         {"size exceeded", clDarkNavy, "000070"},
         {"white", clWhite, "FFFFFF"},
         {"largest positive, top byte ignored", 0x7F123456, "563412"},
-        {"system window colour", clWindow, "000000"},
+        {"system window colour", SystemWindow, "000000"},
         {"all bits set", 0xFFFFFFFF, "000000"},
         {"low byte only", 0x000001, "010000"},
     };

@@ -24,7 +24,7 @@ const std::string& Exceeded()
     return text;
 }
 
-void Configure(TMyLog& Log, const TLogDir& Dir, int32_t MaxSize, int32_t MaxCount)
+void Configure(TEventLog& Log, const TLogDir& Dir, int32_t MaxSize, int32_t MaxCount)
 {
     Log.SetBaseName(Dir.Base());
     Log.SetMaxSize(MaxSize);
@@ -59,7 +59,7 @@ std::string RowTexts(const std::vector<TLogRow>& Rows)
 TEST(MyLog, FreshDirectoryStartsWithFileOne)
 {
     TLogDir dir;
-    TMyLog log;
+    TEventLog log;
     Configure(log, dir, 200000, 20);
     EXPECT_EQ(log.FileName(), "");
     const int64_t before = NowMs();
@@ -105,7 +105,7 @@ TEST(MyLog, FirstEventOfARunRotatesAfterTheHighestNumber)
         TLogDir dir;
         for (int n : c.Existing)
             dir.Touch("qarn." + std::to_string(n) + ".htm");
-        TMyLog log;
+        TEventLog log;
         Configure(log, dir, 200000, c.MaxCount);
         log.AddEvent(clNavy, "Server started");
         EXPECT_EQ(dir.Numbers(), c.Remaining);
@@ -128,7 +128,7 @@ TEST(MyLog, NamesWithoutANumberBetweenTwoDotsAreIgnoredAndKept)
         dir.Touch(name);
     std::filesystem::create_directory(dir.Path + "qarn.8.htm"); // not a plain file
     dir.Touch("qarn.2.htm");
-    TMyLog log;
+    TEventLog log;
     Configure(log, dir, 200000, 0);
     log.AddEvent(clNavy, "Server started");
 
@@ -141,7 +141,7 @@ TEST(MyLog, EachRunStartsANewFile)
 {
     TLogDir dir;
     for (int run = 1; run <= 2; ++run) {
-        TMyLog log;
+        TEventLog log;
         Configure(log, dir, 200000, 20);
         log.AddEvent(clNavy, "run " + std::to_string(run));
     }
@@ -167,7 +167,7 @@ TEST(MyLog, TakenNamesAreSkippedUpTo1000Times)
         std::filesystem::create_directory(dir.Path + "taken");
         for (int n = 1; n <= c.Taken; ++n)
             std::filesystem::create_directory(dir.File(n));
-        TMyLog log;
+        TEventLog log;
         Configure(log, dir, 200000, 2000);
         log.AddEvent(clNavy, "Server started");
         std::set<std::string> files;
@@ -187,7 +187,7 @@ TEST(MyLog, TakenNamesAreSkippedUpTo1000Times)
 TEST(MyLog, NoWritableDirectoryLosesRowsSilently)
 {
     TLogDir dir;
-    TMyLog log;
+    TEventLog log;
     log.SetBaseName(dir.Path + "missing/qarn");
     log.SetMaxSize(1);
     log.SetMaxCount(20);
@@ -211,7 +211,7 @@ TEST(MyLog, SizeLimitEndsAFileWithTheAnnouncement)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         TLogDir dir;
-        TMyLog log;
+        TEventLog log;
         Configure(log, dir, 0, 20);
         log.AddEvent(clRed, "event 1");
         const int64_t rowSize = static_cast<int64_t>(LogRow(clRed, "event 2", TLocalTime{}).size());
@@ -237,7 +237,7 @@ TEST(MyLog, SizeLimitEndsAFileWithTheAnnouncement)
 TEST(MyLog, SizeLimitAtItsFullLength)
 {
     TLogDir dir;
-    TMyLog log;
+    TEventLog log;
     Configure(log, dir, 200000, 20);
     const auto eventText = [](int Number) {
         char text[32];
@@ -263,7 +263,7 @@ TEST(MyLog, NoLimitWhenMaxSizeIsZeroOrNegative)
 {
     for (const int32_t maxSize : {0, -1}) {
         TLogDir dir;
-        TMyLog log;
+        TEventLog log;
         Configure(log, dir, maxSize, 20);
         for (int i = 0; i < 50; ++i)
             log.AddEvent(clRed, "event");
@@ -277,7 +277,7 @@ TEST(MyLog, NoLimitWhenMaxSizeIsZeroOrNegative)
 TEST(MyLog, TinyLimitNeverRotatesEndlessly)
 {
     TLogDir dir;
-    TMyLog log;
+    TEventLog log;
     Configure(log, dir, 1, 20);
     for (int i = 1; i <= 3; ++i)
         log.AddEvent(clRed, "event " + std::to_string(i));
@@ -291,7 +291,7 @@ TEST(MyLog, TinyLimitNeverRotatesEndlessly)
 TEST(MyLog, MaxCountZeroKeepsOnlyTheNewFileAtEveryRotation)
 {
     TLogDir dir;
-    TMyLog log;
+    TEventLog log;
     Configure(log, dir, 1, 0);
     for (int i = 1; i <= 3; ++i) {
         log.AddEvent(clRed, "event");
@@ -302,7 +302,7 @@ TEST(MyLog, MaxCountZeroKeepsOnlyTheNewFileAtEveryRotation)
 TEST(MyLog, MarkupInTheTextShowsAsText)
 {
     TLogDir dir;
-    TMyLog log;
+    TEventLog log;
     Configure(log, dir, 200000, 20);
     log.AddEvent(clRed, "<b>bold</b> & \"quoted\"");
     const std::string page = ReadBytes(dir.File(1));
@@ -320,7 +320,7 @@ TEST(MyLog, ThreadsLoggingAtOnceWriteWholeRows)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         TLogDir dir;
-        TMyLog log;
+        TEventLog log;
         Configure(log, dir, c.MaxSize, 10000);
         constexpr int Threads = 4, Rows = 300;
         std::vector<std::thread> threads;

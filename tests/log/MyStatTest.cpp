@@ -7,7 +7,7 @@
 
 namespace {
 
-void Ticks(TMyStat& Stat, int Count)
+void Ticks(TTrafficCounter& Stat, int Count)
 {
     for (int i = 0; i < Count; ++i)
         Stat.Tick();
@@ -17,13 +17,13 @@ void Ticks(TMyStat& Stat, int Count)
 
 TEST(MyStat, NewInstanceShowsFourZeros)
 {
-    TMyStat stat;
+    TTrafficCounter stat;
     EXPECT_EQ(stat.AsText(), "0 / 0 / 0 (0)");
 }
 
 TEST(MyStat, MinuteWindowHoldsAnEventForSixtyTicks)
 {
-    TMyStat stat;
+    TTrafficCounter stat;
     for (int i = 0; i < 5; ++i)
         stat.Increment();
     Ticks(stat, 59);
@@ -34,7 +34,7 @@ TEST(MyStat, MinuteWindowHoldsAnEventForSixtyTicks)
 
 TEST(MyStat, HourWindowKeepsAMinuteSlotForSixtyShifts)
 {
-    TMyStat stat;
+    TTrafficCounter stat;
     Ticks(stat, 30);
     stat.Increment();
     Ticks(stat, 30); // the minute slot holding the event is shifted here, at tick 60
@@ -48,7 +48,7 @@ TEST(MyStat, HourWindowKeepsAMinuteSlotForSixtyShifts)
 
 TEST(MyStat, DayWindowDropsAnEventAfter24Hours)
 {
-    TMyStat stat;
+    TTrafficCounter stat;
     stat.Increment();
     Ticks(stat, 86400 - 1);
     EXPECT_EQ(stat.SumDay(), 1);
@@ -58,7 +58,7 @@ TEST(MyStat, DayWindowDropsAnEventAfter24Hours)
 
 TEST(MyStat, ConcurrentIncrementsLoseNothing)
 {
-    TMyStat stat;
+    TTrafficCounter stat;
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([&stat] {

@@ -39,7 +39,7 @@ TEST(Cp1251, Utf8Conversions)
     EXPECT_EQ(Cp1251ToUtf8("\xCF\xF0\xE8\xE2\xE5\xF2"), "Привет");
     EXPECT_EQ(Utf8ToCp1251("Привет"), "\xCF\xF0\xE8\xE2\xE5\xF2");
     EXPECT_EQ(WideToUtf8(u"\U0001F600"), "\xF0\x9F\x98\x80");
-    EXPECT_EQ(Utf8ToWideLenient("\xF0\x9F\x98\x80"), u"\U0001F600");
+    EXPECT_EQ(Utf8ToWide("\xF0\x9F\x98\x80"), u"\U0001F600");
 }
 
 TEST(Cp1251, InvalidUtf8DecodesAsReplacement)
@@ -55,5 +55,5 @@ TEST(Cp1251, InvalidUtf8DecodesAsReplacement)
         {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Utf8ToWideLenient(c.in), c.out) << c.name;
+        EXPECT_EQ(Utf8ToWide(c.in), c.out) << c.name;
 }

@@ -78,12 +78,12 @@ protected:
     // Route 1 on the phone of COM1, polled by a check thread with its family's handler.
     void StartCheck(int32_t Type, bool Enabled = true)
     {
-        Phone = std::make_unique<TGSMPhone>(Type, AnsweringLimits());
+        Phone = std::make_unique<TPhone>(Type, AnsweringLimits());
         ASSERT_TRUE(Phone->OpenPort("COM1")) << Cp1251ToUtf8(Phone->LastError.Get());
         Route(1).Phone.store(Phone.get());
         Route(1).Enabled.store(Enabled);
-        Thread = std::make_unique<TChThread>(QuickPolls());
-        Thread->OnCheck = Type == 0 ? TChThread::THandler(CheckNokiaPhone) : TChThread::THandler(CheckSiemensPhone);
+        Thread = std::make_unique<TPhonePoller>(QuickPolls());
+        Thread->OnCheck = Type == 0 ? TPhonePoller::THandler(PollNokiaPhone) : TPhonePoller::THandler(PollAtPhone);
         Thread->RouteNo = 1;
         Thread->Resume();
     }
@@ -106,8 +106,8 @@ protected:
     TReportCapture Reports;
     std::unique_ptr<TPhoneSimProcess> Sim;
     std::unique_ptr<TPseudoTerminal> Terminal;
-    std::unique_ptr<TGSMPhone> Phone;
-    std::unique_ptr<TChThread> Thread;
+    std::unique_ptr<TPhone> Phone;
+    std::unique_ptr<TPhonePoller> Thread;
 };
 
 TEST_F(CheckThreadTest, SiemensMovesEveryStoredMessageIntoItsOwnFile)
@@ -181,13 +181,13 @@ TEST_F(CheckThreadTest, SiemensConnectOnAFailingPortDoesNotSpin)
     Terminal = std::make_unique<TPseudoTerminal>();
     ASSERT_EQ(Terminal->Open(), 0);
     ASSERT_EQ(Terminal->LinkTo(Link()), 0);
-    Phone = std::make_unique<TGSMPhone>(1, AnsweringLimits());
+    Phone = std::make_unique<TPhone>(1, AnsweringLimits());
     ASSERT_TRUE(Phone->OpenPort("COM1"));
     Terminal.reset();
     Route(1).Phone.store(Phone.get());
     Route(1).Enabled.store(true);
-    Thread = std::make_unique<TChThread>(QuickPolls());
-    Thread->OnCheck = CheckSiemensPhone;
+    Thread = std::make_unique<TPhonePoller>(QuickPolls());
+    Thread->OnCheck = PollAtPhone;
     Thread->RouteNo = 1;
     Thread->Resume();
 
@@ -203,13 +203,13 @@ TEST_F(CheckThreadTest, SiemensConnectOnAFailingPortDoesNotSpin)
 TEST_F(CheckThreadTest, SiemensWaitsWhileASendHoldsThePhone)
 {
     StartSim("siemens");
-    Phone = std::make_unique<TGSMPhone>(1, AnsweringLimits());
+    Phone = std::make_unique<TPhone>(1, AnsweringLimits());
     ASSERT_TRUE(Phone->OpenPort("COM1"));
     Phone->Sending.store(true);
     Route(1).Phone.store(Phone.get());
     Route(1).Enabled.store(true);
-    Thread = std::make_unique<TChThread>(QuickPolls());
-    Thread->OnCheck = CheckSiemensPhone;
+    Thread = std::make_unique<TPhonePoller>(QuickPolls());
+    Thread->OnCheck = PollAtPhone;
     Thread->RouteNo = 1;
     const int64_t cpu = ProcessCpuMs();
     Thread->Resume();
@@ -228,7 +228,7 @@ TEST_F(CheckThreadTest, DisabledRouteStaysIdleAndNoHandlerIdles)
     SleepMs(500);
     EXPECT_EQ(Stored(), 1u);
     EXPECT_TRUE(Reports.All().empty());
-    Thread = std::make_unique<TChThread>(QuickPolls());
+    Thread = std::make_unique<TPhonePoller>(QuickPolls());
     Thread->Resume();
     SleepMs(50);
     EXPECT_FALSE(Thread->Finished());
@@ -238,12 +238,12 @@ TEST_F(CheckThreadTest, DisabledRouteStaysIdleAndNoHandlerIdles)
 TEST_F(CheckThreadTest, StopEndsTheWaitsEarly)
 {
     StartSim("siemens");
-    Phone = std::make_unique<TGSMPhone>(1, AnsweringLimits());
+    Phone = std::make_unique<TPhone>(1, AnsweringLimits());
     ASSERT_TRUE(Phone->OpenPort("COM1"));
     Route(1).Phone.store(Phone.get());
     Route(1).Enabled.store(false); // the 10 s disconnected wait, after the 2 s start wait
-    Thread = std::make_unique<TChThread>();
-    Thread->OnCheck = CheckSiemensPhone;
+    Thread = std::make_unique<TPhonePoller>();
+    Thread->OnCheck = PollAtPhone;
     Thread->RouteNo = 1;
     Thread->Resume();
     SleepMs(2500);
@@ -264,12 +264,12 @@ TEST_F(CheckThreadTest, SiemensWaitsAtFullLength)
     StartSim("siemens");
     WriteWholeFile(Inbox() + "a1", HowAreYou);
     WriteWholeFile(Inbox() + "a2", PartTwo);
-    Phone = std::make_unique<TGSMPhone>(1, AnsweringLimits());
+    Phone = std::make_unique<TPhone>(1, AnsweringLimits());
     ASSERT_TRUE(Phone->OpenPort("COM1"));
     Route(1).Phone.store(Phone.get());
     Route(1).Enabled.store(true);
-    Thread = std::make_unique<TChThread>();
-    Thread->OnCheck = CheckSiemensPhone;
+    Thread = std::make_unique<TPhonePoller>();
+    Thread->OnCheck = PollAtPhone;
     Thread->RouteNo = 1;
     const int64_t start = NowMs();
     Thread->Resume();

@@ -13,9 +13,9 @@
 
 namespace {
 
-TGSM_SMSMessage Received(std::u16string Text)
+TSmsMessage Received(std::u16string Text)
 {
-    TGSM_SMSMessage m;
+    TSmsMessage m;
     m.Location = 3;
     m.Sender = "+12345678901";
     m.MessageCenter.Number = "+12345678900";
@@ -28,7 +28,7 @@ TGSM_SMSMessage Received(std::u16string Text)
 
 struct TTextCase {
     const char* Name;
-    TGSM_SMSMessage Message;
+    TSmsMessage Message;
     std::string Text;
 };
 
@@ -40,25 +40,25 @@ std::vector<TTextCase> TextCases()
     std::vector<TTextCase> cases;
     cases.push_back({"plain 7-bit", Received(u"hello"), Head + "Codepage: 7 bit\r\nMessage Text: hello\r\n"});
 
-    TGSM_SMSMessage part = Received(u"x");
+    TSmsMessage part = Received(u"x");
     part.UdhKind = TUdhKind::Concatenation;
     part.Udh = {5, 0, 3, 0x2A, 3, 2};
     cases.push_back({"concatenated part 2 of 3, no closing parenthesis", part,
                      Head + "Codepage: 7 bit\r\nType: concatenated messages (part 2 from 3\r\nMessage Text: x\r\n"});
 
-    TGSM_SMSMessage ports = Received(u"");
+    TSmsMessage ports = Received(u"");
     ports.Coding = TSmsCoding::Data8Bit;
     ports.UdhKind = TUdhKind::PortAddressing;
     ports.Udh = {6, 5, 4, 0x0B, 0x84, 0x23, 0xF0};
     cases.push_back({"port header dumped whole", ports,
                      Head + "Codepage: 8 bit\r\nType: message with UDH=0605040B8423F0\r\nMessage Text: \r\n"});
 
-    TGSM_SMSMessage ucs2 = Received(u"\u041F\u0440\u0438 \u20AC\u4E2D");
+    TSmsMessage ucs2 = Received(u"\u041F\u0440\u0438 \u20AC\u4E2D");
     ucs2.Coding = TSmsCoding::Ucs2;
     cases.push_back({"UCS2 in the code page, the rest as ?", ucs2,
                      Head + "Codepage: UCS2 (16 bit)\r\nMessage Text: " + Utf8ToCp1251("При") + " \x88?\r\n"});
 
-    TGSM_SMSMessage odd = Received(u"q");
+    TSmsMessage odd = Received(u"q");
     odd.Coding = static_cast<TSmsCoding>(7);
     cases.push_back({"unknown coding", odd, Head + "Codepage: unknown\r\nMessage Text: q\r\n"});
     return cases;

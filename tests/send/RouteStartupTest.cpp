@@ -26,13 +26,13 @@ protected:
         App().ProgramDir = Home.Path();
         App().MsgPath = Home.Path();
         std::filesystem::create_directory(Home.Path() + "dev");
-        Config = std::make_unique<TMyConfigFile>(Home.Path() + "qarn.cfg");
+        Config = std::make_unique<TSettingsFile>(Home.Path() + "qarn.cfg");
     }
 
     // Threads and phones go before the simulator and the directory.
     void TearDown() override
     {
-        for (TGSMInterface& route : Routes()) {
+        for (TRoute& route : Routes()) {
             route.Enabled.store(false);
             delete route.CheckThread.exchange(nullptr);
             delete route.Phone.exchange(nullptr);
@@ -46,7 +46,7 @@ protected:
 
     TTempDir Home;
     std::unique_ptr<TPhoneSimProcess> Sim;
-    std::unique_ptr<TMyConfigFile> Config;
+    std::unique_ptr<TSettingsFile> Config;
 };
 
 TEST_F(RouteStartupTest, OpensEnabledRoutesInOrderAndChoosesOnlyConnectedOnes)
@@ -120,7 +120,7 @@ TEST_F(RouteStartupTest, RestartWaitsUntilNoRouteIsSending)
     App().Restarter = &restarter;
     StartRoutes(*Config, {}, QuickPolls());
     App().Restarter = nullptr;
-    TGSMPhone& phone = *Route(2).Phone.load();
+    TPhone& phone = *Route(2).Phone.load();
     phone.Sending.store(true);
     std::thread sender([&phone] {
         SleepMs(300);

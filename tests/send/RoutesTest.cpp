@@ -38,9 +38,9 @@ TEST(PrefixListTest, CoversTheNumbersOfItsDigitRuns)
 TEST(PrefixListTest, PrefixMatchesReadsTheRoutesList)
 {
     Route(2).PhonePrefix = "8902,8910";
-    EXPECT_TRUE(PrefixMatches(2, "89101234567"));
-    EXPECT_FALSE(PrefixMatches(2, "79101234567"));
-    EXPECT_FALSE(PrefixMatches(3, "89101234567"));
+    EXPECT_TRUE(RouteCovers(2, "89101234567"));
+    EXPECT_FALSE(RouteCovers(2, "79101234567"));
+    EXPECT_FALSE(RouteCovers(3, "89101234567"));
 }
 
 TEST(SelectRouteTest, NoRouteBeforeStartUpFillsThem)

@@ -117,7 +117,7 @@ TEST_F(SendPageTest, EveryPhoneAnswerGivesItsPageReportAndCount)
         App().ProgramDir = home.Path();
         std::filesystem::create_directory(home.Path() + "dev");
         TPhoneSimProcess sim(home.Path() + "dev/COM1", c.SimOptions);
-        TGSMPhone phone(c.PhoneType, SilentLimits());
+        TPhone phone(c.PhoneType, SilentLimits());
         phone.Smsc = "+79168999100";
         ASSERT_TRUE(phone.OpenPort("COM1"));
         Route(1).PhonePrefix = "7";

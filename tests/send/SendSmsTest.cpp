@@ -70,11 +70,11 @@ protected:
         std::filesystem::create_directory(Home.Path() + "dev");
     }
 
-    TGSMPhone& Open(const std::string& Mode, const TPhoneLimits& Limits = QuickLimits())
+    TPhone& Open(const std::string& Mode, const TPhoneLimits& Limits = QuickLimits())
     {
         Sim = std::make_unique<TPhoneSimProcess>(Home.Path() + "dev/COM1",
                                                  std::vector<std::string>{"--mode", Mode, "--outbox", Outbox()});
-        Phone = std::make_unique<TGSMPhone>(Mode == "nokia" ? 0 : 1, Limits);
+        Phone = std::make_unique<TPhone>(Mode == "nokia" ? 0 : 1, Limits);
         EXPECT_TRUE(Phone->OpenPort("COM1 baud=19200")) << Cp1251ToUtf8(Phone->LastError.Get());
         return *Phone;
     }
@@ -84,7 +84,7 @@ protected:
 
     TTempDir Home;
     std::unique_ptr<TPhoneSimProcess> Sim;
-    std::unique_ptr<TGSMPhone> Phone;
+    std::unique_ptr<TPhone> Phone;
 };
 
 struct TSplitCase {
@@ -111,12 +111,12 @@ std::vector<TSplitCase> SplitCases()
 
 TEST_F(SendSmsTest, SplitsByAlphabetWithOneReferencePerText)
 {
-    TGSMPhone& phone = Open("siemens");
+    TPhone& phone = Open("siemens");
     size_t seen = 0;
     uint32_t text = 0;
     for (const TSplitCase& c : SplitCases()) {
         SCOPED_TRACE(c.Name);
-        TSMS sms;
+        TOutgoingText sms;
         sms.Number = "+79021234567";
         sms.Text = c.Text;
         ASSERT_EQ(phone.SendSms(sms), gsmOk) << sms.Result;
@@ -152,13 +152,13 @@ TEST_F(SendSmsTest, SplitsByAlphabetWithOneReferencePerText)
 
 TEST_F(SendSmsTest, ResultsCarryThePhonesReferencesAndEveryPartIsTried)
 {
-    TGSMPhone& phone = Open("siemens");
-    TSMS one;
+    TPhone& phone = Open("siemens");
+    TOutgoingText one;
     one.Text = u"x";
     one.Number = "7";
     ASSERT_EQ(phone.SendSms(one), gsmOk);
     EXPECT_EQ(one.Result, "1");
-    TSMS three;
+    TOutgoingText three;
     three.Text = std::u16string(300, u'y');
     three.Number = "7";
     ASSERT_EQ(phone.SendSms(three), gsmOk);
@@ -169,9 +169,9 @@ TEST_F(SendSmsTest, RefusedPartsAreReportedAndTheLastCodeReturned)
 {
     Sim = std::make_unique<TPhoneSimProcess>(Home.Path() + "dev/COM1",
                                              std::vector<std::string>{"--cms-error", "38", "--outbox", Outbox()});
-    Phone = std::make_unique<TGSMPhone>(1, QuickLimits());
+    Phone = std::make_unique<TPhone>(1, QuickLimits());
     ASSERT_TRUE(Phone->OpenPort("COM1"));
-    TSMS sms;
+    TOutgoingText sms;
     sms.Number = "+79021234567";
     sms.Text = std::u16string(141, u'z');
     EXPECT_EQ(Phone->SendSms(sms), gsmSubmitFailed);
@@ -184,9 +184,9 @@ TEST_F(SendSmsTest, AnEarlierRefusedPartFailsTheWholeText)
     Sim = std::make_unique<TPhoneSimProcess>(
         Home.Path() + "dev/COM1",
         std::vector<std::string>{"--cms-error", "38", "--cms-error-submits", "1", "--outbox", Outbox()});
-    Phone = std::make_unique<TGSMPhone>(1, QuickLimits());
+    Phone = std::make_unique<TPhone>(1, QuickLimits());
     ASSERT_TRUE(Phone->OpenPort("COM1"));
-    TSMS sms;
+    TOutgoingText sms;
     sms.Number = "+79021234567";
     sms.Text = std::u16string(141, u'z');
     EXPECT_EQ(Phone->SendSms(sms), gsmSubmitFailed) << "part 2 went out, part 1 did not";
@@ -195,9 +195,9 @@ TEST_F(SendSmsTest, AnEarlierRefusedPartFailsTheWholeText)
 
 TEST_F(SendSmsTest, ReferenceIsTheLowByteOfTheCounter)
 {
-    TGSMPhone& phone = Open("siemens");
+    TPhone& phone = Open("siemens");
     phone.RefCounter.store(0x1FF);
-    TSMS sms;
+    TOutgoingText sms;
     sms.Number = "7";
     sms.Text = std::u16string(141, u'a');
     ASSERT_EQ(phone.SendSms(sms), gsmOk);
@@ -209,8 +209,8 @@ TEST_F(SendSmsTest, ReferenceIsTheLowByteOfTheCounter)
 
 TEST_F(SendSmsTest, NokiaPartsGiveEmptyResults)
 {
-    TGSMPhone& phone = Open("nokia");
-    TSMS sms;
+    TPhone& phone = Open("nokia");
+    TOutgoingText sms;
     sms.Number = "+79021234567";
     sms.Text = std::u16string(141, u'n');
     EXPECT_EQ(phone.SendSms(sms), gsmOk);
@@ -221,7 +221,7 @@ TEST_F(SendSmsTest, NokiaPartsGiveEmptyResults)
 
 TEST_F(SendSmsTest, SendTextTurnsTheCodePageIntoWideTextAndKeepsTheCode)
 {
-    TGSMPhone& phone = Open("nokia");
+    TPhone& phone = Open("nokia");
     EXPECT_EQ(phone.SendText("+79021234567", Utf8ToCp1251("Привет")), gsmOk);
     const std::vector<std::string> units = Submitted();
     ASSERT_EQ(units.size(), 1u);
@@ -235,8 +235,8 @@ TEST_F(SendSmsTest, PausesAfterEveryPartAtFullLength)
         SCOPED_TRACE(mode);
         TPhoneLimits limits = QuickLimits();
         limits.Send = TSendLimits{};
-        TGSMPhone& phone = Open(mode, limits);
-        TSMS sms;
+        TPhone& phone = Open(mode, limits);
+        TOutgoingText sms;
         sms.Number = "7";
         sms.Text = std::u16string(141, u'p');
         const int64_t start = NowMs();

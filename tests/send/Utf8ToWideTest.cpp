@@ -31,7 +31,7 @@ const TUtf8Case Utf8Cases[] = {
 TEST(Utf8ToWideTest, DecodesEverySequenceLeniently)
 {
     for (const TUtf8Case& c : Utf8Cases)
-        EXPECT_EQ(Utf8ToWide(c.Bytes), c.Wide) << c.Name;
+        EXPECT_EQ(DecodeFormUtf8(c.Bytes), c.Wide) << c.Name;
 }
 
 } // namespace

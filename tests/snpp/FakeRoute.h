@@ -41,7 +41,7 @@ struct TFakeRoute {
 // Gateway state with the default administrator ("admin", "qom"), one fake route and the
 // bridge over both.
 struct TBridgedRoute {
-    TApp App;
+    TGatewayState App;
     TFakeRoute Route;
     TSnppBridge Bridge;
 

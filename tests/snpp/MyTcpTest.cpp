@@ -15,15 +15,15 @@
 namespace {
 
 // The socket operations of one accepted connection, called from the test's own thread.
-class TProbe : public TMyTcp {
+class TProbe : public TTcpConnection {
 public:
-    using TMyTcp::TMyTcp;
-    using TMyTcp::ApplyOptions;
-    using TMyTcp::Disconnect;
-    using TMyTcp::RecvExact;
-    using TMyTcp::RecvUntil;
-    using TMyTcp::SendAll;
-    using TMyTcp::SendString;
+    using TTcpConnection::TTcpConnection;
+    using TTcpConnection::ApplyOptions;
+    using TTcpConnection::Disconnect;
+    using TTcpConnection::RecvExact;
+    using TTcpConnection::RecvUntil;
+    using TTcpConnection::SendAll;
+    using TTcpConnection::SendString;
     bool Open() const { return Socket != InvalidSocket; }
 
 protected:

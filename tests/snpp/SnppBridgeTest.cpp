@@ -14,25 +14,25 @@
 
 namespace {
 
-int32_t Ask(TSnppBridge& Bridge, TSnppOperation Operation, TSnppPrm Prm = {})
+int32_t Ask(TSnppBridge& Bridge, TSnppOperation Operation, TSnppQuery Query = {})
 {
-    Prm.Operation = Operation;
-    Prm.Result = 0;
-    Bridge.SnppRequest(Prm);
-    return Prm.Result;
+    Query.Operation = Operation;
+    Query.Result = 0;
+    Bridge.Answer(Query);
+    return Query.Result;
 }
 
-TSnppPrm Page(const std::string& PagerId, const std::string& Message = {})
+TSnppQuery Page(const std::string& PagerId, const std::string& Message = {})
 {
-    TSnppPrm prm;
+    TSnppQuery prm;
     prm.PagerId = PagerId;
     prm.Message = Message;
     return prm;
 }
 
-TSnppPrm Logi(const std::string& Text)
+TSnppQuery Logi(const std::string& Text)
 {
-    TSnppPrm prm;
+    TSnppQuery prm;
     prm.LoginText = Text;
     return prm;
 }
@@ -119,13 +119,13 @@ TEST(SnppLogin, ConstantTimeEqualsIsPlainEquality)
 TEST(SnppBridge, AnswersEveryOperation)
 {
     TBridgedRoute bridged;
-    TApp& app = bridged.App;
+    TGatewayState& app = bridged.App;
     TFakeRoute& route = bridged.Route;
     TSnppBridge& bridge = bridged.Bridge;
     struct TRow {
         const char* Name;
         TSnppOperation Operation;
-        TSnppPrm Prm;
+        TSnppQuery Query;
         int32_t Result;
     } rows[] = {
         {"every client is greeted", TSnppOperation::Connect, {}, 0},
@@ -141,7 +141,7 @@ TEST(SnppBridge, AnswersEveryOperation)
         {"deactivate", TSnppOperation::Deactivate, {}, 0},
     };
     for (const TRow& row : rows)
-        EXPECT_EQ(Ask(bridge, row.Operation, row.Prm), row.Result) << row.Name;
+        EXPECT_EQ(Ask(bridge, row.Operation, row.Query), row.Result) << row.Name;
     EXPECT_EQ(app.StatSnppRequests.TotalCount(), static_cast<int32_t>(std::size(rows)))
         << "every request counts once";
     EXPECT_TRUE(route.Sent.empty());
@@ -149,7 +149,7 @@ TEST(SnppBridge, AnswersEveryOperation)
 
 TEST(SnppBridge, HexadecimalIdsNeverReachARouteOfPrefixZero)
 {
-    TApp app;
+    TGatewayState app;
     TFakeRoute route;
     route.Prefix = "0";
     TSnppBridge bridge(app, route.Finder());
@@ -159,7 +159,7 @@ TEST(SnppBridge, HexadecimalIdsNeverReachARouteOfPrefixZero)
 
 TEST(SnppBridge, SendsUnderTheRouteLockAndCounts)
 {
-    TApp app;
+    TGatewayState app;
     TFakeRoute route;
     TSnppBridge bridge(app, route.Finder());
     TakeMessages();
@@ -184,7 +184,7 @@ TEST(SnppBridge, SendsUnderTheRouteLockAndCounts)
 
 TEST(SnppBridge, OneRouteSendsOneMessageAtATime)
 {
-    TApp app;
+    TGatewayState app;
     TFakeRoute route;
     route.SendMs = 30;
     TSnppBridge bridge(app, route.Finder());
@@ -202,7 +202,7 @@ TEST(SnppBridge, OneRouteSendsOneMessageAtATime)
 
 TEST(SnppBridge, WithoutRoutesNoNumberIsServed)
 {
-    TApp app;
+    TGatewayState app;
     TSnppBridge bridge(app, nullptr);
     EXPECT_EQ(Ask(bridge, TSnppOperation::CheckPager, Page("79021234567")), 1);
     EXPECT_EQ(Ask(bridge, TSnppOperation::Send, Page("79021234567", "x")), 2);

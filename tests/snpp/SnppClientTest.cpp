@@ -31,12 +31,12 @@ std::string RunCommand(const std::string& Command)
 TEST(SnppClient, NetSnppLogsInAndSendsThroughTheRoute)
 {
     TBridgedRoute bridged;
-    TApp& app = bridged.App;
+    TGatewayState& app = bridged.App;
     TFakeRoute& route = bridged.Route;
     TSnppBridge& bridge = bridged.Bridge;
     TSnppServer server;
     server.SetBanner("Qarn 1.0.2.80 - SNPP to SMS gateway ");
-    server.SetOnRequest([&bridge](TSnppPrm& Prm) { bridge.SnppRequest(Prm); });
+    server.SetOnRequest([&bridge](TSnppQuery& Query) { bridge.Answer(Query); });
     const int port = StartOnFreePort(server);
     ASSERT_NE(port, 0);
 

@@ -21,14 +21,14 @@ namespace {
 const std::string Greeting = "220 Qarn 1.0.2.80 - SNPP to SMS gateway  ready\r\n";
 
 // Logins "admin qom"; numbers beginning with 7; sends always succeed.
-void TestHandler(TSnppPrm& Prm)
+void TestHandler(TSnppQuery& Query)
 {
-    switch (Prm.Operation) {
+    switch (Query.Operation) {
     case TSnppOperation::Login:
-        Prm.Result = Prm.LoginText == "admin qom" ? 0 : 1;
+        Query.Result = Query.LoginText == "admin qom" ? 0 : 1;
         return;
     case TSnppOperation::CheckPager:
-        Prm.Result = Prm.PagerId.starts_with("7") ? 0 : 1;
+        Query.Result = Query.PagerId.starts_with("7") ? 0 : 1;
         return;
     case TSnppOperation::Connect:
     case TSnppOperation::Send:

@@ -14,16 +14,16 @@ constexpr const char* Banner = "Qarn 1.0.2.80 - SNPP to SMS gateway ";
 // Answers each operation with a fixed result (0 unless given) and records what it was asked.
 struct TScriptedHandler {
     std::map<TSnppOperation, int32_t> Results;
-    std::vector<TSnppPrm> Calls;
+    std::vector<TSnppQuery> Calls;
 
     TSnppHandler Bind()
     {
-        return [this](TSnppPrm& Prm) {
-            EXPECT_EQ(Prm.Result, 0) << "Result is cleared before every call";
-            Calls.push_back(Prm);
-            const auto found = Results.find(Prm.Operation);
+        return [this](TSnppQuery& Query) {
+            EXPECT_EQ(Query.Result, 0) << "Result is cleared before every call";
+            Calls.push_back(Query);
+            const auto found = Results.find(Query.Operation);
             if (found != Results.end())
-                Prm.Result = found->second;
+                Query.Result = found->second;
         };
     }
 };
@@ -211,22 +211,22 @@ TEST(SnppSession, HandsTheHandlerWhatItNeeds)
     EXPECT_EQ(handler.Calls[5].PagerId, "+5");
     EXPECT_EQ(handler.Calls[5].Message, " two  words ");
     EXPECT_EQ(handler.Calls[5].Number, "9") << "RESET keeps the number";
-    EXPECT_TRUE(session.Prm().PagerId.empty());
-    EXPECT_TRUE(session.Prm().Message.empty());
+    EXPECT_TRUE(session.Query().PagerId.empty());
+    EXPECT_TRUE(session.Query().Message.empty());
 }
 
 TEST(SnppSession, KeepsTheUserIdTheLoginLeft)
 {
     int32_t answer = 1;
-    TSnppSession session(Banner, [&](TSnppPrm& Prm) {
-        if (Prm.Operation == TSnppOperation::Login) {
-            Prm.UserId = 42;
-            Prm.Result = answer;
+    TSnppSession session(Banner, [&](TSnppQuery& Query) {
+        if (Query.Operation == TSnppOperation::Login) {
+            Query.UserId = 42;
+            Query.Result = answer;
         }
     }, "");
     session.Start();
     EXPECT_EQ(session.HandleLine("LOGI a"), "550 Error, Invalid LoginID or Password");
     answer = 0;
     EXPECT_EQ(session.HandleLine("LOGI a"), "250 Login Accepted");
-    EXPECT_EQ(session.Prm().UserId, 42);
+    EXPECT_EQ(session.Query().UserId, 42);
 }

@@ -14,7 +14,7 @@
 namespace {
 
 struct TStartedApp {
-    TApp App;
+    TGatewayState App;
     ~TStartedApp()
     {
         if (App.SnppServer)
@@ -30,17 +30,17 @@ TEST(SnppStartup, ReadsTheSettingsWithTheirDefaults)
     char pattern[] = "/tmp/qarn-snpp-XXXXXX";
     const std::string dir = mkdtemp(pattern);
     {
-        TMyConfigFile config(dir + "/qarn.cfg");
+        TSettingsFile config(dir + "/qarn.cfg");
         const TSnppSettings defaults = ReadSnppSettings(config);
         EXPECT_TRUE(defaults.Enabled);
         EXPECT_EQ(defaults.Port, 444);
         EXPECT_EQ(defaults.MaxConnections, 100);
-        TConfigWriteSession session = config.BeginWrite();
+        TSettingsWriteSession session = config.BeginWrite();
         config.WriteBool("SnppEn", false);
         config.WriteInteger("SnppPort", 2444);
         config.WriteInteger("SnppMaxConnect", 7);
     }
-    TMyConfigFile reopened(dir + "/qarn.cfg");
+    TSettingsFile reopened(dir + "/qarn.cfg");
     const TSnppSettings read = ReadSnppSettings(reopened);
     EXPECT_FALSE(read.Enabled);
     EXPECT_EQ(read.Port, 2444);

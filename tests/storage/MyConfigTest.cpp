@@ -33,7 +33,7 @@ bool LockIsFree(const std::string& Path)
 
 TEST_F(ConfigFile, NewFileReadsDefaultsAndStaysEmpty)
 {
-    TMyConfigFile config(Path());
+    TSettingsFile config(Path());
     EXPECT_EQ(config.ReadString("admUser", "admin"), "admin");
     EXPECT_EQ(config.ReadInteger("HttpPort", 80), 80);
     EXPECT_TRUE(config.ReadBool("SnppEn", true));
@@ -44,19 +44,19 @@ TEST_F(ConfigFile, NewFileReadsDefaultsAndStaysEmpty)
 TEST_F(ConfigFile, SnppPortWritesThe64ByteRecordAndRewritesInPlace)
 {
     {
-        TMyConfigFile config(Path());
+        TSettingsFile config(Path());
         EXPECT_TRUE(config.WriteInteger("SnppPort", 444));
         EXPECT_EQ(ReadBytes(Path()), std::string("\x01SnppPort\x03" "444\x03", 14) + std::string(41, ' ') + "22197E07\x02");
         EXPECT_TRUE(config.WriteInteger("SnppPort", 445));
         EXPECT_EQ(ReadBytes(Path()).size(), 64u);
     }
-    TMyConfigFile again(Path());
+    TSettingsFile again(Path());
     EXPECT_EQ(again.ReadInteger("SnppPort", 1), 445);
 }
 
 TEST_F(ConfigFile, TypedReadsOfStoredTexts)
 {
-    TMyConfigFile config(Path());
+    TSettingsFile config(Path());
     struct TCase {
         const char* Stored;
         int32_t Integer; // ReadInteger with default 99
@@ -76,7 +76,7 @@ TEST_F(ConfigFile, TypedReadsOfStoredTexts)
 
 TEST_F(ConfigFile, NamesDifferingInCaseAreDifferentSettings)
 {
-    TMyConfigFile config(Path());
+    TSettingsFile config(Path());
     config.WriteString("SnppPort", "444");
     config.WriteString("snppport", "555");
     EXPECT_EQ(config.ReadString("SnppPort", ""), "444");
@@ -87,7 +87,7 @@ TEST_F(ConfigFile, NamesDifferingInCaseAreDifferentSettings)
 
 TEST_F(ConfigFile, RefusedValueKeepsTheStoredOneAndTheFile)
 {
-    TMyConfigFile config(Path());
+    TSettingsFile config(Path());
     config.WriteString("Name", "old");
     const std::string before = ReadBytes(Path());
     EXPECT_FALSE(config.WriteString("Name", std::string("a\x01" "b")));
@@ -100,7 +100,7 @@ TEST_F(ConfigFile, RefusedValueKeepsTheStoredOneAndTheFile)
 
 TEST_F(ConfigFile, LongValueMovesToTheEndAndReadsBack)
 {
-    TMyConfigFile config(Path());
+    TSettingsFile config(Path());
     config.WriteString("A", "1");
     config.WriteString("B", "2");
     const std::string longer(300, 'L');
@@ -109,7 +109,7 @@ TEST_F(ConfigFile, LongValueMovesToTheEndAndReadsBack)
     const std::string bytes = ReadBytes(Path());
     EXPECT_EQ(bytes.substr(0, 64), std::string(64, '\0'));
     EXPECT_EQ(bytes.size(), 128u + 320u);
-    const std::vector<TConfigSetting> all = config.ReadAll();
+    const std::vector<TSetting> all = config.ReadAll();
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0].Name, "A") << "directory order: A keeps its entry";
     EXPECT_EQ(all[1].Name, "B");
@@ -120,7 +120,7 @@ TEST_F(ConfigFile, DamagedRecordIsInvisibleAndTheNextWriteGoesElsewhere)
     std::string damaged = HandRecord(NameValue("HttpPort", "8080"), 64);
     damaged[60] = damaged[60] == '0' ? '1' : '0';
     WriteBytes(Path(), damaged);
-    TMyConfigFile config(Path());
+    TSettingsFile config(Path());
     EXPECT_EQ(config.ReadInteger("HttpPort", 80), 80);
     config.WriteInteger("HttpPort", 8081);
     EXPECT_EQ(ReadBytes(Path()).substr(0, 64), damaged);
@@ -131,7 +131,7 @@ TEST_F(ConfigFile, FileThatCannotBeOpenedRaises)
 {
     ASSERT_EQ(::mkdir(Path().c_str(), 0755), 0);
     try {
-        TMyConfigFile config(Path());
+        TSettingsFile config(Path());
         FAIL() << "opened a directory";
     } catch (const EStorageError& error) {
         EXPECT_EQ(error.Utf8Text(), "Невозможно открыть файлы");
@@ -142,27 +142,27 @@ TEST_F(ConfigFile, FileThatCannotBeOpenedRaises)
 // its own record over it.
 TEST_F(ConfigFile, WriteSessionRescansSoAnotherWritersRecordSurvives)
 {
-    TMyConfigFile gateway(Path());
+    TSettingsFile gateway(Path());
     {
-        TMyConfigFile tool(Path());
-        const TConfigWriteSession session = tool.BeginWrite();
+        TSettingsFile tool(Path());
+        const TSettingsWriteSession session = tool.BeginWrite();
         tool.WriteString("FromTool", "1");
     }
     {
-        const TConfigWriteSession session = gateway.BeginWrite();
+        const TSettingsWriteSession session = gateway.BeginWrite();
         gateway.WriteString("FromGateway", "2");
     }
-    TMyConfigFile reader(Path());
+    TSettingsFile reader(Path());
     EXPECT_EQ(reader.ReadString("FromTool", ""), "1");
     EXPECT_EQ(reader.ReadString("FromGateway", ""), "2");
 }
 
 TEST_F(ConfigFile, WriteSessionHoldsTheAdvisoryLock)
 {
-    TMyConfigFile config(Path());
+    TSettingsFile config(Path());
     EXPECT_TRUE(LockIsFree(Path()));
     {
-        const TConfigWriteSession session = config.BeginWrite();
+        const TSettingsWriteSession session = config.BeginWrite();
         EXPECT_FALSE(LockIsFree(Path()));
         config.WriteString("A", "1");
         EXPECT_FALSE(LockIsFree(Path())) << "writing keeps the lock";

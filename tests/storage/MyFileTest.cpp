@@ -7,7 +7,7 @@
 #include "text/Cp1251.h"
 #include "storage/BlockFile.h"
 
-void PrintTo(TMyFileError Code, std::ostream* Out) { *Out << MyFileErrorName(Code); }
+void PrintTo(TBlockFileError Code, std::ostream* Out) { *Out << BlockFileErrorName(Code); }
 
 namespace {
 
@@ -38,7 +38,7 @@ TEST(MyFile, CreatesReadsAndAppends)
 {
     TTempDir dir;
     const std::string path = dir.Path + "t.dat";
-    TMyFile file;
+    TBlockFile file;
     file.Open(path, "");
     EXPECT_TRUE(file.Active());
     EXPECT_FALSE(file.HasMirror());
@@ -63,7 +63,7 @@ TEST(MyFile, CreatesReadsAndAppends)
 
 TEST(MyFile, ClosedObjectRefusesEveryOperation)
 {
-    TMyFile file;
+    TBlockFile file;
     char byte = 0;
     const std::string refused = "Невозможно выполнить операцию";
     EXPECT_EQ(FailureOf([&] { file.ReadBlock(0, 1, &byte); }), refused);
@@ -74,12 +74,12 @@ TEST(MyFile, ClosedObjectRefusesEveryOperation)
 TEST(MyFile, OpenFailsWithoutMirror)
 {
     TTempDir dir;
-    TMyFile file;
+    TBlockFile file;
     EXPECT_EQ(FailureOf([&] { file.Open(dir.Path + "no/such/dir", ""); }), "Невозможно открыть файлы");
     EXPECT_FALSE(file.Active());
-    EXPECT_EQ(file.MainError(), TMyFileError::CreateFailed);
+    EXPECT_EQ(file.MainError(), TBlockFileError::CreateFailed);
     EXPECT_EQ(FailureOf([&] { file.Open(dir.Path, ""); }), "Невозможно открыть файлы") << "a directory";
-    EXPECT_EQ(file.MainError(), TMyFileError::OpenFailed);
+    EXPECT_EQ(file.MainError(), TBlockFileError::OpenFailed);
 }
 
 TEST(MyFile, MirrorSizesDifferTheLargerCounts)
@@ -87,7 +87,7 @@ TEST(MyFile, MirrorSizesDifferTheLargerCounts)
     TTempDir dir;
     WriteBytes(dir.Path + "main", "12345");
     WriteBytes(dir.Path + "mirror", "1234567890");
-    TMyFile file;
+    TBlockFile file;
     file.Open(dir.Path + "main", dir.Path + "mirror");
     EXPECT_TRUE(file.HasMirror());
     EXPECT_EQ(file.FileSize(), 10);
@@ -109,34 +109,34 @@ TEST(MyFile, MirrorWithOneFailingCopy)
 
     {
         SCOPED_TRACE("failing mirror");
-        TMyFile file;
+        TBlockFile file;
         file.Open(good, bad);
         EXPECT_TRUE(file.Active());
-        EXPECT_EQ(file.MainError(), TMyFileError::None);
-        EXPECT_EQ(file.MirrorError(), TMyFileError::OpenFailed);
+        EXPECT_EQ(file.MainError(), TBlockFileError::None);
+        EXPECT_EQ(file.MirrorError(), TBlockFileError::OpenFailed);
         EXPECT_EQ(file.WriteBlock(5, 3, "!!!"), 3);
-        EXPECT_EQ(file.MirrorError(), TMyFileError::WriteFailed) << "the mirror keeps being written and failing";
+        EXPECT_EQ(file.MirrorError(), TBlockFileError::WriteFailed) << "the mirror keeps being written and failing";
         EXPECT_EQ(file.ReadBlock(0, 8, buffer), 8);
         EXPECT_EQ(std::string(buffer, 8), "hello!!!");
     }
     {
         SCOPED_TRACE("failing main file");
-        TMyFile file;
+        TBlockFile file;
         file.Open(bad, good);
         EXPECT_TRUE(file.Active()) << "one copy that opens is enough";
-        EXPECT_EQ(file.MainError(), TMyFileError::OpenFailed);
+        EXPECT_EQ(file.MainError(), TBlockFileError::OpenFailed);
         EXPECT_EQ(file.FileSize(), 8);
         EXPECT_EQ(file.ReadBlock(0, 8, buffer), 8) << "served from the mirror";
-        EXPECT_EQ(file.MainError(), TMyFileError::ReadFailed);
-        EXPECT_EQ(file.MirrorError(), TMyFileError::None);
+        EXPECT_EQ(file.MainError(), TBlockFileError::ReadFailed);
+        EXPECT_EQ(file.MirrorError(), TBlockFileError::None);
         EXPECT_EQ(std::string(buffer, 8), "hello!!!");
         file.WriteBlock(0, 1, "J");
-        EXPECT_EQ(file.MainError(), TMyFileError::WriteFailed);
+        EXPECT_EQ(file.MainError(), TBlockFileError::WriteFailed);
     }
     EXPECT_EQ(ReadBytes(good), "Jello!!!");
     {
         SCOPED_TRACE("both failing");
-        TMyFile file;
+        TBlockFile file;
         EXPECT_EQ(FailureOf([&] { file.Open(bad, dir.Path + "missing/mirror"); }), "Невозможно открыть файлы");
         EXPECT_FALSE(file.Active());
     }
@@ -147,7 +147,7 @@ TEST(MyFile, DanglingLinkFailsInsteadOfLooping)
     TTempDir dir;
     const std::string link = dir.Path + "link";
     ASSERT_EQ(symlink((dir.Path + "nowhere/target").c_str(), link.c_str()), 0);
-    TMyFile file;
+    TBlockFile file;
     EXPECT_EQ(FailureOf([&] { file.Open(link, ""); }), "Невозможно открыть файлы");
-    EXPECT_EQ(file.MainError(), TMyFileError::CreateFailed);
+    EXPECT_EQ(file.MainError(), TBlockFileError::CreateFailed);
 }

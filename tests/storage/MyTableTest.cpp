@@ -16,7 +16,7 @@ class NameValueTable : public ::testing::Test {
 protected:
     void SetUp() override { Path = Dir.Path + "t.tbl"; }
 
-    void Open(TMyTable::TLimits Limits = {})
+    void Open(TTableFile::TLimits Limits = {})
     {
         Table.emplace(Limits);
         Table->SetFieldCount(2);
@@ -29,7 +29,7 @@ protected:
     {
         std::optional<std::string> value;
         Table->Field(1)->SetSearchValue(Name);
-        EXPECT_TRUE(Table->Search([&](TMyTable& t, TMyRecordContext&) { value = t.Field(2)->Value(); }));
+        EXPECT_TRUE(Table->Search([&](TTableFile& t, TRecordVisit&) { value = t.Field(2)->Value(); }));
         return value;
     }
 
@@ -38,21 +38,21 @@ protected:
     {
         int32_t recNo = 0;
         Table->Field(1)->SetSearchValue(Name);
-        Table->Search([&](TMyTable&, TMyRecordContext& c) { recNo = c.RecNo; });
+        Table->Search([&](TTableFile&, TRecordVisit& c) { recNo = c.RecNo; });
         return recNo;
     }
 
     // Rewrites Name's record or inserts one; returns whether a record was found.
     bool Put(const std::string& Name, const std::string& Value)
     {
-        const auto fill = [&](TMyTable& t, TMyRecordContext& c) {
+        const auto fill = [&](TTableFile& t, TRecordVisit& c) {
             t.Field(1)->SetValue(Name);
             t.Field(2)->SetValue(Value);
             c.Action = TRecordAction::Rewrite;
         };
         bool found = false;
         Table->Field(1)->SetSearchValue(Name);
-        EXPECT_TRUE(Table->Search([&](TMyTable& t, TMyRecordContext& c) {
+        EXPECT_TRUE(Table->Search([&](TTableFile& t, TRecordVisit& c) {
             fill(t, c);
             found = true;
         }));
@@ -65,7 +65,7 @@ protected:
     void Remove(const std::string& Name)
     {
         Table->Field(1)->SetSearchValue(Name);
-        EXPECT_TRUE(Table->Search([](TMyTable&, TMyRecordContext& c) { c.Action = TRecordAction::Delete; }));
+        EXPECT_TRUE(Table->Search([](TTableFile&, TRecordVisit& c) { c.Action = TRecordAction::Delete; }));
     }
 
     int32_t FindLargestFreeLength() const
@@ -76,7 +76,7 @@ protected:
 
     TTempDir Dir;
     std::string Path;
-    std::optional<TMyTable> Table;
+    std::optional<TTableFile> Table;
 };
 
 const std::string SnppPortRecord = std::string("\x01SnppPort\x03" "444\x03", 14) + std::string(41, ' ') + "22197E07\x02";
@@ -219,7 +219,7 @@ TEST_F(NameValueTable, ValueWithFramingByteIsRefusedAndOldValueKept)
     for (const char bad : {'\x00', '\x01', '\x02', '\x03'}) {
         bool written = true;
         Table->Field(1)->SetSearchValue("A");
-        Table->Search([&](TMyTable& t, TMyRecordContext& c) {
+        Table->Search([&](TTableFile& t, TRecordVisit& c) {
             t.Field(2)->SetValue(std::string("x") + bad + "y");
             written = t.WriteRecord(c.RecNo);
         });
@@ -247,7 +247,7 @@ TEST_F(NameValueTable, RecordsWithFewerOrMoreFieldsThanTheTable)
     EXPECT_EQ(Table->Field(3)->Value(), "extra");
     Table->Field(1)->SetSearched(false);
     int records = 0;
-    EXPECT_TRUE(Table->Search([&](TMyTable&, TMyRecordContext& c) {
+    EXPECT_TRUE(Table->Search([&](TTableFile&, TRecordVisit& c) {
         ++records;
         c.Continue = true;
     }));
@@ -301,8 +301,8 @@ TEST_F(NameValueTable, InsertWithoutCallbackOrAfterClose)
     EXPECT_TRUE(Table->Insert(nullptr));
     EXPECT_EQ(ReadBytes(Path), "") << "no callback, no record";
     Table->Close();
-    EXPECT_FALSE(Table->Insert([](TMyTable&, TMyRecordContext&) {})) << "a closed table inserts nothing";
-    EXPECT_FALSE(Table->Search([](TMyTable&, TMyRecordContext&) {}));
+    EXPECT_FALSE(Table->Insert([](TTableFile&, TRecordVisit&) {})) << "a closed table inserts nothing";
+    EXPECT_FALSE(Table->Search([](TTableFile&, TRecordVisit&) {}));
     EXPECT_EQ(ReadBytes(Path), "");
 }
 
@@ -310,23 +310,23 @@ TEST_F(NameValueTable, InsertRepeatsWhileContinueAndCallbackFailureIsFalse)
 {
     Open();
     int calls = 0;
-    EXPECT_TRUE(Table->Insert([&](TMyTable& t, TMyRecordContext& c) {
+    EXPECT_TRUE(Table->Insert([&](TTableFile& t, TRecordVisit& c) {
         EXPECT_EQ(c.Action, TRecordAction::Insert);
         EXPECT_EQ(c.RecNo, 0);
         t.Field(1)->SetValue("R" + std::to_string(++calls));
         c.Continue = calls < 3;
     }));
     EXPECT_EQ(ReadBytes(Path).size(), 192u);
-    EXPECT_FALSE(Table->Insert([](TMyTable&, TMyRecordContext&) { throw std::runtime_error("callback"); }));
+    EXPECT_FALSE(Table->Insert([](TTableFile&, TRecordVisit&) { throw std::runtime_error("callback"); }));
     Table->Field(1)->SetSearchValue("R2");
-    EXPECT_FALSE(Table->Search([](TMyTable&, TMyRecordContext&) { throw std::runtime_error("callback"); }));
+    EXPECT_FALSE(Table->Search([](TTableFile&, TRecordVisit&) { throw std::runtime_error("callback"); }));
     EXPECT_EQ(ReadBytes(Path).size(), 192u);
 }
 
 TEST(MyTableState, FlagsAndOpenCloseRules)
 {
     TTempDir dir;
-    TMyTable table;
+    TTableFile table;
     table.SetFieldCount(2);
     EXPECT_EQ(table.Field(0), nullptr);
     EXPECT_EQ(table.Field(3), nullptr);
@@ -343,9 +343,9 @@ TEST(MyTableState, FlagsAndOpenCloseRules)
 
 TEST(MyTableState, TypedViews)
 {
-    TMyTable table;
+    TTableFile table;
     table.SetFieldCount(1);
-    TMyField& field = *table.Field(1);
+    TTableField& field = *table.Field(1);
     field.SetAsInteger(-12);
     EXPECT_EQ(field.Value(), "-12");
     EXPECT_EQ(field.AsInteger(), -12);

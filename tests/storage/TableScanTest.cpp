@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string Areas(const TMyTable& Table)
+std::string Areas(const TTableFile& Table)
 {
     std::ostringstream out;
     for (int32_t recNo = 1; recNo <= Table.EntryCount(); ++recNo) {
@@ -72,9 +72,9 @@ TEST(TableScan, AreasOfEveryShape)
         for (const int32_t chunk : {1, 7, 64, 65536}) {
             const std::string path = dir.Path + "scan.tbl";
             WriteBytes(path, c.Bytes);
-            TMyTable::TLimits limits;
+            TTableFile::TLimits limits;
             limits.ScanChunk = chunk;
-            TMyTable table(limits);
+            TTableFile table(limits);
             table.SetFieldCount(2);
             table.Field(1)->SetIndexed(true);
             table.Open(path, "");
@@ -86,7 +86,7 @@ TEST(TableScan, AreasOfEveryShape)
 namespace {
 
 // Writes what the scanner reports as text.
-class TAreaLog : public ITableScanSink {
+class TAreaLog : public TTableScanSink {
 public:
     void AddArea(TEntryKind Kind, int32_t Offset, int32_t Length) override
     {
@@ -127,7 +127,7 @@ TEST(TableScan, RecordEntryCarriesKeySumsOfItsIndexedFields)
 {
     TTempDir dir;
     WriteBytes(dir.Path + "k.tbl", Valid);
-    TMyTable table;
+    TTableFile table;
     table.SetFieldCount(2);
     table.Field(1)->SetIndexed(true);
     table.Field(2)->SetIndexed(true);
@@ -142,9 +142,9 @@ TEST(TableScan, DirectoryGrowsInSteps)
 {
     TTempDir dir;
     WriteBytes(dir.Path + "g.tbl", std::string(1001, '\0'));
-    TMyTable::TLimits limits;
+    TTableFile::TLimits limits;
     limits.FreeAreaLimit = 1;
-    TMyTable table(limits);
+    TTableFile table(limits);
     table.Open(dir.Path + "g.tbl", "");
     EXPECT_EQ(table.EntryCount(), 1001);
     EXPECT_EQ(table.EntryCapacity(), 2000);

@@ -64,9 +64,9 @@ protected:
         return *Terminal;
     }
 
-    TGSMPhone& OpenPhone(const TPhoneLimits& Limits = AnsweringLimits())
+    TPhone& OpenPhone(const TPhoneLimits& Limits = AnsweringLimits())
     {
-        Phone = std::make_unique<TGSMPhone>(1, Limits);
+        Phone = std::make_unique<TPhone>(1, Limits);
         EXPECT_TRUE(Phone->OpenPort("COM1 baud=19200")) << Cp1251ToUtf8(Phone->LastError.Get());
         return *Phone;
     }
@@ -88,5 +88,5 @@ protected:
     TTempDir Home;
     std::unique_ptr<TPhoneSimProcess> Sim;
     std::unique_ptr<TPseudoTerminal> Terminal;
-    std::unique_ptr<TGSMPhone> Phone; // declared last: closes its port first
+    std::unique_ptr<TPhone> Phone; // declared last: closes its port first
 };

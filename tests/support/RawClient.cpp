@@ -104,10 +104,10 @@ std::string Exchange(int Port, std::string_view Request)
     return client.ReadToEnd();
 }
 
-std::unique_ptr<TWebServer> StartTestServer(const TTestServerSetup& Setup)
+std::unique_ptr<THttpServer> StartTestServer(const TTestServerSetup& Setup)
 {
     for (int attempt = 0; attempt < 20; ++attempt) {
-        auto server = std::make_unique<TWebServer>(Setup.LingerMs);
+        auto server = std::make_unique<THttpServer>(Setup.LingerMs);
         server->OnGet = Setup.OnGet;
         server->OnPost = Setup.OnPost;
         server->OnHead = Setup.OnHead;

@@ -34,10 +34,10 @@ struct TTestServerSetup {
     int LingerMs = 0;
     int MaxConnections = 100;
     int TimeoutSeconds = 5; // send and receive
-    TWebHandler OnGet = {};
-    TWebHandler OnPost = {};
-    TWebHandler OnHead = {};
+    THttpHandler OnGet = {};
+    THttpHandler OnPost = {};
+    THttpHandler OnHead = {};
 };
 
-// A TWebServer started on a free port; destroying it waits for its connections.
-std::unique_ptr<TWebServer> StartTestServer(const TTestServerSetup& Setup);
+// A THttpServer started on a free port; destroying it waits for its connections.
+std::unique_ptr<THttpServer> StartTestServer(const TTestServerSetup& Setup);

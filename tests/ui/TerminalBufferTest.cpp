@@ -53,7 +53,7 @@ TEST(TerminalBuffer, NewControlIsEmpty)
     ExpectWellFormed(terminal);
     EXPECT_EQ(terminal.Width(), 200);
     EXPECT_EQ(terminal.Height(), 100);
-    EXPECT_EQ(terminal.Style(), TTerminalStyle::bsLowered);
+    EXPECT_EQ(terminal.Style(), TFrameStyle::Lowered);
     EXPECT_EQ(terminal.Color(), clWhite);
 }
 

@@ -56,14 +56,14 @@ std::string Letters(int Count)
 TEST(TerminalPaint, NewControlShowsItsFrameAndBackground)
 {
     const struct {
-        TTerminalStyle Style;
+        TFrameStyle Style;
         TColor First, Second;
     } cases[] = {
-        {TTerminalStyle::bsLowered, clBtnShadow, clBtnHighlight},
-        {TTerminalStyle::bsRaised, clBtnHighlight, clBtnShadow},
+        {TFrameStyle::Lowered, SystemShadow, SystemHighlight},
+        {TFrameStyle::Raised, SystemHighlight, SystemShadow},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(TerminalStyleName(c.Style));
+        SCOPED_TRACE(FrameStyleName(c.Style));
         TTerminal terminal;
     Configure(terminal);
         terminal.SetStyle(c.Style);
@@ -92,7 +92,7 @@ TEST(TerminalPaint, TooSmallControlShowsOnlyItsBackground)
         terminal.AddLine(clGreen, clBlack, "hidden");
         TRecordingCanvas canvas(c.W, c.H, CharWidth);
         terminal.Paint(canvas);
-        ExpectFrame(canvas, clBtnShadow, clBtnHighlight);
+        ExpectFrame(canvas, SystemShadow, SystemHighlight);
         ExpectRows(canvas, 1, c.H - 1, Paper);
         EXPECT_TRUE(canvas.Texts.empty());
     }
@@ -132,7 +132,7 @@ TEST(TerminalPaint, NewestAtTheBottomAndWrappedTopDown)
         ExpectRows(canvas, top, top + LineHeight, e.Background);
     }
     ExpectRows(canvas, 1, SlotTop(5), Paper); // the strip above the top line
-    ExpectFrame(canvas, clBtnShadow, clBtnHighlight);
+    ExpectFrame(canvas, SystemShadow, SystemHighlight);
 }
 
 TEST(TerminalPaint, OldestLineLosesItsFirstPartsAtTheTop)
@@ -163,7 +163,7 @@ TEST(TerminalPaint, OldestLineLosesItsFirstPartsAtTheTop)
         }
         ExpectRows(canvas, SlotTop(3, h), SlotTop(2, h), c.TopBackground);
         ExpectRows(canvas, 1, SlotTop(3, h), Paper);
-        ExpectFrame(canvas, clBtnShadow, clBtnHighlight);
+        ExpectFrame(canvas, SystemShadow, SystemHighlight);
     }
 }
 
@@ -219,10 +219,10 @@ TEST(TerminalPaint, StyleAndColourRepaintOnlyWhenChanged)
     TTerminal terminal;
     int invalidated = 0;
     terminal.SetOnInvalidate([&] { ++invalidated; });
-    terminal.SetStyle(TTerminalStyle::bsLowered);
+    terminal.SetStyle(TFrameStyle::Lowered);
     terminal.SetColor(clWhite);
     EXPECT_EQ(invalidated, 0);
-    terminal.SetStyle(TTerminalStyle::bsRaised);
+    terminal.SetStyle(TFrameStyle::Raised);
     terminal.SetColor(Paper);
     EXPECT_EQ(invalidated, 2);
 }

@@ -95,7 +95,7 @@ TEST(QtCanvas, TerminalLinesAsOnTheRecordingCanvas)
     const int cols = 20;
     terminal.SetSize(4 + cols * charWidth + 3, 100); // 7 lines of 14 pixels and a 2-pixel strip
     terminal.SetColor(clWhite);
-    terminal.AddLine(clWindow, clNavy, "12:00:00 Load configuration");
+    terminal.AddLine(SystemWindow, clNavy, "12:00:00 Load configuration");
     terminal.AddLine(clCream, clRed, std::string(50, 'x') + "END"); // 53 characters: three lines
     terminal.AddLine(clGreen, clBlack, Utf8ToCp1251("Отправлено"));
     const TPainted painted = PaintBoth(terminal, terminal.Width(), terminal.Height());
@@ -119,17 +119,17 @@ TEST(QtCanvas, TerminalFontIsFixedPitch)
 
 TEST(QtCanvas, FrameAndBackgroundOfBothStyles)
 {
-    for (TTerminalStyle style : {TTerminalStyle::bsLowered, TTerminalStyle::bsRaised}) {
-        SCOPED_TRACE(TerminalStyleName(style));
+    for (TFrameStyle style : {TFrameStyle::Lowered, TFrameStyle::Raised}) {
+        SCOPED_TRACE(FrameStyleName(style));
         TTerminal terminal;
         terminal.SetSize(90, 45);
         terminal.SetStyle(style);
         terminal.SetColor(0x123456);
         const TPainted painted = PaintBoth(terminal, 90, 45);
         ExpectSamePixels(painted);
-        const TColor first = style == TTerminalStyle::bsLowered ? clBtnShadow : clBtnHighlight;
+        const TColor first = style == TFrameStyle::Lowered ? SystemShadow : SystemHighlight;
         EXPECT_EQ(painted.Image.pixel(0, 44) & 0xFFFFFF, Rgb(first)) << "bottom-left corner";
-        EXPECT_EQ(painted.Image.pixel(89, 0) & 0xFFFFFF, Rgb(first == clBtnShadow ? clBtnHighlight : clBtnShadow));
+        EXPECT_EQ(painted.Image.pixel(89, 0) & 0xFFFFFF, Rgb(first == SystemShadow ? SystemHighlight : SystemShadow));
         EXPECT_EQ(painted.Image.pixel(45, 20) & 0xFFFFFF, 0x563412u) << "$00BBGGRR shown as RGB";
     }
 }

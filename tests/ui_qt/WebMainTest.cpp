@@ -75,7 +75,7 @@ protected:
         App().WebServer = Server.get();
         App().SnppServer = Snpp.get();
         App().SnppEnabled = false;
-        Window = std::make_unique<TfmWebMain>(Host, Terminal, [this](const std::string& Target) { Opened.push_back(Target); });
+        Window = std::make_unique<TMainWindow>(Host, Terminal, [this](const std::string& Target) { Opened.push_back(Target); });
     }
     ~WebMainTest() override
     {
@@ -99,12 +99,12 @@ protected:
         return captions;
     }
 
-    std::unique_ptr<TWebServer> Server = std::make_unique<TWebServer>();
+    std::unique_ptr<THttpServer> Server = std::make_unique<THttpServer>();
     std::unique_ptr<TSnppServer> Snpp = std::make_unique<TSnppServer>();
     TTestHost Host;
     TTerminal Terminal;
     std::vector<std::string> Opened;
-    std::unique_ptr<TfmWebMain> Window;
+    std::unique_ptr<TMainWindow> Window;
 };
 
 } // namespace
@@ -117,16 +117,16 @@ TEST_F(WebMainTest, WindowAndTabs)
     const Qt::WindowFlags flags = Window->windowFlags();
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-    ASSERT_EQ(Window->PageControl1->count(), 2);
-    EXPECT_EQ(Window->PageControl1->tabText(0).toStdString(), "Events");
-    EXPECT_EQ(Window->PageControl1->tabText(1).toStdString(), "State");
-    EXPECT_EQ(Window->PageControl1->currentIndex(), 0) << "Events shown first";
+    ASSERT_EQ(Window->Tabs->count(), 2);
+    EXPECT_EQ(Window->Tabs->tabText(0).toStdString(), "Events");
+    EXPECT_EQ(Window->Tabs->tabText(1).toStdString(), "State");
+    EXPECT_EQ(Window->Tabs->currentIndex(), 0) << "Events shown first";
     EXPECT_EQ(Window->TrayIcon->toolTip().toStdString(), "Sms gateway");
 }
 
 TEST_F(WebMainTest, MenusInOrderWithExactCaptions)
 {
-    EXPECT_THAT(Captions(*Window->TrayPopup),
+    EXPECT_THAT(Captions(*Window->TrayMenu),
                 ElementsAre("Server State", "Server Setup", "-", "Send SMS", "Open monitor", "-", "Exit"));
     std::vector<std::string> tops;
     std::vector<std::vector<std::string>> items;
@@ -144,7 +144,7 @@ TEST_F(WebMainTest, MenuHandlersOpenTheirTargets)
 {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qarn-webmain-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    TMyLog log;
+    TEventLog log;
     log.SetBaseName((dir / "qarn").string());
     log.AddEvent(clNavy, "Server started");
     App().EventLog = &log;
@@ -161,16 +161,16 @@ TEST_F(WebMainTest, MenuHandlersOpenTheirTargets)
         {"ServerHomePage1", "http://127\\.0\\.0\\.1:8080"},
         {"Logfile1", (dir / "qarn\\.1\\.htm").string()},
         {"Help2", "https://harrowmede\\.example/qarn/manual/"},
-        {"HomePage1", Window->Label6->text().toStdString()},
-        {"Support1", "mailto:" + Window->Label8->text().toStdString()},
+        {"HomePage1", Window->HomePageLink->text().toStdString()},
+        {"Support1", "mailto:" + Window->SupportLink->text().toStdString()},
     };
     for (const auto& c : cases) {
         Opened.clear();
         Trigger(c.Item);
         EXPECT_THAT(Opened, ElementsAre(MatchesRegex(c.Pattern))) << c.Item;
     }
-    EXPECT_EQ(Window->Label6->text().toStdString(), "https://harrowmede.example/qarn/");
-    EXPECT_EQ(Window->Label8->text().toStdString(), "support@harrowmede.example");
+    EXPECT_EQ(Window->HomePageLink->text().toStdString(), "https://harrowmede.example/qarn/");
+    EXPECT_EQ(Window->SupportLink->text().toStdString(), "support@harrowmede.example");
 
     // The tick count in the address is the current one.
     Opened.clear();
@@ -192,26 +192,26 @@ TEST_F(WebMainTest, StateTabShowsTheInterfacesWhenActivated)
     Server->Port = FreePort();
     ASSERT_TRUE(Server->StartServer());
     App().VersionText = "1.2.3.4";
-    Window->FormActivate();
-    EXPECT_EQ(Window->Label4->text().toStdString(), "1.2.3.4");
-    EXPECT_EQ(Window->Label10->text().toStdString(), App().StatSent.AsText());
-    EXPECT_EQ(Window->Label13->text().toStdString(), "HTTP started at port " + std::to_string(Server->Port) + ", SNPP disabled");
-    EXPECT_EQ(Window->Label13->palette().color(QPalette::Window), normal);
-    EXPECT_EQ(Window->Label14->text().toStdString(), "GSM interface disabled");
+    Window->RefreshStateTab();
+    EXPECT_EQ(Window->VersionLabel->text().toStdString(), "1.2.3.4");
+    EXPECT_EQ(Window->SentCountLabel->text().toStdString(), App().StatSent.AsText());
+    EXPECT_EQ(Window->InterfacesLine->text().toStdString(), "HTTP started at port " + std::to_string(Server->Port) + ", SNPP disabled");
+    EXPECT_EQ(Window->InterfacesLine->palette().color(QPalette::Window), normal);
+    EXPECT_EQ(Window->RoutesLine->text().toStdString(), "GSM interface disabled");
 
     App().SnppEnabled = true;
     Snpp->SetPort(4444);
-    Window->FormActivate();
-    EXPECT_EQ(Window->Label13->text().toStdString(),
+    Window->RefreshStateTab();
+    EXPECT_EQ(Window->InterfacesLine->text().toStdString(),
               "HTTP started at port " + std::to_string(Server->Port) + ", SNPP not started at port 4444");
-    EXPECT_EQ(Window->Label13->palette().color(QPalette::Window), red);
-    EXPECT_TRUE(Window->Label13->autoFillBackground()) << "the red background is painted";
+    EXPECT_EQ(Window->InterfacesLine->palette().color(QPalette::Window), red);
+    EXPECT_TRUE(Window->InterfacesLine->autoFillBackground()) << "the red background is painted";
 }
 
 TEST_F(WebMainTest, StateTabShowsTheRoutes)
 {
     const QColor red(255, 0, 0);
-    TGSMPhone connected(1), unplugged(1);
+    TPhone connected(1), unplugged(1);
     connected.Connected.store(true);
     connected.PortNumber.Set("1");
     unplugged.PortNumber.Set("3");
@@ -219,39 +219,39 @@ TEST_F(WebMainTest, StateTabShowsTheRoutes)
     Routes()[2].Phone.store(&unplugged);
     Routes()[0].Enabled.store(true);
     Routes()[2].Enabled.store(true);
-    Window->FormActivate();
-    EXPECT_EQ(Window->Label14->text().toStdString(), "GSM interface started at ports: COM1");
-    EXPECT_EQ(Window->Label14->palette().color(QPalette::Window), red);
+    Window->RefreshStateTab();
+    EXPECT_EQ(Window->RoutesLine->text().toStdString(), "GSM interface started at ports: COM1");
+    EXPECT_EQ(Window->RoutesLine->palette().color(QPalette::Window), red);
 
     // With no route on, the text changes and the background stays as it was.
     Routes()[0].Enabled.store(false);
     Routes()[2].Enabled.store(false);
-    Window->FormActivate();
-    EXPECT_EQ(Window->Label14->text().toStdString(), "GSM interface disabled");
-    EXPECT_EQ(Window->Label14->palette().color(QPalette::Window), red);
+    Window->RefreshStateTab();
+    EXPECT_EQ(Window->RoutesLine->text().toStdString(), "GSM interface disabled");
+    EXPECT_EQ(Window->RoutesLine->palette().color(QPalette::Window), red);
     Routes()[0].Phone.store(nullptr);
     Routes()[2].Phone.store(nullptr);
 }
 
-TEST_F(WebMainTest, Timer1SetsTheUptimeAndTheTickTime)
+TEST_F(WebMainTest, TickSetsTheUptimeAndTheTickTime)
 {
     constexpr int64_t elapsed = ((24 + 2) * 3600 + 3 * 60 + 4) * 1000LL + 500;
     App().StartTime = NowMs() - elapsed;
     App().LastTickTime.store(App().StartTime);
-    Window->Timer1Timer();
-    EXPECT_EQ(Window->Label12->text().toStdString(), "1 days 02:03:04");
+    Window->OnTick();
+    EXPECT_EQ(Window->UptimeLabel->text().toStdString(), "1 days 02:03:04");
     EXPECT_GE(App().LastTickTime.load(), App().StartTime + elapsed);
 }
 
 TEST_F(WebMainTest, CloseAndMinimiseOnlyHide)
 {
-    Window->About1Click();
+    Window->ShowMonitor();
     ASSERT_TRUE(Window->isVisible());
     EXPECT_FALSE(Window->close()) << "the close is refused";
     EXPECT_FALSE(Window->isVisible());
     EXPECT_EQ(Host.Exits, 0);
 
-    Window->About1Click();
+    Window->ShowMonitor();
     Window->showMinimized();
     EXPECT_TRUE(WaitFor([&] { return !Window->isVisible(); }, 2000));
     EXPECT_FALSE(Window->isMinimized()) << "hidden, not minimised";
@@ -260,13 +260,13 @@ TEST_F(WebMainTest, CloseAndMinimiseOnlyHide)
 
 TEST_F(WebMainTest, RightClickInsideTheWindowOpensTheTrayMenu)
 {
-    Window->About1Click();
-    QWidget* terminal = Window->findChild<QWidget*>("trmLog");
+    Window->ShowMonitor();
+    QWidget* terminal = Window->findChild<QWidget*>("EventView");
     ASSERT_NE(terminal, nullptr);
     QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 10), terminal->mapToGlobal(QPoint(10, 10)));
     QCoreApplication::sendEvent(terminal, &click);
-    EXPECT_TRUE(WaitFor([&] { return Window->TrayPopup->isVisible(); }, 2000));
-    Window->TrayPopup->hide();
+    EXPECT_TRUE(WaitFor([&] { return Window->TrayMenu->isVisible(); }, 2000));
+    Window->TrayMenu->hide();
 }
 
 TEST_F(WebMainTest, TrayPictureFollowsTheState)

@@ -31,7 +31,7 @@ size_t CountPlaceholders(const std::string& Text)
 
 TEST(PageRegistry, RegistersTheFourteenPagesInOrderWithTheirPlaceholders)
 {
-    RegisterWebPages({.Setup = [](TWebClient&) {}, .Send = [](TWebClient&) {}, .State = [](TWebClient&) {}});
+    RegisterWebPages({.Setup = [](THttpConnection&) {}, .Send = [](THttpConnection&) {}, .State = [](THttpConnection&) {}});
     const struct {
         const char* Name;
         size_t Placeholders;
@@ -77,10 +77,10 @@ TEST(PageRegistry, ATwentyFirstPageChangesNothing)
 TEST(Template, FillVarReplacesPlaceholdersInOrder)
 {
     const std::string page = "<p>#includevar</p><p>#includevar</p>";
-    EXPECT_EQ(FillVar("b", FillVar("a", page)), "<p>a</p><p>b</p>");
-    EXPECT_EQ(FillVar("<br>#includevar", page), "<p><br>#includevar</p><p>#includevar</p>")
+    EXPECT_EQ(FillFirstPlaceholder("b", FillFirstPlaceholder("a", page)), "<p>a</p><p>b</p>");
+    EXPECT_EQ(FillFirstPlaceholder("<br>#includevar", page), "<p><br>#includevar</p><p>#includevar</p>")
         << "a value is placed as it is and its own text is not searched first";
-    EXPECT_EQ(FillVar("dropped", "<p>none</p>"), "<p>none</p>");
+    EXPECT_EQ(FillFirstPlaceholder("dropped", "<p>none</p>"), "<p>none</p>");
 }
 
 // A data directory inside a directory of its own, so a file beside it is "outside".

@@ -66,10 +66,10 @@ protected:
         App().DataPath = Data;
         Pages() = TPageRegistry();
         RegisterWebPages({
-            .Setup = [](TWebClient& Client) { SendHtml(Client, "setup " + Client.GetField("p61")); },
-            .Send = [](TWebClient& Client) { SendHtml(Client, FillVar(Client.GetField("p1"), "sent #includevar")); },
+            .Setup = [](THttpConnection& Client) { SendHtml(Client, "setup " + Client.GetField("p61")); },
+            .Send = [](THttpConnection& Client) { SendHtml(Client, FillFirstPlaceholder(Client.GetField("p1"), "sent #includevar")); },
             .State =
-                [](TWebClient& Client) {
+                [](THttpConnection& Client) {
                     Client.StatusText = "Bad";
                     Client.StatusCode = 7;
                     Client.SendString("partial");
@@ -113,7 +113,7 @@ protected:
     const std::string Data = Dir.Path + "Data/";
     std::unique_ptr<TTerminal> Terminal = std::make_unique<TTerminal>();
     size_t SeenLines = 0;
-    std::unique_ptr<TWebServer> Site;
+    std::unique_ptr<THttpServer> Site;
 };
 
 TEST_F(WebSite, GetServesDataFilesThenBuiltInPages)

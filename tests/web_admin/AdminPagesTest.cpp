@@ -79,13 +79,13 @@ class AdminPages : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TApp& app = App();
+        TGatewayState& app = App();
         app.VersionText = "1.2.3.4";
         app.StartupDone.store(true);
         CreateDirectory(Dir.Path + "Data");
         CreateDirectory(Dir.Path + "Log");
         app.DataPath = Dir.Path + "Data/";
-        Config = std::make_unique<TMyConfigFile>(Dir.Path + "qarn.cfg");
+        Config = std::make_unique<TSettingsFile>(Dir.Path + "qarn.cfg");
         app.ConfigFile = Config.get();
         Log.SetBaseName(Dir.Path + "Log/qarn");
         Log.SetMaxSize(5000);
@@ -116,21 +116,21 @@ protected:
     void TearDown() override
     {
         Site.reset();
-        TApp& app = App();
+        TGatewayState& app = App();
         app.WebServer = nullptr;
         app.SnppServer = nullptr;
         app.EventLog = nullptr;
         app.ConfigFile = nullptr;
         app.Restarter = nullptr;
-        for (TGSMInterface& route : Routes()) {
+        for (TRoute& route : Routes()) {
             route.Enabled.store(false);
             route.Phone.store(nullptr);
         }
     }
 
-    static void SetRoute(int No, TGSMPhone* Phone, bool Enabled, const std::string& PortStr, const std::string& Prefix)
+    static void SetRoute(int No, TPhone* Phone, bool Enabled, const std::string& PortStr, const std::string& Prefix)
     {
-        TGSMInterface& route = Route(No);
+        TRoute& route = Route(No);
         route.Phone.store(Phone);
         route.PortStr = PortStr;
         route.PhonePrefix = Prefix;
@@ -154,13 +154,13 @@ protected:
     }
 
     TTempDir Dir;
-    std::unique_ptr<TMyConfigFile> Config;
-    TMyLog Log;
+    std::unique_ptr<TSettingsFile> Config;
+    TEventLog Log;
     TSnppServer Snpp;
     std::unique_ptr<TRestarter> Restarter;
-    std::array<std::unique_ptr<TGSMPhone>, 3> Phones = {std::make_unique<TGSMPhone>(0), std::make_unique<TGSMPhone>(1),
-                                                        std::make_unique<TGSMPhone>(5)};
-    std::unique_ptr<TWebServer> Site;
+    std::array<std::unique_ptr<TPhone>, 3> Phones = {std::make_unique<TPhone>(0), std::make_unique<TPhone>(1),
+                                                        std::make_unique<TPhone>(5)};
+    std::unique_ptr<THttpServer> Site;
 };
 
 TEST_F(AdminPages, SetupWithoutRightCredentialsGetsTheChallenge)
@@ -225,7 +225,7 @@ TEST_F(AdminPages, GoodSaveRestarts)
     EXPECT_EQ(Exchange(Post(Credentials, FormBody("5000"))), Html(Filled("setupok", {"Server restarting..."})));
     const std::optional<TMainMessage> message = PostedMessage();
     ASSERT_TRUE(message);
-    EXPECT_EQ(message->Msg, MsgQuitAfterRestart);
+    EXPECT_EQ(message->Msg, MsgRestartInPlace);
     const std::pair<const char*, const char*> stored[] = {
         {"admPsw", "kept"},          {"HttpPort", "8080"},    {"SnppEn", "F"},
         {"GsmPhoneType1", "0"},      {"GsmPhoneType2", "1"},  {"GsmPortStr2", "COM2 \"x\"<y>"},
@@ -251,24 +251,24 @@ TEST_F(AdminPages, SaveKeepsWhatAnotherWriterStoredMeanwhile)
     Config->WriteString("HttpPort", "1");
     {
         // The settings tool, a writer with its own view of the file.
-        TMyConfigFile tool(Dir.Path + "qarn.cfg");
-        const TConfigWriteSession session = tool.BeginWrite();
+        TSettingsFile tool(Dir.Path + "qarn.cfg");
+        const TSettingsWriteSession session = tool.BeginWrite();
         ASSERT_TRUE(tool.WriteString("DataPath", "/srv/site"));
         ASSERT_TRUE(tool.WriteString("HttpPort", "2"));
     }
     EXPECT_EQ(Exchange(Post(Credentials, FormBody("5000"))), Html(Filled("setupok", {"Server restarting..."})));
-    TMyConfigFile reread(Dir.Path + "qarn.cfg");
+    TSettingsFile reread(Dir.Path + "qarn.cfg");
     EXPECT_EQ(reread.ReadString("DataPath", "-"), "/srv/site");
     EXPECT_EQ(reread.ReadString("HttpPort", "-"), "8080");
     size_t ports = 0;
-    for (const TConfigSetting& setting : reread.ReadAll())
+    for (const TSetting& setting : reread.ReadAll())
         ports += setting.Name == "HttpPort";
     EXPECT_EQ(ports, 1u) << "one record per setting";
 }
 
 TEST_F(AdminPages, StateShowsInterfacesRoutesAndCounters)
 {
-    TGSMPhone& first = *Phones[0];
+    TPhone& first = *Phones[0];
     first.Connected.store(true);
     first.PortNumber.Set("1");
     first.NetworkCode.Set("250 99");
@@ -289,7 +289,7 @@ TEST_F(AdminPages, StateShowsInterfacesRoutesAndCounters)
     Phones[1]->PortNumber.Set("2");
     Phones[1]->NetworkCode.Set("\xCC\xD2\xD1"); // the operator's name in Windows-1251
     Route(3).Enabled.store(false);
-    TApp& app = App();
+    TGatewayState& app = App();
     app.StatSent.Increment();
     app.StatSent.Increment();
     app.StatNotSent.Increment();
@@ -340,7 +340,7 @@ TEST_F(AdminPages, StateShowsInterfacesRoutesAndCounters)
 TEST_F(AdminPages, PagesWaitUntilStartUpHasMadeWhatTheyShow)
 {
     // The listener serves while start-up still makes the SNPP server and reads the credentials.
-    TApp& app = App();
+    TGatewayState& app = App();
     app.StartupDone.store(false);
     app.SnppServer = nullptr;
     app.AdminPassword = "";

@@ -33,7 +33,7 @@ TForm FullForm()
 // SaveSetupFields against a real settings file.
 class SetupSave : public ::testing::Test {
 protected:
-    void SetUp() override { Config = std::make_unique<TMyConfigFile>(Dir.Path + "qarn.cfg"); }
+    void SetUp() override { Config = std::make_unique<TSettingsFile>(Dir.Path + "qarn.cfg"); }
 
     bool Save(const TForm& Form)
     {
@@ -41,7 +41,7 @@ protected:
             const auto found = Form.find(Name);
             return found == Form.end() ? std::string() : found->second;
         };
-        const TConfigWriteSession session = Config->BeginWrite();
+        const TSettingsWriteSession session = Config->BeginWrite();
         return SaveSetupFields(field, *Config);
     }
 
@@ -53,7 +53,7 @@ protected:
     }
 
     TTempDir Dir;
-    std::unique_ptr<TMyConfigFile> Config;
+    std::unique_ptr<TSettingsFile> Config;
 };
 
 TEST_F(SetupSave, WritesEveryFieldWithItsConversionInOrder)
@@ -80,7 +80,7 @@ TEST_F(SetupSave, WritesEveryFieldWithItsConversionInOrder)
     EXPECT_TRUE(PasswordMatches("n3w pass", password));
     // The file order is the save order.
     std::vector<std::string> order;
-    for (const TConfigSetting& setting : Config->ReadAll())
+    for (const TSetting& setting : Config->ReadAll())
         order.push_back(setting.Name);
     std::vector<std::string> fields;
     for (const TSetupField& field : SetupFields())

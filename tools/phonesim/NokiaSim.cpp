@@ -250,7 +250,7 @@ void TNokiaSim::TakeSubmit(std::span<const uint8_t> Message, int64_t NowMs)
         submit.UserData.assign(Message.begin() + 42, Message.begin() + 42 + std::min(octets, Message.size() - 42));
         submit.Message.Destination = submit.Destination;
         submit.Message.Coding = CodingFromDcs(Message[21]);
-        const bool header = (Message[18] & gsm0340::UdhiPresent) != 0;
+        const bool header = (Message[18] & Gsm0340::UdhiPresent) != 0;
         if (DecodeUserData(Message.subspan(42), Message[22], submit.Message.Coding, header, submit.Message)) {
             // Outbox line: destination, user data in hex, the text in UTF-8.
             Mailbox.Submit(submit.Destination + " " + OctetsToHex(submit.UserData) + " " + WideToUtf8(submit.Message.Text));

@@ -41,7 +41,7 @@ struct TNokiaSimFaults {
 struct TNokiaSimSubmit {
     std::string Destination;
     std::vector<uint8_t> UserData; // header and text octets as they came
-    TGSM_SMSMessage Message;       // the decoded fields: coding, header, text
+    TSmsMessage Message;       // the decoded fields: coding, header, text
 };
 
 // A phone of the frame-protocol family, without a port: octets from the gateway go in with

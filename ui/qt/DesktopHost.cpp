@@ -25,7 +25,7 @@ TDesktopHost::TDesktopHost(TTerminal& Terminal) : Args{ProgramName, nullptr}
     Application = std::make_unique<QApplication>(ArgCount, Args);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(MainIcon());
-    MainWindow = new TfmWebMain(*this, Terminal);
+    MainWindow = new TMainWindow(*this, Terminal);
     ForwardMainMessages();
 }
 
@@ -61,6 +61,6 @@ void TDesktopHost::ShowFatalError(const std::string& Message)
 void TDesktopHost::Exit()
 {
     if (QThread::currentThread() == QApplication::instance()->thread())
-        MainWindow->FormDestroy();
+        MainWindow->RemoveTrayIcon();
     EndProcess(0);
 }

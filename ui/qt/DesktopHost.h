@@ -5,7 +5,7 @@
 #include "app/Host.h"
 
 class TTerminal;
-class TfmWebMain;
+class TMainWindow;
 
 // The host with the tray icon and the main window (Qt 6 Widgets). Messages posted to the main
 // thread's queue are handed to Qt's loop in order, so they are also handled while a modal box
@@ -28,5 +28,5 @@ private:
     int ArgCount = 1;
     char* Args[2];
     std::unique_ptr<QApplication> Application;
-    TfmWebMain* MainWindow = nullptr;
+    TMainWindow* MainWindow = nullptr;
 };

@@ -31,7 +31,7 @@ constexpr const char* TrayTipAfterMinimize = "SMS gateway";
 constexpr int InitialWidth = 481, InitialHeight = 250;
 constexpr TColor LabelFailedColor = clRed;
 
-using THandler = void (TfmWebMain::*)();
+using THandler = void (TMainWindow::*)();
 
 // "-" is a separator.
 struct TMenuItem {
@@ -41,33 +41,33 @@ struct TMenuItem {
 };
 
 const TMenuItem TrayPopupItems[] = {
-    {"Serverstate1", "Server State", &TfmWebMain::Serverstate1Click},
-    {"Setup1", "Server Setup", &TfmWebMain::Setup1Click},
+    {"Serverstate1", "Server State", &TMainWindow::OpenStatePage},
+    {"Setup1", "Server Setup", &TMainWindow::OpenSetupPage},
     {"N2", "-", nullptr},
-    {"Sendmessage1", "Send SMS", &TfmWebMain::Sendmessage1Click},
-    {"About1", "Open monitor", &TfmWebMain::About1Click},
+    {"Sendmessage1", "Send SMS", &TMainWindow::OpenSendPage},
+    {"About1", "Open monitor", &TMainWindow::ShowMonitor},
     {"N1", "-", nullptr},
-    {"Exit1", "Exit", &TfmWebMain::Exit1Click},
+    {"Exit1", "Exit", &TMainWindow::ExitGateway},
 };
 
 const TMenuItem FileItems[] = {
-    {"Setup2", "Server Setup", &TfmWebMain::Setup1Click},
-    {"ServerHomePage1", "Server Home Page", &TfmWebMain::ServerHomePage1Click},
+    {"Setup2", "Server Setup", &TMainWindow::OpenSetupPage},
+    {"ServerHomePage1", "Server Home Page", &TMainWindow::OpenServerHomePage},
     {"N3", "-", nullptr},
-    {"Exit2", "Exit", &TfmWebMain::Exit1Click},
+    {"Exit2", "Exit", &TMainWindow::ExitGateway},
 };
 const TMenuItem ViewItems[] = {
-    {"Serverstate2", "Server State", &TfmWebMain::Serverstate1Click},
-    {"Logfile1", "Current Log File", &TfmWebMain::Logfile1Click},
+    {"Serverstate2", "Server State", &TMainWindow::OpenStatePage},
+    {"Logfile1", "Current Log File", &TMainWindow::OpenCurrentLogFile},
 };
 const TMenuItem SmsItems[] = {
-    {"Sendmessage2", "Send SMS", &TfmWebMain::Sendmessage1Click},
+    {"Sendmessage2", "Send SMS", &TMainWindow::OpenSendPage},
 };
 const TMenuItem HelpItems[] = {
-    {"Help2", "Help", &TfmWebMain::Help2Click},
+    {"Help2", "Help", &TMainWindow::OpenManual},
     {"N4", "-", nullptr},
-    {"HomePage1", "Harrowmede Home Page", &TfmWebMain::Label6Click},
-    {"Support1", "Harrowmede Support", &TfmWebMain::Label8Click},
+    {"HomePage1", "Harrowmede Home Page", &TMainWindow::OpenMakerHomePage},
+    {"Support1", "Harrowmede Support", &TMainWindow::MailSupport},
 };
 
 struct TTopMenu {
@@ -75,14 +75,14 @@ struct TTopMenu {
     std::span<const TMenuItem> Items;
 };
 
-const TTopMenu MainMenu1Items[] = {
+const TTopMenu MenuBarItems[] = {
     {"  File  ", FileItems},
     {"  View  ", ViewItems},
     {"  SMS  ", SmsItems},
     {"  Help  ", HelpItems},
 };
 
-void AddItems(TfmWebMain& Window, QMenu& Menu, std::span<const TMenuItem> Items)
+void AddItems(TMainWindow& Window, QMenu& Menu, std::span<const TMenuItem> Items)
 {
     for (const TMenuItem& item : Items) {
         if (item.Handler == nullptr) {
@@ -104,7 +104,7 @@ void OpenWithDesktop(const std::string& Target)
     QProcess::startDetached("xdg-open", {QString::fromStdString(Target)});
 }
 
-TfmWebMain::TfmWebMain(THost& Host, TTerminal& Terminal, TOpener Open) : Host(Host), Open(std::move(Open))
+TMainWindow::TMainWindow(THost& Host, TTerminal& Terminal, TOpener Open) : Host(Host), Open(std::move(Open))
 {
     setObjectName("fmWebMain");
     setWindowTitle(Caption);
@@ -119,38 +119,38 @@ TfmWebMain::TfmWebMain(THost& Host, TTerminal& Terminal, TOpener Open) : Host(Ho
     resize(InitialWidth, InitialHeight);
 
     BuildMenus();
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName("PageControl1");
-    trmLog = new TTerminalView(Terminal, PageControl1);
-    trmLog->setObjectName("trmLog");
-    PageControl1->addTab(trmLog, "Events");
-    PageControl1->addTab(BuildStateTab(), "State");
-    setCentralWidget(PageControl1);
+    Tabs = new QTabWidget(this);
+    Tabs->setObjectName("Tabs");
+    EventView = new TTerminalView(Terminal, Tabs);
+    EventView->setObjectName("EventView");
+    Tabs->addTab(EventView, "Events");
+    Tabs->addTab(BuildStateTab(), "State");
+    setCentralWidget(Tabs);
 
     TrayIcon = new QSystemTrayIcon(this);
     TrayIcon->setToolTip(TrayTip);
-    TrayIcon->setContextMenu(TrayPopup);
+    TrayIcon->setContextMenu(TrayMenu);
     connect(TrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason Reason) {
         if (Reason == QSystemTrayIcon::DoubleClick)
-            About1Click();
+            ShowMonitor();
     });
 
-    Timer1.setInterval(Timer1IntervalMs);
-    connect(&Timer1, &QTimer::timeout, this, &TfmWebMain::Timer1Timer);
-    Timer1.start();
+    TickTimer.setInterval(TickIntervalMs);
+    connect(&TickTimer, &QTimer::timeout, this, &TMainWindow::OnTick);
+    TickTimer.start();
 }
 
-void TfmWebMain::BuildMenus()
+void TMainWindow::BuildMenus()
 {
-    TrayPopup = new QMenu(this);
-    TrayPopup->setObjectName("TrayPopup");
-    AddItems(*this, *TrayPopup, TrayPopupItems);
+    TrayMenu = new QMenu(this);
+    TrayMenu->setObjectName("TrayMenu");
+    AddItems(*this, *TrayMenu, TrayPopupItems);
     menuBar()->setObjectName("MainMenu1");
-    for (const TTopMenu& top : MainMenu1Items)
+    for (const TTopMenu& top : MenuBarItems)
         AddItems(*this, *menuBar()->addMenu(top.Caption), top.Items);
 }
 
-QLabel* TfmWebMain::AddLabel(QWidget* Tab, const char* Name, int Left, int Top, const QString& Text)
+QLabel* TMainWindow::AddLabel(QWidget* Tab, const char* Name, int Left, int Top, const QString& Text)
 {
     QLabel* label = new QLabel(Text, Tab);
     label->setObjectName(Name);
@@ -158,7 +158,7 @@ QLabel* TfmWebMain::AddLabel(QWidget* Tab, const char* Name, int Left, int Top, 
     return label;
 }
 
-QWidget* TfmWebMain::BuildStateTab()
+QWidget* TMainWindow::BuildStateTab()
 {
     QFrame* bevel = new QFrame;
     bevel->setObjectName("TabSheet3");
@@ -166,43 +166,43 @@ QWidget* TfmWebMain::BuildStateTab()
     QLabel* picture = AddLabel(bevel, "Image1", 0, 0);
     picture->setPixmap(StatePicture());
     picture->setFixedSize(101, 120);
-    AddLabel(bevel, "Label3", 119, 7, "Version");
-    Label4 = AddLabel(bevel, "Label4", 165, 7);
-    Label6 = AddLabel(bevel, "Label6", 119, 56, MakerHomePage);
-    Label8 = AddLabel(bevel, "Label8", 120, 73, MakerSupport);
-    for (QLabel* link : {Label6, Label8}) {
+    AddLabel(bevel, "VersionCaption", 119, 7, "Version");
+    VersionLabel = AddLabel(bevel, "VersionLabel", 165, 7);
+    HomePageLink = AddLabel(bevel, "HomePageLink", 119, 56, MakerHomePage);
+    SupportLink = AddLabel(bevel, "SupportLink", 120, 73, MakerSupport);
+    for (QLabel* link : {HomePageLink, SupportLink}) {
         QFont underlined = link->font();
         underlined.setUnderline(true);
         link->setFont(underlined);
         link->setStyleSheet("color: blue");
         link->setCursor(Qt::PointingHandCursor);
     }
-    AddLabel(bevel, "Label7", 8, 136, "Message sent:");
-    Label10 = AddLabel(bevel, "Label10", 84, 136);
-    AddLabel(bevel, "Label11", 8, 152, "Work time:");
-    Label12 = AddLabel(bevel, "Label12", 64, 152);
-    Label13 = AddLabel(bevel, "Label13", 180, 136);
-    Label14 = AddLabel(bevel, "Label14", 180, 152);
-    for (QLabel* line : {Label13, Label14})
+    AddLabel(bevel, "SentCountCaption", 8, 136, "Message sent:");
+    SentCountLabel = AddLabel(bevel, "SentCountLabel", 84, 136);
+    AddLabel(bevel, "UptimeCaption", 8, 152, "Work time:");
+    UptimeLabel = AddLabel(bevel, "UptimeLabel", 64, 152);
+    InterfacesLine = AddLabel(bevel, "InterfacesLine", 180, 136);
+    RoutesLine = AddLabel(bevel, "RoutesLine", 180, 152);
+    for (QLabel* line : {InterfacesLine, RoutesLine})
         line->setAutoFillBackground(true);
     return bevel;
 }
 
-void TfmWebMain::AddTrayIcon()
+void TMainWindow::AddTrayIcon()
 {
     TrayIcon->setIcon(TrayPicture(LastTrayState));
     TrayIcon->show();
 }
 
-void TfmWebMain::SetTrayState(int State)
+void TMainWindow::SetTrayState(int State)
 {
     LastTrayState = State;
     TrayIcon->setIcon(TrayPicture(State));
 }
 
-void TfmWebMain::FormDestroy() { TrayIcon->hide(); }
+void TMainWindow::RemoveTrayIcon() { TrayIcon->hide(); }
 
-void TfmWebMain::About1Click()
+void TMainWindow::ShowMonitor()
 {
     if (!Centred) {
         Centred = true;
@@ -212,10 +212,10 @@ void TfmWebMain::About1Click()
     show();
     raise();
     activateWindow();
-    FormActivate();
+    RefreshStateTab();
 }
 
-void TfmWebMain::SetLine(QLabel* Label, const TStateLine& Line)
+void TMainWindow::SetLine(QLabel* Label, const TStateLine& Line)
 {
     Label->setText(ToQString(Line.Text));
     Label->adjustSize();
@@ -226,57 +226,57 @@ void TfmWebMain::SetLine(QLabel* Label, const TStateLine& Line)
     Label->setPalette(palette);
 }
 
-void TfmWebMain::FormActivate()
+void TMainWindow::RefreshStateTab()
 {
-    TApp& app = App();
-    Label4->setText(ToQString(app.VersionText));
-    Label4->adjustSize();
-    Label10->setText(ToQString(app.StatSent.AsText()));
-    Label10->adjustSize();
+    TGatewayState& app = App();
+    VersionLabel->setText(ToQString(app.VersionText));
+    VersionLabel->adjustSize();
+    SentCountLabel->setText(ToQString(app.StatSent.AsText()));
+    SentCountLabel->adjustSize();
     TInterfaceState interfaces;
     interfaces.HttpPort = HttpPort();
     interfaces.HttpActive = app.WebServer != nullptr && app.WebServer->Active();
     interfaces.SnppEnabled = app.SnppEnabled;
     interfaces.SnppActive = app.SnppServer != nullptr && app.SnppServer->Active();
     interfaces.SnppPort = app.SnppServer != nullptr ? app.SnppServer->Port() : 0;
-    SetLine(Label13, InterfaceLine(interfaces));
-    SetLine(Label14, RouteLine(CurrentRouteStates()));
+    SetLine(InterfacesLine, InterfaceLine(interfaces));
+    SetLine(RoutesLine, RouteLine(CurrentRouteStates()));
 }
 
-void TfmWebMain::Timer1Timer()
+void TMainWindow::OnTick()
 {
-    ::Timer1Timer();
-    Label12->setText(QString::fromStdString(UptimeText(NowMs() - App().StartTime)));
-    Label12->adjustSize();
+    ::TickOneSecond();
+    UptimeLabel->setText(QString::fromStdString(UptimeText(NowMs() - App().StartTime)));
+    UptimeLabel->adjustSize();
 }
 
-int TfmWebMain::HttpPort() const { return App().WebServer != nullptr ? App().WebServer->Port : 0; }
+int TMainWindow::HttpPort() const { return App().WebServer != nullptr ? App().WebServer->Port : 0; }
 
-void TfmWebMain::OpenPage(const std::string& Target) { Open(Cp1251ToUtf8(Target)); }
+void TMainWindow::OpenPage(const std::string& Target) { Open(Cp1251ToUtf8(Target)); }
 
-void TfmWebMain::Serverstate1Click() { OpenPage(UncachedPage(HttpPort(), "/state.htm", GetTickCount())); }
+void TMainWindow::OpenStatePage() { OpenPage(UncachedPage(HttpPort(), "/state.htm", GetTickCount())); }
 
-void TfmWebMain::Setup1Click() { OpenPage(UncachedPage(HttpPort(), "/setup.htm", GetTickCount())); }
+void TMainWindow::OpenSetupPage() { OpenPage(UncachedPage(HttpPort(), "/setup.htm", GetTickCount())); }
 
-void TfmWebMain::Sendmessage1Click() { OpenPage(LocalServerAddress(HttpPort()) + "/send.htm"); }
+void TMainWindow::OpenSendPage() { OpenPage(LocalServerAddress(HttpPort()) + "/send.htm"); }
 
-void TfmWebMain::ServerHomePage1Click() { OpenPage(LocalServerAddress(HttpPort())); }
+void TMainWindow::OpenServerHomePage() { OpenPage(LocalServerAddress(HttpPort())); }
 
-void TfmWebMain::Logfile1Click()
+void TMainWindow::OpenCurrentLogFile()
 {
     if (App().EventLog != nullptr)
         OpenPage(App().EventLog->FileName());
 }
 
-void TfmWebMain::Help2Click() { OpenPage(ManualAddress); }
+void TMainWindow::OpenManual() { OpenPage(ManualAddress); }
 
-void TfmWebMain::Label6Click() { Open(Label6->text().toStdString()); }
+void TMainWindow::OpenMakerHomePage() { Open(HomePageLink->text().toStdString()); }
 
-void TfmWebMain::Label8Click() { Open("mailto:" + Label8->text().toStdString()); }
+void TMainWindow::MailSupport() { Open("mailto:" + SupportLink->text().toStdString()); }
 
-void TfmWebMain::Exit1Click() { Host.Exit(); }
+void TMainWindow::ExitGateway() { Host.Exit(); }
 
-void TfmWebMain::closeEvent(QCloseEvent* Event)
+void TMainWindow::closeEvent(QCloseEvent* Event)
 {
     // FormCloseQuery: a visible window only hides; a hidden one may close, which ends the server.
     if (isVisible()) {
@@ -288,7 +288,7 @@ void TfmWebMain::closeEvent(QCloseEvent* Event)
     Host.Exit();
 }
 
-void TfmWebMain::MinimizeToTray()
+void TMainWindow::MinimizeToTray()
 {
     if (!TrayIcon->isVisible()) {
         TrayIcon->setToolTip(TrayTipAfterMinimize);
@@ -298,22 +298,22 @@ void TfmWebMain::MinimizeToTray()
     hide();
 }
 
-void TfmWebMain::changeEvent(QEvent* Event)
+void TMainWindow::changeEvent(QEvent* Event)
 {
     QMainWindow::changeEvent(Event);
     if (Event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
-        QMetaObject::invokeMethod(this, &TfmWebMain::MinimizeToTray, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &TMainWindow::MinimizeToTray, Qt::QueuedConnection);
     else if (Event->type() == QEvent::ActivationChange && isActiveWindow())
-        FormActivate();
+        RefreshStateTab();
 }
 
-void TfmWebMain::contextMenuEvent(QContextMenuEvent* Event) { TrayPopup->popup(Event->globalPos()); }
+void TMainWindow::contextMenuEvent(QContextMenuEvent* Event) { TrayMenu->popup(Event->globalPos()); }
 
 std::vector<TRouteState> CurrentRouteStates()
 {
     std::vector<TRouteState> states;
-    for (const TGSMInterface& route : Routes()) {
-        const TGSMPhone* phone = route.Phone.load();
+    for (const TRoute& route : Routes()) {
+        const TPhone* phone = route.Phone.load();
         states.push_back({route.Enabled.load(), phone != nullptr && phone->Connected.load(),
                           phone != nullptr ? phone->PortNumber.Get() : std::string()});
     }

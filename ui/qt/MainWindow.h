@@ -22,10 +22,10 @@ using TOpener = std::function<void(const std::string& Target)>;
 void OpenWithDesktop(const std::string& Target);
 
 // The main window: the live event view and the State tab, the main and pop-up menus, the
-// tray icon and Timer1. Made hidden; closing or minimising it only hides it again.
-class TfmWebMain : public QMainWindow {
+// tray icon and TickTimer. Made hidden; closing or minimising it only hides it again.
+class TMainWindow : public QMainWindow {
 public:
-    TfmWebMain(THost& Host, TTerminal& Terminal, TOpener Open = OpenWithDesktop);
+    TMainWindow(THost& Host, TTerminal& Terminal, TOpener Open = OpenWithDesktop);
 
     // The tray icon, with the tip "Sms gateway" and the picture of the last state set.
     void AddTrayIcon();
@@ -33,35 +33,35 @@ public:
     void SetTrayState(int State);
     int TrayState() const { return LastTrayState; }
     // Removes the tray icon; the process ends after it.
-    void FormDestroy();
+    void RemoveTrayIcon();
 
     // Shows the window, brings it to the front and refreshes the State tab.
-    void About1Click();
+    void ShowMonitor();
     // The State tab's values, each time the window becomes active.
-    void FormActivate();
-    // Every 1000 ms: Timer1's work in the core, then the uptime label.
-    void Timer1Timer();
+    void RefreshStateTab();
+    // Every 1000 ms: the core's one-second tick, then the uptime label.
+    void OnTick();
 
     // The menu handlers.
-    void Serverstate1Click();
-    void Setup1Click();
-    void Sendmessage1Click();
-    void ServerHomePage1Click();
-    void Logfile1Click();
-    void Help2Click();
-    void Label6Click();
-    void Label8Click();
-    void Exit1Click();
+    void OpenStatePage();
+    void OpenSetupPage();
+    void OpenSendPage();
+    void OpenServerHomePage();
+    void OpenCurrentLogFile();
+    void OpenManual();
+    void OpenMakerHomePage();
+    void MailSupport();
+    void ExitGateway();
 
-    QMenu* TrayPopup = nullptr;
-    QTabWidget* PageControl1 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* Label6 = nullptr;
-    QLabel* Label8 = nullptr;
-    QLabel* Label10 = nullptr;
-    QLabel* Label12 = nullptr;
-    QLabel* Label13 = nullptr;
-    QLabel* Label14 = nullptr;
+    QMenu* TrayMenu = nullptr;
+    QTabWidget* Tabs = nullptr;
+    QLabel* VersionLabel = nullptr;
+    QLabel* HomePageLink = nullptr;
+    QLabel* SupportLink = nullptr;
+    QLabel* SentCountLabel = nullptr;
+    QLabel* UptimeLabel = nullptr;
+    QLabel* InterfacesLine = nullptr;
+    QLabel* RoutesLine = nullptr;
     QSystemTrayIcon* TrayIcon = nullptr;
 
 protected:
@@ -81,8 +81,8 @@ private:
 
     THost& Host;
     TOpener Open;
-    TTerminalView* trmLog = nullptr;
-    QTimer Timer1;
+    TTerminalView* EventView = nullptr;
+    QTimer TickTimer;
     int LastTrayState = 0;
     bool Centred = false; // placed at the screen's centre when first shown
 };

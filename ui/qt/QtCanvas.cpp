@@ -16,11 +16,11 @@ QString ToQString(std::string_view Text) { return QString::fromStdString(Cp1251T
 QColor SystemColor(TColor Color, const QPalette& Palette)
 {
     switch (Color) {
-    case clWindow: return Palette.color(QPalette::Base);
-    case clWindowText: return Palette.color(QPalette::Text);
-    case clBtnFace: return Palette.color(QPalette::Button);
-    case clBtnShadow: return Palette.color(QPalette::Dark);
-    case clBtnHighlight: return Palette.color(QPalette::Light);
+    case SystemWindow: return Palette.color(QPalette::Base);
+    case SystemWindowText: return Palette.color(QPalette::Text);
+    case SystemFace: return Palette.color(QPalette::Button);
+    case SystemShadow: return Palette.color(QPalette::Dark);
+    case SystemHighlight: return Palette.color(QPalette::Light);
     }
     return Palette.color(QPalette::Window);
 }

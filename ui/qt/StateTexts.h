@@ -21,7 +21,7 @@ struct TInterfaceState {
     int SnppPort = 0;
 };
 
-// Label13: "HTTP started at port 80, SNPP disabled"; red when an interface that should run does not.
+// InterfacesLine: "HTTP started at port 80, SNPP disabled"; red when an interface that should run does not.
 TStateLine InterfaceLine(const TInterfaceState& State);
 
 struct TRouteState {
@@ -30,10 +30,10 @@ struct TRouteState {
     std::string PortNumber; // "1" of "COM1 baud=19200"
 };
 
-// Label14 over routes 1 to 3: "GSM interface started at ports: COM1,COM3" (red when an enabled
+// RoutesLine over routes 1 to 3: "GSM interface started at ports: COM1,COM3" (red when an enabled
 // route's phone is not connected), "GSM interface not started !" (red) or "GSM interface
 // disabled" (background left as it was).
 TStateLine RouteLine(std::span<const TRouteState> Routes);
 
-// Label12: whole days and the time of day elapsed, "1 days 02:03:04".
+// UptimeLabel: whole days and the time of day elapsed, "1 days 02:03:04".
 std::string UptimeText(int64_t ElapsedMs);
