@@ -27,3 +27,5 @@ TMainMessages& MainMessages()
 }
 
 void PostMainMessage(int Msg, int Param) { MainMessages().Post(Msg, Param); }
+
+void PostSendPicture(bool Sending) { PostMainMessage(MsgTrayState, Sending ? 1 : 0); }

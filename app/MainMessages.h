@@ -31,3 +31,6 @@ private:
 // The process's main-thread queue.
 TMainMessages& MainMessages();
 void PostMainMessage(int Msg, int Param);
+// The tray picture of a send through a route (RouteSend's observer): the phone while the send
+// runs, the main picture once it has ended.
+void PostSendPicture(bool Sending);

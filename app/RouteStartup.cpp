@@ -7,7 +7,10 @@
 #include "phone/Phone.h"
 #include "polling/PhonePoller.h"
 #include "storage/SettingsFile.h"
+#include "routing/RouteSend.h"
 #include "routing/RouteTable.h"
+#include "sms/SmsMessage.h"
+#include "text/Cp1251.h"
 
 namespace {
 
@@ -38,7 +41,7 @@ void StartCheckThread(TRoute& Route, int RouteNo, const TPollTimes& Times)
 void StartRoute(TSettingsFile& Config, int n, const TPhoneLimits& Limits, const TPollTimes& Times)
 {
     using namespace Settings;
-    TRoute& route = Route(n);
+    TRoute& route = TRouteTable::At(n);
     const bool enabled = Config.ReadBool(RouteKey(GsmEn, n), GsmEnDefault);
     auto* phone = new TPhone(Config.ReadInteger(RouteKey(GsmPhoneType, n), GsmPhoneTypeDefault), Limits);
     route.PortStr = Config.ReadString(RouteKey(GsmPortStr, n), GsmPortStrDefault(n));
@@ -68,16 +71,18 @@ void StartRoutes(TSettingsFile& Config, const TPhoneLimits& Limits, const TPollT
         App().Restarter->SetSendingProbe(AnyRouteSending);
 }
 
-TSnppRouteFinder SnppRouteFinder()
+TSnppRouteFinder SnppRouteFinder(TSendObserver Observer)
 {
-    return [](const std::string& Number) -> std::optional<TSnppRoute> {
+    return [Observer](const std::string& Number) -> std::optional<TSnppRoute> {
         const std::optional<int> n = SelectRoute(Number);
         if (!n)
             return std::nullopt;
-        TRoute& route = Route(*n);
-        TPhone* phone = route.Phone.load();
-        return TSnppRoute{&route.Lock, [phone](const std::string& To, const std::string& Text) {
-                              return phone->SendText(To, Text);
-                          }};
+        TRoute& route = TRouteTable::At(*n);
+        return TSnppRoute{[&route, Observer](const std::string& To, const std::string& Text) {
+            TOutgoingText sms;
+            sms.Number = To;
+            sms.Text = Cp1251ToWide(Text);
+            return RouteSend(route, sms, Observer) == gsmOk;
+        }};
     };
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "phone/PhoneLimits.h"
 #include "polling/PollTimes.h"
+#include "routing/RouteSend.h"
 #include "snpp/SnppRoute.h"
 
 class TSettingsFile;
@@ -13,6 +14,6 @@ class TSettingsFile;
 // on serial port COM1". Also lets the restart wait until no route is sending.
 void StartRoutes(TSettingsFile& Config, const TPhoneLimits& Limits = {}, const TPollTimes& Times = {});
 
-// The paging bridge's route selection: SelectRoute's route with its lock and its phone's
-// SendText.
-TSnppRouteFinder SnppRouteFinder();
+// The paging bridge's route selection: SelectRoute's route, whose send takes the 8-bit text
+// through RouteSend with Observer.
+TSnppRouteFinder SnppRouteFinder(TSendObserver Observer);

@@ -101,7 +101,7 @@ TPageHandlers PageHandlers()
 {
     TPageHandlers handlers;
     handlers.Setup = HandleSetup;
-    handlers.Send = HandleSend;
+    handlers.Send = [](THttpConnection& Client) { HandleSend(Client, PostSendPicture); };
     handlers.State = HandleState;
     return handlers;
 }
@@ -130,7 +130,7 @@ bool RunStartup(THost& Host, const std::string& ProgramDir)
         // 15 before the listeners: their connection threads read the credentials at once.
         ReadAdminCredentials();     // 15
         StartWebInterface(*App().ConfigFile); // 13
-        StartSnppInterface(App(), ReadSnppSettings(*App().ConfigFile), SnppRouteFinder()); // 14
+        StartSnppInterface(App(), ReadSnppSettings(*App().ConfigFile), SnppRouteFinder(PostSendPicture)); // 14
         StartRoutes(*App().ConfigFile); // 16
         App().StartupDone.store(true); // 17
         App().StartupDone.notify_all();

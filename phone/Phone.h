@@ -41,8 +41,6 @@ public:
     // Sms.Result ("17" for one part, "1:17,2:18," for two) and returns the code of the last
     // submit. Sending is set for the whole call. The caller holds the route's lock.
     int SendSms(TOutgoingText& Sms);
-    // SendSms of an 8-bit text; the code is also left in the record's Status.
-    int SendText(const std::string& Number, const std::string& Text);
 
     // The low byte is the reference of the next concatenated text; one step per SendSms.
     std::atomic<uint32_t> RefCounter{0};

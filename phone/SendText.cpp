@@ -3,7 +3,6 @@
 #include "phone/Phone.h"
 #include "sms/SmsMessage.h"
 #include "platform/Clock.h"
-#include "text/Cp1251.h"
 
 namespace {
 
@@ -80,13 +79,4 @@ int TPhone::SendSms(TOutgoingText& Sms)
     RefCounter.fetch_add(1);
     Sending.store(false);
     return code;
-}
-
-int TPhone::SendText(const std::string& Number, const std::string& Text)
-{
-    TOutgoingText sms;
-    sms.Number = Number;
-    sms.Text = Cp1251ToWide(Text);
-    sms.Status = SendSms(sms);
-    return sms.Status;
 }

@@ -5,6 +5,6 @@
 #include "routing/RouteTable.h"
 
 TPollBase::TPollBase(TPhonePoller& Thread, std::string (*Prefix)(const std::string& PortNumber))
-    : Thread(Thread), Route(::Route(Thread.RouteNo)), Phone(*Route.Phone.load()), P(Prefix(Phone.PortNumber.Get()))
+    : Thread(Thread), Route(TRouteTable::At(Thread.RouteNo)), Phone(*Route.Phone.load()), P(Prefix(Phone.PortNumber.Get()))
 {
 }

@@ -1,7 +1,6 @@
 #include "snpp/SnppBridge.h"
 
-#include "app/GatewayState.h"
-#include "app/MainMessages.h"
+#include "events/TrafficCounter.h"
 #include "snpp/SnppLogin.h"
 #include "snpp/SnppPagerId.h"
 
@@ -12,17 +11,16 @@ constexpr int32_t Accepted = 0;
 constexpr int32_t Refused = 1;  // login or pager ID refused
 constexpr int32_t NotSent = 2;  // "554 Message Failed (Network error), try again"
 
-// Tray pictures posted around a send.
-constexpr int TraySending = 1;
-constexpr int TrayIdle = 0;
-
 } // namespace
 
-TSnppBridge::TSnppBridge(TGatewayState& App, TSnppRouteFinder FindRoute) : App(App), FindRoute(std::move(FindRoute)) {}
+TSnppBridge::TSnppBridge(TSnppCounters Counters, TSnppAdmin Admin, TSnppRouteFinder FindRoute)
+    : Counters(Counters), Admin(std::move(Admin)), FindRoute(std::move(FindRoute))
+{
+}
 
 void TSnppBridge::Answer(TSnppQuery& Query)
 {
-    App.StatSnppRequests.Increment();
+    Counters.Requests.Increment();
     switch (Query.Operation) {
     case TSnppOperation::Connect:
     case TSnppOperation::Activate:
@@ -41,12 +39,12 @@ void TSnppBridge::Answer(TSnppQuery& Query)
     }
 }
 
-int32_t TSnppBridge::Login(const TSnppQuery& Query)
+int32_t TSnppBridge::Login(const TSnppQuery& Query) const
 {
-    return SnppLoginMatches(Query.LoginText, App.AdminUser, App.AdminPassword) ? Accepted : Refused;
+    return SnppLoginMatches(Query.LoginText, Admin.User, Admin.Password) ? Accepted : Refused;
 }
 
-int32_t TSnppBridge::CheckPager(const TSnppQuery& Query)
+int32_t TSnppBridge::CheckPager(const TSnppQuery& Query) const
 {
     // Only "+" and decimal digits reach a route: "0x1F" would match a prefix "0" and the
     // number encoder would turn its letters into wrong digits.
@@ -60,11 +58,8 @@ int32_t TSnppBridge::Send(const TSnppQuery& Query)
     const std::optional<TSnppRoute> route = RouteFor(Query.PagerId);
     if (!route)
         return NotSent; // not counted as sent or not sent
-    TLockGuard guard(*route->Lock);
-    PostMainMessage(MsgTrayState, TraySending);
-    const bool sent = route->SendText(Query.PagerId, Query.Message) == 0;
-    (sent ? App.StatSent : App.StatNotSent).Increment();
-    PostMainMessage(MsgTrayState, TrayIdle);
+    const bool sent = route->Send(Query.PagerId, Query.Message);
+    (sent ? Counters.Sent : Counters.NotSent).Increment();
     return sent ? Accepted : NotSent;
 }
 

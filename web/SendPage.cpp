@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "app/GatewayState.h"
-#include "app/MainMessages.h"
 #include "events/ReportEvent.h"
 #include "phone/Phone.h"
 #include "sms/SmsMessage.h"
@@ -12,6 +11,7 @@
 #include "events/LogFormat.h"
 #include "text/Cp1251.h"
 #include "web/Dispatchers.h"
+#include "routing/RouteSend.h"
 #include "routing/RouteTable.h"
 #include "web/Template.h"
 #include "text/HtmlEscape.h"
@@ -22,10 +22,6 @@ namespace {
 constexpr size_t MaxTextBytes = 1024;
 constexpr size_t MaxNumberChars = 20;
 constexpr const char* ReportStart = "Can not send SMS message - ";
-
-// Tray pictures around a send.
-constexpr int TraySending = 1;
-constexpr int TrayIdle = 0;
 
 // A result: the text of the page (HTML) and whether the message went out.
 struct TOutcome {
@@ -62,29 +58,15 @@ TOutcome Refused(const std::string& Page, const std::string& Report)
     return {true, Page};
 }
 
-// Posts the busy tray picture now and the normal one however the send ends.
-class TTrayBusy {
-public:
-    TTrayBusy() { PostMainMessage(MsgTrayState, TraySending); }
-    ~TTrayBusy() { PostMainMessage(MsgTrayState, TrayIdle); }
-    TTrayBusy(const TTrayBusy&) = delete;
-    TTrayBusy& operator=(const TTrayBusy&) = delete;
-};
-
 // Text is UTF-8 with its suffix; the reports carry it in the 8-bit code page, the page as
 // UTF-8.
-TOutcome SendThrough(TRoute& Route, const std::string& Number, const std::string& Text)
+TOutcome SendThrough(TRoute& Route, const std::string& Number, const std::string& Text, const TSendObserver& Observer)
 {
-    TPhone& phone = *Route.Phone.load();
+    const TPhone& phone = *Route.Phone.load();
     TOutgoingText sms;
-    int code = 0;
-    {
-        TLockGuard guard(Route.Lock);
-        TTrayBusy tray;
-        sms.Number = Number;
-        sms.Text = DecodeFormUtf8(Text);
-        code = phone.SendSms(sms);
-    }
+    sms.Number = Number;
+    sms.Text = DecodeFormUtf8(Text);
+    const int code = RouteSend(Route, sms, Observer);
     const std::string port = phone.PortNumber.Get();
     const std::string text8 = WideToCp1251(sms.Text);
     const std::string via = " to phone " + Number + " via SMSC " + phone.Smsc;
@@ -115,7 +97,7 @@ TOutcome SendThrough(TRoute& Route, const std::string& Number, const std::string
     }
 }
 
-TOutcome Send(const THttpRequest& Request)
+TOutcome Send(const THttpRequest& Request, const TSendObserver& Observer)
 {
     std::string text = Request.GetField("p2");
     if (text.empty())
@@ -139,14 +121,14 @@ TOutcome Send(const THttpRequest& Request)
         ReportEvent(KindPhoneFailure, cause + number);
         return {true, cause + HtmlEscape(number)};
     }
-    return SendThrough(Route(*route), number, text);
+    return SendThrough(TRouteTable::At(*route), number, text, Observer);
 }
 
 } // namespace
 
-std::string SendPage(const THttpRequest& Request)
+std::string SendPage(const THttpRequest& Request, const TSendObserver& Observer)
 {
-    const TOutcome outcome = Send(Request);
+    const TOutcome outcome = Send(Request, Observer);
     if (outcome.Failed) {
         std::string page = FillFirstPlaceholder(outcome.Page, LoadTemplate("senterr.htm"));
         App().StatNotSent.Increment();
@@ -156,4 +138,7 @@ std::string SendPage(const THttpRequest& Request)
     return FillFirstPlaceholder(outcome.Page, LoadTemplate("sentok.htm"));
 }
 
-void HandleSend(THttpConnection& Client) { SendHtml(Client, SendPage(Client)); }
+void HandleSend(THttpConnection& Client, const TSendObserver& Observer)
+{
+    SendHtml(Client, SendPage(Client, Observer));
+}

@@ -192,7 +192,7 @@ std::string SetupForm()
         Decimal(snpp != nullptr ? snpp->MaxConnections() : 0),
     };
     std::array<std::vector<std::string>, 5> routeValues; // enable, type, port mode, centre, prefixes
-    for (const TRoute& route : Routes()) {
+    for (const TRoute& route : TRouteTable::All()) {
         // The route's texts are published with its phone: none before the routes are set up.
         const TCustomGSMPhone* phone = route.Phone.load();
         routeValues[0].push_back(CheckedIf(route.Enabled.load()));

@@ -102,7 +102,7 @@ std::string RouteRows()
 {
     TRouteCells active, port, network, info, state;
     for (size_t i = 0; i < RouteCount; ++i) {
-        const TRoute& route = Routes()[i];
+        const TRoute& route = TRouteTable::All()[i];
         const TCustomGSMPhone* phone = route.Phone.load();
         const TPhoneFields fields(phone);
         active[i] = ActiveCell(route, phone);

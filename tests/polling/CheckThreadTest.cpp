@@ -56,8 +56,8 @@ protected:
     void TearDown() override
     {
         Thread.reset();
-        Route(1).Enabled.store(false);
-        Route(1).Phone.store(nullptr);
+        TRouteTable::At(1).Enabled.store(false);
+        TRouteTable::At(1).Phone.store(nullptr);
         Phone.reset();
         Terminal.reset();
         Sim.reset();
@@ -80,8 +80,8 @@ protected:
     {
         Phone = std::make_unique<TPhone>(Type, AnsweringLimits());
         ASSERT_TRUE(Phone->OpenPort("COM1")) << Cp1251ToUtf8(Phone->LastError.Get());
-        Route(1).Phone.store(Phone.get());
-        Route(1).Enabled.store(Enabled);
+        TRouteTable::At(1).Phone.store(Phone.get());
+        TRouteTable::At(1).Enabled.store(Enabled);
         Thread = std::make_unique<TPhonePoller>(QuickPolls());
         Thread->OnCheck = Type == 0 ? TPhonePoller::THandler(PollNokiaPhone) : TPhonePoller::THandler(PollAtPhone);
         Thread->RouteNo = 1;
@@ -184,8 +184,8 @@ TEST_F(CheckThreadTest, SiemensConnectOnAFailingPortDoesNotSpin)
     Phone = std::make_unique<TPhone>(1, AnsweringLimits());
     ASSERT_TRUE(Phone->OpenPort("COM1"));
     Terminal.reset();
-    Route(1).Phone.store(Phone.get());
-    Route(1).Enabled.store(true);
+    TRouteTable::At(1).Phone.store(Phone.get());
+    TRouteTable::At(1).Enabled.store(true);
     Thread = std::make_unique<TPhonePoller>(QuickPolls());
     Thread->OnCheck = PollAtPhone;
     Thread->RouteNo = 1;
@@ -206,8 +206,8 @@ TEST_F(CheckThreadTest, SiemensWaitsWhileASendHoldsThePhone)
     Phone = std::make_unique<TPhone>(1, AnsweringLimits());
     ASSERT_TRUE(Phone->OpenPort("COM1"));
     Phone->Sending.store(true);
-    Route(1).Phone.store(Phone.get());
-    Route(1).Enabled.store(true);
+    TRouteTable::At(1).Phone.store(Phone.get());
+    TRouteTable::At(1).Enabled.store(true);
     Thread = std::make_unique<TPhonePoller>(QuickPolls());
     Thread->OnCheck = PollAtPhone;
     Thread->RouteNo = 1;
@@ -240,8 +240,8 @@ TEST_F(CheckThreadTest, StopEndsTheWaitsEarly)
     StartSim("siemens");
     Phone = std::make_unique<TPhone>(1, AnsweringLimits());
     ASSERT_TRUE(Phone->OpenPort("COM1"));
-    Route(1).Phone.store(Phone.get());
-    Route(1).Enabled.store(false); // the 10 s disconnected wait, after the 2 s start wait
+    TRouteTable::At(1).Phone.store(Phone.get());
+    TRouteTable::At(1).Enabled.store(false); // the 10 s disconnected wait, after the 2 s start wait
     Thread = std::make_unique<TPhonePoller>();
     Thread->OnCheck = PollAtPhone;
     Thread->RouteNo = 1;
@@ -266,8 +266,8 @@ TEST_F(CheckThreadTest, SiemensWaitsAtFullLength)
     WriteWholeFile(Inbox() + "a2", PartTwo);
     Phone = std::make_unique<TPhone>(1, AnsweringLimits());
     ASSERT_TRUE(Phone->OpenPort("COM1"));
-    Route(1).Phone.store(Phone.get());
-    Route(1).Enabled.store(true);
+    TRouteTable::At(1).Phone.store(Phone.get());
+    TRouteTable::At(1).Enabled.store(true);
     Thread = std::make_unique<TPhonePoller>();
     Thread->OnCheck = PollAtPhone;
     Thread->RouteNo = 1;

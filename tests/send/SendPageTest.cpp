@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/PhoneFixture.h"
 #include "tests/support/PhoneSimProcess.h"
@@ -70,8 +71,10 @@ TEST_F(SendPageTest, RefusalsGiveTheirTextsAndCountOnceAsNotSent)
         const int32_t notSent = App().StatNotSent.TotalCount();
         const int32_t sent = App().StatSent.TotalCount();
 
-        const std::string page = SendPage(request);
+        std::vector<bool> told;
+        const std::string page = SendPage(request, [&told](bool Sending) { told.push_back(Sending); });
 
+        EXPECT_TRUE(told.empty()) << "nothing reached a route";
         EXPECT_NE(page.find("Message was not sent."), std::string::npos);
         EXPECT_NE(page.find("Cause: " + c.Cause + "</p>"), std::string::npos) << page;
         EXPECT_EQ(reports.All(), std::vector<std::string>{c.Report});
@@ -120,9 +123,9 @@ TEST_F(SendPageTest, EveryPhoneAnswerGivesItsPageReportAndCount)
         TPhone phone(c.PhoneType, SilentLimits());
         phone.Smsc = "+79168999100";
         ASSERT_TRUE(phone.OpenPort("COM1"));
-        Route(1).PhonePrefix = "7";
-        Route(1).Phone.store(&phone);
-        Route(1).Enabled.store(true);
+        TRouteTable::At(1).PhonePrefix = "7";
+        TRouteTable::At(1).Phone.store(&phone);
+        TRouteTable::At(1).Enabled.store(true);
         TReportCapture reports;
         THttpRequest request;
         request.PeerAddress = "10.0.0.5";
@@ -130,10 +133,12 @@ TEST_F(SendPageTest, EveryPhoneAnswerGivesItsPageReportAndCount)
         const int32_t sent = App().StatSent.TotalCount();
         const int32_t notSent = App().StatNotSent.TotalCount();
 
-        const std::string page = SendPage(request);
+        std::vector<bool> told;
+        const std::string page = SendPage(request, [&told](bool Sending) { told.push_back(Sending); });
 
-        Route(1).Enabled.store(false);
-        Route(1).Phone.store(nullptr);
+        EXPECT_EQ(told, (std::vector<bool>{true, false})) << "busy, then idle";
+        TRouteTable::At(1).Enabled.store(false);
+        TRouteTable::At(1).Phone.store(nullptr);
         EXPECT_NE(page.find(c.Sent ? "Message sent successfully." : "Message was not sent."), std::string::npos);
         EXPECT_NE(page.find((c.Sent ? "" : "Cause: ") + c.Page + "</p>"), std::string::npos) << page;
         EXPECT_EQ(reports.All(), c.Report.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.Report});

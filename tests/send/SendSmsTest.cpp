@@ -219,15 +219,6 @@ TEST_F(SendSmsTest, NokiaPartsGiveEmptyResults)
     EXPECT_EQ(Submitted().size(), 2u);
 }
 
-TEST_F(SendSmsTest, SendTextTurnsTheCodePageIntoWideTextAndKeepsTheCode)
-{
-    TPhone& phone = Open("nokia");
-    EXPECT_EQ(phone.SendText("+79021234567", Utf8ToCp1251("Привет")), gsmOk);
-    const std::vector<std::string> units = Submitted();
-    ASSERT_EQ(units.size(), 1u);
-    EXPECT_NE(units[0].find("Привет"), std::string::npos) << units[0];
-}
-
 // The full pauses: 800 ms after each part for an AT phone, 400 ms for a frame phone.
 TEST_F(SendSmsTest, PausesAfterEveryPartAtFullLength)
 {

@@ -215,22 +215,22 @@ TEST_F(WebMainTest, StateTabShowsTheRoutes)
     connected.Connected.store(true);
     connected.PortNumber.Set("1");
     unplugged.PortNumber.Set("3");
-    Routes()[0].Phone.store(&connected);
-    Routes()[2].Phone.store(&unplugged);
-    Routes()[0].Enabled.store(true);
-    Routes()[2].Enabled.store(true);
+    TRouteTable::All()[0].Phone.store(&connected);
+    TRouteTable::All()[2].Phone.store(&unplugged);
+    TRouteTable::All()[0].Enabled.store(true);
+    TRouteTable::All()[2].Enabled.store(true);
     Window->RefreshStateTab();
     EXPECT_EQ(Window->RoutesLine->text().toStdString(), "GSM interface started at ports: COM1");
     EXPECT_EQ(Window->RoutesLine->palette().color(QPalette::Window), red);
 
     // With no route on, the text changes and the background stays as it was.
-    Routes()[0].Enabled.store(false);
-    Routes()[2].Enabled.store(false);
+    TRouteTable::All()[0].Enabled.store(false);
+    TRouteTable::All()[2].Enabled.store(false);
     Window->RefreshStateTab();
     EXPECT_EQ(Window->RoutesLine->text().toStdString(), "GSM interface disabled");
     EXPECT_EQ(Window->RoutesLine->palette().color(QPalette::Window), red);
-    Routes()[0].Phone.store(nullptr);
-    Routes()[2].Phone.store(nullptr);
+    TRouteTable::All()[0].Phone.store(nullptr);
+    TRouteTable::All()[2].Phone.store(nullptr);
 }
 
 TEST_F(WebMainTest, TickSetsTheUptimeAndTheTickTime)

@@ -122,7 +122,7 @@ protected:
         app.EventLog = nullptr;
         app.ConfigFile = nullptr;
         app.Restarter = nullptr;
-        for (TRoute& route : Routes()) {
+        for (TRoute& route : TRouteTable::All()) {
             route.Enabled.store(false);
             route.Phone.store(nullptr);
         }
@@ -130,7 +130,7 @@ protected:
 
     static void SetRoute(int No, TPhone* Phone, bool Enabled, const std::string& PortStr, const std::string& Prefix)
     {
-        TRoute& route = Route(No);
+        TRoute& route = TRouteTable::At(No);
         route.Phone.store(Phone);
         route.PortStr = PortStr;
         route.PhonePrefix = Prefix;
@@ -285,10 +285,10 @@ TEST_F(AdminPages, StateShowsInterfacesRoutesAndCounters)
     first.MemoryFree.store(7);
     first.SmsUnread.store(1);
     first.SmsTotal.store(2);
-    Route(2).Enabled.store(true);
+    TRouteTable::At(2).Enabled.store(true);
     Phones[1]->PortNumber.Set("2");
     Phones[1]->NetworkCode.Set("\xCC\xD2\xD1"); // the operator's name in Windows-1251
-    Route(3).Enabled.store(false);
+    TRouteTable::At(3).Enabled.store(false);
     TGatewayState& app = App();
     app.StatSent.Increment();
     app.StatSent.Increment();

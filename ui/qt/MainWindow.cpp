@@ -312,7 +312,7 @@ void TMainWindow::contextMenuEvent(QContextMenuEvent* Event) { TrayMenu->popup(E
 std::vector<TRouteState> CurrentRouteStates()
 {
     std::vector<TRouteState> states;
-    for (const TRoute& route : Routes()) {
+    for (const TRoute& route : TRouteTable::All()) {
         const TPhone* phone = route.Phone.load();
         states.push_back({route.Enabled.load(), phone != nullptr && phone->Connected.load(),
                           phone != nullptr ? phone->PortNumber.Get() : std::string()});

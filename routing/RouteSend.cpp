@@ -1,0 +1,27 @@
+#include "routing/RouteSend.h"
+
+#include "phone/Phone.h"
+#include "routing/Route.h"
+#include "sms/SmsMessage.h"
+
+namespace {
+
+class TBusyNotice {
+public:
+    explicit TBusyNotice(const TSendObserver& Observer) : Observer(Observer) { Observer(true); }
+    ~TBusyNotice() { Observer(false); }
+    TBusyNotice(const TBusyNotice&) = delete;
+    TBusyNotice& operator=(const TBusyNotice&) = delete;
+
+private:
+    const TSendObserver& Observer;
+};
+
+} // namespace
+
+int RouteSend(TRoute& Route, TOutgoingText& Text, const TSendObserver& Observer)
+{
+    TLockGuard guard(Route.Lock);
+    const TBusyNotice notice(Observer);
+    return Route.Phone.load()->SendSms(Text);
+}

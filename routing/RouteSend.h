@@ -1,0 +1,13 @@
+#pragma once
+#include <functional>
+
+struct TRoute;
+struct TOutgoingText;
+
+// Told that a send through a route begins (true) and that it has ended (false).
+using TSendObserver = std::function<void(bool Sending)>;
+
+// The one send step of every sender: holds Route's lock for the whole send, tells Observer
+// around it (inside the lock, the end however the send ends) and gives the result of the
+// route phone's SendSms. The route has its phone.
+int RouteSend(TRoute& Route, TOutgoingText& Text, const TSendObserver& Observer);
