@@ -14,25 +14,24 @@
 
 namespace {
 
-constexpr int32_t NokiaType = 0;
-constexpr int32_t SiemensType = 1;
-
-TPhonePoller::THandler HandlerOf(int32_t PhoneType)
+// A phone without a family gets none: its thread idles.
+TPhonePoller::THandler HandlerOf(std::optional<TPhoneFamily> Family)
 {
-    switch (PhoneType) {
-    case NokiaType:
+    if (!Family)
+        return {};
+    switch (*Family) {
+    case TPhoneFamily::NokiaFrames:
         return PollNokiaPhone;
-    case SiemensType:
+    case TPhoneFamily::SiemensAt:
         return PollAtPhone;
-    default:
-        return {}; // idles
     }
+    return {};
 }
 
 void StartCheckThread(TRoute& Route, int RouteNo, const TPollTimes& Times)
 {
     auto* thread = new TPhonePoller(Times);
-    thread->OnCheck = HandlerOf(Route.Phone.load()->PhoneType);
+    thread->OnCheck = HandlerOf(Route.Phone.load()->Family);
     thread->RouteNo = RouteNo;
     Route.CheckThread.store(thread);
     thread->Resume();
@@ -43,7 +42,7 @@ void StartRoute(TSettingsFile& Config, int n, const TPhoneLimits& Limits, const 
     using namespace Settings;
     TRoute& route = TRouteTable::At(n);
     const bool enabled = Config.ReadBool(RouteKey(GsmEn, n), GsmEnDefault);
-    auto* phone = new TPhone(Config.ReadInteger(RouteKey(GsmPhoneType, n), GsmPhoneTypeDefault), Limits);
+    auto* phone = new TPhone(PhoneFamilyOfSetting(Config.ReadInteger(RouteKey(GsmPhoneType, n), GsmPhoneTypeDefault)), Limits);
     route.PortStr = Config.ReadString(RouteKey(GsmPortStr, n), GsmPortStrDefault(n));
     phone->Smsc = Config.ReadString(RouteKey(GsmSmsc, n), "");
     route.PhonePrefix = Config.ReadString(RouteKey(GsmPhonePrefix, n), "");
@@ -82,7 +81,7 @@ TSnppRouteFinder SnppRouteFinder(TSendObserver Observer)
             TOutgoingText sms;
             sms.Number = To;
             sms.Text = Cp1251ToWide(Text);
-            return RouteSend(route, sms, Observer) == gsmOk;
+            return RouteSend(route, sms, Observer) == TPhoneResult::Ok;
         }};
     };
 }

@@ -33,8 +33,8 @@ void BM_AtSubmit(benchmark::State& State)
     App().ProgramDir = home.Path();
     std::filesystem::create_directory(home.Path() + "dev");
     TPhoneSimProcess sim(home.Path() + "dev/COM1", {"--baud", std::to_string(Baud), "--outbox", home.Path() + "outbox.txt"});
-    TPhone phone(1);
-    if (!phone.OpenPort("COM1 baud=115200") || phone.ConnectPhone() != gsmOk) {
+    TPhone phone(TPhoneFamily::SiemensAt);
+    if (!phone.OpenPort("COM1 baud=115200") || phone.ConnectPhone() != TPhoneResult::Ok) {
         State.SkipWithError("no phone");
         return;
     }

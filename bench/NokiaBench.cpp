@@ -57,7 +57,7 @@ void BM_NokiaSubmit(benchmark::State& State)
     std::filesystem::create_directory(home.Path() + "dev");
     TPhoneSimProcess sim(home.Path() + "dev/COM1",
                          {"--mode", "nokia", "--baud", std::to_string(Baud), "--outbox", home.Path() + "outbox.txt"});
-    TPhone phone(0);
+    TPhone phone(TPhoneFamily::NokiaFrames);
     if (!phone.OpenPort("COM1")) {
         State.SkipWithError("no port");
         return;

@@ -29,25 +29,34 @@ public:
     }
 
 private:
-    // True once the phone answered. A send holding the phone (23) makes no port traffic,
+    // True once the phone answered. A send holding the phone (Busy) makes no port traffic,
     // and a port that fails at once takes no time either: both pause before the next try,
     // so neither spins nor fills the log.
     bool Connect()
     {
         const int64_t start = NowMs();
         switch (Phone.ConnectPhone()) {
-        case gsmBusy:
+        case TPhoneResult::Busy:
             Thread.Wait(Thread.Times.SiemensBusyWaitMs);
             return false;
-        case gsmNoLink:
+        case TPhoneResult::NoLink:
             ReportEvent(KindAtPhoneProblem, P + " can not connect to phone");
             if (NowMs() - start < Thread.Times.SiemensQuickFailMs)
                 Thread.Wait(Thread.Times.SiemensIdleWaitMs);
             return false;
-        default:
-            ReportEvent(KindPhoneOk, P + " connect to phone " + Phone.Model.Get());
-            return true;
+        case TPhoneResult::Ok:
+        case TPhoneResult::PhoneError: // some of the commands were answered
+        case TPhoneResult::Timeout:
+        case TPhoneResult::InvalidLocation:
+        case TPhoneResult::EmptyLocation:
+        case TPhoneResult::SubmitFailed:
+        case TPhoneResult::TooLong:
+        case TPhoneResult::BadReply:
+        case TPhoneResult::NotSupported:
+            break;
         }
+        ReportEvent(KindPhoneOk, P + " connect to phone " + Phone.Model.Get());
+        return true;
     }
 
     // Cycles until the phone stops answering or an unexpected read error.
@@ -60,26 +69,32 @@ private:
     // One cycle; false to connect again.
     bool Cycle()
     {
-        if (Phone.ReadNetworkState() == gsmNoLink)
+        if (Phone.ReadNetworkState() == TPhoneResult::NoLink)
             ReportEvent(KindAtPhoneProblem, P + " can not connect to phone");
         if (!Thread.Wait(Thread.Times.SiemensReadWaitMs))
             return false;
         int32_t location = 0;
         switch (Phone.ReadMessage(location, Message)) {
-        case gsmOk:
+        case TPhoneResult::Ok:
             Received(location);
             return true;
-        case gsmTimeout:
-        case gsmEmptyLocation:
-        case gsmBusy:
+        case TPhoneResult::Timeout:
+        case TPhoneResult::EmptyLocation:
+        case TPhoneResult::Busy:
             return true;
-        case gsmNoLink:
+        case TPhoneResult::NoLink:
             ReportEvent(KindAtPhoneProblem, P + " can not connect to phone");
             return false;
-        default:
-            ReportEvent(KindAtPhoneProblem, P + "error reading SMS message");
-            return false;
+        case TPhoneResult::InvalidLocation:
+        case TPhoneResult::SubmitFailed:
+        case TPhoneResult::TooLong:
+        case TPhoneResult::BadReply:
+        case TPhoneResult::PhoneError:
+        case TPhoneResult::NotSupported:
+            break;
         }
+        ReportEvent(KindAtPhoneProblem, P + "error reading SMS message");
+        return false;
     }
 
     // A message whose file cannot be written stays in the phone for a later cycle.
@@ -93,17 +108,24 @@ private:
             return;
         const std::string about = std::to_string(Location) + " from " + Message.Sender;
         switch (Phone.DeleteMessage(Location)) {
-        case gsmOk:
+        case TPhoneResult::Ok:
             ReportEvent(KindPhoneOk, P + "delete SMS message " + about);
-            break;
-        case gsmNoLink:
+            return;
+        case TPhoneResult::NoLink:
             ReportEvent(KindAtPhoneProblem, P + " can not connect to phone");
-            break;
-        case gsmPhoneError:
+            return;
+        case TPhoneResult::PhoneError:
             ReportEvent(KindAtPhoneProblem, P + "error deleting SMS message " + about);
-            break;
-        default:
-            break; // 23: a send holds the phone; the message is read again later
+            return;
+        case TPhoneResult::Busy: // a send holds the phone; the message is read again later
+        case TPhoneResult::Timeout:
+        case TPhoneResult::InvalidLocation:
+        case TPhoneResult::EmptyLocation:
+        case TPhoneResult::SubmitFailed:
+        case TPhoneResult::TooLong:
+        case TPhoneResult::BadReply:
+        case TPhoneResult::NotSupported:
+            return;
         }
     }
 

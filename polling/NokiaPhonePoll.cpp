@@ -32,13 +32,13 @@ private:
         if (!Route.Enabled.load() || !Phone.Connected.load())
             return Thread.Times.NokiaIdleWaitMs;
         Phone.ReadNetworkState();
-        if (Phone.ReadMemoryStatus() != gsmOk) {
+        if (Phone.ReadMemoryStatus() != TPhoneResult::Ok) {
             ReportEvent(KindPhoneFailure, "error reading SMS status");
             return Thread.Times.NokiaErrorWaitMs;
         }
         const int32_t locations = Phone.MemoryUsed.load() + Phone.MemoryFree.load();
         Phone.ReadPhoneStatus();
-        if (Phone.ReadSmsStatus() != gsmOk) {
+        if (Phone.ReadSmsStatus() != TPhoneResult::Ok) {
             ReportEvent(KindPhoneFailure, P + "error reading SMS status");
             return Thread.Times.NokiaErrorWaitMs;
         }
@@ -52,7 +52,7 @@ private:
     {
         for (int32_t location = 1; Remaining > 0 && location <= Locations && !Thread.Terminated(); ++location) {
             switch (Phone.ReadMessage(location, Message)) {
-            case gsmOk:
+            case TPhoneResult::Ok:
                 if (SaveReceivedMessage(Message)) {
                     App().StatReceived.Increment();
                     ReportEvent(KindPhoneOk, P + "read SMS message from " + About());
@@ -60,11 +60,18 @@ private:
                     --Remaining;
                 }
                 break;
-            case gsmTimeout:
+            case TPhoneResult::Timeout:
                 return;
-            case gsmEmptyLocation:
+            case TPhoneResult::EmptyLocation:
                 break;
-            default:
+            case TPhoneResult::NoLink:
+            case TPhoneResult::InvalidLocation:
+            case TPhoneResult::SubmitFailed:
+            case TPhoneResult::TooLong:
+            case TPhoneResult::BadReply:
+            case TPhoneResult::Busy:
+            case TPhoneResult::PhoneError:
+            case TPhoneResult::NotSupported:
                 ReportEvent(KindPhoneFailure, P + "error reading SMS message");
                 break;
             }
@@ -77,7 +84,7 @@ private:
     {
         bool deleted = false;
         for (int attempt = 0; attempt < DeleteAttempts && !deleted; ++attempt)
-            deleted = Phone.DeleteMessage(Location) == gsmOk;
+            deleted = Phone.DeleteMessage(Location) == TPhoneResult::Ok;
         if (deleted)
             ReportEvent(KindPhoneOk, P + "delete SMS message from " + About());
         else

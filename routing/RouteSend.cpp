@@ -19,7 +19,7 @@ private:
 
 } // namespace
 
-int RouteSend(TRoute& Route, TOutgoingText& Text, const TSendObserver& Observer)
+TPhoneResult RouteSend(TRoute& Route, TOutgoingText& Text, const TSendObserver& Observer)
 {
     TLockGuard guard(Route.Lock);
     const TBusyNotice notice(Observer);

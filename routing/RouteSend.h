@@ -1,6 +1,8 @@
 #pragma once
 #include <functional>
 
+#include "phone/PhoneResult.h"
+
 struct TRoute;
 struct TOutgoingText;
 
@@ -10,4 +12,4 @@ using TSendObserver = std::function<void(bool Sending)>;
 // The one send step of every sender: holds Route's lock for the whole send, tells Observer
 // around it (inside the lock, the end however the send ends) and gives the result of the
 // route phone's SendSms. The route has its phone.
-int RouteSend(TRoute& Route, TOutgoingText& Text, const TSendObserver& Observer);
+TPhoneResult RouteSend(TRoute& Route, TOutgoingText& Text, const TSendObserver& Observer);

@@ -66,35 +66,41 @@ TOutcome SendThrough(TRoute& Route, const std::string& Number, const std::string
     TOutgoingText sms;
     sms.Number = Number;
     sms.Text = DecodeFormUtf8(Text);
-    const int code = RouteSend(Route, sms, Observer);
+    const TPhoneResult result = RouteSend(Route, sms, Observer);
     const std::string port = phone.PortNumber.Get();
     const std::string text8 = WideToCp1251(sms.Text);
     const std::string via = " to phone " + Number + " via SMSC " + phone.Smsc;
-    switch (code) {
-    case gsmOk: {
+    switch (result) {
+    case TPhoneResult::Ok: {
         const std::string parts = std::to_string(sms.Parts);
         ReportEvent(KindPhoneOk, "Send SMS message from phone on serial port COM" + port + via + ": " + text8 +
                                      ", sms parts " + parts);
         return {false, "phone: " + HtmlEscape(Number) + "<br>text: " + HtmlEscape(Text) + "<br>sms parts: " + parts};
     }
-    case gsmNoLink:
-    case gsmTimeout: {
+    case TPhoneResult::NoLink:
+    case TPhoneResult::Timeout: {
         const std::string cause = "Can not connect to phone (or phone not responding) on serial port COM" + port +
                                   ", phone error code " + sms.Result;
         ReportEvent(KindPhoneFailure, cause);
         return {true, HtmlEscape(cause)};
     }
-    case gsmSubmitFailed: {
+    case TPhoneResult::SubmitFailed: {
         const std::string cause = "Can not send SMS message from phone on serial port COM" + port + via +
                                   ", phone error code " + sms.Result;
         ReportEvent(KindPhoneFailure, cause);
         return {true, HtmlEscape(cause) + ", text: " + HtmlEscape(Text)};
     }
-    default:
-        return {true, HtmlEscape("Can not send (error code " + std::to_string(code) +
-                                 ") SMS message to phone on serial port COM" + port + ", phone error code " +
-                                 sms.Result)};
+    case TPhoneResult::InvalidLocation:
+    case TPhoneResult::EmptyLocation:
+    case TPhoneResult::TooLong:
+    case TPhoneResult::BadReply:
+    case TPhoneResult::Busy:
+    case TPhoneResult::PhoneError:
+    case TPhoneResult::NotSupported:
+        break;
     }
+    return {true, HtmlEscape("Can not send (error code " + std::to_string(static_cast<int>(result)) +
+                             ") SMS message to phone on serial port COM" + port + ", phone error code " + sms.Result)};
 }
 
 TOutcome Send(const THttpRequest& Request, const TSendObserver& Observer)

@@ -76,14 +76,14 @@ protected:
     std::string Link() const { return Home.Path() + "dev/COM1"; }
 
     // Route 1 on the phone of COM1, polled by a check thread with its family's handler.
-    void StartCheck(int32_t Type, bool Enabled = true)
+    void StartCheck(TPhoneFamily Family, bool Enabled = true)
     {
-        Phone = std::make_unique<TPhone>(Type, AnsweringLimits());
+        Phone = std::make_unique<TPhone>(Family, AnsweringLimits());
         ASSERT_TRUE(Phone->OpenPort("COM1")) << Cp1251ToUtf8(Phone->LastError.Get());
         TRouteTable::At(1).Phone.store(Phone.get());
         TRouteTable::At(1).Enabled.store(Enabled);
         Thread = std::make_unique<TPhonePoller>(QuickPolls());
-        Thread->OnCheck = Type == 0 ? TPhonePoller::THandler(PollNokiaPhone) : TPhonePoller::THandler(PollAtPhone);
+        Thread->OnCheck = Family == TPhoneFamily::NokiaFrames ? TPhonePoller::THandler(PollNokiaPhone) : TPhonePoller::THandler(PollAtPhone);
         Thread->RouteNo = 1;
         Thread->Resume();
     }
@@ -100,7 +100,7 @@ protected:
         ASSERT_EQ(Stored(), 0u);
     }
 
-    void KeepsMessageUntilDirectoryIsBack(int32_t Type);
+    void KeepsMessageUntilDirectoryIsBack(TPhoneFamily Family);
 
     TTempDir Home;
     TReportCapture Reports;
@@ -117,7 +117,7 @@ TEST_F(CheckThreadTest, SiemensMovesEveryStoredMessageIntoItsOwnFile)
     WriteWholeFile(Inbox() + "a2", PartTwo);
     WriteWholeFile(Inbox() + "a3", PortData);
     const int32_t before = App().StatReceived.TotalCount();
-    StartCheck(1);
+    StartCheck(TPhoneFamily::SiemensAt);
 
     WaitUntilAllMoved(3);
     EXPECT_EQ(MsgFile("insms0001.txt"), HowAreYouFile);
@@ -141,7 +141,7 @@ TEST_F(CheckThreadTest, NokiaScansTheLocationsAndMovesEveryMessage)
     StartSim("nokia");
     WriteWholeFile(Inbox() + "a1", HowAreYou);
     WriteWholeFile(Inbox() + "a2", PartTwo);
-    StartCheck(0);
+    StartCheck(TPhoneFamily::NokiaFrames);
 
     WaitUntilAllMoved(2);
     EXPECT_EQ(MsgFile("insms0001.txt"), HowAreYouFile);
@@ -153,13 +153,13 @@ TEST_F(CheckThreadTest, NokiaScansTheLocationsAndMovesEveryMessage)
 
 // With the message directory gone the message stays in the phone, counted not at all, and
 // is saved once the directory is back.
-void CheckThreadTest::KeepsMessageUntilDirectoryIsBack(int32_t Type)
+void CheckThreadTest::KeepsMessageUntilDirectoryIsBack(TPhoneFamily Family)
 {
-    StartSim(Type == 1 ? "siemens" : "nokia");
+    StartSim(Family == TPhoneFamily::SiemensAt ? "siemens" : "nokia");
     std::filesystem::remove_all(MsgDir());
     WriteWholeFile(Inbox() + "a1", HowAreYou);
     const int32_t before = App().StatReceived.TotalCount();
-    StartCheck(Type);
+    StartCheck(Family);
     ASSERT_TRUE(Reports.WaitFor("Can not write file " + MsgDir() + "insms0001.txt, error: No such file or directory"));
     SleepMs(300);
     EXPECT_EQ(Stored(), 1u);
@@ -171,8 +171,8 @@ void CheckThreadTest::KeepsMessageUntilDirectoryIsBack(int32_t Type)
     EXPECT_EQ(App().StatReceived.TotalCount(), before + 1);
 }
 
-TEST_F(CheckThreadTest, SiemensFailedSaveKeepsTheMessage) { KeepsMessageUntilDirectoryIsBack(1); }
-TEST_F(CheckThreadTest, NokiaFailedSaveKeepsTheMessage) { KeepsMessageUntilDirectoryIsBack(0); }
+TEST_F(CheckThreadTest, SiemensFailedSaveKeepsTheMessage) { KeepsMessageUntilDirectoryIsBack(TPhoneFamily::SiemensAt); }
+TEST_F(CheckThreadTest, NokiaFailedSaveKeepsTheMessage) { KeepsMessageUntilDirectoryIsBack(TPhoneFamily::NokiaFrames); }
 
 // A port whose far end is gone fails every command at once: the connect is tried again only
 // after the disconnected wait, not in a loop.
@@ -181,7 +181,7 @@ TEST_F(CheckThreadTest, SiemensConnectOnAFailingPortDoesNotSpin)
     Terminal = std::make_unique<TPseudoTerminal>();
     ASSERT_EQ(Terminal->Open(), 0);
     ASSERT_EQ(Terminal->LinkTo(Link()), 0);
-    Phone = std::make_unique<TPhone>(1, AnsweringLimits());
+    Phone = std::make_unique<TPhone>(TPhoneFamily::SiemensAt, AnsweringLimits());
     ASSERT_TRUE(Phone->OpenPort("COM1"));
     Terminal.reset();
     TRouteTable::At(1).Phone.store(Phone.get());
@@ -203,7 +203,7 @@ TEST_F(CheckThreadTest, SiemensConnectOnAFailingPortDoesNotSpin)
 TEST_F(CheckThreadTest, SiemensWaitsWhileASendHoldsThePhone)
 {
     StartSim("siemens");
-    Phone = std::make_unique<TPhone>(1, AnsweringLimits());
+    Phone = std::make_unique<TPhone>(TPhoneFamily::SiemensAt, AnsweringLimits());
     ASSERT_TRUE(Phone->OpenPort("COM1"));
     Phone->Sending.store(true);
     TRouteTable::At(1).Phone.store(Phone.get());
@@ -224,7 +224,7 @@ TEST_F(CheckThreadTest, DisabledRouteStaysIdleAndNoHandlerIdles)
 {
     StartSim("siemens");
     WriteWholeFile(Inbox() + "a1", HowAreYou);
-    StartCheck(1, false);
+    StartCheck(TPhoneFamily::SiemensAt, false);
     SleepMs(500);
     EXPECT_EQ(Stored(), 1u);
     EXPECT_TRUE(Reports.All().empty());
@@ -238,7 +238,7 @@ TEST_F(CheckThreadTest, DisabledRouteStaysIdleAndNoHandlerIdles)
 TEST_F(CheckThreadTest, StopEndsTheWaitsEarly)
 {
     StartSim("siemens");
-    Phone = std::make_unique<TPhone>(1, AnsweringLimits());
+    Phone = std::make_unique<TPhone>(TPhoneFamily::SiemensAt, AnsweringLimits());
     ASSERT_TRUE(Phone->OpenPort("COM1"));
     TRouteTable::At(1).Phone.store(Phone.get());
     TRouteTable::At(1).Enabled.store(false); // the 10 s disconnected wait, after the 2 s start wait
@@ -264,7 +264,7 @@ TEST_F(CheckThreadTest, SiemensWaitsAtFullLength)
     StartSim("siemens");
     WriteWholeFile(Inbox() + "a1", HowAreYou);
     WriteWholeFile(Inbox() + "a2", PartTwo);
-    Phone = std::make_unique<TPhone>(1, AnsweringLimits());
+    Phone = std::make_unique<TPhone>(TPhoneFamily::SiemensAt, AnsweringLimits());
     ASSERT_TRUE(Phone->OpenPort("COM1"));
     TRouteTable::At(1).Phone.store(Phone.get());
     TRouteTable::At(1).Enabled.store(true);

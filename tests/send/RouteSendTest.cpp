@@ -15,14 +15,14 @@
 
 namespace {
 
-// A route whose phone has no protocol: every send ends at once with 25.
+// A route whose phone has no family: every send ends at once with NotSupported.
 struct TInstantRoute {
-    TPhone Phone{2};
+    TPhone Phone{std::nullopt};
     TRoute Route;
 
     TInstantRoute() { Route.Phone.store(&Phone); }
 
-    int Send(const TSendObserver& Observer)
+    TPhoneResult Send(const TSendObserver& Observer)
     {
         TOutgoingText text;
         text.Number = "+79021234567";
@@ -37,7 +37,7 @@ TEST(RouteSend, WaitsForTheRouteLockThenTellsBusyAndIdle)
 {
     TInstantRoute instant;
     std::vector<bool> told; // written by the sender, read after it ended
-    std::future<int> result;
+    std::future<TPhoneResult> result;
     {
         TLockGuard held(instant.Route.Lock);
         result = std::async(std::launch::async,
@@ -45,7 +45,7 @@ TEST(RouteSend, WaitsForTheRouteLockThenTellsBusyAndIdle)
         EXPECT_EQ(result.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout)
             << "another sender holds the route";
     }
-    EXPECT_EQ(result.get(), gsmNotSupported) << "the phone's own result";
+    EXPECT_EQ(result.get(), TPhoneResult::NotSupported) << "the phone's own result";
     EXPECT_EQ(told, (std::vector<bool>{true, false}));
 }
 

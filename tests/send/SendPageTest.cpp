@@ -86,7 +86,7 @@ TEST_F(SendPageTest, RefusalsGiveTheirTextsAndCountOnceAsNotSent)
 // A send through route 1 as the phone answers it: the page, the report and the counter.
 struct TOutcomeCase {
     const char* Name;
-    int32_t PhoneType;
+    std::optional<TPhoneFamily> Family;
     std::vector<std::string> SimOptions;
     bool Sent;
     std::string Page;   // the result text on the page
@@ -98,16 +98,16 @@ const std::string Via = " to phone +79021234567 via SMSC +79168999100";
 std::vector<TOutcomeCase> OutcomeCases()
 {
     return {
-        {"sent", 1, {}, true, "phone: +79021234567<br>text: Hi &amp; bye  ip:10.0.0.5<br>sms parts: 1",
+        {"sent", TPhoneFamily::SiemensAt, {}, true, "phone: +79021234567<br>text: Hi &amp; bye  ip:10.0.0.5<br>sms parts: 1",
          "Send SMS message from phone on serial port COM1" + Via + ": Hi & bye  ip:10.0.0.5, sms parts 1"},
-        {"refused by the network (19)", 1, {"--cms-error", "38"}, false,
+        {"refused by the network (19)", TPhoneFamily::SiemensAt, {"--cms-error", "38"}, false,
          "Can not send SMS message from phone on serial port COM1" + Via +
              ", phone error code 38, text: Hi &amp; bye  ip:10.0.0.5",
          "Can not send SMS message from phone on serial port COM1" + Via + ", phone error code 38"},
-        {"phone silent (3)", 1, {"--silent"}, false,
+        {"phone silent (3)", TPhoneFamily::SiemensAt, {"--silent"}, false,
          "Can not connect to phone (or phone not responding) on serial port COM1, phone error code No link",
          "Can not connect to phone (or phone not responding) on serial port COM1, phone error code No link"},
-        {"a phone type without protocol (25)", 2, {}, false,
+        {"a phone without a family (25)", std::nullopt, {}, false,
          "Can not send (error code 25) SMS message to phone on serial port COM1, phone error code ", ""},
     };
 }
@@ -120,7 +120,7 @@ TEST_F(SendPageTest, EveryPhoneAnswerGivesItsPageReportAndCount)
         App().ProgramDir = home.Path();
         std::filesystem::create_directory(home.Path() + "dev");
         TPhoneSimProcess sim(home.Path() + "dev/COM1", c.SimOptions);
-        TPhone phone(c.PhoneType, SilentLimits());
+        TPhone phone(c.Family, SilentLimits());
         phone.Smsc = "+79168999100";
         ASSERT_TRUE(phone.OpenPort("COM1"));
         TRouteTable::At(1).PhonePrefix = "7";

@@ -211,7 +211,7 @@ TEST_F(WebMainTest, StateTabShowsTheInterfacesWhenActivated)
 TEST_F(WebMainTest, StateTabShowsTheRoutes)
 {
     const QColor red(255, 0, 0);
-    TPhone connected(1), unplugged(1);
+    TPhone connected(TPhoneFamily::SiemensAt), unplugged(TPhoneFamily::SiemensAt);
     connected.Connected.store(true);
     connected.PortNumber.Set("1");
     unplugged.PortNumber.Set("3");

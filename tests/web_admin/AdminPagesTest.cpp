@@ -158,8 +158,8 @@ protected:
     TEventLog Log;
     TSnppServer Snpp;
     std::unique_ptr<TRestarter> Restarter;
-    std::array<std::unique_ptr<TPhone>, 3> Phones = {std::make_unique<TPhone>(0), std::make_unique<TPhone>(1),
-                                                        std::make_unique<TPhone>(5)};
+    std::array<std::unique_ptr<TPhone>, 3> Phones = {std::make_unique<TPhone>(TPhoneFamily::NokiaFrames), std::make_unique<TPhone>(TPhoneFamily::SiemensAt),
+                                                        std::make_unique<TPhone>(std::nullopt)};
     std::unique_ptr<THttpServer> Site;
 };
 
