@@ -18,8 +18,12 @@ void TickOneSecond()
 
 void DispatchMainMessage(THost& Host, const TMainMessage& Message)
 {
-    if (Message.Msg == MsgTrayState)
-        Host.SetTrayState(Message.Param);
-    else if (Message.Msg == MsgRestartInPlace)
+    switch (Message.Type) {
+    case TMainMessage::Kind::TrayPicture:
+        Host.SetTrayState(Message.Picture);
+        return;
+    case TMainMessage::Kind::RestartInPlace:
         RestartInPlace();
+        return;
+    }
 }

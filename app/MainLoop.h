@@ -10,6 +10,5 @@ inline constexpr int TickIntervalMs = 1000;
 // StatNotSent, StatHttpRequests, StatSnppRequests, StatReceived.
 void TickOneSecond();
 
-// Handles one message taken from the main thread's queue: $0401 sets the tray picture,
-// $0402 runs RestartInPlace. Any other number is ignored.
+// Handles one message taken from the main thread's queue.
 void DispatchMainMessage(THost& Host, const TMainMessage& Message);

@@ -17,7 +17,7 @@ int TRestarter::Request() const
 {
     const int error = CheckExecutable(Executable);
     if (error == 0)
-        PostMainMessage(MsgRestartInPlace, 0);
+        PostRestartInPlace();
     return error;
 }
 

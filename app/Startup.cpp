@@ -24,15 +24,13 @@
 
 namespace {
 
-constexpr int TrayMain = 0;
-constexpr int TrayServerError = 4;
 constexpr const char* ConfigFileName = "qarn.cfg";
 constexpr const char* LogFileStem = "qarn";
 
 // Steps 1 to 5 come before the error trap. ConfigLock and the five counters are members of
 // App, made with it in the order StatSent, StatNotSent, StatHttpRequests, StatSnppRequests,
 // StatReceived.
-void PostStartTrayState() { PostMainMessage(MsgTrayState, TrayMain); }
+void PostStartTrayState() { PostTrayPicture(TTrayPicture::Main); }
 
 void SetStartTime()
 {
@@ -108,7 +106,7 @@ TPageHandlers PageHandlers()
 
 void Fail(THost& Host, const std::string& Message)
 {
-    PostMainMessage(MsgTrayState, TrayServerError);
+    PostTrayPicture(TTrayPicture::ServerError);
     ReportEvent(KindError, "Program failed: " + Message);
     Host.ShowFatalError(Message);
 }

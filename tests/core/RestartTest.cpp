@@ -83,7 +83,7 @@ TEST(Restart, RequestPostsQuitOnlyWhenTheExecutableCanBeRun)
     EXPECT_EQ(RequestRestart(), "Server restarting...");
     const auto message = MainMessages().Take(0);
     ASSERT_TRUE(message);
-    EXPECT_EQ(message->Msg, 0x0402);
+    EXPECT_EQ(message->Type, TMainMessage::Kind::RestartInPlace);
     app.Restarter = nullptr;
 }
 

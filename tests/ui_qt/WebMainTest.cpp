@@ -38,7 +38,7 @@ namespace {
 class TTestHost : public THost {
 public:
     void RunMainLoop() override {}
-    void SetTrayState(int) override {}
+    void SetTrayState(TTrayPicture) override {}
     void ShowFatalError(const std::string&) override {}
     void Exit() override { ++Exits; }
     int Exits = 0;
@@ -272,16 +272,20 @@ TEST_F(WebMainTest, RightClickInsideTheWindowOpensTheTrayMenu)
 TEST_F(WebMainTest, TrayPictureFollowsTheState)
 {
     const struct {
-        int State;
+        TTrayPicture Picture;
         const char* Name;
-    } cases[] = {{0, "main"}, {1, "phoneon"}, {2, "request"}, {3, "reqphon"}, {4, "srverror"}, {5, "main"}, {-1, "main"}};
+    } cases[] = {{TTrayPicture::Main, "main"},
+                 {TTrayPicture::PhoneOn, "phoneon"},
+                 {TTrayPicture::Request, "request"},
+                 {TTrayPicture::RequestPhone, "reqphon"},
+                 {TTrayPicture::ServerError, "srverror"}};
     for (const auto& c : cases) {
-        Window->SetTrayState(c.State);
-        EXPECT_EQ(Window->TrayState(), c.State);
-        EXPECT_STREQ(TrayPictureName(c.State), c.Name) << c.State;
+        Window->SetTrayState(c.Picture);
+        EXPECT_EQ(Window->TrayState(), c.Picture);
+        EXPECT_STREQ(TrayPictureName(c.Picture), c.Name);
         const QImage picture = Window->TrayIcon->icon().pixmap(16, 16).toImage();
-        EXPECT_EQ(picture.pixelColor(8, 1), TrayPictureColor(c.State)) << c.Name;
+        EXPECT_EQ(picture.pixelColor(8, 1), TrayPictureColor(c.Picture)) << c.Name;
     }
-    EXPECT_NE(TrayPictureColor(0), TrayPictureColor(1));
-    EXPECT_NE(TrayPictureColor(1), TrayPictureColor(4));
+    EXPECT_NE(TrayPictureColor(TTrayPicture::Main), TrayPictureColor(TTrayPicture::PhoneOn));
+    EXPECT_NE(TrayPictureColor(TTrayPicture::PhoneOn), TrayPictureColor(TTrayPicture::ServerError));
 }

@@ -225,7 +225,7 @@ TEST_F(AdminPages, GoodSaveRestarts)
     EXPECT_EQ(Exchange(Post(Credentials, FormBody("5000"))), Html(Filled("setupok", {"Server restarting..."})));
     const std::optional<TMainMessage> message = PostedMessage();
     ASSERT_TRUE(message);
-    EXPECT_EQ(message->Msg, MsgRestartInPlace);
+    EXPECT_EQ(message->Type, TMainMessage::Kind::RestartInPlace);
     const std::pair<const char*, const char*> stored[] = {
         {"admPsw", "kept"},          {"HttpPort", "8080"},    {"SnppEn", "F"},
         {"GsmPhoneType1", "0"},      {"GsmPhoneType2", "1"},  {"GsmPortStr2", "COM2 \"x\"<y>"},
