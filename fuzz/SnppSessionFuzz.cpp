@@ -15,10 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         return 0;
     const uint8_t answers = Data[0];
     TSnppSession session("Qarn 1.0.0.1 - SNPP to SMS gateway ", [answers](TSnppQuery& Query) {
-        // Two bits per operation: results 0, 1, 2 and an unknown 3.
-        Query.Result = (answers >> (2 * (static_cast<int>(Query.Operation) % 4))) & 3;
+        // Two bits per operation pick its answer.
+        constexpr TSnppAnswer Picked[] = {TSnppAnswer::Accepted, TSnppAnswer::Refused, TSnppAnswer::Failed,
+                                          TSnppAnswer::Failed};
+        Query.Result = Picked[(answers >> (2 * (static_cast<int>(Query.Operation) % 4))) & 3];
         if (Query.Operation == TSnppOperation::Connect)
-            Query.Result = 0;
+            Query.Result = TSnppAnswer::Accepted;
     }, "127.0.0.1");
     session.Start();
     const std::string_view input(reinterpret_cast<const char*>(Data) + 1, Size - 1);

@@ -31,9 +31,9 @@ public:
     void Answer(TSnppQuery& Query);
 
 private:
-    int32_t Login(const TSnppQuery& Query) const;
-    int32_t CheckPager(const TSnppQuery& Query) const;
-    int32_t Send(const TSnppQuery& Query);
+    TSnppAnswer Login(const TSnppQuery& Query) const;
+    TSnppAnswer CheckPager(const TSnppQuery& Query) const;
+    TSnppAnswer Send(const TSnppQuery& Query);
     std::optional<TSnppRoute> RouteFor(const std::string& Number) const;
 
     const TSnppCounters Counters;

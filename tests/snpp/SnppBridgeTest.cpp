@@ -10,10 +10,10 @@
 
 namespace {
 
-int32_t Ask(TSnppBridge& Bridge, TSnppOperation Operation, TSnppQuery Query = {})
+TSnppAnswer Ask(TSnppBridge& Bridge, TSnppOperation Operation, TSnppQuery Query = {})
 {
     Query.Operation = Operation;
-    Query.Result = 0;
+    Query.Result = TSnppAnswer::Accepted;
     Bridge.Answer(Query);
     return Query.Result;
 }
@@ -113,19 +113,19 @@ TEST(SnppBridge, AnswersEveryOperation)
         const char* Name;
         TSnppOperation Operation;
         TSnppQuery Query;
-        int32_t Result;
+        TSnppAnswer Result;
     } rows[] = {
-        {"every client is greeted", TSnppOperation::Connect, {}, 0},
-        {"administrator login", TSnppOperation::Login, Logi("admin qom"), 0},
-        {"password in another case", TSnppOperation::Login, Logi("admin Qom"), 1},
-        {"login without password", TSnppOperation::Login, Logi("admin"), 1},
-        {"number with a route", TSnppOperation::CheckPager, Page("79021234567"), 0},
-        {"plus sign", TSnppOperation::CheckPager, Page("+79021234567"), 0},
-        {"number without a route", TSnppOperation::CheckPager, Page("89021234567"), 1},
-        {"trailing space", TSnppOperation::CheckPager, Page("79021234567 "), 1},
-        {"hexadecimal", TSnppOperation::CheckPager, Page("0x7F"), 1},
-        {"activate", TSnppOperation::Activate, {}, 0},
-        {"deactivate", TSnppOperation::Deactivate, {}, 0},
+        {"every client is greeted", TSnppOperation::Connect, {}, TSnppAnswer::Accepted},
+        {"administrator login", TSnppOperation::Login, Logi("admin qom"), TSnppAnswer::Accepted},
+        {"password in another case", TSnppOperation::Login, Logi("admin Qom"), TSnppAnswer::Refused},
+        {"login without password", TSnppOperation::Login, Logi("admin"), TSnppAnswer::Refused},
+        {"number with a route", TSnppOperation::CheckPager, Page("79021234567"), TSnppAnswer::Accepted},
+        {"plus sign", TSnppOperation::CheckPager, Page("+79021234567"), TSnppAnswer::Accepted},
+        {"number without a route", TSnppOperation::CheckPager, Page("89021234567"), TSnppAnswer::Refused},
+        {"trailing space", TSnppOperation::CheckPager, Page("79021234567 "), TSnppAnswer::Refused},
+        {"hexadecimal", TSnppOperation::CheckPager, Page("0x7F"), TSnppAnswer::Refused},
+        {"activate", TSnppOperation::Activate, {}, TSnppAnswer::Accepted},
+        {"deactivate", TSnppOperation::Deactivate, {}, TSnppAnswer::Accepted},
     };
     for (const TRow& row : rows)
         EXPECT_EQ(Ask(bridge, row.Operation, row.Query), row.Result) << row.Name;
@@ -137,8 +137,8 @@ TEST(SnppBridge, AnswersEveryOperation)
 TEST(SnppBridge, HexadecimalIdsNeverReachARouteOfPrefixZero)
 {
     TBridgedRoute bridged("0");
-    EXPECT_EQ(Ask(bridged.Bridge, TSnppOperation::CheckPager, Page("0x1F")), 1);
-    EXPECT_EQ(Ask(bridged.Bridge, TSnppOperation::CheckPager, Page("01")), 0);
+    EXPECT_EQ(Ask(bridged.Bridge, TSnppOperation::CheckPager, Page("0x1F")), TSnppAnswer::Refused);
+    EXPECT_EQ(Ask(bridged.Bridge, TSnppOperation::CheckPager, Page("01")), TSnppAnswer::Accepted);
 }
 
 TEST(SnppBridge, SendsThroughTheRouteAndCounts)
@@ -147,10 +147,10 @@ TEST(SnppBridge, SendsThroughTheRouteAndCounts)
     TFakeRoute& route = bridged.Route;
     TSnppBridge& bridge = bridged.Bridge;
 
-    EXPECT_EQ(Ask(bridge, TSnppOperation::Send, Page("+7902", "Hello")), 0);
+    EXPECT_EQ(Ask(bridge, TSnppOperation::Send, Page("+7902", "Hello")), TSnppAnswer::Accepted);
     route.Sends = false;
-    EXPECT_EQ(Ask(bridge, TSnppOperation::Send, Page("7910", "again")), 2);
-    EXPECT_EQ(Ask(bridge, TSnppOperation::Send, Page("8910", "nowhere")), 2) << "no route: not sent";
+    EXPECT_EQ(Ask(bridge, TSnppOperation::Send, Page("7910", "again")), TSnppAnswer::Failed);
+    EXPECT_EQ(Ask(bridge, TSnppOperation::Send, Page("8910", "nowhere")), TSnppAnswer::Failed) << "no route: not sent";
 
     ASSERT_EQ(route.Sent.size(), 2u);
     EXPECT_EQ(route.Sent[0], std::make_pair(std::string("+7902"), std::string("Hello")));
@@ -163,7 +163,7 @@ TEST(SnppBridge, WithoutRoutesNoNumberIsServed)
 {
     TSnppCounts counts;
     TSnppBridge bridge(counts.Counters(), {"admin", "qom"}, nullptr);
-    EXPECT_EQ(Ask(bridge, TSnppOperation::CheckPager, Page("79021234567")), 1);
-    EXPECT_EQ(Ask(bridge, TSnppOperation::Send, Page("79021234567", "x")), 2);
+    EXPECT_EQ(Ask(bridge, TSnppOperation::CheckPager, Page("79021234567")), TSnppAnswer::Refused);
+    EXPECT_EQ(Ask(bridge, TSnppOperation::Send, Page("79021234567", "x")), TSnppAnswer::Failed);
     EXPECT_EQ(counts.NotSent.TotalCount(), 0);
 }
