@@ -35,25 +35,16 @@ private:
     bool Connect()
     {
         const int64_t start = NowMs();
-        switch (Phone.ConnectPhone()) {
-        case TPhoneResult::Busy:
+        const TPhoneResult result = Phone.ConnectPhone();
+        if (result == TPhoneResult::Busy) {
             Thread.Wait(Thread.Times.SiemensBusyWaitMs);
             return false;
-        case TPhoneResult::NoLink:
+        }
+        if (result == TPhoneResult::NoLink) {
             ReportEvent(KindAtPhoneProblem, P + " can not connect to phone");
             if (NowMs() - start < Thread.Times.SiemensQuickFailMs)
                 Thread.Wait(Thread.Times.SiemensIdleWaitMs);
             return false;
-        case TPhoneResult::Ok:
-        case TPhoneResult::PhoneError: // some of the commands were answered
-        case TPhoneResult::Timeout:
-        case TPhoneResult::InvalidLocation:
-        case TPhoneResult::EmptyLocation:
-        case TPhoneResult::SubmitFailed:
-        case TPhoneResult::TooLong:
-        case TPhoneResult::BadReply:
-        case TPhoneResult::NotSupported:
-            break;
         }
         ReportEvent(KindPhoneOk, P + " connect to phone " + Phone.Model.Get());
         return true;
@@ -74,26 +65,17 @@ private:
         if (!Thread.Wait(Thread.Times.SiemensReadWaitMs))
             return false;
         int32_t location = 0;
-        switch (Phone.ReadMessage(location, Message)) {
-        case TPhoneResult::Ok:
+        const TPhoneResult result = Phone.ReadMessage(location, Message);
+        if (result == TPhoneResult::Ok) {
             Received(location);
             return true;
-        case TPhoneResult::Timeout:
-        case TPhoneResult::EmptyLocation:
-        case TPhoneResult::Busy:
-            return true;
-        case TPhoneResult::NoLink:
-            ReportEvent(KindAtPhoneProblem, P + " can not connect to phone");
-            return false;
-        case TPhoneResult::InvalidLocation:
-        case TPhoneResult::SubmitFailed:
-        case TPhoneResult::TooLong:
-        case TPhoneResult::BadReply:
-        case TPhoneResult::PhoneError:
-        case TPhoneResult::NotSupported:
-            break;
         }
-        ReportEvent(KindAtPhoneProblem, P + "error reading SMS message");
+        if (result == TPhoneResult::Timeout || result == TPhoneResult::EmptyLocation || result == TPhoneResult::Busy)
+            return true;
+        if (result == TPhoneResult::NoLink)
+            ReportEvent(KindAtPhoneProblem, P + " can not connect to phone");
+        else
+            ReportEvent(KindAtPhoneProblem, P + "error reading SMS message");
         return false;
     }
 
@@ -107,26 +89,14 @@ private:
         if (!Thread.Wait(Thread.Times.SiemensDeleteWaitMs))
             return;
         const std::string about = std::to_string(Location) + " from " + Message.Sender;
-        switch (Phone.DeleteMessage(Location)) {
-        case TPhoneResult::Ok:
+        // Anything else (Busy: a send holds the phone) leaves the message to be read again later.
+        const TPhoneResult result = Phone.DeleteMessage(Location);
+        if (result == TPhoneResult::Ok)
             ReportEvent(KindPhoneOk, P + "delete SMS message " + about);
-            return;
-        case TPhoneResult::NoLink:
+        else if (result == TPhoneResult::NoLink)
             ReportEvent(KindAtPhoneProblem, P + " can not connect to phone");
-            return;
-        case TPhoneResult::PhoneError:
+        else if (result == TPhoneResult::PhoneError)
             ReportEvent(KindAtPhoneProblem, P + "error deleting SMS message " + about);
-            return;
-        case TPhoneResult::Busy: // a send holds the phone; the message is read again later
-        case TPhoneResult::Timeout:
-        case TPhoneResult::InvalidLocation:
-        case TPhoneResult::EmptyLocation:
-        case TPhoneResult::SubmitFailed:
-        case TPhoneResult::TooLong:
-        case TPhoneResult::BadReply:
-        case TPhoneResult::NotSupported:
-            return;
-        }
     }
 
     // "read SMS message 3 from +12345678901: hello", by the kind of header.

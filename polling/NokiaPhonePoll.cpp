@@ -51,29 +51,16 @@ private:
     void Scan(int32_t Locations, int32_t Remaining)
     {
         for (int32_t location = 1; Remaining > 0 && location <= Locations && !Thread.Terminated(); ++location) {
-            switch (Phone.ReadMessage(location, Message)) {
-            case TPhoneResult::Ok:
-                if (SaveReceivedMessage(Message)) {
-                    App().StatReceived.Increment();
-                    ReportEvent(KindPhoneOk, P + "read SMS message from " + About());
-                    Delete(location);
-                    --Remaining;
-                }
-                break;
-            case TPhoneResult::Timeout:
+            const TPhoneResult result = Phone.ReadMessage(location, Message);
+            if (result == TPhoneResult::Timeout)
                 return;
-            case TPhoneResult::EmptyLocation:
-                break;
-            case TPhoneResult::NoLink:
-            case TPhoneResult::InvalidLocation:
-            case TPhoneResult::SubmitFailed:
-            case TPhoneResult::TooLong:
-            case TPhoneResult::BadReply:
-            case TPhoneResult::Busy:
-            case TPhoneResult::PhoneError:
-            case TPhoneResult::NotSupported:
+            if (result == TPhoneResult::Ok && SaveReceivedMessage(Message)) {
+                App().StatReceived.Increment();
+                ReportEvent(KindPhoneOk, P + "read SMS message from " + About());
+                Delete(location);
+                --Remaining;
+            } else if (result != TPhoneResult::Ok && result != TPhoneResult::EmptyLocation) {
                 ReportEvent(KindPhoneFailure, P + "error reading SMS message");
-                break;
             }
             if (Remaining > 0 && location < Locations)
                 SleepMs(Thread.Times.NokiaLocationPauseMs);

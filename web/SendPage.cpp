@@ -70,34 +70,23 @@ TOutcome SendThrough(TRoute& Route, const std::string& Number, const std::string
     const std::string port = phone.PortNumber.Get();
     const std::string text8 = WideToCp1251(sms.Text);
     const std::string via = " to phone " + Number + " via SMSC " + phone.Smsc;
-    switch (result) {
-    case TPhoneResult::Ok: {
+    if (result == TPhoneResult::Ok) {
         const std::string parts = std::to_string(sms.Parts);
         ReportEvent(KindPhoneOk, "Send SMS message from phone on serial port COM" + port + via + ": " + text8 +
                                      ", sms parts " + parts);
         return {false, "phone: " + HtmlEscape(Number) + "<br>text: " + HtmlEscape(Text) + "<br>sms parts: " + parts};
     }
-    case TPhoneResult::NoLink:
-    case TPhoneResult::Timeout: {
+    if (result == TPhoneResult::NoLink || result == TPhoneResult::Timeout) {
         const std::string cause = "Can not connect to phone (or phone not responding) on serial port COM" + port +
                                   ", phone error code " + sms.Result;
         ReportEvent(KindPhoneFailure, cause);
         return {true, HtmlEscape(cause)};
     }
-    case TPhoneResult::SubmitFailed: {
+    if (result == TPhoneResult::SubmitFailed) {
         const std::string cause = "Can not send SMS message from phone on serial port COM" + port + via +
                                   ", phone error code " + sms.Result;
         ReportEvent(KindPhoneFailure, cause);
         return {true, HtmlEscape(cause) + ", text: " + HtmlEscape(Text)};
-    }
-    case TPhoneResult::InvalidLocation:
-    case TPhoneResult::EmptyLocation:
-    case TPhoneResult::TooLong:
-    case TPhoneResult::BadReply:
-    case TPhoneResult::Busy:
-    case TPhoneResult::PhoneError:
-    case TPhoneResult::NotSupported:
-        break;
     }
     return {true, HtmlEscape("Can not send (error code " + std::to_string(static_cast<int>(result)) +
                              ") SMS message to phone on serial port COM" + port + ", phone error code " + sms.Result)};

@@ -14,6 +14,7 @@
 #include "net/TcpListener.h"
 #include "platform/Clock.h"
 #include "tests/support/RawClient.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ int FreePort()
     return ntohs(address.sin_port);
 }
 
-// A listener on a free port whose connections send "x" and then wait until Release.
+// A listener on a free port whose connections send "x" and then wait until Released.
 struct THeldListener {
     std::atomic<bool> Released{false};
     std::atomic<int> Served{0};
@@ -60,17 +61,6 @@ struct THeldListener {
     }
     ~THeldListener() { Released.store(true); }
 };
-
-bool WaitUntil(const std::function<bool()>& Condition, int TimeoutMs = 5000)
-{
-    const uint32_t start = GetTickCount();
-    while (!Condition()) {
-        if (static_cast<int>(GetTickCount() - start) > TimeoutMs)
-            return false;
-        SleepMs(2);
-    }
-    return true;
-}
 
 } // namespace
 
