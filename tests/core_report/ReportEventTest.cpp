@@ -145,15 +145,15 @@ TEST_F(ReportEventTest, WithoutATerminalOnlyTheLog)
 // returned, the sinks it replaced are never called again.
 TEST(EventSinks, ReplacedSinksGetNothingOnceTheInstallReturns)
 {
-    constexpr int Installs = 200;
+    constexpr int Installs = 100;
     std::atomic<int> retired{-1}; // sinks of this generation and older are replaced
+    std::atomic<int> reached{-1}; // the newest generation a sink was called for
     std::atomic<int> lateCalls{0};
-    std::atomic<int> calls{0};
     std::atomic<bool> stop{false};
     const auto sinksOf = [&](int Generation) {
         TEventSinks sinks;
         sinks.Show = [&, Generation](TColor, TColor, const std::string&) {
-            calls.fetch_add(1);
+            reached.store(Generation);
             if (Generation <= retired.load())
                 lateCalls.fetch_add(1);
         };
@@ -165,16 +165,20 @@ TEST(EventSinks, ReplacedSinksGetNothingOnceTheInstallReturns)
             while (!stop.load())
                 ReportEvent(KindInfo, "busy");
         });
-    for (int generation = 0; generation < Installs; ++generation) {
+    for (int generation = 0; generation < Installs && reached.load() == generation - 1; ++generation) {
         InstallEventSinks(sinksOf(generation));
         retired.store(generation - 1);
+        // Each generation is called at least once before it is replaced.
+        const int64_t start = NowMs();
+        while (reached.load() < generation && NowMs() - start < 5000)
+            std::this_thread::yield();
     }
     InstallEventSinks({});
     retired.store(Installs);
     stop.store(true);
     for (std::thread& reporter : reporters)
         reporter.join();
-    EXPECT_GT(calls.load(), 0);
+    EXPECT_EQ(reached.load(), Installs - 1) << "every generation was called";
     EXPECT_EQ(lateCalls.load(), 0);
 }
 
