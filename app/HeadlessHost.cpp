@@ -18,7 +18,8 @@ int32_t MsUntil(uint32_t Due, uint32_t Now) { return static_cast<int32_t>(Due - 
 
 } // namespace
 
-THeadlessHost::THeadlessHost(TGatewayState& State, int TimerIntervalMs) : State(State), TimerIntervalMs(TimerIntervalMs)
+THeadlessHost::THeadlessHost(TGatewayState& State, int TimerIntervalMs)
+    : State(State), TimerIntervalMs(TimerIntervalMs)
 {
     State.Terminal->SetLineObserver([this](std::string_view Line) { Echo.WriteLine(Line); });
 }

@@ -107,8 +107,9 @@ std::string RouteRows(const TSiteContext& Site)
         info[i] = PhoneInfoCell(fields);
         state[i] = PhoneStateCell(fields);
     }
-    return RouteRow(Site, "Active", active) + RouteRow(Site, "Port", port) + RouteRow(Site, "Network info", network) +
-           RouteRow(Site, "Phone info", info) + RouteRow(Site, "Phone state", state);
+    return RouteRow(Site, "Active", active) + RouteRow(Site, "Port", port) +
+           RouteRow(Site, "Network info", network) + RouteRow(Site, "Phone info", info) +
+           RouteRow(Site, "Phone state", state);
 }
 
 // Placeholder 4.

@@ -76,7 +76,8 @@ protected:
         State.WebServer = Server.get();
         State.SnppServer = Snpp.get();
         State.SnppEnabled = false;
-        Window = std::make_unique<TMainWindow>(Host, State, [this](const std::string& Target) { Opened.push_back(Target); });
+        Window = std::make_unique<TMainWindow>(Host, State,
+                                               [this](const std::string& Target) { Opened.push_back(Target); });
     }
 
     void Trigger(const char* Name)

@@ -70,7 +70,8 @@ protected:
         TestSite.Context.DataPath = Data;
         Pages() = TPageRegistry();
         RegisterWebPages({
-            .Setup = [](const TSiteContext&, THttpConnection& Client) { SendHtml(Client, "setup " + Client.GetField("p61")); },
+            .Setup = [](const TSiteContext&,
+                        THttpConnection& Client) { SendHtml(Client, "setup " + Client.GetField("p61")); },
             .Send =
                 [](const TSiteContext&, THttpConnection& Client) {
                     SendHtml(Client, FillFirstPlaceholder(Client.GetField("p1"), "sent #includevar"));

@@ -36,8 +36,9 @@ void TDesktopHost::ForwardMainMessages()
             const auto message = MainMessages().Take(ForwardWaitMs);
             if (!message)
                 continue;
-            QMetaObject::invokeMethod(MainWindow, [this, posted = *message] { DispatchMainMessage(*this, State, posted); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                MainWindow, [this, posted = *message] { DispatchMainMessage(*this, State, posted); },
+                Qt::QueuedConnection);
         }
     }).detach();
 }

@@ -100,7 +100,8 @@ void OpenWithDesktop(const std::string& Target)
     QProcess::startDetached("xdg-open", {QString::fromStdString(Target)});
 }
 
-TMainWindow::TMainWindow(THost& Host, TGatewayState& State, TOpener Open) : Host(Host), State(State), Open(std::move(Open))
+TMainWindow::TMainWindow(THost& Host, TGatewayState& State, TOpener Open)
+    : Host(Host), State(State), Open(std::move(Open))
 {
     setObjectName("fmWebMain");
     setWindowTitle(Caption);
