@@ -1,7 +1,7 @@
 #include "phone/PhoneState.h"
 
-#include "app/GatewayState.h"
 #include "phone/PortString.h"
+#include "phone/SerialErrors.h"
 
 TCustomGSMPhone::TCustomGSMPhone(int32_t Type) : PhoneType(Type) {}
 
@@ -10,7 +10,7 @@ TCustomGSMPhone::~TCustomGSMPhone()
     ClosePort();
 }
 
-bool TCustomGSMPhone::OpenPort(const std::string& PortString)
+bool TCustomGSMPhone::OpenPort(const std::string& DevDir, const std::string& PortString)
 {
     std::string settings = PortString;
     const std::string number = PortNumberOf(settings);
@@ -19,7 +19,7 @@ bool TCustomGSMPhone::OpenPort(const std::string& PortString)
     PortSettings.Set(settings);
     PortNumber.Set(number);
 
-    if (const int error = Port.Open(ResolveComPort(App().ProgramDir + "dev/", number))) {
+    if (const int error = Port.Open(ResolveComPort(DevDir, number))) {
         LastError.Set(SerialErrorText(TSerialError::Open, error));
         Connected.store(false);
         return false;
