@@ -2,6 +2,7 @@
 
 #include "app/GatewayState.h"
 #include "app/EndProcess.h"
+#include "app/EventSinks.h"
 #include "app/HeadlessHost.h"
 #include "app/MainMessages.h"
 #include "app/ProgramDir.h"
@@ -33,16 +34,20 @@ void HandleSignal(THost& Host, TProcessSignal Signal)
 
 void RunGateway(const TCommandLine& Line, const std::string& ProgramName, const THostFactory& MakeHost)
 {
-    TGatewayState& app = App();
+    // The gateway's one state; never destroyed: connection and check threads still use it
+    // while the process ends.
+    auto& state = *new TGatewayState;
     const std::string executable = ExecutablePath();
-    app.Restarter = new TRestarter(executable, RestartArguments(ProgramName, Line));
-    app.Terminal = new TTerminal;
-    THost* host = MakeHost ? MakeHost(*app.Terminal) : new THeadlessHost(*app.Terminal);
+    state.Restarter = new TRestarter(executable, RestartArguments(ProgramName, Line));
+    state.Terminal = new TTerminal;
+    // Before any other thread runs, so every event from here on has somewhere to go.
+    InstallEventSinks(GatewayEventSinks(state));
+    THost* host = MakeHost ? MakeHost(state) : new THeadlessHost(state);
     WatchProcessSignals([host](TProcessSignal Signal) { HandleSignal(*host, Signal); });
 
     if (Line.Restarted)
         SleepMs(RestartWaitMs);
-    if (!RunStartup(*host, ProgramDirOf(Line.Home, executable, CurrentDirectory())))
+    if (!RunStartup(*host, state, ProgramDirOf(Line.Home, executable, CurrentDirectory())))
         EndProcess(1);
     host->RunMainLoop();
     EndProcess(0);

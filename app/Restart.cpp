@@ -1,6 +1,5 @@
 #include "app/Restart.h"
 
-#include "app/GatewayState.h"
 #include "app/EndProcess.h"
 #include "app/MainMessages.h"
 #include "events/ReportEvent.h"
@@ -50,10 +49,10 @@ int TRestarter::Quit() const
 
 void TRestarter::SetSendingProbe(std::function<bool()> Probe) { Sending = std::move(Probe); }
 
-std::string RequestRestart() { return TRestarter::ResultText(App().Restarter->Request()); }
+std::string RequestRestart(const TRestarter& Restarter) { return TRestarter::ResultText(Restarter.Request()); }
 
-void RestartInPlace()
+void RestartInPlace(const TRestarter& Restarter)
 {
-    const int error = App().Restarter->Quit();
+    const int error = Restarter.Quit();
     ReportEvent(KindError, TRestarter::ResultText(error));
 }

@@ -17,6 +17,8 @@ public:
     // Sends the file at FileName in 8192-byte pieces; a file that cannot be opened sends nothing.
     bool SendFile(const std::string& FileName);
 
+    const THttpServer& Server;
+
 private:
     friend class THttpServer;
     THttpConnection(const THttpServer& Server, TTcpConnection& Connection);
@@ -25,6 +27,5 @@ private:
     bool Serve();
     void CallHandler(THttpMethod Dispatch);
 
-    const THttpServer& Server;
     TTcpConnection& Connection;
 };

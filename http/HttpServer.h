@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <string>
 
 #include "net/TcpListener.h"
 
@@ -34,6 +35,7 @@ public:
 
     // Set before StartServer.
     int Port = 80;
+    std::string ServerName; // the Server field of every reply: "Qarn Server 1.0.0.1"
     THttpHandler OnGet;  // GET without a query
     THttpHandler OnPost; // POST, and GET with a query
     THttpHandler OnHead;

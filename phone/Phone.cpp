@@ -1,7 +1,7 @@
 #include "phone/Phone.h"
 
-#include "app/GatewayState.h"
 #include "phone/PortString.h"
+#include "phone/SerialErrors.h"
 #include "phone/at/AtProtocol.h"
 #include "phone/nokia/NokiaProtocol.h"
 
@@ -41,7 +41,7 @@ void TPhone::Execute()
         Protocol->RunWorker();
 }
 
-bool TPhone::OpenPort(const std::string& PortString)
+bool TPhone::OpenPort(const std::string& DevDir, const std::string& PortString)
 {
     std::string settings = PortString;
     const std::string number = PortNumberOf(settings);
@@ -50,7 +50,7 @@ bool TPhone::OpenPort(const std::string& PortString)
     PortSettings.Set(settings);
     PortNumber.Set(number);
 
-    if (const int error = Port.Open(ResolveComPort(App().ProgramDir + "dev/", number))) {
+    if (const int error = Port.Open(ResolveComPort(DevDir, number))) {
         LastError.Set(SerialErrorText(TSerialError::Open, error));
         Connected.store(false);
         return false;

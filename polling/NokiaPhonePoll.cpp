@@ -1,4 +1,3 @@
-#include "app/GatewayState.h"
 #include "events/ReportEvent.h"
 #include "phone/Phone.h"
 #include "sms/SmsMessage.h"
@@ -6,7 +5,6 @@
 #include "text/Cp1251.h"
 #include "polling/PhonePoller.h"
 #include "polling/PollBase.h"
-#include "polling/ReceivedMessageFiles.h"
 #include "routing/RouteTable.h"
 
 namespace {
@@ -54,8 +52,7 @@ private:
             const TPhoneResult result = Phone.ReadMessage(location, Message);
             if (result == TPhoneResult::Timeout)
                 return;
-            if (result == TPhoneResult::Ok && SaveReceivedMessage(Message)) {
-                App().StatReceived.Increment();
+            if (result == TPhoneResult::Ok && SaveMessage()) {
                 ReportEvent(KindPhoneOk, P + "read SMS message from " + About());
                 Delete(location);
                 --Remaining;

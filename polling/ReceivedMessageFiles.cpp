@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/GatewayState.h"
 #include "events/ReportEvent.h"
 #include "sms/SmsPdu.h"
 #include "sms/SmsMessage.h"
@@ -123,10 +122,4 @@ bool TReceivedMessageFiles::Write(const std::string& Dir, const std::string& Tex
     if (done)
         InSmsCounter = counter;
     return done;
-}
-
-bool SaveReceivedMessage(const TSmsMessage& Message)
-{
-    static auto* files = new TReceivedMessageFiles;
-    return files->Save(App().MsgPath, Message);
 }

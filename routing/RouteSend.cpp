@@ -8,12 +8,18 @@ namespace {
 
 class TBusyNotice {
 public:
-    explicit TBusyNotice(const TSendObserver& Observer) : Observer(Observer) { Observer(true); }
-    ~TBusyNotice() { Observer(false); }
+    explicit TBusyNotice(const TSendObserver& Observer) : Observer(Observer) { Tell(true); }
+    ~TBusyNotice() { Tell(false); }
     TBusyNotice(const TBusyNotice&) = delete;
     TBusyNotice& operator=(const TBusyNotice&) = delete;
 
 private:
+    void Tell(bool Sending) const
+    {
+        if (Observer)
+            Observer(Sending);
+    }
+
     const TSendObserver& Observer;
 };
 

@@ -10,6 +10,6 @@ struct TOutgoingText;
 using TSendObserver = std::function<void(bool Sending)>;
 
 // The one send step of every sender: holds Route's lock for the whole send, tells Observer
-// around it (inside the lock, the end however the send ends) and gives the result of the
-// route phone's SendSms. The route has its phone.
+// (unless it is empty) around it, inside the lock and however the send ends, and gives the
+// result of the route phone's SendSms. The route has its phone.
 TPhoneResult RouteSend(TRoute& Route, TOutgoingText& Text, const TSendObserver& Observer);

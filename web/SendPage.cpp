@@ -3,15 +3,16 @@
 #include <charconv>
 #include <cstdint>
 
-#include "app/GatewayState.h"
 #include "events/ReportEvent.h"
 #include "phone/Phone.h"
 #include "sms/SmsMessage.h"
 #include "http/HttpConnection.h"
 #include "events/LogFormat.h"
+#include "events/TrafficCounter.h"
 #include "text/Cp1251.h"
 #include "web/Dispatchers.h"
 #include "routing/RouteSend.h"
+#include "web/SiteContext.h"
 #include "routing/RouteTable.h"
 #include "web/Template.h"
 #include "text/HtmlEscape.h"
@@ -60,13 +61,13 @@ TOutcome Refused(const std::string& Page, const std::string& Report)
 
 // Text is UTF-8 with its suffix; the reports carry it in the 8-bit code page, the page as
 // UTF-8.
-TOutcome SendThrough(TRoute& Route, const std::string& Number, const std::string& Text, const TSendObserver& Observer)
+TOutcome SendThrough(const TSiteContext& Site, TRoute& Route, const std::string& Number, const std::string& Text)
 {
     const TPhone& phone = *Route.Phone.load();
     TOutgoingText sms;
     sms.Number = Number;
     sms.Text = DecodeFormUtf8(Text);
-    const TPhoneResult result = RouteSend(Route, sms, Observer);
+    const TPhoneResult result = RouteSend(Route, sms, Site.RouteBusy);
     const std::string port = phone.PortNumber.Get();
     const std::string text8 = WideToCp1251(sms.Text);
     const std::string via = " to phone " + Number + " via SMSC " + phone.Smsc;
@@ -92,7 +93,7 @@ TOutcome SendThrough(TRoute& Route, const std::string& Number, const std::string
                              ") SMS message to phone on serial port COM" + port + ", phone error code " + sms.Result)};
 }
 
-TOutcome Send(const THttpRequest& Request, const TSendObserver& Observer)
+TOutcome Send(const TSiteContext& Site, const THttpRequest& Request)
 {
     std::string text = Request.GetField("p2");
     if (text.empty())
@@ -116,24 +117,21 @@ TOutcome Send(const THttpRequest& Request, const TSendObserver& Observer)
         ReportEvent(KindPhoneFailure, cause + number);
         return {true, cause + HtmlEscape(number)};
     }
-    return SendThrough(TRouteTable::At(*route), number, text, Observer);
+    return SendThrough(Site, TRouteTable::At(*route), number, text);
 }
 
 } // namespace
 
-std::string SendPage(const THttpRequest& Request, const TSendObserver& Observer)
+std::string SendPage(const TSiteContext& Site, const THttpRequest& Request)
 {
-    const TOutcome outcome = Send(Request, Observer);
+    const TOutcome outcome = Send(Site, Request);
     if (outcome.Failed) {
-        std::string page = FillFirstPlaceholder(outcome.Page, LoadTemplate("senterr.htm"));
-        App().StatNotSent.Increment();
+        std::string page = FillFirstPlaceholder(outcome.Page, LoadTemplate(Site.DataPath, "senterr.htm"));
+        Site.NotSent->Increment();
         return page;
     }
-    App().StatSent.Increment();
-    return FillFirstPlaceholder(outcome.Page, LoadTemplate("sentok.htm"));
+    Site.Sent->Increment();
+    return FillFirstPlaceholder(outcome.Page, LoadTemplate(Site.DataPath, "sentok.htm"));
 }
 
-void HandleSend(THttpConnection& Client, const TSendObserver& Observer)
-{
-    SendHtml(Client, SendPage(Client, Observer));
-}
+void HandleSend(const TSiteContext& Site, THttpConnection& Client) { SendHtml(Client, SendPage(Site, Client)); }

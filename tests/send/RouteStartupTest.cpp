@@ -25,10 +25,11 @@ class RouteStartupTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        App().ProgramDir = Home.Path();
-        App().MsgPath = Home.Path();
         std::filesystem::create_directory(Home.Path() + "dev");
         Config = std::make_unique<TSettingsFile>(Home.Path() + "qarn.cfg");
+        State.ProgramDir = Home.Path();
+        State.MsgPath = Home.Path();
+        State.ConfigFile = Config.get();
     }
 
     // Threads and phones go before the simulator and the directory.
@@ -49,6 +50,7 @@ protected:
     TTempDir Home;
     std::unique_ptr<TPhoneSimProcess> Sim;
     std::unique_ptr<TSettingsFile> Config;
+    TGatewayState State;
 };
 
 TEST_F(RouteStartupTest, OpensEnabledRoutesInOrderAndChoosesOnlyConnectedOnes)
@@ -65,7 +67,7 @@ TEST_F(RouteStartupTest, OpensEnabledRoutesInOrderAndChoosesOnlyConnectedOnes)
     Set(3, "GsmSmsc", "+79168999100");
     TReportCapture reports;
 
-    StartRoutes(*Config, {}, QuickPolls());
+    StartRoutes(State, {}, QuickPolls());
 
     const std::vector<std::string> expected = {
         "Can not start GSM interface on serial port COM7",
@@ -80,7 +82,11 @@ TEST_F(RouteStartupTest, OpensEnabledRoutesInOrderAndChoosesOnlyConnectedOnes)
     EXPECT_EQ(TRouteTable::At(1).CheckThread.load(), nullptr);
     EXPECT_EQ(TRouteTable::At(2).CheckThread.load(), nullptr);
     ASSERT_NE(TRouteTable::At(3).CheckThread.load(), nullptr);
-    EXPECT_EQ(TRouteTable::At(3).CheckThread.load()->RouteNo, 3);
+    const TPollContext& polled = TRouteTable::At(3).CheckThread.load()->Context;
+    EXPECT_EQ(&polled.Route, &TRouteTable::At(3));
+    EXPECT_EQ(&polled.Received, &State.StatReceived);
+    EXPECT_EQ(polled.MsgDir, Home.Path());
+    EXPECT_EQ(&polled.Files, &State.ReceivedFiles);
     EXPECT_EQ(TRouteTable::At(3).Phone.load()->Smsc, "+79168999100");
     EXPECT_EQ(TRouteTable::At(2).PortStr, "COM2 baud=19200");
 
@@ -101,7 +107,7 @@ TEST_F(RouteStartupTest, FirstConnectedRouteWinsAndSnppSendsThroughIt)
         Set(n, "GsmPhoneType", "1");
         Set(n, "GsmPhonePrefix", "7");
     }
-    StartRoutes(*Config, {}, QuickPolls());
+    StartRoutes(State, {}, QuickPolls());
     ASSERT_EQ(SelectRoute("+79021234567"), 1);
 
     std::vector<bool> told;
@@ -124,9 +130,8 @@ TEST_F(RouteStartupTest, FirstConnectedRouteWinsAndSnppSendsThroughIt)
 TEST_F(RouteStartupTest, RestartWaitsUntilNoRouteIsSending)
 {
     TRestarter restarter("/bin/true", {"true"}, TRestartTimes{0, 5000, 5});
-    App().Restarter = &restarter;
-    StartRoutes(*Config, {}, QuickPolls());
-    App().Restarter = nullptr;
+    State.Restarter = &restarter;
+    StartRoutes(State, {}, QuickPolls());
     TPhone& phone = *TRouteTable::At(2).Phone.load();
     phone.Sending.store(true);
     std::thread sender([&phone] {
