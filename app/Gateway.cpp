@@ -1,5 +1,7 @@
 #include "app/Gateway.h"
 
+#include <system_error>
+
 #include "app/GatewayState.h"
 #include "app/EndProcess.h"
 #include "app/HeadlessHost.h"
@@ -34,15 +36,16 @@ void HandleSignal(THost& Host, TProcessSignal Signal)
 void RunGateway(const TCommandLine& Line, const std::string& ProgramName, const THostFactory& MakeHost)
 {
     TGatewayState& app = App();
-    const std::string executable = ExecutablePath();
+    const std::string executable = ExecutablePath().ValueOr("");
     app.Restarter = new TRestarter(executable, RestartArguments(ProgramName, Line));
     app.Terminal = new TTerminal;
     THost* host = MakeHost ? MakeHost(*app.Terminal) : new THeadlessHost(*app.Terminal);
-    WatchProcessSignals([host](TProcessSignal Signal) { HandleSignal(*host, Signal); });
+    if (const TStatus watching = WatchProcessSignals([host](TProcessSignal Signal) { HandleSignal(*host, Signal); }); !watching)
+        throw std::system_error(watching.Error().Code(), std::generic_category());
 
     if (Line.Restarted)
         SleepMs(RestartWaitMs);
-    if (!RunStartup(*host, ProgramDirOf(Line.Home, executable, CurrentDirectory())))
+    if (!RunStartup(*host, ProgramDirOf(Line.Home, executable, CurrentDirectory().ValueOr(""))))
         EndProcess(1);
     host->RunMainLoop();
     EndProcess(0);

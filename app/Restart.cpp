@@ -13,17 +13,17 @@ TRestarter::TRestarter(std::string Executable, std::vector<std::string> Args, TR
 {
 }
 
-int TRestarter::Request() const
+TStatus TRestarter::Request() const
 {
-    const int error = CheckExecutable(Executable);
-    if (error == 0)
+    const TStatus runnable = CheckExecutable(Executable);
+    if (runnable)
         PostMainMessage(MsgRestartInPlace, 0);
-    return error;
+    return runnable;
 }
 
-std::string TRestarter::ResultText(int Error)
+std::string TRestarter::ResultText(const TStatus& Result)
 {
-    return Error == 0 ? "Server restarting..." : "Can not restart server, error code: " + std::to_string(Error);
+    return Result ? "Server restarting..." : "Can not restart server, error code: " + std::to_string(Result.Error().Code());
 }
 
 void TRestarter::WaitUntilQuiet() const
@@ -36,13 +36,13 @@ void TRestarter::WaitUntilQuiet() const
         SleepMs(Times.QuietPollMs);
 }
 
-int TRestarter::Quit() const
+TSystemError TRestarter::Quit() const
 {
     WaitUntilQuiet();
     FlushOutput();
     // The new image opens the same ports: they must not still be marked for exclusive use.
     ReleaseSerialPortsBeforeExec();
-    const int error = ExecInPlace(Executable, Args);
+    const TSystemError error = ExecInPlace(Executable, Args);
     // Still this image, which goes on serving: its ports are its own alone again.
     ReclaimSerialPortsAfterFailedExec();
     return error;
@@ -54,6 +54,5 @@ std::string RequestRestart() { return TRestarter::ResultText(App().Restarter->Re
 
 void RestartInPlace()
 {
-    const int error = App().Restarter->Quit();
-    ReportEvent(KindError, TRestarter::ResultText(error));
+    ReportEvent(KindError, TRestarter::ResultText(App().Restarter->Quit()));
 }

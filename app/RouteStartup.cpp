@@ -1,5 +1,7 @@
 #include "app/RouteStartup.h"
 
+#include <system_error>
+
 #include "app/GatewayState.h"
 #include "events/ReportEvent.h"
 #include "app/Restart.h"
@@ -32,7 +34,8 @@ void StartCheckThread(TRoute& Route, int RouteNo, const TPollTimes& Times)
     thread->OnCheck = HandlerOf(Route.Phone.load()->PhoneType);
     thread->RouteNo = RouteNo;
     Route.CheckThread.store(thread);
-    thread->Resume();
+    if (const TStatus started = thread->Resume(); !started)
+        throw std::system_error(started.Error().Code(), std::generic_category());
 }
 
 void StartRoute(TSettingsFile& Config, int n, const TPhoneLimits& Limits, const TPollTimes& Times)

@@ -9,6 +9,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Socket.h"
+#include "tests/support/PrintResult.h"
 
 namespace {
 
@@ -35,50 +36,46 @@ int ConnectLoopback(int Port)
 
 TEST(Socket, ServesALoopbackConnection)
 {
-    const TSocket listener = CreateBoundTcpSocket(0);
+    const TSocket listener = CreateBoundTcpSocket(0).ValueOr(InvalidSocket);
     ASSERT_NE(listener, InvalidSocket);
     ASSERT_TRUE(ListenSocket(listener, 5));
     const int client = ConnectLoopback(BoundPort(listener));
-    const TSocket server = AcceptSocket(listener);
+    const TSocket server = AcceptSocket(listener).ValueOr(InvalidSocket);
     ASSERT_NE(server, InvalidSocket);
-    EXPECT_EQ(SocketPeerAddress(server), "127.0.0.1");
+    EXPECT_EQ(SocketPeerAddress(server), std::string("127.0.0.1"));
     EXPECT_TRUE(SetSocketRecvTimeout(server, 100));
     EXPECT_TRUE(SetSocketSendTimeout(server, 100));
     EXPECT_TRUE(SetSocketOobInline(server));
 
     const uint32_t start = GetTickCount();
     char buffer[8];
-    EXPECT_EQ(RecvSocket(server, buffer, sizeof buffer), -1) << "the receive time-out ends a silent wait";
+    EXPECT_EQ(RecvSocket(server, buffer, sizeof buffer), TSystemError(EAGAIN)) << "the receive time-out ends a silent wait";
     EXPECT_GE(GetTickCount() - start, 90u);
     EXPECT_FALSE(WaitSocketReadable(server, 20));
 
     ASSERT_EQ(write(client, "ping", 4), 4);
     EXPECT_TRUE(WaitSocketReadable(server, 1000));
-    EXPECT_EQ(RecvSocket(server, buffer, sizeof buffer), 4);
+    EXPECT_EQ(RecvSocket(server, buffer, sizeof buffer), 4u);
     EXPECT_TRUE(WaitSocketWritable(server, 1000));
-    EXPECT_EQ(SendSocket(server, "pong", 4), 4);
+    EXPECT_EQ(SendSocket(server, "pong", 4), 4u);
     EXPECT_EQ(read(client, buffer, sizeof buffer), 4);
     EXPECT_TRUE(ShutdownSocketSend(server));
     EXPECT_EQ(read(client, buffer, sizeof buffer), 0) << "the client sees the end of the stream";
     close(client);
-    EXPECT_EQ(RecvSocket(server, buffer, sizeof buffer), 0);
+    EXPECT_EQ(RecvSocket(server, buffer, sizeof buffer), 0u);
     CloseSocket(server);
     CloseSocket(listener);
 }
 
 TEST(Socket, APortInUseCannotBeBound)
 {
-    const TSocket first = CreateBoundTcpSocket(0);
+    const TSocket first = CreateBoundTcpSocket(0).ValueOr(InvalidSocket);
     ASSERT_NE(first, InvalidSocket);
     ASSERT_TRUE(ListenSocket(first, 5));
-    EXPECT_EQ(CreateBoundTcpSocket(BoundPort(first)), InvalidSocket);
-    EXPECT_EQ(SocketError(), EADDRINUSE);
+    EXPECT_EQ(CreateBoundTcpSocket(BoundPort(first)), TSystemError(EADDRINUSE));
     CloseSocket(first);
-    // A port out of range gives its own code, not the one a failure before it left behind.
-    for (const int port : {70000, -1}) {
-        EXPECT_EQ(CreateBoundTcpSocket(port), InvalidSocket) << port;
-        EXPECT_EQ(SocketError(), EINVAL) << port;
-    }
+    for (const int port : {70000, -1})
+        EXPECT_EQ(CreateBoundTcpSocket(port), TSystemError(EINVAL)) << port;
 }
 
 TEST(Socket, ASocketThatCannotListenIsClosed)
@@ -86,12 +83,11 @@ TEST(Socket, ASocketThatCannotListenIsClosed)
     TSocket datagram = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0); // datagram sockets cannot listen
     ASSERT_GE(datagram, 0);
     const int fd = datagram;
-    EXPECT_FALSE(ListenOrClose(datagram, 5));
-    EXPECT_EQ(SocketError(), EOPNOTSUPP);
+    EXPECT_EQ(ListenOrClose(datagram, 5), TSystemError(EOPNOTSUPP));
     EXPECT_EQ(datagram, InvalidSocket);
     EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << "the descriptor is closed";
 
-    TSocket stream = CreateBoundTcpSocket(0);
+    TSocket stream = CreateBoundTcpSocket(0).ValueOr(InvalidSocket);
     ASSERT_NE(stream, InvalidSocket);
     EXPECT_TRUE(ListenOrClose(stream, 5));
     EXPECT_NE(stream, InvalidSocket);

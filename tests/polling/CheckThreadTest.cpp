@@ -85,7 +85,7 @@ protected:
         Thread = std::make_unique<TPhonePoller>(QuickPolls());
         Thread->OnCheck = Type == 0 ? TPhonePoller::THandler(PollNokiaPhone) : TPhonePoller::THandler(PollAtPhone);
         Thread->RouteNo = 1;
-        Thread->Resume();
+        ASSERT_TRUE(Thread->Resume());
     }
 
     // Waits until the inbox is empty; meanwhile a message may only leave the phone once the
@@ -179,8 +179,8 @@ TEST_F(CheckThreadTest, NokiaFailedSaveKeepsTheMessage) { KeepsMessageUntilDirec
 TEST_F(CheckThreadTest, SiemensConnectOnAFailingPortDoesNotSpin)
 {
     Terminal = std::make_unique<TPseudoTerminal>();
-    ASSERT_EQ(Terminal->Open(), 0);
-    ASSERT_EQ(Terminal->LinkTo(Link()), 0);
+    ASSERT_TRUE(Terminal->Open());
+    ASSERT_TRUE(Terminal->LinkTo(Link()));
     Phone = std::make_unique<TPhone>(1, AnsweringLimits());
     ASSERT_TRUE(Phone->OpenPort("COM1"));
     Terminal.reset();
@@ -189,7 +189,7 @@ TEST_F(CheckThreadTest, SiemensConnectOnAFailingPortDoesNotSpin)
     Thread = std::make_unique<TPhonePoller>(QuickPolls());
     Thread->OnCheck = PollAtPhone;
     Thread->RouteNo = 1;
-    Thread->Resume();
+    ASSERT_TRUE(Thread->Resume());
 
     ASSERT_TRUE(Reports.WaitFor("COM1: can not connect to phone"));
     SleepMs(1000);
@@ -212,7 +212,7 @@ TEST_F(CheckThreadTest, SiemensWaitsWhileASendHoldsThePhone)
     Thread->OnCheck = PollAtPhone;
     Thread->RouteNo = 1;
     const int64_t cpu = ProcessCpuMs();
-    Thread->Resume();
+    ASSERT_TRUE(Thread->Resume());
     SleepMs(1000);
     EXPECT_LT(ProcessCpuMs() - cpu, 300); // a spinning retry would use the whole second
     EXPECT_TRUE(Reports.All().empty());
@@ -229,7 +229,7 @@ TEST_F(CheckThreadTest, DisabledRouteStaysIdleAndNoHandlerIdles)
     EXPECT_EQ(Stored(), 1u);
     EXPECT_TRUE(Reports.All().empty());
     Thread = std::make_unique<TPhonePoller>(QuickPolls());
-    Thread->Resume();
+    ASSERT_TRUE(Thread->Resume());
     SleepMs(50);
     EXPECT_FALSE(Thread->Finished());
 }
@@ -245,7 +245,7 @@ TEST_F(CheckThreadTest, StopEndsTheWaitsEarly)
     Thread = std::make_unique<TPhonePoller>();
     Thread->OnCheck = PollAtPhone;
     Thread->RouteNo = 1;
-    Thread->Resume();
+    ASSERT_TRUE(Thread->Resume());
     SleepMs(2500);
     const int64_t start = NowMs();
     Thread.reset();
@@ -272,7 +272,7 @@ TEST_F(CheckThreadTest, SiemensWaitsAtFullLength)
     Thread->OnCheck = PollAtPhone;
     Thread->RouteNo = 1;
     const int64_t start = NowMs();
-    Thread->Resume();
+    ASSERT_TRUE(Thread->Resume());
 
     const auto exists = [this](const char* Name) { return std::filesystem::exists(MsgDir() + Name); };
     while (!exists("insms0001.txt") && NowMs() - start < 10000)

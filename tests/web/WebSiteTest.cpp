@@ -62,7 +62,7 @@ protected:
     {
         App().VersionText = "1.2.3.4";
         App().Terminal = Terminal.get();
-        CreateDirectory(Data);
+        ASSERT_TRUE(CreateDirectory(Data));
         App().DataPath = Data;
         Pages() = TPageRegistry();
         RegisterWebPages({
@@ -118,7 +118,7 @@ protected:
 
 TEST_F(WebSite, GetServesDataFilesThenBuiltInPages)
 {
-    CreateDirectory(Data + "Docs");
+    ASSERT_TRUE(CreateDirectory(Data + "Docs"));
     WriteData("Docs/Page.TXT", "plain");
     WriteData("pic.gif", "GIF89a");
     WriteData("notes.css", "p{}");
