@@ -73,10 +73,11 @@ bool TPseudoTerminal::WaitReadable(int TimeoutMs)
     return ::poll(&entry, 1, TimeoutMs) > 0 && (entry.revents & POLLIN);
 }
 
-TSerialSettings TPseudoTerminal::LineSettings() const
+TResult<TSerialSettings> TPseudoTerminal::LineSettings() const
 {
     termios attributes{};
     // On the controlling side these calls reach the terminal side's settings.
-    tcgetattr(Master, &attributes);
+    if (tcgetattr(Master, &attributes) != 0)
+        return TSystemError::Last();
     return FromTermios(attributes);
 }

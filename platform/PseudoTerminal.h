@@ -28,7 +28,7 @@ public:
     // Waits up to TimeoutMs (negative: no limit) for a byte to read.
     bool WaitReadable(int TimeoutMs);
     // The line settings the terminal side has been given (baud, data, parity, stop, flow).
-    TSerialSettings LineSettings() const;
+    TResult<TSerialSettings> LineSettings() const;
 
 private:
     int Master = -1;

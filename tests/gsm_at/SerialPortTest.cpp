@@ -58,16 +58,16 @@ TEST_F(PhonePortTest, ModeStringAppliesToSiemensButNotNokia)
     EXPECT_TRUE(siemens.Connected.load());
     EXPECT_EQ(siemens.PortNumber.Get(), "3");
     EXPECT_EQ(siemens.PortSettings.Get(), "COM3 baud=9600 data=8 stop=2 dtr=on");
-    EXPECT_EQ(siemensLine.LineSettings().Baud, 9600);
-    EXPECT_EQ(siemensLine.LineSettings().StopBits, TStopBits::Two);
+    EXPECT_EQ(siemensLine.LineSettings().Value().Baud, 9600);
+    EXPECT_EQ(siemensLine.LineSettings().Value().StopBits, TStopBits::Two);
     siemens.ClosePort();
     EXPECT_FALSE(siemens.Connected.load());
 
     TPhone nokia(0);
     ASSERT_TRUE(nokia.OpenPort("COM3 baud=9600 data=8 stop=2 dtr=on")) << Utf8Error(nokia);
     EXPECT_EQ(nokia.PortSettings.Get(), "COM3 baud=115200 data=8 stop=1 dtr=on");
-    EXPECT_EQ(siemensLine.LineSettings().Baud, 115200);
-    EXPECT_EQ(siemensLine.LineSettings().StopBits, TStopBits::One);
+    EXPECT_EQ(siemensLine.LineSettings().Value().Baud, 115200);
+    EXPECT_EQ(siemensLine.LineSettings().Value().StopBits, TStopBits::One);
 }
 
 TEST_F(PhonePortTest, TwoDigitPortAndUnreadableModeString)
@@ -76,7 +76,7 @@ TEST_F(PhonePortTest, TwoDigitPortAndUnreadableModeString)
     TPhone phone(1);
     ASSERT_TRUE(phone.OpenPort("COM12 %% baud=fast ==,, stop=3")) << Utf8Error(phone);
     EXPECT_EQ(phone.PortNumber.Get(), "12");
-    const TSerialSettings applied = line.LineSettings();
+    const TSerialSettings applied = line.LineSettings().Value();
     EXPECT_EQ(applied.Baud, 19200);
     EXPECT_EQ(applied.DataBits, 8);
     EXPECT_EQ(applied.Parity, TParity::None);

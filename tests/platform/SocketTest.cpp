@@ -93,3 +93,19 @@ TEST(Socket, ASocketThatCannotListenIsClosed)
     EXPECT_NE(stream, InvalidSocket);
     CloseSocket(stream);
 }
+
+TEST(Socket, SendAllGivesUpOnAPeerThatStopsReading)
+{
+    const TSocket listener = CreateBoundTcpSocket(0).ValueOr(InvalidSocket);
+    ASSERT_NE(listener, InvalidSocket);
+    ASSERT_TRUE(ListenSocket(listener, 5));
+    const int client = ConnectLoopback(BoundPort(listener));
+    const TSocket server = AcceptSocket(listener).ValueOr(InvalidSocket);
+    ASSERT_NE(server, InvalidSocket);
+    ASSERT_TRUE(SetSocketSendTimeout(server, 100)); // as the servers set it: no send blocks for ever
+    const std::string bytes(64 << 20, 'x');         // more than both sides' buffers hold
+    EXPECT_EQ(SendAllOnSocket(server, bytes.data(), bytes.size(), 100), TSystemError(ETIMEDOUT));
+    close(client);
+    CloseSocket(server);
+    CloseSocket(listener);
+}
