@@ -7,6 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <string>
+#include <utility>
+
 #include "platform/Clock.h"
 #include "platform/Socket.h"
 #include "tests/support/PrintResult.h"
@@ -32,39 +35,56 @@ int ConnectLoopback(int Port)
     return s;
 }
 
+// A listener and one loopback connection to it: the test's client side and the accepted side.
+class LoopbackPair : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Listener = CreateBoundTcpSocket(0).ValueOr(InvalidSocket);
+        ASSERT_NE(Listener, InvalidSocket);
+        ASSERT_TRUE(ListenSocket(Listener, 5));
+        Client = ConnectLoopback(BoundPort(Listener));
+        Server = AcceptSocket(Listener).ValueOr(InvalidSocket);
+        ASSERT_NE(Server, InvalidSocket);
+    }
+
+    void TearDown() override
+    {
+        CloseSocket(Client);
+        CloseSocket(Server);
+        CloseSocket(Listener);
+    }
+
+    TSocket Listener = InvalidSocket;
+    int Client = -1;
+    TSocket Server = InvalidSocket;
+};
+
 } // namespace
 
-TEST(Socket, ServesALoopbackConnection)
+TEST_F(LoopbackPair, ServesALoopbackConnection)
 {
-    const TSocket listener = CreateBoundTcpSocket(0).ValueOr(InvalidSocket);
-    ASSERT_NE(listener, InvalidSocket);
-    ASSERT_TRUE(ListenSocket(listener, 5));
-    const int client = ConnectLoopback(BoundPort(listener));
-    const TSocket server = AcceptSocket(listener).ValueOr(InvalidSocket);
-    ASSERT_NE(server, InvalidSocket);
-    EXPECT_EQ(SocketPeerAddress(server), std::string("127.0.0.1"));
-    EXPECT_TRUE(SetSocketRecvTimeout(server, 100));
-    EXPECT_TRUE(SetSocketSendTimeout(server, 100));
-    EXPECT_TRUE(SetSocketOobInline(server));
+    EXPECT_EQ(SocketPeerAddress(Server), std::string("127.0.0.1"));
+    EXPECT_TRUE(SetSocketRecvTimeout(Server, 100));
+    EXPECT_TRUE(SetSocketSendTimeout(Server, 100));
+    EXPECT_TRUE(SetSocketOobInline(Server));
 
     const uint32_t start = GetTickCount();
     char buffer[8];
-    EXPECT_EQ(RecvSocket(server, buffer, sizeof buffer), TSystemError(EAGAIN)) << "the receive time-out ends a silent wait";
+    EXPECT_EQ(RecvSocket(Server, buffer, sizeof buffer), TSystemError(EAGAIN)) << "the receive time-out ends a silent wait";
     EXPECT_GE(GetTickCount() - start, 90u);
-    EXPECT_FALSE(WaitSocketReadable(server, 20));
+    EXPECT_FALSE(WaitSocketReadable(Server, 20));
 
-    ASSERT_EQ(write(client, "ping", 4), 4);
-    EXPECT_TRUE(WaitSocketReadable(server, 1000));
-    EXPECT_EQ(RecvSocket(server, buffer, sizeof buffer), 4u);
-    EXPECT_TRUE(WaitSocketWritable(server, 1000));
-    EXPECT_EQ(SendSocket(server, "pong", 4), 4u);
-    EXPECT_EQ(read(client, buffer, sizeof buffer), 4);
-    EXPECT_TRUE(ShutdownSocketSend(server));
-    EXPECT_EQ(read(client, buffer, sizeof buffer), 0) << "the client sees the end of the stream";
-    close(client);
-    EXPECT_EQ(RecvSocket(server, buffer, sizeof buffer), 0u);
-    CloseSocket(server);
-    CloseSocket(listener);
+    ASSERT_EQ(write(Client, "ping", 4), 4);
+    EXPECT_TRUE(WaitSocketReadable(Server, 1000));
+    EXPECT_EQ(RecvSocket(Server, buffer, sizeof buffer), 4u);
+    EXPECT_TRUE(WaitSocketWritable(Server, 1000));
+    EXPECT_EQ(SendSocket(Server, "pong", 4), 4u);
+    EXPECT_EQ(read(Client, buffer, sizeof buffer), 4);
+    EXPECT_TRUE(ShutdownSocketSend(Server));
+    EXPECT_EQ(read(Client, buffer, sizeof buffer), 0) << "the client sees the end of the stream";
+    close(std::exchange(Client, -1));
+    EXPECT_EQ(RecvSocket(Server, buffer, sizeof buffer), 0u);
 }
 
 TEST(Socket, APortInUseCannotBeBound)
@@ -94,18 +114,9 @@ TEST(Socket, ASocketThatCannotListenIsClosed)
     CloseSocket(stream);
 }
 
-TEST(Socket, SendAllGivesUpOnAPeerThatStopsReading)
+TEST_F(LoopbackPair, SendAllGivesUpOnAPeerThatStopsReading)
 {
-    const TSocket listener = CreateBoundTcpSocket(0).ValueOr(InvalidSocket);
-    ASSERT_NE(listener, InvalidSocket);
-    ASSERT_TRUE(ListenSocket(listener, 5));
-    const int client = ConnectLoopback(BoundPort(listener));
-    const TSocket server = AcceptSocket(listener).ValueOr(InvalidSocket);
-    ASSERT_NE(server, InvalidSocket);
-    ASSERT_TRUE(SetSocketSendTimeout(server, 100)); // as the servers set it: no send blocks for ever
+    ASSERT_TRUE(SetSocketSendTimeout(Server, 100)); // as the servers set it: no send blocks for ever
     const std::string bytes(64 << 20, 'x');         // more than both sides' buffers hold
-    EXPECT_EQ(SendAllOnSocket(server, bytes.data(), bytes.size(), 100), TSystemError(ETIMEDOUT));
-    close(client);
-    CloseSocket(server);
-    CloseSocket(listener);
+    EXPECT_EQ(SendAllOnSocket(Server, bytes.data(), bytes.size(), 100), TSystemError(ETIMEDOUT));
 }
