@@ -1,7 +1,6 @@
 #include "platform/FileSystem.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <dirent.h>
 #include <fcntl.h>

@@ -6,7 +6,8 @@
 
 #include "platform/SystemResult.h"
 
-// File-system queries and changes. Paths are Linux paths.
+// File-system queries and changes. Paths are Linux paths. The three questions below fail
+// with no error: what cannot be looked at counts as not there.
 
 bool FileExists(const std::string& Path);      // any non-directory entry
 bool DirectoryExists(const std::string& Path);
