@@ -4,6 +4,7 @@
 
 #include "app/GatewayState.h"
 #include "app/EndProcess.h"
+#include "app/EventSinks.h"
 #include "app/HeadlessHost.h"
 #include "app/MainMessages.h"
 #include "app/ProgramDir.h"
@@ -35,17 +36,21 @@ void HandleSignal(THost& Host, TProcessSignal Signal)
 
 void RunGateway(const TCommandLine& Line, const std::string& ProgramName, const THostFactory& MakeHost)
 {
-    TGatewayState& app = App();
+    // The gateway's one state; never destroyed: connection and check threads still use it
+    // while the process ends.
+    auto& state = *new TGatewayState;
     const std::string executable = ExecutablePath().ValueOr("");
-    app.Restarter = new TRestarter(executable, RestartArguments(ProgramName, Line));
-    app.Terminal = new TTerminal;
-    THost* host = MakeHost ? MakeHost(*app.Terminal) : new THeadlessHost(*app.Terminal);
+    state.Restarter = new TRestarter(executable, RestartArguments(ProgramName, Line));
+    state.Terminal = new TTerminal;
+    // Before any other thread runs, so every event from here on has somewhere to go.
+    InstallEventSinks(GatewayEventSinks(state));
+    THost* host = MakeHost ? MakeHost(state) : new THeadlessHost(state);
     if (const TStatus watching = WatchProcessSignals([host](TProcessSignal Signal) { HandleSignal(*host, Signal); }); !watching)
         throw std::system_error(watching.Error().Code(), std::generic_category());
 
     if (Line.Restarted)
         SleepMs(RestartWaitMs);
-    if (!RunStartup(*host, ProgramDirOf(Line.Home, executable, CurrentDirectory().ValueOr(""))))
+    if (!RunStartup(*host, state, ProgramDirOf(Line.Home, executable, CurrentDirectory().ValueOr(""))))
         EndProcess(1);
     host->RunMainLoop();
     EndProcess(0);

@@ -5,10 +5,10 @@
 #include "app/CommandLine.h"
 
 class THost;
-class TTerminal;
+struct TGatewayState;
 
-// Makes the host that shows the gateway around its terminal view (on the main thread).
-using THostFactory = std::function<THost*(TTerminal& Terminal)>;
+// Makes the host that shows the gateway, around State's terminal view (on the main thread).
+using THostFactory = std::function<THost*(TGatewayState& State)>;
 
 // Runs the gateway as Line asks (--home, --headless, /restart) and never returns: the process
 // ends through EndProcess, with status 1 when start-up fails. ProgramName is argv[0]. Without

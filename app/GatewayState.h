@@ -5,6 +5,7 @@
 
 #include "events/TrafficCounter.h"
 #include "platform/CriticalSection.h"
+#include "polling/ReceivedMessageFiles.h"
 
 class TSettingsFile;
 class TEventLog;
@@ -13,9 +14,11 @@ class THttpServer;
 class TSnppServer;
 class TRestarter;
 
-// Process-wide state made by start-up. Everything here is set on the main thread before the
-// threads that read it are started, and lives until the process ends; LastTickTime is the one
-// field written while other threads run.
+// The running gateway's state, one instance made by the program entry (RunGateway) and handed
+// by reference to start-up, the hosts and the window; the layers below get only the parts
+// they need, through their own contexts. Everything here is set on the main thread before
+// the threads that read it are started, and lives until the process ends; LastTickTime is
+// written while other threads run.
 struct TGatewayState {
     std::string ProgramDir; // each directory text ends with "/"
     std::string DataPath;
@@ -35,7 +38,11 @@ struct TGatewayState {
     TTrafficCounter StatSnppRequests;
     TTrafficCounter StatReceived;
 
-    TEventLog* EventLog = nullptr;
+    // The insms files of MsgPath, one name counter for every route.
+    TReceivedMessageFiles ReceivedFiles;
+
+    // Made by start-up after the terminal already shows events: the event sinks read it.
+    std::atomic<TEventLog*> EventLog{nullptr};
     TTerminal* Terminal = nullptr;
     THttpServer* WebServer = nullptr;
     TSnppServer* SnppServer = nullptr;
@@ -45,11 +52,8 @@ struct TGatewayState {
 
     TRestarter* Restarter = nullptr; // set by the program entry before start-up
 
-    // Set (and notified) once start-up has run its last step. Page handlers that read the
-    // fields written after the HTTP listener started (SnppServer, SnppEnabled, the
-    // credentials) wait for it, which also orders those writes before their reads.
+    // Set (and notified) once start-up has run its last step. Readers on other threads of
+    // the fields written after the HTTP listener started (SnppServer, SnppEnabled) wait for
+    // it, which also orders those writes before their reads.
     std::atomic<bool> StartupDone{false};
 };
-
-// The one instance; never destroyed.
-TGatewayState& App();

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "app/EndProcess.h"
+#include "app/GatewayState.h"
 #include "app/MainLoop.h"
 #include "platform/Clock.h"
 #include "text/Cp1251.h"
@@ -17,9 +18,10 @@ int32_t MsUntil(uint32_t Due, uint32_t Now) { return static_cast<int32_t>(Due - 
 
 } // namespace
 
-THeadlessHost::THeadlessHost(TTerminal& Terminal, int TimerIntervalMs) : TimerIntervalMs(TimerIntervalMs)
+THeadlessHost::THeadlessHost(TGatewayState& State, int TimerIntervalMs)
+    : State(State), TimerIntervalMs(TimerIntervalMs)
 {
-    Terminal.SetLineObserver([this](std::string_view Line) { Echo.WriteLine(Line); });
+    State.Terminal->SetLineObserver([this](std::string_view Line) { Echo.WriteLine(Line); });
 }
 
 void THeadlessHost::RunMainLoop() { Run(std::numeric_limits<int64_t>::max()); }
@@ -34,10 +36,10 @@ void THeadlessHost::Run(int64_t LimitMs)
         const int32_t wait = MsUntil(nextTick, GetTickCount());
         if (wait > 0) {
             if (const auto message = MainMessages().Take(wait))
-                DispatchMainMessage(*this, *message);
+                DispatchMainMessage(*this, State, *message);
             continue;
         }
-        TickOneSecond();
+        TickOneSecond(State);
         nextTick += static_cast<uint32_t>(TimerIntervalMs);
         // After a long stall (a restart wait, a stopped process) tick once, not in a burst.
         if (MsUntil(nextTick, GetTickCount()) < 0)

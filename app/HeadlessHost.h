@@ -5,15 +5,15 @@
 #include "app/ConsoleEcho.h"
 #include "app/Host.h"
 
-class TTerminal;
+struct TGatewayState;
 
 // The host without tray or window: every terminal-view line is echoed to standard output
 // in UTF-8, a start-up failure goes to standard error, and its own loop over the main
 // thread's queue also runs the one-second tick.
 class THeadlessHost : public THost {
 public:
-    // Echoes every line added to Terminal from now on.
-    explicit THeadlessHost(TTerminal& Terminal, int TimerIntervalMs = 1000);
+    // Echoes every line added to State's terminal from now on.
+    explicit THeadlessHost(TGatewayState& State, int TimerIntervalMs = 1000);
 
     void RunMainLoop() override;
     void SetTrayState(int State) override;
@@ -31,6 +31,7 @@ private:
     // The loop; with a limit it returns after about LimitMs.
     void Run(int64_t LimitMs);
 
+    TGatewayState& State;
     int TimerIntervalMs;
     TConsoleEcho Echo{stdout};
     std::atomic<int> LastTrayState{0};

@@ -5,21 +5,20 @@
 #include "app/Restart.h"
 #include "platform/Clock.h"
 
-void TickOneSecond()
+void TickOneSecond(TGatewayState& State)
 {
-    TGatewayState& app = App();
-    app.LastTickTime.store(NowMs());
-    app.StatSent.Tick();
-    app.StatNotSent.Tick();
-    app.StatHttpRequests.Tick();
-    app.StatSnppRequests.Tick();
-    app.StatReceived.Tick();
+    State.LastTickTime.store(NowMs());
+    State.StatSent.Tick();
+    State.StatNotSent.Tick();
+    State.StatHttpRequests.Tick();
+    State.StatSnppRequests.Tick();
+    State.StatReceived.Tick();
 }
 
-void DispatchMainMessage(THost& Host, const TMainMessage& Message)
+void DispatchMainMessage(THost& Host, TGatewayState& State, const TMainMessage& Message)
 {
     if (Message.Msg == MsgTrayState)
         Host.SetTrayState(Message.Param);
     else if (Message.Msg == MsgRestartInPlace)
-        RestartInPlace();
+        RestartInPlace(*State.Restarter);
 }

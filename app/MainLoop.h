@@ -2,14 +2,15 @@
 #include "app/MainMessages.h"
 
 class THost;
+struct TGatewayState;
 
 // Interval of the one-second tick, which hosts run on the main thread.
 inline constexpr int TickIntervalMs = 1000;
 
-// The one-second tick: LastTickTime := now, then the five counters ticked in the order StatSent,
-// StatNotSent, StatHttpRequests, StatSnppRequests, StatReceived.
-void TickOneSecond();
+// The one-second tick of State: LastTickTime := now, then the five counters ticked in the
+// order StatSent, StatNotSent, StatHttpRequests, StatSnppRequests, StatReceived.
+void TickOneSecond(TGatewayState& State);
 
 // Handles one message taken from the main thread's queue: $0401 sets the tray picture,
-// $0402 runs RestartInPlace. Any other number is ignored.
-void DispatchMainMessage(THost& Host, const TMainMessage& Message);
+// $0402 runs RestartInPlace with State's restarter. Any other number is ignored.
+void DispatchMainMessage(THost& Host, TGatewayState& State, const TMainMessage& Message);

@@ -1,6 +1,5 @@
 #include "app/Restart.h"
 
-#include "app/GatewayState.h"
 #include "app/EndProcess.h"
 #include "app/MainMessages.h"
 #include "events/ReportEvent.h"
@@ -50,9 +49,9 @@ TSystemError TRestarter::Quit() const
 
 void TRestarter::SetSendingProbe(std::function<bool()> Probe) { Sending = std::move(Probe); }
 
-std::string RequestRestart() { return TRestarter::ResultText(App().Restarter->Request()); }
+std::string RequestRestart(const TRestarter& Restarter) { return TRestarter::ResultText(Restarter.Request()); }
 
-void RestartInPlace()
+void RestartInPlace(const TRestarter& Restarter)
 {
-    ReportEvent(KindError, TRestarter::ResultText(App().Restarter->Quit()));
+    ReportEvent(KindError, TRestarter::ResultText(Restarter.Quit()));
 }

@@ -51,9 +51,9 @@ private:
     std::function<bool()> Sending;
 };
 
-// The setup page's restart: the text its page shows.
-std::string RequestRestart();
+// The setup page's restart through Restarter: the text its page shows.
+std::string RequestRestart(const TRestarter& Restarter);
 
 // Handler of $0402 on the main thread. When the new image cannot be run it reports the error
 // as kind 100 and the server keeps running.
-void RestartInPlace();
+void RestartInPlace(const TRestarter& Restarter);

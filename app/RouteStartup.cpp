@@ -15,6 +15,8 @@ namespace {
 
 constexpr int32_t NokiaType = 0;
 constexpr int32_t SiemensType = 1;
+// Under the program directory: the links dev/COM1 ... that name a route's device.
+constexpr const char* DeviceLinkDir = "dev/";
 
 TPhonePoller::THandler HandlerOf(int32_t PhoneType)
 {
@@ -28,47 +30,47 @@ TPhonePoller::THandler HandlerOf(int32_t PhoneType)
     }
 }
 
-void StartCheckThread(TRoute& Route, int RouteNo, const TPollTimes& Times)
+void StartCheckThread(TGatewayState& State, TRoute& Route, const TPollTimes& Times)
 {
-    auto* thread = new TPhonePoller(Times);
+    auto* thread = new TPhonePoller({Route, State.StatReceived, State.MsgPath, State.ReceivedFiles}, Times);
     thread->OnCheck = HandlerOf(Route.Phone.load()->PhoneType);
-    thread->RouteNo = RouteNo;
     Route.CheckThread.store(thread);
     if (const TStatus started = thread->Resume(); !started)
         throw std::system_error(started.Error().Code(), std::generic_category());
 }
 
-void StartRoute(TSettingsFile& Config, int n, const TPhoneLimits& Limits, const TPollTimes& Times)
+void StartRoute(TGatewayState& State, int n, const TPhoneLimits& Limits, const TPollTimes& Times)
 {
     using namespace Settings;
+    TSettingsFile& config = *State.ConfigFile;
     TRoute& route = Route(n);
-    const bool enabled = Config.ReadBool(RouteKey(GsmEn, n), GsmEnDefault);
-    auto* phone = new TPhone(Config.ReadInteger(RouteKey(GsmPhoneType, n), GsmPhoneTypeDefault), Limits);
-    route.PortStr = Config.ReadString(RouteKey(GsmPortStr, n), GsmPortStrDefault(n));
-    phone->Smsc = Config.ReadString(RouteKey(GsmSmsc, n), "");
-    route.PhonePrefix = Config.ReadString(RouteKey(GsmPhonePrefix, n), "");
+    const bool enabled = config.ReadBool(RouteKey(GsmEn, n), GsmEnDefault);
+    auto* phone = new TPhone(config.ReadInteger(RouteKey(GsmPhoneType, n), GsmPhoneTypeDefault), Limits);
+    route.PortStr = config.ReadString(RouteKey(GsmPortStr, n), GsmPortStrDefault(n));
+    phone->Smsc = config.ReadString(RouteKey(GsmSmsc, n), "");
+    route.PhonePrefix = config.ReadString(RouteKey(GsmPhonePrefix, n), "");
     route.Phone.store(phone);
     route.Enabled.store(enabled);
     if (!enabled) {
         ReportEvent(KindState, "GSM interface on serial port COM" + phone->PortNumber.Get() + " disabled");
         return;
     }
-    if (!phone->OpenPort(route.PortStr)) {
+    if (!phone->OpenPort(State.ProgramDir + DeviceLinkDir, route.PortStr)) {
         ReportEvent(KindError, "Can not start GSM interface on serial port COM" + phone->PortNumber.Get());
         return;
     }
     ReportEvent(KindState, "Start GSM interface on serial port COM" + phone->PortNumber.Get());
-    StartCheckThread(route, n, Times);
+    StartCheckThread(State, route, Times);
 }
 
 } // namespace
 
-void StartRoutes(TSettingsFile& Config, const TPhoneLimits& Limits, const TPollTimes& Times)
+void StartRoutes(TGatewayState& State, const TPhoneLimits& Limits, const TPollTimes& Times)
 {
     for (int n = 1; n <= RouteCount; ++n)
-        StartRoute(Config, n, Limits, Times);
-    if (App().Restarter != nullptr)
-        App().Restarter->SetSendingProbe(AnyRouteSending);
+        StartRoute(State, n, Limits, Times);
+    if (State.Restarter != nullptr)
+        State.Restarter->SetSendingProbe(AnyRouteSending);
 }
 
 TSnppRouteFinder SnppRouteFinder()

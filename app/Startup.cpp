@@ -29,72 +29,66 @@ constexpr int TrayServerError = 4;
 constexpr const char* ConfigFileName = "qarn.cfg";
 constexpr const char* LogFileStem = "qarn";
 
-// Steps 1 to 5 come before the error trap. ConfigLock and the five counters are members of
-// App, made with it in the order StatSent, StatNotSent, StatHttpRequests, StatSnppRequests,
-// StatReceived.
+// The tray picture, the start time and the version come before the error trap. ConfigLock
+// and the five counters are members of the state, made with it in the order StatSent,
+// StatNotSent, StatHttpRequests, StatSnppRequests, StatReceived.
 void PostStartTrayState() { PostMainMessage(MsgTrayState, TrayMain); }
 
-void SetStartTime()
+void SetStartTime(TGatewayState& State)
 {
-    TGatewayState& app = App();
-    app.StartTime = NowMs();
-    app.LastTickTime.store(app.StartTime);
+    State.StartTime = NowMs();
+    State.LastTickTime.store(State.StartTime);
 }
 
-void SetVersionText() { App().VersionText = QARN_VERSION_TEXT; }
+void SetVersionText(TGatewayState& State) { State.VersionText = QARN_VERSION_TEXT; }
 
-// Steps 8 onwards run inside the trap.
-void OpenProgramDir(const std::string& ProgramDir)
+// From the program directory on, the steps run inside the trap.
+void OpenProgramDir(TGatewayState& State, const std::string& ProgramDir)
 {
-    TGatewayState& app = App();
-    app.ProgramDir = ProgramDir;
-    CheckDirectory(app.ProgramDir, WithTrailingSlash(ProgramDir), ProcessTestId());
+    State.ProgramDir = ProgramDir;
+    CheckDirectory(State.ProgramDir, WithTrailingSlash(ProgramDir), ProcessTestId());
 }
 
-void OpenConfigFile()
+void OpenConfigFile(TGatewayState& State)
 {
-    TGatewayState& app = App();
-    const std::string fileName = app.ProgramDir + ConfigFileName;
-    app.ConfigFile = new TSettingsFile(fileName, "");
+    const std::string fileName = State.ProgramDir + ConfigFileName;
+    State.ConfigFile = new TSettingsFile(fileName, "");
     ReportEvent(KindInfo, "Load configuration from " + fileName);
 }
 
 // DataPath, LogPath and MsgPath, each read with its default under the program directory and
 // made usable; the program directory stands in for one that cannot be used.
-void OpenWorkDirectories()
+void OpenWorkDirectories(TGatewayState& State)
 {
-    TGatewayState& app = App();
     const std::string testId = ProcessTestId();
     const auto open = [&](std::string& Path, const char* Key, const char* Default) {
-        Path = app.ConfigFile->ReadString(Key, app.ProgramDir + Default);
-        CheckDirectory(Path, app.ProgramDir, testId);
+        Path = State.ConfigFile->ReadString(Key, State.ProgramDir + Default);
+        CheckDirectory(Path, State.ProgramDir, testId);
     };
-    open(app.DataPath, Settings::DataPath, Settings::DataPathDefault);
-    open(app.LogPath, Settings::LogPath, Settings::LogPathDefault);
-    open(app.MsgPath, Settings::MsgPath, Settings::MsgPathDefault);
+    open(State.DataPath, Settings::DataPath, Settings::DataPathDefault);
+    open(State.LogPath, Settings::LogPath, Settings::LogPathDefault);
+    open(State.MsgPath, Settings::MsgPath, Settings::MsgPathDefault);
 }
 
 // The file system of the current directory, as the process sees it.
 void CheckDiskSpace() { CheckFreeDiskSpace(FreeDiskBytes(".")); }
 
 // The first row goes to the log directly, so "Server started" is not in the terminal view.
-void OpenEventLog()
+void OpenEventLog(TGatewayState& State)
 {
-    TGatewayState& app = App();
     TEventLog* log = new TEventLog;
-    log->SetBaseName(app.LogPath + LogFileStem);
-    log->SetMaxSize(app.ConfigFile->ReadInteger(Settings::LogSize, Settings::LogSizeDefault));
-    log->SetMaxCount(app.ConfigFile->ReadInteger(Settings::LogCount, Settings::LogCountDefault));
+    log->SetBaseName(State.LogPath + LogFileStem);
+    log->SetMaxSize(State.ConfigFile->ReadInteger(Settings::LogSize, Settings::LogSizeDefault));
+    log->SetMaxCount(State.ConfigFile->ReadInteger(Settings::LogCount, Settings::LogCountDefault));
     log->AddEvent(clNavy, "Server started");
-    app.EventLog = log;
+    State.EventLog.store(log);
     ReportEvent(KindInfo, "Create log file " + log->FileName());
 }
 
-void ReadAdminCredentials()
+void ReadAdminCredentials(TGatewayState& State)
 {
-    TGatewayState& app = App();
-    app.AdminUser = app.ConfigFile->ReadString(Settings::AdmUser, Settings::AdmUserDefault);
-    app.AdminPassword = app.ConfigFile->ReadString(Settings::AdmPsw, Settings::AdmPswDefault);
+    State.AdminUser = State.ConfigFile->ReadString(Settings::AdmUser, Settings::AdmUserDefault);
+    State.AdminPassword = State.ConfigFile->ReadString(Settings::AdmPsw, Settings::AdmPswDefault);
 }
 
 TPageHandlers PageHandlers()
@@ -115,25 +109,26 @@ void Fail(THost& Host, const std::string& Message)
 
 } // namespace
 
-bool RunStartup(THost& Host, const std::string& ProgramDir)
+bool RunStartup(THost& Host, TGatewayState& State, const std::string& ProgramDir)
 {
-    PostStartTrayState();  // 1
-    SetStartTime();        // 2
-    SetVersionText();      // 3
+    PostStartTrayState();
+    SetStartTime(State);
+    SetVersionText(State);
     try {
-        RegisterWebPages(PageHandlers()); // 7
-        OpenProgramDir(ProgramDir); // 8
-        OpenConfigFile();           // 9
-        OpenWorkDirectories();      // 10
-        CheckDiskSpace();           // 11
-        OpenEventLog();             // 12
-        // 15 before the listeners: their connection threads read the credentials at once.
-        ReadAdminCredentials();     // 15
-        StartWebInterface(*App().ConfigFile); // 13
-        StartSnppInterface(App(), ReadSnppSettings(*App().ConfigFile), SnppRouteFinder()); // 14
-        StartRoutes(*App().ConfigFile); // 16
-        App().StartupDone.store(true); // 17
-        App().StartupDone.notify_all();
+        RegisterWebPages(PageHandlers());
+        OpenProgramDir(State, ProgramDir);
+        OpenConfigFile(State);
+        OpenWorkDirectories(State);
+        CheckDiskSpace();
+        OpenEventLog(State);
+        // Before the listeners: their connection threads read the credentials at once.
+        ReadAdminCredentials(State);
+        StartWebInterface(State);
+        StartSnppInterface(State, ReadSnppSettings(*State.ConfigFile), SnppRouteFinder());
+        StartRoutes(State);
+        // Last: the pages that show the servers wait for it.
+        State.StartupDone.store(true);
+        State.StartupDone.notify_all();
     } catch (const std::exception& error) {
         Fail(Host, error.what());
         return false;

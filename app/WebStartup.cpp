@@ -4,16 +4,25 @@
 #include <string>
 
 #include "app/GatewayState.h"
+#include "app/GatewayStatus.h"
+#include "app/MainMessages.h"
+#include "app/Restart.h"
+#include "events/EventLog.h"
 #include "events/ReportEvent.h"
+#include "http/HttpReply.h"
+#include "http/HttpServer.h"
 #include "storage/SettingsKeys.h"
 #include "storage/SettingsFile.h"
 #include "web/Dispatchers.h"
-#include "web/PageRegistry.h"
 
 namespace {
 
 constexpr int HttpRecvTimeoutSeconds = 60;
 constexpr int HttpSendTimeoutSeconds = 10;
+
+// Tray pictures around a send.
+constexpr int TraySending = 1;
+constexpr int TrayIdle = 0;
 
 } // namespace
 
@@ -36,18 +45,48 @@ void RegisterWebPages(const TPageHandlers& Handlers)
     pages.RegisterPage("welcome");
 }
 
-void StartWebInterface(TSettingsFile& Config)
+TSiteContext SiteContextOf(TGatewayState& State)
 {
-    // Lives until the process ends.
+    TSiteContext site;
+    site.DataPath = State.DataPath;
+    site.VersionText = State.VersionText;
+    site.Sent = &State.StatSent;
+    site.NotSent = &State.StatNotSent;
+    site.HttpRequests = &State.StatHttpRequests;
+    site.SnppRequests = &State.StatSnppRequests;
+    site.Received = &State.StatReceived;
+    site.Servers = [&State] {
+        State.StartupDone.wait(false);
+        return ServerStatus(State);
+    };
+    site.AdminUser = State.AdminUser;
+    site.AdminPassword = State.AdminPassword;
+    if (TEventLog* log = State.EventLog.load()) {
+        site.LogMaxSize = log->MaxSize();
+        site.LogMaxCount = log->MaxCount();
+    }
+    site.Settings = State.ConfigFile;
+    site.SettingsLock = &State.ConfigLock;
+    site.RequestRestart = [&State] { return RequestRestart(*State.Restarter); };
+    site.RouteBusy = [](bool Busy) { PostMainMessage(MsgTrayState, Busy ? TraySending : TrayIdle); };
+    return site;
+}
+
+void StartWebInterface(TGatewayState& State)
+{
+    TSettingsFile& config = *State.ConfigFile;
+    // Both live until the process ends.
+    const auto* site = new TSiteContext(SiteContextOf(State));
     auto* server = new THttpServer;
-    server->OnHead = HandleHead;
-    server->OnGet = HandleGet;
-    server->OnPost = HandlePost;
-    server->Port = Config.ReadInteger(Settings::HttpPort, Settings::HttpPortDefault);
-    server->SetMaxConnections(Config.ReadInteger(Settings::HttpMaxConnect, Settings::HttpMaxConnectDefault));
+    server->OnHead = [site](THttpConnection& Client) { HandleHead(*site, Client); };
+    server->OnGet = [site](THttpConnection& Client) { HandleGet(*site, Client); };
+    server->OnPost = [site](THttpConnection& Client) { HandlePost(*site, Client); };
+    server->ServerName = ServerNameOf(State.VersionText);
+    server->Port = config.ReadInteger(Settings::HttpPort, Settings::HttpPortDefault);
+    server->SetMaxConnections(config.ReadInteger(Settings::HttpMaxConnect, Settings::HttpMaxConnectDefault));
     server->SetRecvTimeout(HttpRecvTimeoutSeconds);
     server->SetSendTimeout(HttpSendTimeoutSeconds);
-    App().WebServer = server;
+    State.WebServer = server;
     const std::string port = std::to_string(server->Port);
     if (!server->StartServer())
         throw std::runtime_error("cannot start HTTP interface on port " + port);

@@ -1,20 +1,28 @@
 #pragma once
-#include "http/HttpServer.h"
+#include "web/PageRegistry.h"
+#include "web/SiteContext.h"
 
-class TSettingsFile;
+struct TGatewayState;
 
 // Handlers of the pages that answer a POST; an empty one leaves its page without handler.
 struct TPageHandlers {
-    THttpHandler Setup;
-    THttpHandler Send;
-    THttpHandler State;
+    TPageHandler Setup;
+    TPageHandler Send;
+    TPageHandler State;
 };
 
-// Start-up step 7: registers the fourteen built-in pages in their fixed order.
+// Registers the fourteen built-in pages in their fixed order.
 void RegisterWebPages(const TPageHandlers& Handlers);
 
-// Start-up step 13: creates App().WebServer with the page dispatchers, HttpPort and
-// HttpMaxConnect from Config, receive time-out 60 s and send time-out 10 s, and starts it;
-// reports "Start HTTP interface on port N" (kind 1). Throws std::runtime_error
-// "cannot start HTTP interface on port N" when the port cannot be bound.
-void StartWebInterface(TSettingsFile& Config);
+// The pages' context over State, whose directories, counters, settings file, credentials and
+// event log start-up has already made. Its server status waits until start-up is done, since
+// the SNPP server is made after the HTTP listener starts; a restart request goes to
+// State.Restarter as it is when asked; a busy route shows the "phoneon" tray picture.
+TSiteContext SiteContextOf(TGatewayState& State);
+
+// Creates State.WebServer with the page dispatchers over SiteContextOf(State), the server
+// name of State's version, HttpPort and HttpMaxConnect from its settings, receive time-out
+// 60 s and send time-out 10 s, and starts it; reports "Start HTTP interface on port N"
+// (kind 1). Throws std::runtime_error "cannot start HTTP interface on port N" when the port
+// cannot be bound.
+void StartWebInterface(TGatewayState& State);

@@ -39,7 +39,7 @@ int main(int argc, char** argv)
     case TCommand::RunGateway:
 #if QARN_WITH_QT
         if (!line.Headless && DesktopDisplayReachable())
-            RunGateway(line, argv[0], [](TTerminal& Terminal) { return new TDesktopHost(Terminal); });
+            RunGateway(line, argv[0], [](TGatewayState& State) { return new TDesktopHost(State); });
 #endif
         RunGateway(line, argv[0]);
     }

@@ -8,7 +8,6 @@
 
 #include "tests/support/PhoneSimProcess.h"
 #include "SubmitTiming.h"
-#include "app/GatewayState.h"
 #include "phone/Phone.h"
 #include "sms/SmsPdu.h"
 #include "sms/SmsMessage.h"
@@ -30,11 +29,11 @@ size_t DialogueBytes(const TSubmitPdu& Pdu, const std::string& Reference)
 void BM_AtSubmit(benchmark::State& State)
 {
     TTempDir home;
-    App().ProgramDir = home.Path();
-    std::filesystem::create_directory(home.Path() + "dev");
-    TPhoneSimProcess sim(home.Path() + "dev/COM1", {"--baud", std::to_string(Baud), "--outbox", home.Path() + "outbox.txt"});
+    const std::string devDir = home.Path() + "dev/";
+    std::filesystem::create_directory(devDir);
+    TPhoneSimProcess sim(devDir + "COM1", {"--baud", std::to_string(Baud), "--outbox", home.Path() + "outbox.txt"});
     TPhone phone(1);
-    if (!phone.OpenPort("COM1 baud=115200") || phone.ConnectPhone() != gsmOk) {
+    if (!phone.OpenPort(devDir, "COM1 baud=115200") || phone.ConnectPhone() != gsmOk) {
         State.SkipWithError("no phone");
         return;
     }

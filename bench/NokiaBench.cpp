@@ -7,7 +7,6 @@
 
 #include "tests/support/PhoneSimProcess.h"
 #include "SubmitTiming.h"
-#include "app/GatewayState.h"
 #include "phone/Phone.h"
 #include "phone/nokia/NokiaFrame.h"
 #include "phone/nokia/NokiaMessages.h"
@@ -53,12 +52,12 @@ size_t SubmitLineOctets(const TOctets& Submit)
 void BM_NokiaSubmit(benchmark::State& State)
 {
     TTempDir home;
-    App().ProgramDir = home.Path();
-    std::filesystem::create_directory(home.Path() + "dev");
-    TPhoneSimProcess sim(home.Path() + "dev/COM1",
+    const std::string devDir = home.Path() + "dev/";
+    std::filesystem::create_directory(devDir);
+    TPhoneSimProcess sim(devDir + "COM1",
                          {"--mode", "nokia", "--baud", std::to_string(Baud), "--outbox", home.Path() + "outbox.txt"});
     TPhone phone(0);
-    if (!phone.OpenPort("COM1")) {
+    if (!phone.OpenPort(devDir, "COM1")) {
         State.SkipWithError("no port");
         return;
     }

@@ -2,11 +2,8 @@
 
 #include <cstdio>
 
-#include "app/GatewayState.h"
-#include "events/EventLog.h"
 #include "platform/Clock.h"
-#include "events/Colors.h"
-#include "ui/Terminal.h"
+#include "platform/CriticalSection.h"
 
 namespace {
 
@@ -39,13 +36,28 @@ const TKindLook& LookOf(int Kind)
     return OtherKindLook;
 }
 
-// "hh:nn:ss " of the last timer tick.
-std::string TickStamp()
+// "hh:nn:ss " of the moment EpochMs.
+std::string TickStamp(int64_t EpochMs)
 {
-    const TLocalTime t = ToLocalTime(App().LastTickTime.load());
+    const TLocalTime t = ToLocalTime(EpochMs);
     char stamp[16];
     std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d ", t.Hour, t.Minute, t.Second);
     return stamp;
+}
+
+// Held while an event is delivered, so a replacement never races a delivery. Re-entrant: a
+// sink that reports an event of its own does not deadlock. Never destroyed: threads still
+// report while the process ends.
+TCriticalSection& SinksLock()
+{
+    static auto* lock = new TCriticalSection;
+    return *lock;
+}
+
+TEventSinks& Sinks()
+{
+    static auto* sinks = new TEventSinks;
+    return *sinks;
 }
 
 } // namespace
@@ -53,8 +65,16 @@ std::string TickStamp()
 void ReportEvent(int Kind, const std::string& Text)
 {
     const TKindLook& look = LookOf(Kind);
-    if (TTerminal* terminal = App().Terminal)
-        terminal->AddLine(look.Background, look.TextColor, TickStamp() + Text);
-    if (TEventLog* log = App().EventLog; log != nullptr && look.Logged)
-        log->AddEvent(look.LogColor, Text);
+    TLockGuard guard(SinksLock());
+    const TEventSinks& sinks = Sinks();
+    if (sinks.Show)
+        sinks.Show(look.Background, look.TextColor, sinks.LastTick ? TickStamp(sinks.LastTick()) + Text : Text);
+    if (sinks.Log && look.Logged)
+        sinks.Log(look.LogColor, Text);
+}
+
+void InstallEventSinks(TEventSinks Installed)
+{
+    TLockGuard guard(SinksLock());
+    Sinks() = std::move(Installed);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// An invariant a fuzz target checks in every build type: assert is compiled out where NDEBUG
-// is set, as it is in the sanitizer builds that run the targets.
+// An invariant a fuzz target checks: it names what broke and aborts, whatever the build type
+// (the project's builds keep assert as well, but a target must not depend on how it was
+// configured).
 #include <cstdio>
 #include <cstdlib>
 

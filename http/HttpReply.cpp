@@ -1,6 +1,5 @@
 #include "http/HttpReply.h"
 
-#include "app/GatewayState.h"
 #include "http/HttpWire.h"
 
 namespace {
@@ -22,7 +21,10 @@ std::string HtmlCharsetType() { return std::string(HttpWire::HtmlType) + std::st
 
 } // namespace
 
-std::string ServerName() { return std::string(ServerNamePrefix) + App().VersionText; }
+std::string ServerNameOf(std::string_view VersionText)
+{
+    return std::string(ServerNamePrefix) + std::string(VersionText);
+}
 
 std::string FileReplyHead(std::string_view Server, std::string_view MimeType, TContentKind Kind, int64_t Length)
 {

@@ -7,8 +7,8 @@
 
 // Heads of the four reply forms, each ending with the blank line. The body goes out separately.
 
-// "Qarn Server " + the program's version text.
-std::string ServerName();
+// "Qarn Server " + VersionText: "Qarn Server 1.0.0.1".
+std::string ServerNameOf(std::string_view VersionText);
 
 // "HTTP/1.0 200 OK", Server, "Content-Type: " MimeType (+ "; charset=utf-8" for text), Content-Length.
 std::string FileReplyHead(std::string_view Server, std::string_view MimeType, TContentKind Kind, int64_t Length);

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <functional>
+#include <string>
 
 #include "platform/Socket.h"
 #include "platform/Thread.h"
@@ -37,6 +38,7 @@ public:
 
     // Set before StartServer.
     int Port = 80;
+    std::string ServerName; // the Server field of every reply: "Qarn Server 1.0.0.1"
     THttpHandler OnGet;  // GET without a query
     THttpHandler OnPost; // POST, and GET with a query
     THttpHandler OnHead;

@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "app/GatewayState.h"
 #include "phone/PortString.h"
+#include "phone/SerialErrors.h"
 
 TCustomGSMPhone::TCustomGSMPhone(int32_t Type) : PhoneType(Type) {}
 
@@ -12,7 +12,7 @@ TCustomGSMPhone::~TCustomGSMPhone()
     ClosePort();
 }
 
-bool TCustomGSMPhone::OpenPort(const std::string& PortString)
+bool TCustomGSMPhone::OpenPort(const std::string& DevDir, const std::string& PortString)
 {
     std::string settings = PortString;
     const std::string number = PortNumberOf(settings);
@@ -21,7 +21,7 @@ bool TCustomGSMPhone::OpenPort(const std::string& PortString)
     PortSettings.Set(settings);
     PortNumber.Set(number);
 
-    if (const TStatus opened = Port.Open(ResolveComPort(App().ProgramDir + "dev/", number)); !opened) {
+    if (const TStatus opened = Port.Open(ResolveComPort(DevDir, number)); !opened) {
         LastError.Set(SerialErrorText(TSerialError::Open, opened.Error().Code()));
         Connected.store(false);
         return false;

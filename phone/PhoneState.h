@@ -18,10 +18,10 @@ class TCustomGSMPhone : public TThread {
 public:
     ~TCustomGSMPhone() override;
 
-    // Opens "COM" + the port number of PortString (the device resolved under the program
-    // directory's "dev/", see ResolveComPort) and sets its line from the mode string over the
+    // Opens "COM" + the port number of PortString (the device resolved under DevDir, which
+    // ends with "/", see ResolveComPort) and sets its line from the mode string over the
     // phone type's defaults; then resumes the worker. False with LastError set on failure.
-    bool OpenPort(const std::string& PortString);
+    bool OpenPort(const std::string& DevDir, const std::string& PortString);
     void ClosePort();
 
     // Raw port operations for the protocols. A failure sets LastError ("Ошибка записи в

@@ -10,7 +10,6 @@
 #include <set>
 
 #include "platform/Clock.h"
-#include "text/Cp1251.h"
 #include "platform/DescriptorIo.h"
 #include "platform/FileSystem.h"
 #include "platform/Termios.h"
@@ -45,22 +44,6 @@ std::string ResolveComPort(const std::string& DevDir, const std::string& PortNum
     if (IsNumber(PortNumber) && std::stoi(PortNumber) >= 1)
         return "/dev/ttyS" + std::to_string(std::stoi(PortNumber) - 1);
     return {};
-}
-
-const char* SerialErrorName(TSerialError Error)
-{
-    switch (Error) {
-    case TSerialError::Open: return "Ошибка открытия COM порта ";
-    case TSerialError::Setup: return "Ошибка установки параметров COM порта ";
-    case TSerialError::Write: return "Ошибка записи в порт ";
-    case TSerialError::Read: return "Ошибка чтения из порта ";
-    }
-    return "";
-}
-
-std::string SerialErrorText(TSerialError Error, int Code)
-{
-    return Utf8ToCp1251(SerialErrorName(Error)) + std::to_string(Code);
 }
 
 TSerialPort::~TSerialPort()

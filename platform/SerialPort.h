@@ -12,17 +12,6 @@
 // least 1, otherwise empty (no such device).
 std::string ResolveComPort(const std::string& DevDir, const std::string& PortNumber);
 
-// The port's error texts, each followed by the system error code in decimal; 8-bit
-// Windows-1251 like every text of the program.
-enum class TSerialError {
-    Open,  // "Ошибка открытия COM порта 2"
-    Setup, // "Ошибка установки параметров COM порта 22"
-    Write, // "Ошибка записи в порт 5"
-    Read,  // "Ошибка чтения из порта 5"
-};
-const char* SerialErrorName(TSerialError Error);
-std::string SerialErrorText(TSerialError Error, int Code);
-
 // One serial device in exclusive use. Reads never wait: they return what is buffered. A write
 // goes out whole under the port's write lock, so blocks of different threads never interleave.
 // Open and Close belong to one owner thread; reads, writes and waits may come from any thread

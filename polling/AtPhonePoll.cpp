@@ -1,4 +1,3 @@
-#include "app/GatewayState.h"
 #include "events/ReportEvent.h"
 #include "phone/Phone.h"
 #include "sms/SmsMessage.h"
@@ -6,7 +5,6 @@
 #include "text/Cp1251.h"
 #include "polling/PhonePoller.h"
 #include "polling/PollBase.h"
-#include "polling/ReceivedMessageFiles.h"
 #include "routing/RouteTable.h"
 
 namespace {
@@ -85,9 +83,8 @@ private:
     // A message whose file cannot be written stays in the phone for a later cycle.
     void Received(int32_t Location)
     {
-        if (!SaveReceivedMessage(Message))
+        if (!SaveMessage())
             return;
-        App().StatReceived.Increment();
         ReportEvent(KindPhoneOk, P + ReadText(Location));
         if (!Thread.Wait(Thread.Times.SiemensDeleteWaitMs))
             return;

@@ -1,4 +1,3 @@
-#include "app/GatewayState.h"
 #include "events/ReportEvent.h"
 #include "phone/Phone.h"
 #include "sms/SmsMessage.h"
@@ -6,7 +5,6 @@
 #include "text/Cp1251.h"
 #include "polling/PhonePoller.h"
 #include "polling/PollBase.h"
-#include "polling/ReceivedMessageFiles.h"
 #include "routing/RouteTable.h"
 
 namespace {
@@ -53,8 +51,7 @@ private:
         for (int32_t location = 1; Remaining > 0 && location <= Locations && !Thread.Terminated(); ++location) {
             switch (Phone.ReadMessage(location, Message)) {
             case gsmOk:
-                if (SaveReceivedMessage(Message)) {
-                    App().StatReceived.Increment();
+                if (SaveMessage()) {
                     ReportEvent(KindPhoneOk, P + "read SMS message from " + About());
                     Delete(location);
                     --Remaining;

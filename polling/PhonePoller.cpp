@@ -4,7 +4,7 @@
 
 #include "platform/Clock.h"
 
-TPhonePoller::TPhonePoller(const TPollTimes& Times) : Times(Times) {}
+TPhonePoller::TPhonePoller(const TPollContext& Context, const TPollTimes& Times) : Context(Context), Times(Times) {}
 
 TPhonePoller::~TPhonePoller()
 {

@@ -1,24 +1,24 @@
 #pragma once
-#include <cstdint>
 #include <functional>
 
 #include "platform/Thread.h"
+#include "polling/PollContext.h"
 #include "polling/PollTimes.h"
 
 // A route's check thread: runs its handler, which loops until the thread is told to stop,
-// or idles when it has none. Created suspended; OnCheck and RouteNo are set before Resume.
+// or idles when it has none. Created suspended; OnCheck is set before Resume.
 class TPhonePoller : public TThread {
 public:
     using THandler = std::function<void(TPhonePoller&)>;
 
-    explicit TPhonePoller(const TPollTimes& Times = {});
+    explicit TPhonePoller(const TPollContext& Context, const TPollTimes& Times = {});
     ~TPhonePoller() override; // stops the thread and waits for it
 
     // Waits Ms in steps of Times.StepMs; false as soon as the thread is told to stop.
     bool Wait(int Ms);
 
-    THandler OnCheck;    // PollNokiaPhone, PollAtPhone, or empty
-    int32_t RouteNo = 0; // 1 to 3
+    THandler OnCheck; // PollNokiaPhone, PollAtPhone, or empty
+    const TPollContext Context;
     const TPollTimes Times;
 
 protected:

@@ -7,12 +7,17 @@ class TPhonePoller;
 class TPhone;
 struct TRoute;
 
-// What a check handler works with: its thread, the route of the thread's RouteNo with its
+// What a check handler works with: its thread, the route of the thread's context with its
 // phone, the prefix P of its event texts, and the one message record it reuses for every read.
 class TPollBase {
 protected:
     // Prefix gives P from the phone's port number: "1" -> "1:" or "COM1:".
     TPollBase(TPhonePoller& Thread, std::string (*Prefix)(const std::string& PortNumber));
+
+    // Saves Message in the next insms file of the message directory and counts it as
+    // received. Called right after a read and before the delete, which must not happen when
+    // this gives false.
+    bool SaveMessage();
 
     TPhonePoller& Thread;
     TRoute& Route;

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "app/GatewayState.h"
 #include "events/ReportEvent.h"
 #include "sms/SmsPdu.h"
 #include "sms/SmsMessage.h"
@@ -117,10 +116,4 @@ TStatus TReceivedMessageFiles::Write(const std::string& Dir, const std::string& 
     if (done)
         InSmsCounter = counter;
     return done;
-}
-
-bool SaveReceivedMessage(const TSmsMessage& Message)
-{
-    static auto* files = new TReceivedMessageFiles;
-    return files->Save(App().MsgPath, Message);
 }

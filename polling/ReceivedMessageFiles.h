@@ -35,10 +35,5 @@ private:
     TStatus Write(const std::string& Dir, const std::string& Text, std::string& Name);
 
     TCriticalSection Lock;
-    uint32_t InSmsCounter = 0; // the last number taken; guarded by Lock
+    uint32_t InSmsCounter = 0; // the last number taken (none yet: insms0001.txt comes first); guarded by Lock
 };
-
-// Saves Message in the program's message directory (App().MsgPath) with the process-wide
-// counter, 0 at start: the first name tried is insms0001.txt. Called by the check threads
-// right after a read and before the delete, which must not happen when this gives false.
-bool SaveReceivedMessage(const TSmsMessage& Message);

@@ -30,13 +30,13 @@ private:
 // field 2 the value. Names compare byte for byte, case-sensitively. Integers are stored in
 // decimal ("444"), booleans as "T"/"F". Reading never stores anything, so a setting that is
 // not stored reads as its default. Takes no lock of its own: callers use it from one thread
-// at a time (the setup page under App().ConfigLock).
+// at a time (the setup page under the site's settings lock).
 //
 // Another process (the settings tool) may write the same file. A writer makes its changes
 // inside a session, which locks the file and rescans it first:
-//     TLockGuard guard(App().ConfigLock);
-//     TSettingsWriteSession session = App().ConfigFile->BeginWrite();
-//     App().ConfigFile->WriteInteger("SnppPort", 444);
+//     TLockGuard guard(*Site.SettingsLock);
+//     TSettingsWriteSession session = Site.Settings->BeginWrite();
+//     Site.Settings->WriteInteger("SnppPort", 444);
 class TSettingsFile {
 public:
     // Opens (or creates empty) the file; raises EStorageError as opening a table does.

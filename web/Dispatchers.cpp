@@ -3,13 +3,15 @@
 #include <exception>
 #include <string>
 
-#include "app/GatewayState.h"
 #include "events/ReportEvent.h"
 #include "http/HttpReply.h"
 #include "http/HttpConnection.h"
+#include "http/HttpServer.h"
 #include "web/DataFiles.h"
 #include "events/LogFormat.h"
+#include "events/TrafficCounter.h"
 #include "web/PageRegistry.h"
+#include "web/SiteContext.h"
 #include "web/SiteTexts.h"
 #include "text/HtmlEscape.h"
 
@@ -28,19 +30,22 @@ void ReportFailed(const THttpConnection& Client, const std::string& Reason, cons
                                FormData + "," + Client.StatusText + "  " + std::to_string(Client.StatusCode));
 }
 
-std::optional<TDataFile> SiteFile(const THttpConnection& Client) { return FindDataFile(App().DataPath, Client.Path); }
+std::optional<TDataFile> SiteFile(const TSiteContext& Site, const THttpConnection& Client)
+{
+    return FindDataFile(Site.DataPath, Client.Path);
+}
 
 void SendFileHead(THttpConnection& Client, int64_t Length)
 {
-    Client.SendString(FileReplyHead(ServerName(), Client.MimeType, Client.ContentKind, Length));
+    Client.SendString(FileReplyHead(Client.Server.ServerName, Client.MimeType, Client.ContentKind, Length));
 }
 
 } // namespace
 
-void HandleGet(THttpConnection& Client)
+void HandleGet(const TSiteContext& Site, THttpConnection& Client)
 {
-    App().StatHttpRequests.Increment();
-    if (const auto file = SiteFile(Client)) {
+    Site.HttpRequests->Increment();
+    if (const auto file = SiteFile(Site, Client)) {
         SendFileHead(Client, file->Size);
         Client.SendFile(file->FileName);
         ReportServed(Client, "");
@@ -53,26 +58,26 @@ void HandleGet(THttpConnection& Client)
     }
 }
 
-void HandleHead(THttpConnection& Client)
+void HandleHead(const TSiteContext& Site, THttpConnection& Client)
 {
-    App().StatHttpRequests.Increment();
+    Site.HttpRequests->Increment();
     // Built-in pages are not offered to HEAD.
-    if (const auto file = SiteFile(Client))
+    if (const auto file = SiteFile(Site, Client))
         SendFileHead(Client, file->Size);
     else
         SendNotFound(Client);
 }
 
-void HandlePost(THttpConnection& Client)
+void HandlePost(const TSiteContext& Site, THttpConnection& Client)
 {
-    App().StatHttpRequests.Increment();
+    Site.HttpRequests->Increment();
     Client.StatusText = "Ok";
     Client.StatusCode = 0;
     const std::string shownData = Client.Path == SiteTexts::SetupPage ? std::string() : Client.FormData;
     try {
         const TWebPage* page = Pages().Find(Client.Path);
         if (page != nullptr && page->Handler) {
-            page->Handler(Client);
+            page->Handler(Site, Client);
             ReportServed(Client, " " + shownData);
         } else {
             SendNotFound(Client);
@@ -86,7 +91,7 @@ void HandlePost(THttpConnection& Client)
 
 void SendHtml(THttpConnection& Client, std::string_view Page)
 {
-    Client.SendString(HtmlReplyHead(ServerName(), static_cast<int64_t>(Page.size())));
+    Client.SendString(HtmlReplyHead(Client.Server.ServerName, static_cast<int64_t>(Page.size())));
     Client.SendString(Page);
 }
 
@@ -95,7 +100,7 @@ void SendNotFound(THttpConnection& Client)
     const std::string body = std::string(SiteTexts::DocumentStart) + std::string(SiteTexts::NotFoundStart) +
                              HtmlEscape(Client.Path) + std::string(SiteTexts::NotFoundEnd) +
                              std::string(SiteTexts::DocumentEnd);
-    Client.SendString(NotFoundReplyHead(ServerName(), static_cast<int64_t>(body.size())));
+    Client.SendString(NotFoundReplyHead(Client.Server.ServerName, static_cast<int64_t>(body.size())));
     Client.SendString(body);
     ReportEvent(KindNotFound, Client.PeerAddress + " - file " + Client.Path + " not found");
 }

@@ -2,17 +2,18 @@
 #include <string_view>
 
 class THttpConnection;
+struct TSiteContext;
 
 // The three page dispatchers the HTTP server calls (OnGet, OnHead, OnPost). Each counts the
-// request in StatHttpRequests.
+// request in the site's HttpRequests.
 
 // A data-directory file, else a registered page unchanged, else the not-found reply.
-void HandleGet(THttpConnection& Client);
+void HandleGet(const TSiteContext& Site, THttpConnection& Client);
 // The head of a data-directory file's reply, else the not-found reply with its body.
-void HandleHead(THttpConnection& Client);
+void HandleHead(const TSiteContext& Site, THttpConnection& Client);
 // The handler of the registered page, else the not-found reply; a failing handler is
 // reported as an error, never sent.
-void HandlePost(THttpConnection& Client);
+void HandlePost(const TSiteContext& Site, THttpConnection& Client);
 
 // Page as a 200 "text/html; charset=utf-8" reply.
 void SendHtml(THttpConnection& Client, std::string_view Page);

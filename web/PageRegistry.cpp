@@ -3,7 +3,7 @@
 #include "resources/HtmlResources.h"
 #include "web/SiteTexts.h"
 
-void TPageRegistry::RegisterPage(std::string_view Name, THttpHandler Handler)
+void TPageRegistry::RegisterPage(std::string_view Name, TPageHandler Handler)
 {
     for (TWebPage& page : Pages) {
         if (page.Name.empty()) {

@@ -1,15 +1,20 @@
 #pragma once
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 
-#include "http/HttpServer.h"
+class THttpConnection;
+struct TSiteContext;
+
+// A page's handler; runs on the connection's own thread.
+using TPageHandler = std::function<void(const TSiteContext& Site, THttpConnection& Client)>;
 
 // One page of the site: "send.htm", its built-in text, and the handler a POST reaches.
 struct TWebPage {
     std::string Name; // empty: a free slot
     std::string Text;
-    THttpHandler Handler;
+    TPageHandler Handler;
 };
 
 // The fixed table of built-in pages, filled at start-up and read-only afterwards.
@@ -19,7 +24,7 @@ public:
 
     // Takes the built-in page Name (empty text when there is none) and stores it as
     // Name + ".htm" in the first free slot; does nothing when every slot is taken.
-    void RegisterPage(std::string_view Name, THttpHandler Handler = {});
+    void RegisterPage(std::string_view Name, TPageHandler Handler = {});
     // The page whose Name equals FileName exactly, or nullptr.
     const TWebPage* Find(std::string_view FileName) const;
     const std::array<TWebPage, SlotCount>& Slots() const { return Pages; }

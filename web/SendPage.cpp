@@ -3,15 +3,15 @@
 #include <charconv>
 #include <cstdint>
 
-#include "app/GatewayState.h"
-#include "app/MainMessages.h"
 #include "events/ReportEvent.h"
 #include "phone/Phone.h"
 #include "sms/SmsMessage.h"
 #include "http/HttpConnection.h"
 #include "events/LogFormat.h"
+#include "events/TrafficCounter.h"
 #include "text/Cp1251.h"
 #include "web/Dispatchers.h"
+#include "web/SiteContext.h"
 #include "routing/RouteTable.h"
 #include "web/Template.h"
 #include "text/HtmlEscape.h"
@@ -22,10 +22,6 @@ namespace {
 constexpr size_t MaxTextBytes = 1024;
 constexpr size_t MaxNumberChars = 20;
 constexpr const char* ReportStart = "Can not send SMS message - ";
-
-// Tray pictures around a send.
-constexpr int TraySending = 1;
-constexpr int TrayIdle = 0;
 
 // A result: the text of the page (HTML) and whether the message went out.
 struct TOutcome {
@@ -62,25 +58,34 @@ TOutcome Refused(const std::string& Page, const std::string& Report)
     return {true, Page};
 }
 
-// Posts the busy tray picture now and the normal one however the send ends.
-class TTrayBusy {
+// Tells the site the route is busy now and idle again however the send ends.
+class TRouteBusy {
 public:
-    TTrayBusy() { PostMainMessage(MsgTrayState, TraySending); }
-    ~TTrayBusy() { PostMainMessage(MsgTrayState, TrayIdle); }
-    TTrayBusy(const TTrayBusy&) = delete;
-    TTrayBusy& operator=(const TTrayBusy&) = delete;
+    explicit TRouteBusy(const TSiteContext& Site) : Site(Site) { Notify(true); }
+    ~TRouteBusy() { Notify(false); }
+    TRouteBusy(const TRouteBusy&) = delete;
+    TRouteBusy& operator=(const TRouteBusy&) = delete;
+
+private:
+    void Notify(bool Busy) const
+    {
+        if (Site.RouteBusy)
+            Site.RouteBusy(Busy);
+    }
+
+    const TSiteContext& Site;
 };
 
 // Text is UTF-8 with its suffix; the reports carry it in the 8-bit code page, the page as
 // UTF-8.
-TOutcome SendThrough(TRoute& Route, const std::string& Number, const std::string& Text)
+TOutcome SendThrough(const TSiteContext& Site, TRoute& Route, const std::string& Number, const std::string& Text)
 {
     TPhone& phone = *Route.Phone.load();
     TOutgoingText sms;
     int code = 0;
     {
         TLockGuard guard(Route.Lock);
-        TTrayBusy tray;
+        TRouteBusy busy(Site);
         sms.Number = Number;
         sms.Text = DecodeFormUtf8(Text);
         code = phone.SendSms(sms);
@@ -115,7 +120,7 @@ TOutcome SendThrough(TRoute& Route, const std::string& Number, const std::string
     }
 }
 
-TOutcome Send(const THttpRequest& Request)
+TOutcome Send(const TSiteContext& Site, const THttpRequest& Request)
 {
     std::string text = Request.GetField("p2");
     if (text.empty())
@@ -139,21 +144,21 @@ TOutcome Send(const THttpRequest& Request)
         ReportEvent(KindPhoneFailure, cause + number);
         return {true, cause + HtmlEscape(number)};
     }
-    return SendThrough(Route(*route), number, text);
+    return SendThrough(Site, Route(*route), number, text);
 }
 
 } // namespace
 
-std::string SendPage(const THttpRequest& Request)
+std::string SendPage(const TSiteContext& Site, const THttpRequest& Request)
 {
-    const TOutcome outcome = Send(Request);
+    const TOutcome outcome = Send(Site, Request);
     if (outcome.Failed) {
-        std::string page = FillFirstPlaceholder(outcome.Page, LoadTemplate("senterr.htm"));
-        App().StatNotSent.Increment();
+        std::string page = FillFirstPlaceholder(outcome.Page, LoadTemplate(Site.DataPath, "senterr.htm"));
+        Site.NotSent->Increment();
         return page;
     }
-    App().StatSent.Increment();
-    return FillFirstPlaceholder(outcome.Page, LoadTemplate("sentok.htm"));
+    Site.Sent->Increment();
+    return FillFirstPlaceholder(outcome.Page, LoadTemplate(Site.DataPath, "sentok.htm"));
 }
 
-void HandleSend(THttpConnection& Client) { SendHtml(Client, SendPage(Client)); }
+void HandleSend(const TSiteContext& Site, THttpConnection& Client) { SendHtml(Client, SendPage(Site, Client)); }

@@ -6,9 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/GatewayState.h"
 #include "auth/Password.h"
-#include "app/Restart.h"
 #include "storage/SettingsKeys.h"
 #include "phone/Phone.h"
 #include "http/Base64.h"
@@ -16,11 +14,11 @@
 #include "http/HttpServer.h"
 #include "http/HttpConnection.h"
 #include "events/LogFormat.h"
-#include "events/EventLog.h"
-#include "snpp/SnppServer.h"
+#include "platform/CriticalSection.h"
 #include "storage/SettingsFile.h"
 #include "web/Dispatchers.h"
 #include "web/FillTemplate.h"
+#include "web/SiteContext.h"
 #include "routing/RouteTable.h"
 #include "text/HtmlEscape.h"
 
@@ -117,19 +115,18 @@ std::string Decimal(int Value) { return std::to_string(Value); }
 
 // Everything a save does under the lock: the file's write session first, so records the
 // settings tool wrote meanwhile are seen and kept.
-bool SaveUnderLock(const THttpConnection& Client)
+bool SaveUnderLock(const TSiteContext& Site, const THttpConnection& Client)
 {
-    TGatewayState& app = App();
-    TLockGuard guard(app.ConfigLock);
-    const TSettingsWriteSession session = app.ConfigFile->BeginWrite();
-    return SaveSetupFields([&Client](std::string_view Name) { return Client.GetField(Name); }, *app.ConfigFile);
+    TLockGuard guard(*Site.SettingsLock);
+    const TSettingsWriteSession session = Site.Settings->BeginWrite();
+    return SaveSetupFields([&Client](std::string_view Name) { return Client.GetField(Name); }, *Site.Settings);
 }
 
-std::string SaveAndRestart(const THttpConnection& Client)
+std::string SaveAndRestart(const TSiteContext& Site, const THttpConnection& Client)
 {
-    if (!SaveUnderLock(Client))
-        return FillTemplate("setuperr.htm", {InvalidValue});
-    return FillTemplate("setupok.htm", {RequestRestart()});
+    if (!SaveUnderLock(Site, Client))
+        return FillTemplate(Site.DataPath, "setuperr.htm", {InvalidValue});
+    return FillTemplate(Site.DataPath, "setupok.htm", {Site.RequestRestart()});
 }
 
 } // namespace
@@ -178,18 +175,16 @@ bool SaveSetupFields(const std::function<std::string(std::string_view)>& Field, 
     return true;
 }
 
-std::string SetupForm()
+std::string SetupForm(const TSiteContext& Site)
 {
-    TGatewayState& app = App();
-    const THttpServer* web = app.WebServer;
-    const TSnppServer* snpp = app.SnppServer;
+    const TServerStatus servers = Site.Servers();
     std::vector<std::string> values = {
         Checked, // the HTTP interface cannot be switched off here
-        CheckedIf(app.SnppEnabled),
-        Decimal(web != nullptr ? web->Port : 0),
-        Decimal(snpp != nullptr ? snpp->Port() : 0),
-        Decimal(web != nullptr ? web->MaxConnections() : 0),
-        Decimal(snpp != nullptr ? snpp->MaxConnections() : 0),
+        CheckedIf(servers.SnppEnabled),
+        Decimal(servers.Http.Port),
+        Decimal(servers.Snpp.Port),
+        Decimal(servers.Http.MaxConnections),
+        Decimal(servers.Snpp.MaxConnections),
     };
     std::array<std::vector<std::string>, 5> routeValues; // enable, type, port mode, centre, prefixes
     for (const TRoute& route : Routes()) {
@@ -203,24 +198,22 @@ std::string SetupForm()
     }
     for (const auto& row : routeValues)
         values.insert(values.end(), row.begin(), row.end());
-    values.push_back(HtmlEscape(app.AdminUser));
+    values.push_back(HtmlEscape(Site.AdminUser));
     values.push_back(""); // the password is never shown
-    values.push_back(Decimal(app.EventLog != nullptr ? app.EventLog->MaxSize() : 0));
-    values.push_back(Decimal(app.EventLog != nullptr ? app.EventLog->MaxCount() : 0));
-    return FillTemplate("setup.htm", values);
+    values.push_back(Decimal(Site.LogMaxSize));
+    values.push_back(Decimal(Site.LogMaxCount));
+    return FillTemplate(Site.DataPath, "setup.htm", values);
 }
 
-void HandleSetup(THttpConnection& Client)
+void HandleSetup(const TSiteContext& Site, THttpConnection& Client)
 {
-    TGatewayState& app = App();
-    app.StartupDone.wait(false); // the credentials are read after the listener starts
-    if (!SetupCredentialsMatch(Client.GetHeader("authorization"), app.AdminUser, app.AdminPassword)) {
+    if (!SetupCredentialsMatch(Client.GetHeader("authorization"), Site.AdminUser, Site.AdminPassword)) {
         // Missing and wrong credentials alike: the browser asks the user again.
-        Client.SendString(AuthChallengeHead(ServerName()));
+        Client.SendString(AuthChallengeHead(Client.Server.ServerName));
         return;
     }
     if (DecimalValue(Client.GetField("mode")) == ModeSave)
-        SendHtml(Client, SaveAndRestart(Client));
+        SendHtml(Client, SaveAndRestart(Site, Client));
     else
-        SendHtml(Client, SetupForm());
+        SendHtml(Client, SetupForm(Site));
 }

@@ -6,11 +6,12 @@
 
 class TSettingsFile;
 class THttpConnection;
+struct TSiteContext;
 
 // The page "setup.htm": every request carries the administrator's Basic credentials (those
 // read at start-up), otherwise it gets the 401 challenge. "mode" 2 saves the posted form
 // and restarts the server; anything else shows the form with the running server's values.
-void HandleSetup(THttpConnection& Client);
+void HandleSetup(const TSiteContext& Site, THttpConnection& Client);
 
 // Whether an "Authorization" header value (as GetHeader gives it, " Basic YWRtaW46cW9t")
 // names AdminUser and the password AdminPassword holds. The first seven characters (the
@@ -42,9 +43,9 @@ const std::vector<TSetupField>& SetupFields();
 
 // Writes the fields, read through Field, in that order, each at once. The first that does
 // not convert or cannot be stored stops the save: those before it stay written, those after
-// it keep their stored values. True when every field was saved. The caller holds ConfigLock
-// and the file's write session.
+// it keep their stored values. True when every field was saved. The caller holds the
+// settings lock and the file's write session.
 bool SaveSetupFields(const std::function<std::string(std::string_view)>& Field, TSettingsFile& Config);
 
 // The form with its 25 placeholders filled from the running server.
-std::string SetupForm();
+std::string SetupForm(const TSiteContext& Site);

@@ -3,14 +3,13 @@
 #include <array>
 #include <vector>
 
-#include "app/GatewayState.h"
 #include "phone/Phone.h"
-#include "http/HttpServer.h"
 #include "events/LogFormat.h"
+#include "events/TrafficCounter.h"
 #include "text/Cp1251.h"
-#include "snpp/SnppServer.h"
 #include "web/Dispatchers.h"
 #include "web/FillTemplate.h"
+#include "web/SiteContext.h"
 #include "routing/RouteTable.h"
 #include "text/HtmlEscape.h"
 
@@ -44,27 +43,24 @@ private:
     const TCustomGSMPhone* Phone;
 };
 
-std::string RouteRow(const char* Option, const TRouteCells& Cells)
+std::string RouteRow(const TSiteContext& Site, const char* Option, const TRouteCells& Cells)
 {
-    return FillTemplate("state2.htm", {Option, Cells[0], Cells[1], Cells[2]});
+    return FillTemplate(Site.DataPath, "state2.htm", {Option, Cells[0], Cells[1], Cells[2]});
 }
 
 // Placeholder 2: rows of the HTTP and SNPP interfaces.
-std::string InterfaceRows()
+std::string InterfaceRows(const TSiteContext& Site)
 {
-    TGatewayState& app = App();
-    const THttpServer* web = app.WebServer;
-    const TSnppServer* snpp = app.SnppServer;
-    const bool webActive = web != nullptr && web->Active();
-    const bool snppActive = snpp != nullptr && snpp->Active();
-    const auto number = [](const auto* Server, auto Read) { return std::to_string(Server ? Read(*Server) : 0); };
-    return FillTemplate("state1.htm", {"Active", StartedText(webActive), app.SnppEnabled ? StartedText(snppActive) : Disabled}) +
-           FillTemplate("state1.htm", {"TCP/IP port", number(web, [](const THttpServer& s) { return s.Port; }),
-                              number(snpp, [](const TSnppServer& s) { return s.Port(); })}) +
-           FillTemplate("state1.htm", {"Active connections", number(web, [](const THttpServer& s) { return s.Connections(); }),
-                              number(snpp, [](const TSnppServer& s) { return s.Connections(); })}) +
-           FillTemplate("state1.htm",
-               {"Requests: min/hour/day (total)", app.StatHttpRequests.AsText(), app.StatSnppRequests.AsText()});
+    const TServerStatus servers = Site.Servers();
+    const TListenerStatus& web = servers.Http;
+    const TListenerStatus& snpp = servers.Snpp;
+    const auto row = [&Site](const char* Option, const std::string& Http, const std::string& Snpp) {
+        return FillTemplate(Site.DataPath, "state1.htm", {Option, Http, Snpp});
+    };
+    return row("Active", StartedText(web.Active), servers.SnppEnabled ? StartedText(snpp.Active) : Disabled) +
+           row("TCP/IP port", std::to_string(web.Port), std::to_string(snpp.Port)) +
+           row("Active connections", std::to_string(web.Connections), std::to_string(snpp.Connections)) +
+           row("Requests: min/hour/day (total)", Site.HttpRequests->AsText(), Site.SnppRequests->AsText());
 }
 
 std::string ActiveCell(const TRoute& Route, const TCustomGSMPhone* Phone)
@@ -98,7 +94,7 @@ std::string PhoneStateCell(const TPhoneFields& F)
 }
 
 // Placeholder 3: one column per route.
-std::string RouteRows()
+std::string RouteRows(const TSiteContext& Site)
 {
     TRouteCells active, port, network, info, state;
     for (size_t i = 0; i < RouteCount; ++i) {
@@ -111,28 +107,28 @@ std::string RouteRows()
         info[i] = PhoneInfoCell(fields);
         state[i] = PhoneStateCell(fields);
     }
-    return RouteRow("Active", active) + RouteRow("Port", port) + RouteRow("Network info", network) +
-           RouteRow("Phone info", info) + RouteRow("Phone state", state);
+    return RouteRow(Site, "Active", active) + RouteRow(Site, "Port", port) +
+           RouteRow(Site, "Network info", network) + RouteRow(Site, "Phone info", info) +
+           RouteRow(Site, "Phone state", state);
 }
 
 // Placeholder 4.
-std::string CounterRows()
+std::string CounterRows(const TSiteContext& Site)
 {
-    TGatewayState& app = App();
-    return FillTemplate("state3.htm", {"Sent messages: min/hour/day (total)", app.StatSent.AsText()}) +
-           FillTemplate("state3.htm", {"Not sent messages: min/hour/day (total)", app.StatNotSent.AsText()}) +
-           FillTemplate("state3.htm", {"Receive messages: min/hour/day (total)", app.StatReceived.AsText()});
+    const auto row = [&Site](const char* Option, TTrafficCounter* Counter) {
+        return FillTemplate(Site.DataPath, "state3.htm", {Option, Counter->AsText()});
+    };
+    return row("Sent messages: min/hour/day (total)", Site.Sent) +
+           row("Not sent messages: min/hour/day (total)", Site.NotSent) +
+           row("Receive messages: min/hour/day (total)", Site.Received);
 }
 
 } // namespace
 
-std::string StatePage()
+std::string StatePage(const TSiteContext& Site)
 {
-    return FillTemplate("state.htm", {App().VersionText, InterfaceRows(), RouteRows(), CounterRows()});
+    return FillTemplate(Site.DataPath, "state.htm",
+                        {Site.VersionText, InterfaceRows(Site), RouteRows(Site), CounterRows(Site)});
 }
 
-void HandleState(THttpConnection& Client)
-{
-    App().StartupDone.wait(false); // the SNPP server is made after the listener starts
-    SendHtml(Client, StatePage());
-}
+void HandleState(const TSiteContext& Site, THttpConnection& Client) { SendHtml(Client, StatePage(Site)); }

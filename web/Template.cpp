@@ -1,15 +1,14 @@
 #include "web/Template.h"
 
-#include "app/GatewayState.h"
 #include "http/HttpRequest.h"
 #include "web/DataFiles.h"
 #include "web/PageRegistry.h"
 #include "web/SiteTexts.h"
 #include "text/AsciiLower.h"
 
-std::string LoadTemplate(std::string_view Name)
+std::string LoadTemplate(const std::string& DataPath, std::string_view Name)
 {
-    if (const auto file = FindDataFile(App().DataPath, Name))
+    if (const auto file = FindDataFile(DataPath, Name))
         if (auto content = ReadWholeFile(file->FileName))
             return std::move(*content);
     if (const TWebPage* page = Pages().Find(AsciiLower(Name)))

@@ -10,10 +10,22 @@
 #include "text/Cp1251.h"
 #include "ui/Terminal.h"
 
+namespace {
+
+// A state with a terminal of its own, as the program entry makes it for the host.
+struct TStateWithTerminal {
+    TStateWithTerminal() { State.Terminal = &Terminal; }
+    TTerminal Terminal;
+    TGatewayState State;
+};
+
+} // namespace
+
 TEST(HeadlessHost, EchoesTerminalLinesAsUtf8)
 {
-    TTerminal terminal;
-    THeadlessHost host(terminal);
+    TStateWithTerminal made;
+    TTerminal& terminal = made.Terminal;
+    THeadlessHost host(made.State);
     static const std::string russian = Utf8ToCp1251("Сервер запущен");
     testing::internal::CaptureStdout();
     terminal.AddLine(0, 0, "12:00:00 " + russian);
@@ -23,8 +35,8 @@ TEST(HeadlessHost, EchoesTerminalLinesAsUtf8)
 
 TEST(HeadlessHost, FatalErrorGoesToStandardErrorOnTwoLines)
 {
-    TTerminal terminal;
-    THeadlessHost host(terminal);
+    TStateWithTerminal made;
+    THeadlessHost host(made.State);
     testing::internal::CaptureStderr();
     host.ShowFatalError(Utf8ToCp1251("Невозможно открыть файлы"));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Program failed\nНевозможно открыть файлы\n");
@@ -32,11 +44,11 @@ TEST(HeadlessHost, FatalErrorGoesToStandardErrorOnTwoLines)
 
 TEST(HeadlessHost, LoopKeepsTheLastTrayStateAndTicks)
 {
-    TTerminal terminal;
-    THeadlessHost host(terminal, 10);
+    TStateWithTerminal made;
+    THeadlessHost host(made.State, 10);
     while (MainMessages().Take(0)) {
     }
-    TGatewayState& app = App();
+    TGatewayState& app = made.State;
     app.LastTickTime.store(0);
     // Counted in the current second of every window; 60 ticks later it has left the minute.
     app.StatReceived.Increment();
@@ -57,9 +69,9 @@ TEST(HeadlessHost, LoopKeepsTheLastTrayStateAndTicks)
 
 TEST(HeadlessHost, TicksOncePerSecondAtFullLength)
 {
-    TTerminal terminal;
-    THeadlessHost host(terminal);
-    TGatewayState& app = App();
+    TStateWithTerminal made;
+    THeadlessHost host(made.State);
+    TGatewayState& app = made.State;
     app.LastTickTime.store(0);
     host.RunMainLoopFor(900);
     EXPECT_EQ(app.LastTickTime.load(), 0) << "no tick before a second has passed";

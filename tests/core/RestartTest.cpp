@@ -12,7 +12,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/GatewayState.h"
 #include "app/MainMessages.h"
 #include "app/Restart.h"
 #include "platform/File.h"
@@ -73,19 +72,15 @@ TEST(Restart, RequestPostsQuitOnlyWhenTheExecutableCanBeRun)
     WriteFile(temp.Path + "plain", "x", 0644);
     DrainMainMessages();
 
-    TGatewayState& app = App();
-    TRestarter refused(temp.Path + "plain", {"qarn", "/restart"}, ShortTimes);
-    app.Restarter = &refused;
-    EXPECT_EQ(RequestRestart(), "Can not restart server, error code: 13");
+    const TRestarter refused(temp.Path + "plain", {"qarn", "/restart"}, ShortTimes);
+    EXPECT_EQ(RequestRestart(refused), "Can not restart server, error code: 13");
     EXPECT_FALSE(MainMessages().Take(0)) << "the server keeps running";
 
-    TRestarter accepted("/bin/sh", {"sh", "/restart"}, ShortTimes);
-    app.Restarter = &accepted;
-    EXPECT_EQ(RequestRestart(), "Server restarting...");
+    const TRestarter accepted("/bin/sh", {"sh", "/restart"}, ShortTimes);
+    EXPECT_EQ(RequestRestart(accepted), "Server restarting...");
     const auto message = MainMessages().Take(0);
     ASSERT_TRUE(message);
     EXPECT_EQ(message->Msg, 0x0402);
-    app.Restarter = nullptr;
 }
 
 TEST(Restart, WaitsForTheRoutesToStopSendingWithinItsLimit)

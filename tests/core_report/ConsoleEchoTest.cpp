@@ -4,8 +4,9 @@
 #include <sstream>
 #include <thread>
 
-#include "app/GatewayState.h"
 #include "app/ConsoleEcho.h"
+#include "app/EventSinks.h"
+#include "app/GatewayState.h"
 #include "events/ReportEvent.h"
 #include "text/Cp1251.h"
 #include "ui/Terminal.h"
@@ -31,10 +32,11 @@ TEST(ConsoleEcho, TerminalLinesReachTheConsoleAsUtf8)
     TConsoleEcho echo(out);
     TTerminal terminal;
     terminal.SetLineObserver([&echo](std::string_view Line) { echo.WriteLine(Line); });
-    App().Terminal = &terminal;
-    App().LastTickTime = 0;
+    TGatewayState state;
+    state.Terminal = &terminal;
+    InstallEventSinks(GatewayEventSinks(state));
     ReportEvent(KindInfo, Utf8ToCp1251("Файл открыт"));
-    App().Terminal = nullptr;
+    InstallEventSinks({});
     const std::string text = Contents(out);
     EXPECT_TRUE(text.ends_with(" Файл открыт\n")) << text;
     EXPECT_EQ(text.size(), std::string("hh:nn:ss Файл открыт\n").size());

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <ctime>
+#include <thread>
+#include <vector>
 
 #include "../log/LogFiles.h"
+#include "app/EventSinks.h"
 #include "app/GatewayState.h"
 #include "events/ReportEvent.h"
 #include "events/EventLog.h"
@@ -22,19 +26,17 @@ int64_t LocalMoment()
 
 class ReportEventTest : public ::testing::Test {
 protected:
+    // The gateway's own sinks over a state of this test.
     void SetUp() override
     {
         Log.SetBaseName(Dir.Base());
         Log.SetMaxSize(200000);
         Log.SetMaxCount(20);
-        App().Terminal = &Terminal;
-        App().LastTickTime = LocalMoment();
+        State.Terminal = &Terminal;
+        State.LastTickTime = LocalMoment();
+        InstallEventSinks(GatewayEventSinks(State));
     }
-    void TearDown() override
-    {
-        App().Terminal = nullptr;
-        App().EventLog = nullptr;
-    }
+    void TearDown() override { InstallEventSinks({}); }
     // Rows after the log's own first one.
     std::vector<TLogRow> EventRows()
     {
@@ -48,13 +50,14 @@ protected:
     TLogDir Dir;
     TEventLog Log;
     TTerminal Terminal;
+    TGatewayState State;
 };
 
 } // namespace
 
 TEST_F(ReportEventTest, KindDecidesColoursAndLogging)
 {
-    App().EventLog = &Log;
+    State.EventLog = &Log;
     const struct {
         int Kind;
         TColor Background, TextColor;
@@ -93,7 +96,7 @@ TEST_F(ReportEventTest, BeforeTheLogExistsEventsReachOnlyTheTerminal)
     ReportEvent(KindState, "HTTP disabled");
     EXPECT_EQ(Terminal.Lines().size(), 2u);
     EXPECT_TRUE(Dir.Names().empty());
-    App().EventLog = &Log;
+    State.EventLog = &Log;
     ReportEvent(KindState, "later");
     const std::vector<TLogRow> rows = EventRows();
     ASSERT_EQ(rows.size(), 1u);
@@ -102,7 +105,7 @@ TEST_F(ReportEventTest, BeforeTheLogExistsEventsReachOnlyTheTerminal)
 
 TEST_F(ReportEventTest, EmptyTextStillMakesALineAndARow)
 {
-    App().EventLog = &Log;
+    State.EventLog = &Log;
     ReportEvent(KindError, "");
     EXPECT_EQ(Terminal.Lines().front().Text, "13:04:05 ");
     const std::vector<TLogRow> rows = EventRows();
@@ -113,10 +116,10 @@ TEST_F(ReportEventTest, EmptyTextStillMakesALineAndARow)
 // The terminal stamps the time of the last tick; the log its own clock to the millisecond.
 TEST_F(ReportEventTest, TerminalShowsTheLastTickLogTheCurrentTime)
 {
-    App().EventLog = &Log;
+    State.EventLog = &Log;
     const TLocalTime before = ToLocalTime(NowMs());
     ReportEvent(KindState, "one");
-    App().LastTickTime = LocalMoment() + 59 * 60 * 1000 + 54 * 1000; // 14:03:59.678
+    State.LastTickTime = LocalMoment() + 59 * 60 * 1000 + 54 * 1000; // 14:03:59.678
     ReportEvent(KindState, "two");
     const std::vector<TTerminalLine> lines = Terminal.Lines();
     EXPECT_EQ(lines[1].Text, "13:04:05 one");
@@ -131,8 +134,62 @@ TEST_F(ReportEventTest, TerminalShowsTheLastTickLogTheCurrentTime)
 
 TEST_F(ReportEventTest, WithoutATerminalOnlyTheLog)
 {
-    App().Terminal = nullptr;
-    App().EventLog = &Log;
+    State.Terminal = nullptr;
+    State.EventLog = &Log;
+    InstallEventSinks(GatewayEventSinks(State));
     ReportEvent(KindError, "no view");
     ASSERT_EQ(EventRows().size(), 1u);
+}
+
+// Threads keep reporting while the sinks are replaced again and again: once an install has
+// returned, the sinks it replaced are never called again.
+TEST(EventSinks, ReplacedSinksGetNothingOnceTheInstallReturns)
+{
+    constexpr int Installs = 100;
+    std::atomic<int> retired{-1}; // sinks of this generation and older are replaced
+    std::atomic<int> reached{-1}; // the newest generation a sink was called for
+    std::atomic<int> lateCalls{0};
+    std::atomic<bool> stop{false};
+    const auto sinksOf = [&](int Generation) {
+        TEventSinks sinks;
+        sinks.Show = [&, Generation](TColor, TColor, const std::string&) {
+            reached.store(Generation);
+            if (Generation <= retired.load())
+                lateCalls.fetch_add(1);
+        };
+        return sinks;
+    };
+    std::vector<std::thread> reporters;
+    for (int t = 0; t < 4; ++t)
+        reporters.emplace_back([&stop] {
+            while (!stop.load())
+                ReportEvent(KindInfo, "busy");
+        });
+    for (int generation = 0; generation < Installs && reached.load() == generation - 1; ++generation) {
+        InstallEventSinks(sinksOf(generation));
+        retired.store(generation - 1);
+        // Each generation is called at least once before it is replaced.
+        const int64_t start = NowMs();
+        while (reached.load() < generation && NowMs() - start < 5000)
+            std::this_thread::yield();
+    }
+    InstallEventSinks({});
+    retired.store(Installs);
+    stop.store(true);
+    for (std::thread& reporter : reporters)
+        reporter.join();
+    EXPECT_EQ(reached.load(), Installs - 1) << "every generation was called";
+    EXPECT_EQ(lateCalls.load(), 0);
+}
+
+TEST(EventSinks, WithoutATickLinesAreShownUnstamped)
+{
+    std::vector<std::string> shown;
+    TEventSinks sinks;
+    sinks.Show = [&shown](TColor, TColor, const std::string& Line) { shown.push_back(Line); };
+    InstallEventSinks(std::move(sinks));
+    ReportEvent(KindError, "plain");
+    InstallEventSinks({});
+    ReportEvent(KindError, "with no sinks: nowhere");
+    EXPECT_EQ(shown, std::vector<std::string>{"plain"});
 }

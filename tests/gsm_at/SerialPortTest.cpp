@@ -11,12 +11,12 @@
 #include <memory>
 
 #include "tests/support/PhoneSimProcess.h"
-#include "app/GatewayState.h"
 #include "phone/Phone.h"
 #include "phone/PortString.h"
 #include "platform/Clock.h"
 #include "text/Cp1251.h"
 #include "platform/PseudoTerminal.h"
+#include "phone/SerialErrors.h"
 #include "platform/SerialPort.h"
 #include "tests/support/PrintResult.h"
 
@@ -27,9 +27,10 @@ class PhonePortTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        App().ProgramDir = Home.Path();
-        std::filesystem::create_directory(Home.Path() + "dev");
+        std::filesystem::create_directory(DevDir());
     }
+
+    std::string DevDir() const { return Home.Path() + "dev/"; }
 
     TPseudoTerminal& Link(const std::string& Name)
     {
@@ -54,7 +55,7 @@ TEST_F(PhonePortTest, ModeStringAppliesToSiemensButNotNokia)
     TPseudoTerminal& siemensLine = Link("COM3");
     TPhone siemens(1);
     // A pseudo-terminal keeps speed and stop bits but always reads 8 data bits, no parity.
-    ASSERT_TRUE(siemens.OpenPort("COM3 baud=9600 data=8 stop=2 dtr=on")) << Utf8Error(siemens);
+    ASSERT_TRUE(siemens.OpenPort(DevDir(), "COM3 baud=9600 data=8 stop=2 dtr=on")) << Utf8Error(siemens);
     EXPECT_TRUE(siemens.Connected.load());
     EXPECT_EQ(siemens.PortNumber.Get(), "3");
     EXPECT_EQ(siemens.PortSettings.Get(), "COM3 baud=9600 data=8 stop=2 dtr=on");
@@ -64,7 +65,7 @@ TEST_F(PhonePortTest, ModeStringAppliesToSiemensButNotNokia)
     EXPECT_FALSE(siemens.Connected.load());
 
     TPhone nokia(0);
-    ASSERT_TRUE(nokia.OpenPort("COM3 baud=9600 data=8 stop=2 dtr=on")) << Utf8Error(nokia);
+    ASSERT_TRUE(nokia.OpenPort(DevDir(), "COM3 baud=9600 data=8 stop=2 dtr=on")) << Utf8Error(nokia);
     EXPECT_EQ(nokia.PortSettings.Get(), "COM3 baud=115200 data=8 stop=1 dtr=on");
     EXPECT_EQ(siemensLine.LineSettings().Value().Baud, 115200);
     EXPECT_EQ(siemensLine.LineSettings().Value().StopBits, TStopBits::One);
@@ -74,7 +75,7 @@ TEST_F(PhonePortTest, TwoDigitPortAndUnreadableModeString)
 {
     TPseudoTerminal& line = Link("COM12");
     TPhone phone(1);
-    ASSERT_TRUE(phone.OpenPort("COM12 %% baud=fast ==,, stop=3")) << Utf8Error(phone);
+    ASSERT_TRUE(phone.OpenPort(DevDir(), "COM12 %% baud=fast ==,, stop=3")) << Utf8Error(phone);
     EXPECT_EQ(phone.PortNumber.Get(), "12");
     const TSerialSettings applied = line.LineSettings().Value();
     EXPECT_EQ(applied.Baud, 19200);
@@ -98,7 +99,7 @@ TEST_F(PhonePortTest, OpenFailures)
     };
     for (const auto& c : cases) {
         TPhone phone(1);
-        EXPECT_FALSE(phone.OpenPort(c.PortString)) << c.Name;
+        EXPECT_FALSE(phone.OpenPort(DevDir(), c.PortString)) << c.Name;
         EXPECT_FALSE(phone.Connected.load()) << c.Name;
         EXPECT_EQ(phone.PortNumber.Get(), c.PortNumber) << c.Name;
         EXPECT_EQ(Utf8Error(phone), "Ошибка открытия COM порта " + std::to_string(ENOENT)) << c.Name;
@@ -125,14 +126,14 @@ TEST_F(PhonePortTest, PortHeldByAnotherProcess)
     ASSERT_EQ(ok, 'y');
 
     TPhone phone(1);
-    EXPECT_FALSE(phone.OpenPort("COM4 baud=9600"));
+    EXPECT_FALSE(phone.OpenPort(DevDir(), "COM4 baud=9600"));
     EXPECT_EQ(Utf8Error(phone), "Ошибка открытия COM порта " + std::to_string(EWOULDBLOCK));
 
     kill(holder, SIGKILL);
     waitpid(holder, nullptr, 0);
     close(ready[0]);
     close(ready[1]);
-    EXPECT_TRUE(phone.OpenPort("COM4 baud=9600")) << "free again once the holder is gone";
+    EXPECT_TRUE(phone.OpenPort(DevDir(), "COM4 baud=9600")) << "free again once the holder is gone";
 }
 
 TEST_F(PhonePortTest, ResolvesLinksThenNumberedDevices)

@@ -10,7 +10,6 @@
 #include <mutex>
 #include <thread>
 
-#include "app/GatewayState.h"
 #include "phone/Phone.h"
 #include "phone/nokia/NokiaFrame.h"
 #include "platform/Clock.h"
@@ -44,7 +43,6 @@ protected:
         Home = pattern;
         std::filesystem::create_directory(Home / "dev");
         std::filesystem::create_directory(Home / "inbox");
-        App().ProgramDir = Home.string() + "/";
         ASSERT_TRUE(Line->Open());
         ASSERT_TRUE(Line->LinkTo((Home / "dev" / "COM1").string()));
         Mailbox = std::make_unique<TMailbox>((Home / "inbox").string(), (Home / "outbox.txt").string());
@@ -92,7 +90,7 @@ protected:
         TPhoneLimits limits;
         limits.Nokia = Limits;
         Phone = std::make_unique<TPhone>(0, limits);
-        ASSERT_TRUE(Phone->OpenPort("COM1")) << Phone->LastError.Get();
+        ASSERT_TRUE(Phone->OpenPort((Home / "dev").string() + "/", "COM1")) << Phone->LastError.Get();
         if (WaitForIdentity) {
             ASSERT_TRUE(WaitUntil([&] { return !Phone->Model.Get().empty(); })) << "no identity";
         }

@@ -13,12 +13,13 @@
 #include "tests/support/PhoneSimProcess.h"
 #include "tests/support/QuickPolls.h"
 #include "tests/support/ReportCapture.h"
-#include "app/GatewayState.h"
 #include "phone/Phone.h"
 #include "platform/Clock.h"
 #include "text/Cp1251.h"
 #include "platform/PseudoTerminal.h"
+#include "events/TrafficCounter.h"
 #include "polling/PhonePoller.h"
+#include "polling/ReceivedMessageFiles.h"
 #include "routing/RouteTable.h"
 
 namespace {
@@ -46,9 +47,7 @@ class CheckThreadTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        App().ProgramDir = Home.Path();
-        App().MsgPath = MsgDir();
-        std::filesystem::create_directory(Home.Path() + "dev");
+        std::filesystem::create_directory(DevDir());
         std::filesystem::create_directory(Inbox());
         std::filesystem::create_directory(MsgDir());
     }
@@ -63,6 +62,7 @@ protected:
         Sim.reset();
     }
 
+    std::string DevDir() const { return Home.Path() + "dev/"; }
     std::string Inbox() const { return Home.Path() + "inbox/"; }
     std::string MsgDir() const { return Home.Path() + "Msg/"; }
     std::string MsgFile(const char* Name) const { return ReadTextFile(MsgDir() + Name); }
@@ -75,16 +75,18 @@ protected:
     std::vector<std::string> SimOptions(const std::string& Mode) const { return {"--mode", Mode, "--inbox", Inbox()}; }
     std::string Link() const { return Home.Path() + "dev/COM1"; }
 
+    // What start-up gives the check thread of route 1.
+    TPollContext Context() { return {Route(1), Received, MsgDir(), Files}; }
+
     // Route 1 on the phone of COM1, polled by a check thread with its family's handler.
     void StartCheck(int32_t Type, bool Enabled = true)
     {
         Phone = std::make_unique<TPhone>(Type, AnsweringLimits());
-        ASSERT_TRUE(Phone->OpenPort("COM1")) << Cp1251ToUtf8(Phone->LastError.Get());
+        ASSERT_TRUE(Phone->OpenPort(DevDir(), "COM1")) << Cp1251ToUtf8(Phone->LastError.Get());
         Route(1).Phone.store(Phone.get());
         Route(1).Enabled.store(Enabled);
-        Thread = std::make_unique<TPhonePoller>(QuickPolls());
+        Thread = std::make_unique<TPhonePoller>(Context(), QuickPolls());
         Thread->OnCheck = Type == 0 ? TPhonePoller::THandler(PollNokiaPhone) : TPhonePoller::THandler(PollAtPhone);
-        Thread->RouteNo = 1;
         ASSERT_TRUE(Thread->Resume());
     }
 
@@ -104,6 +106,8 @@ protected:
 
     TTempDir Home;
     TReportCapture Reports;
+    TTrafficCounter Received;
+    TReceivedMessageFiles Files;
     std::unique_ptr<TPhoneSimProcess> Sim;
     std::unique_ptr<TPseudoTerminal> Terminal;
     std::unique_ptr<TPhone> Phone;
@@ -116,7 +120,7 @@ TEST_F(CheckThreadTest, SiemensMovesEveryStoredMessageIntoItsOwnFile)
     WriteWholeFile(Inbox() + "a1", HowAreYou);
     WriteWholeFile(Inbox() + "a2", PartTwo);
     WriteWholeFile(Inbox() + "a3", PortData);
-    const int32_t before = App().StatReceived.TotalCount();
+    const int32_t before = Received.TotalCount();
     StartCheck(1);
 
     WaitUntilAllMoved(3);
@@ -125,7 +129,7 @@ TEST_F(CheckThreadTest, SiemensMovesEveryStoredMessageIntoItsOwnFile)
                                             "Message Text: AB\r\n"),
               std::string::npos);
     EXPECT_NE(MsgFile("insms0003.txt").find("Type: message with UDH=0605040B8423F0\r\n"), std::string::npos);
-    EXPECT_EQ(App().StatReceived.TotalCount(), before + 3);
+    EXPECT_EQ(Received.TotalCount(), before + 3);
     for (const std::string& report : {
              std::string("COM1: connect to phone SIEMENS S45"),
              std::string("COM1:read SMS message 1 from +31641600986: How are you?"),
@@ -158,17 +162,17 @@ void CheckThreadTest::KeepsMessageUntilDirectoryIsBack(int32_t Type)
     StartSim(Type == 1 ? "siemens" : "nokia");
     std::filesystem::remove_all(MsgDir());
     WriteWholeFile(Inbox() + "a1", HowAreYou);
-    const int32_t before = App().StatReceived.TotalCount();
+    const int32_t before = Received.TotalCount();
     StartCheck(Type);
     ASSERT_TRUE(Reports.WaitFor("Can not write file " + MsgDir() + "insms0001.txt, error: No such file or directory"));
     SleepMs(300);
     EXPECT_EQ(Stored(), 1u);
-    EXPECT_EQ(App().StatReceived.TotalCount(), before);
+    EXPECT_EQ(Received.TotalCount(), before);
 
     std::filesystem::create_directory(MsgDir());
     WaitUntilAllMoved(1);
     EXPECT_EQ(MsgFile("insms0001.txt"), HowAreYouFile);
-    EXPECT_EQ(App().StatReceived.TotalCount(), before + 1);
+    EXPECT_EQ(Received.TotalCount(), before + 1);
 }
 
 TEST_F(CheckThreadTest, SiemensFailedSaveKeepsTheMessage) { KeepsMessageUntilDirectoryIsBack(1); }
@@ -182,13 +186,12 @@ TEST_F(CheckThreadTest, SiemensConnectOnAFailingPortDoesNotSpin)
     ASSERT_TRUE(Terminal->Open());
     ASSERT_TRUE(Terminal->LinkTo(Link()));
     Phone = std::make_unique<TPhone>(1, AnsweringLimits());
-    ASSERT_TRUE(Phone->OpenPort("COM1"));
+    ASSERT_TRUE(Phone->OpenPort(DevDir(), "COM1"));
     Terminal.reset();
     Route(1).Phone.store(Phone.get());
     Route(1).Enabled.store(true);
-    Thread = std::make_unique<TPhonePoller>(QuickPolls());
+    Thread = std::make_unique<TPhonePoller>(Context(), QuickPolls());
     Thread->OnCheck = PollAtPhone;
-    Thread->RouteNo = 1;
     ASSERT_TRUE(Thread->Resume());
 
     ASSERT_TRUE(Reports.WaitFor("COM1: can not connect to phone"));
@@ -204,13 +207,12 @@ TEST_F(CheckThreadTest, SiemensWaitsWhileASendHoldsThePhone)
 {
     StartSim("siemens");
     Phone = std::make_unique<TPhone>(1, AnsweringLimits());
-    ASSERT_TRUE(Phone->OpenPort("COM1"));
+    ASSERT_TRUE(Phone->OpenPort(DevDir(), "COM1"));
     Phone->Sending.store(true);
     Route(1).Phone.store(Phone.get());
     Route(1).Enabled.store(true);
-    Thread = std::make_unique<TPhonePoller>(QuickPolls());
+    Thread = std::make_unique<TPhonePoller>(Context(), QuickPolls());
     Thread->OnCheck = PollAtPhone;
-    Thread->RouteNo = 1;
     const int64_t cpu = ProcessCpuMs();
     ASSERT_TRUE(Thread->Resume());
     SleepMs(1000);
@@ -228,7 +230,7 @@ TEST_F(CheckThreadTest, DisabledRouteStaysIdleAndNoHandlerIdles)
     SleepMs(500);
     EXPECT_EQ(Stored(), 1u);
     EXPECT_TRUE(Reports.All().empty());
-    Thread = std::make_unique<TPhonePoller>(QuickPolls());
+    Thread = std::make_unique<TPhonePoller>(Context(), QuickPolls());
     ASSERT_TRUE(Thread->Resume());
     SleepMs(50);
     EXPECT_FALSE(Thread->Finished());
@@ -239,12 +241,11 @@ TEST_F(CheckThreadTest, StopEndsTheWaitsEarly)
 {
     StartSim("siemens");
     Phone = std::make_unique<TPhone>(1, AnsweringLimits());
-    ASSERT_TRUE(Phone->OpenPort("COM1"));
+    ASSERT_TRUE(Phone->OpenPort(DevDir(), "COM1"));
     Route(1).Phone.store(Phone.get());
     Route(1).Enabled.store(false); // the 10 s disconnected wait, after the 2 s start wait
-    Thread = std::make_unique<TPhonePoller>();
+    Thread = std::make_unique<TPhonePoller>(Context());
     Thread->OnCheck = PollAtPhone;
-    Thread->RouteNo = 1;
     ASSERT_TRUE(Thread->Resume());
     SleepMs(2500);
     const int64_t start = NowMs();
@@ -265,12 +266,11 @@ TEST_F(CheckThreadTest, SiemensWaitsAtFullLength)
     WriteWholeFile(Inbox() + "a1", HowAreYou);
     WriteWholeFile(Inbox() + "a2", PartTwo);
     Phone = std::make_unique<TPhone>(1, AnsweringLimits());
-    ASSERT_TRUE(Phone->OpenPort("COM1"));
+    ASSERT_TRUE(Phone->OpenPort(DevDir(), "COM1"));
     Route(1).Phone.store(Phone.get());
     Route(1).Enabled.store(true);
-    Thread = std::make_unique<TPhonePoller>();
+    Thread = std::make_unique<TPhonePoller>(Context());
     Thread->OnCheck = PollAtPhone;
-    Thread->RouteNo = 1;
     const int64_t start = NowMs();
     ASSERT_TRUE(Thread->Resume());
 

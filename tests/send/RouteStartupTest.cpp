@@ -23,10 +23,11 @@ class RouteStartupTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        App().ProgramDir = Home.Path();
-        App().MsgPath = Home.Path();
         std::filesystem::create_directory(Home.Path() + "dev");
         Config = std::make_unique<TSettingsFile>(Home.Path() + "qarn.cfg");
+        State.ProgramDir = Home.Path();
+        State.MsgPath = Home.Path();
+        State.ConfigFile = Config.get();
     }
 
     // Threads and phones go before the simulator and the directory.
@@ -47,6 +48,7 @@ protected:
     TTempDir Home;
     std::unique_ptr<TPhoneSimProcess> Sim;
     std::unique_ptr<TSettingsFile> Config;
+    TGatewayState State;
 };
 
 TEST_F(RouteStartupTest, OpensEnabledRoutesInOrderAndChoosesOnlyConnectedOnes)
@@ -63,7 +65,7 @@ TEST_F(RouteStartupTest, OpensEnabledRoutesInOrderAndChoosesOnlyConnectedOnes)
     Set(3, "GsmSmsc", "+79168999100");
     TReportCapture reports;
 
-    StartRoutes(*Config, {}, QuickPolls());
+    StartRoutes(State, {}, QuickPolls());
 
     const std::vector<std::string> expected = {
         "Can not start GSM interface on serial port COM7",
@@ -78,7 +80,11 @@ TEST_F(RouteStartupTest, OpensEnabledRoutesInOrderAndChoosesOnlyConnectedOnes)
     EXPECT_EQ(Route(1).CheckThread.load(), nullptr);
     EXPECT_EQ(Route(2).CheckThread.load(), nullptr);
     ASSERT_NE(Route(3).CheckThread.load(), nullptr);
-    EXPECT_EQ(Route(3).CheckThread.load()->RouteNo, 3);
+    const TPollContext& polled = Route(3).CheckThread.load()->Context;
+    EXPECT_EQ(&polled.Route, &Route(3));
+    EXPECT_EQ(&polled.Received, &State.StatReceived);
+    EXPECT_EQ(polled.MsgDir, Home.Path());
+    EXPECT_EQ(&polled.Files, &State.ReceivedFiles);
     EXPECT_EQ(Route(3).Phone.load()->Smsc, "+79168999100");
     EXPECT_EQ(Route(2).PortStr, "COM2 baud=19200");
 
@@ -99,7 +105,7 @@ TEST_F(RouteStartupTest, FirstConnectedRouteWinsAndSnppSendsThroughIt)
         Set(n, "GsmPhoneType", "1");
         Set(n, "GsmPhonePrefix", "7");
     }
-    StartRoutes(*Config, {}, QuickPolls());
+    StartRoutes(State, {}, QuickPolls());
     ASSERT_EQ(SelectRoute("+79021234567"), 1);
 
     const std::optional<TSnppRoute> route = SnppRouteFinder()("+79021234567");
@@ -117,9 +123,8 @@ TEST_F(RouteStartupTest, FirstConnectedRouteWinsAndSnppSendsThroughIt)
 TEST_F(RouteStartupTest, RestartWaitsUntilNoRouteIsSending)
 {
     TRestarter restarter("/bin/true", {"true"}, TRestartTimes{0, 5000, 5});
-    App().Restarter = &restarter;
-    StartRoutes(*Config, {}, QuickPolls());
-    App().Restarter = nullptr;
+    State.Restarter = &restarter;
+    StartRoutes(State, {}, QuickPolls());
     TPhone& phone = *Route(2).Phone.load();
     phone.Sending.store(true);
     std::thread sender([&phone] {

@@ -4,11 +4,12 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/PhoneFixture.h"
 #include "tests/support/PhoneSimProcess.h"
 #include "tests/support/ReportCapture.h"
-#include "app/GatewayState.h"
+#include "tests/support/SiteFixture.h"
 #include "app/WebStartup.h"
 #include "phone/Phone.h"
 #include "http/HttpRequest.h"
@@ -57,6 +58,8 @@ std::vector<TRefusalCase> RefusalCases()
 class SendPageTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { RegisterWebPages({}); }
+
+    TTestSite Site;
 };
 
 TEST_F(SendPageTest, RefusalsGiveTheirTextsAndCountOnceAsNotSent)
@@ -67,16 +70,16 @@ TEST_F(SendPageTest, RefusalsGiveTheirTextsAndCountOnceAsNotSent)
         THttpRequest request;
         request.PeerAddress = "10.0.0.5";
         request.FormData = c.FormData;
-        const int32_t notSent = App().StatNotSent.TotalCount();
-        const int32_t sent = App().StatSent.TotalCount();
+        const int32_t notSent = Site.NotSent.TotalCount();
+        const int32_t sent = Site.Sent.TotalCount();
 
-        const std::string page = SendPage(request);
+        const std::string page = SendPage(Site.Context, request);
 
         EXPECT_NE(page.find("Message was not sent."), std::string::npos);
         EXPECT_NE(page.find("Cause: " + c.Cause + "</p>"), std::string::npos) << page;
         EXPECT_EQ(reports.All(), std::vector<std::string>{c.Report});
-        EXPECT_EQ(App().StatNotSent.TotalCount(), notSent + 1);
-        EXPECT_EQ(App().StatSent.TotalCount(), sent);
+        EXPECT_EQ(Site.NotSent.TotalCount(), notSent + 1);
+        EXPECT_EQ(Site.Sent.TotalCount(), sent);
     }
 }
 
@@ -114,12 +117,12 @@ TEST_F(SendPageTest, EveryPhoneAnswerGivesItsPageReportAndCount)
     for (const TOutcomeCase& c : OutcomeCases()) {
         SCOPED_TRACE(c.Name);
         TTempDir home;
-        App().ProgramDir = home.Path();
-        std::filesystem::create_directory(home.Path() + "dev");
-        TPhoneSimProcess sim(home.Path() + "dev/COM1", c.SimOptions);
+        const std::string devDir = home.Path() + "dev/";
+        std::filesystem::create_directory(devDir);
+        TPhoneSimProcess sim(devDir + "COM1", c.SimOptions);
         TPhone phone(c.PhoneType, SilentLimits());
         phone.Smsc = "+79168999100";
-        ASSERT_TRUE(phone.OpenPort("COM1"));
+        ASSERT_TRUE(phone.OpenPort(devDir, "COM1"));
         Route(1).PhonePrefix = "7";
         Route(1).Phone.store(&phone);
         Route(1).Enabled.store(true);
@@ -127,19 +130,22 @@ TEST_F(SendPageTest, EveryPhoneAnswerGivesItsPageReportAndCount)
         THttpRequest request;
         request.PeerAddress = "10.0.0.5";
         request.FormData = "p1=%2B79021234567&p2=Hi+%26+bye";
-        const int32_t sent = App().StatSent.TotalCount();
-        const int32_t notSent = App().StatNotSent.TotalCount();
+        const int32_t sent = Site.Sent.TotalCount();
+        const int32_t notSent = Site.NotSent.TotalCount();
+        std::vector<bool> busy;
+        Site.Context.RouteBusy = [&busy](bool Busy) { busy.push_back(Busy); };
 
-        const std::string page = SendPage(request);
+        const std::string page = SendPage(Site.Context, request);
 
         Route(1).Enabled.store(false);
         Route(1).Phone.store(nullptr);
         EXPECT_NE(page.find(c.Sent ? "Message sent successfully." : "Message was not sent."), std::string::npos);
         EXPECT_NE(page.find((c.Sent ? "" : "Cause: ") + c.Page + "</p>"), std::string::npos) << page;
         EXPECT_EQ(reports.All(), c.Report.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.Report});
-        EXPECT_EQ(App().StatSent.TotalCount(), sent + (c.Sent ? 1 : 0));
-        EXPECT_EQ(App().StatNotSent.TotalCount(), notSent + (c.Sent ? 0 : 1));
+        EXPECT_EQ(Site.Sent.TotalCount(), sent + (c.Sent ? 1 : 0));
+        EXPECT_EQ(Site.NotSent.TotalCount(), notSent + (c.Sent ? 0 : 1));
         EXPECT_FALSE(phone.Sending.load());
+        EXPECT_EQ(busy, (std::vector<bool>{true, false})) << "the route is busy around the send";
     }
 }
 

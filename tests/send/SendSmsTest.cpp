@@ -8,7 +8,6 @@
 
 #include "tests/support/PhoneFixture.h"
 #include "tests/support/PhoneSimProcess.h"
-#include "app/GatewayState.h"
 #include "phone/Phone.h"
 #include "sms/SmsPdu.h"
 #include "sms/SmsMessage.h"
@@ -66,16 +65,17 @@ class SendSmsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        App().ProgramDir = Home.Path();
-        std::filesystem::create_directory(Home.Path() + "dev");
+        std::filesystem::create_directory(DevDir());
     }
+
+    std::string DevDir() const { return Home.Path() + "dev/"; }
 
     TPhone& Open(const std::string& Mode, const TPhoneLimits& Limits = QuickLimits())
     {
         Sim = std::make_unique<TPhoneSimProcess>(Home.Path() + "dev/COM1",
                                                  std::vector<std::string>{"--mode", Mode, "--outbox", Outbox()});
         Phone = std::make_unique<TPhone>(Mode == "nokia" ? 0 : 1, Limits);
-        EXPECT_TRUE(Phone->OpenPort("COM1 baud=19200")) << Cp1251ToUtf8(Phone->LastError.Get());
+        EXPECT_TRUE(Phone->OpenPort(DevDir(), "COM1 baud=19200")) << Cp1251ToUtf8(Phone->LastError.Get());
         return *Phone;
     }
 
@@ -170,7 +170,7 @@ TEST_F(SendSmsTest, RefusedPartsAreReportedAndTheLastCodeReturned)
     Sim = std::make_unique<TPhoneSimProcess>(Home.Path() + "dev/COM1",
                                              std::vector<std::string>{"--cms-error", "38", "--outbox", Outbox()});
     Phone = std::make_unique<TPhone>(1, QuickLimits());
-    ASSERT_TRUE(Phone->OpenPort("COM1"));
+    ASSERT_TRUE(Phone->OpenPort(DevDir(), "COM1"));
     TOutgoingText sms;
     sms.Number = "+79021234567";
     sms.Text = std::u16string(141, u'z');
@@ -185,7 +185,7 @@ TEST_F(SendSmsTest, AnEarlierRefusedPartFailsTheWholeText)
         Home.Path() + "dev/COM1",
         std::vector<std::string>{"--cms-error", "38", "--cms-error-submits", "1", "--outbox", Outbox()});
     Phone = std::make_unique<TPhone>(1, QuickLimits());
-    ASSERT_TRUE(Phone->OpenPort("COM1"));
+    ASSERT_TRUE(Phone->OpenPort(DevDir(), "COM1"));
     TOutgoingText sms;
     sms.Number = "+79021234567";
     sms.Text = std::u16string(141, u'z');

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "tests/support/PhoneSimProcess.h"
-#include "app/GatewayState.h"
 #include "phone/Phone.h"
 #include "text/Cp1251.h"
 #include "platform/PseudoTerminal.h"
@@ -38,10 +37,11 @@ class AtPhoneFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        App().ProgramDir = Home.Path();
-        std::filesystem::create_directory(Home.Path() + "dev");
+        std::filesystem::create_directory(DevDir());
         std::filesystem::create_directory(Inbox());
     }
+
+    std::string DevDir() const { return Home.Path() + "dev/"; }
 
     std::string Inbox() const { return Home.Path() + "inbox/"; }
     std::string Outbox() const { return Home.Path() + "outbox.txt"; }
@@ -67,7 +67,7 @@ protected:
     TPhone& OpenPhone(const TPhoneLimits& Limits = AnsweringLimits())
     {
         Phone = std::make_unique<TPhone>(1, Limits);
-        EXPECT_TRUE(Phone->OpenPort("COM1 baud=19200")) << Cp1251ToUtf8(Phone->LastError.Get());
+        EXPECT_TRUE(Phone->OpenPort(DevDir(), "COM1 baud=19200")) << Cp1251ToUtf8(Phone->LastError.Get());
         return *Phone;
     }
 

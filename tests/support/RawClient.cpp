@@ -111,6 +111,7 @@ std::unique_ptr<THttpServer> StartTestServer(const TTestServerSetup& Setup)
         server->OnGet = Setup.OnGet;
         server->OnPost = Setup.OnPost;
         server->OnHead = Setup.OnHead;
+        server->ServerName = Setup.ServerName;
         server->SetMaxConnections(Setup.MaxConnections);
         server->SetRecvTimeout(Setup.TimeoutSeconds);
         server->SetSendTimeout(Setup.TimeoutSeconds);

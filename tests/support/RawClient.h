@@ -34,6 +34,7 @@ struct TTestServerSetup {
     int LingerMs = 0;
     int MaxConnections = 100;
     int TimeoutSeconds = 5; // send and receive
+    std::string ServerName = {};
     THttpHandler OnGet = {};
     THttpHandler OnPost = {};
     THttpHandler OnHead = {};

@@ -2,25 +2,25 @@
 #include <algorithm>
 #include <mutex>
 #include <string>
-#include <string_view>
+#include <utility>
 #include <vector>
 
-#include "app/GatewayState.h"
+#include "events/ReportEvent.h"
 #include "platform/Clock.h"
-#include "ui/Terminal.h"
 
-// Collects the text of every reported event (without its "hh:nn:ss " stamp) while it lives.
+// Collects the text of every reported event while it lives, in place of the installed sinks.
 class TReportCapture {
 public:
     TReportCapture()
     {
-        Terminal.SetLineObserver([this](std::string_view Line) {
+        TEventSinks sinks;
+        sinks.Show = [this](TColor, TColor, const std::string& Line) {
             std::lock_guard<std::mutex> guard(Mutex);
-            Lines.emplace_back(Line.substr(std::min<size_t>(9, Line.size())));
-        });
-        App().Terminal = &Terminal;
+            Lines.push_back(Line);
+        };
+        InstallEventSinks(std::move(sinks));
     }
-    ~TReportCapture() { App().Terminal = nullptr; }
+    ~TReportCapture() { InstallEventSinks({}); }
     TReportCapture(const TReportCapture&) = delete;
     TReportCapture& operator=(const TReportCapture&) = delete;
 
@@ -48,7 +48,6 @@ public:
     }
 
 private:
-    TTerminal Terminal;
     std::mutex Mutex;
     std::vector<std::string> Lines;
 };

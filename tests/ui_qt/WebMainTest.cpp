@@ -66,22 +66,18 @@ int FreePort()
     return ntohs(address.sin_port);
 }
 
-// A window over the process's App, with the open requests recorded.
+// A window over a state of the test's own, with the open requests recorded.
 class WebMainTest : public ::testing::Test {
 protected:
     WebMainTest()
     {
         OffscreenApp();
-        App().WebServer = Server.get();
-        App().SnppServer = Snpp.get();
-        App().SnppEnabled = false;
-        Window = std::make_unique<TMainWindow>(Host, Terminal, [this](const std::string& Target) { Opened.push_back(Target); });
-    }
-    ~WebMainTest() override
-    {
-        App().WebServer = nullptr;
-        App().SnppServer = nullptr;
-        App().EventLog = nullptr;
+        State.Terminal = &Terminal;
+        State.WebServer = Server.get();
+        State.SnppServer = Snpp.get();
+        State.SnppEnabled = false;
+        Window = std::make_unique<TMainWindow>(Host, State,
+                                               [this](const std::string& Target) { Opened.push_back(Target); });
     }
 
     void Trigger(const char* Name)
@@ -103,6 +99,7 @@ protected:
     std::unique_ptr<TSnppServer> Snpp = std::make_unique<TSnppServer>();
     TTestHost Host;
     TTerminal Terminal;
+    TGatewayState State;
     std::vector<std::string> Opened;
     std::unique_ptr<TMainWindow> Window;
 };
@@ -147,7 +144,7 @@ TEST_F(WebMainTest, MenuHandlersOpenTheirTargets)
     TEventLog log;
     log.SetBaseName((dir / "qarn").string());
     log.AddEvent(clNavy, "Server started");
-    App().EventLog = &log;
+    State.EventLog.store(&log);
     Server->Port = 8080;
 
     const struct {
@@ -191,15 +188,15 @@ TEST_F(WebMainTest, StateTabShowsTheInterfacesWhenActivated)
     const QColor normal = Window->palette().color(QPalette::Window);
     Server->Port = FreePort();
     ASSERT_TRUE(Server->StartServer());
-    App().VersionText = "1.2.3.4";
+    State.VersionText = "1.2.3.4";
     Window->RefreshStateTab();
     EXPECT_EQ(Window->VersionLabel->text().toStdString(), "1.2.3.4");
-    EXPECT_EQ(Window->SentCountLabel->text().toStdString(), App().StatSent.AsText());
+    EXPECT_EQ(Window->SentCountLabel->text().toStdString(), State.StatSent.AsText());
     EXPECT_EQ(Window->InterfacesLine->text().toStdString(), "HTTP started at port " + std::to_string(Server->Port) + ", SNPP disabled");
     EXPECT_EQ(Window->InterfacesLine->palette().color(QPalette::Window), normal);
     EXPECT_EQ(Window->RoutesLine->text().toStdString(), "GSM interface disabled");
 
-    App().SnppEnabled = true;
+    State.SnppEnabled = true;
     Snpp->SetPort(4444);
     Window->RefreshStateTab();
     EXPECT_EQ(Window->InterfacesLine->text().toStdString(),
@@ -236,11 +233,11 @@ TEST_F(WebMainTest, StateTabShowsTheRoutes)
 TEST_F(WebMainTest, TickSetsTheUptimeAndTheTickTime)
 {
     constexpr int64_t elapsed = ((24 + 2) * 3600 + 3 * 60 + 4) * 1000LL + 500;
-    App().StartTime = NowMs() - elapsed;
-    App().LastTickTime.store(App().StartTime);
+    State.StartTime = NowMs() - elapsed;
+    State.LastTickTime.store(State.StartTime);
     Window->OnTick();
     EXPECT_EQ(Window->UptimeLabel->text().toStdString(), "1 days 02:03:04");
-    EXPECT_GE(App().LastTickTime.load(), App().StartTime + elapsed);
+    EXPECT_GE(State.LastTickTime.load(), State.StartTime + elapsed);
 }
 
 TEST_F(WebMainTest, CloseAndMinimiseOnlyHide)

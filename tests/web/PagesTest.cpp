@@ -3,7 +3,6 @@
 #include <fstream>
 #include <string>
 
-#include "app/GatewayState.h"
 #include "app/WebStartup.h"
 #include "platform/FileSystem.h"
 #include "resources/HtmlResources.h"
@@ -31,7 +30,8 @@ size_t CountPlaceholders(const std::string& Text)
 
 TEST(PageRegistry, RegistersTheFourteenPagesInOrderWithTheirPlaceholders)
 {
-    RegisterWebPages({.Setup = [](THttpConnection&) {}, .Send = [](THttpConnection&) {}, .State = [](THttpConnection&) {}});
+    const auto none = [](const TSiteContext&, THttpConnection&) {};
+    RegisterWebPages({.Setup = none, .Send = none, .State = none});
     const struct {
         const char* Name;
         size_t Placeholders;
@@ -89,7 +89,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(CreateDirectory(Data));
-        App().DataPath = Data;
     }
 
     TTempDir Dir;
@@ -99,14 +98,14 @@ protected:
 TEST_F(DataDirectory, LoadTemplatePrefersTheDataFileThenThePageThenAnEmptyPage)
 {
     Pages().RegisterPage("sentok");
-    EXPECT_EQ(LoadTemplate("sentok.htm"), HtmlResource("sentok"));
-    EXPECT_EQ(LoadTemplate("SENTOK.HTM"), HtmlResource("sentok")) << "the page is found by the lower-case name";
+    EXPECT_EQ(LoadTemplate(Data, "sentok.htm"), HtmlResource("sentok"));
+    EXPECT_EQ(LoadTemplate(Data, "SENTOK.HTM"), HtmlResource("sentok")) << "the page is found by the lower-case name";
     WriteFile(Data + "SentOK.htm", "mine #includevar");
-    EXPECT_EQ(LoadTemplate("sentok.htm"), "mine #includevar");
-    EXPECT_EQ(LoadTemplate("nothing.htm"),
+    EXPECT_EQ(LoadTemplate(Data, "sentok.htm"), "mine #includevar");
+    EXPECT_EQ(LoadTemplate(Data, "nothing.htm"),
               "<HTML><HEAD><TITLE>Qarn Harrowmede sms gateway</TITLE></HEAD><BODY></BODY></HTML>");
     WriteFile(Dir.Path + "outside.htm", "outside");
-    EXPECT_NE(LoadTemplate("../outside.htm"), "outside");
+    EXPECT_NE(LoadTemplate(Data, "../outside.htm"), "outside");
 }
 
 TEST_F(DataDirectory, FindsFilesWhateverTheirLetterCase)

@@ -5,14 +5,15 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/GatewayState.h"
 #include "app/WebStartup.h"
 #include "http/HttpConnection.h"
 #include "platform/FileSystem.h"
 #include "resources/HtmlResources.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/RawClient.h"
+#include "tests/support/SiteFixture.h"
 #include "events/Colors.h"
+#include "events/ReportEvent.h"
 #include "ui/Terminal.h"
 #include "web/Dispatchers.h"
 #include "web/PageRegistry.h"
@@ -54,36 +55,43 @@ struct TSiteCase {
 
 } // namespace
 
-// The site with its dispatchers behind a real server, a data directory of its own and the
+// The site with its dispatchers behind a real server, a data directory of its own and a
 // terminal view as the witness of reported events.
 class WebSite : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        App().VersionText = "1.2.3.4";
-        App().Terminal = Terminal.get();
+        TEventSinks sinks;
+        sinks.Show = [this](TColor Background, TColor TextColor, const std::string& Line) {
+            Terminal->AddLine(Background, TextColor, Line);
+        };
+        InstallEventSinks(std::move(sinks));
         ASSERT_TRUE(CreateDirectory(Data));
-        App().DataPath = Data;
+        TestSite.Context.DataPath = Data;
         Pages() = TPageRegistry();
         RegisterWebPages({
-            .Setup = [](THttpConnection& Client) { SendHtml(Client, "setup " + Client.GetField("p61")); },
-            .Send = [](THttpConnection& Client) { SendHtml(Client, FillFirstPlaceholder(Client.GetField("p1"), "sent #includevar")); },
+            .Setup = [](const TSiteContext&,
+                        THttpConnection& Client) { SendHtml(Client, "setup " + Client.GetField("p61")); },
+            .Send =
+                [](const TSiteContext&, THttpConnection& Client) {
+                    SendHtml(Client, FillFirstPlaceholder(Client.GetField("p1"), "sent #includevar"));
+                },
             .State =
-                [](THttpConnection& Client) {
+                [](const TSiteContext&, THttpConnection& Client) {
                     Client.StatusText = "Bad";
                     Client.StatusCode = 7;
                     Client.SendString("partial");
                     throw std::runtime_error("broken state");
                 },
         });
-        Site = StartTestServer({.OnGet = HandleGet, .OnPost = HandlePost, .OnHead = HandleHead});
+        Site = StartSiteServer(TestSite.Context, "1.2.3.4");
         ASSERT_TRUE(Site);
     }
 
     void TearDown() override
     {
         Site.reset();
-        App().Terminal = nullptr;
+        InstallEventSinks({});
     }
 
     void WriteData(const std::string& Name, const std::string& Content)
@@ -91,14 +99,14 @@ protected:
         std::ofstream(Data + Name, std::ios::binary) << Content;
     }
 
-    // The newest event line, without its "hh:nn:ss " stamp; Nothing when none.
+    // The newest event line (unstamped: the test installs no tick); Nothing when none.
     std::pair<TColor, std::string> LastEvent()
     {
         const auto lines = Terminal->Lines();
         if (lines.size() == SeenLines)
             return {Nothing, ""};
         SeenLines = lines.size();
-        return {lines.front().TextColor, lines.front().Text.substr(9)};
+        return {lines.front().TextColor, lines.front().Text};
     }
 
     void Check(const TSiteCase& Row)
@@ -113,6 +121,7 @@ protected:
     const std::string Data = Dir.Path + "Data/";
     std::unique_ptr<TTerminal> Terminal = std::make_unique<TTerminal>();
     size_t SeenLines = 0;
+    TTestSite TestSite;
     std::unique_ptr<THttpServer> Site;
 };
 
@@ -154,7 +163,7 @@ TEST_F(WebSite, GetServesDataFilesThenBuiltInPages)
     };
     for (const TSiteCase& row : cases)
         Check(row);
-    EXPECT_EQ(App().StatHttpRequests.TotalCount(), static_cast<int>(std::size(cases)));
+    EXPECT_EQ(TestSite.HttpRequests.TotalCount(), static_cast<int>(std::size(cases)));
 }
 
 TEST_F(WebSite, HeadOffersOnlyDataFiles)

@@ -10,6 +10,7 @@
 #include "auth/Password.h"
 #include "app/Restart.h"
 #include "app/WebStartup.h"
+#include "tests/support/SiteFixture.h"
 #include "phone/Phone.h"
 #include "events/EventLog.h"
 #include "platform/Clock.h"
@@ -73,13 +74,14 @@ std::optional<TMainMessage> PostedMessage() { return MainMessages().Take(0); }
 
 } // namespace
 
-// The administrator pages behind a real server with the process state start-up would make:
-// a settings file, an event log, a paging server that is not started and three routes.
+// The administrator pages behind a real server, with the site context start-up would make over
+// a state of the test's own: a settings file, an event log, a paging server that is not
+// started and three routes.
 class AdminPages : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TGatewayState& app = App();
+        TGatewayState& app = State;
         app.VersionText = "1.2.3.4";
         app.StartupDone.store(true);
         ASSERT_TRUE(CreateDirectory(Dir.Path + "Data"));
@@ -90,7 +92,7 @@ protected:
         Log.SetBaseName(Dir.Path + "Log/qarn");
         Log.SetMaxSize(5000);
         Log.SetMaxCount(7);
-        app.EventLog = &Log;
+        app.EventLog.store(&Log);
         Snpp.SetPort(4444);
         Snpp.SetMaxConnections(9);
         app.SnppServer = &Snpp;
@@ -106,7 +108,8 @@ protected:
         Phones[2]->Smsc = "&";
         Pages() = TPageRegistry();
         RegisterWebPages({.Setup = HandleSetup, .Send = {}, .State = HandleState});
-        Site = StartTestServer({.OnGet = HandleGet, .OnPost = HandlePost, .OnHead = HandleHead});
+        SiteContext = SiteContextOf(app);
+        Site = StartSiteServer(SiteContext, app.VersionText);
         ASSERT_TRUE(Site);
         app.WebServer = Site.get();
         while (PostedMessage()) {
@@ -116,12 +119,6 @@ protected:
     void TearDown() override
     {
         Site.reset();
-        TGatewayState& app = App();
-        app.WebServer = nullptr;
-        app.SnppServer = nullptr;
-        app.EventLog = nullptr;
-        app.ConfigFile = nullptr;
-        app.Restarter = nullptr;
         for (TRoute& route : Routes()) {
             route.Enabled.store(false);
             route.Phone.store(nullptr);
@@ -160,6 +157,8 @@ protected:
     std::unique_ptr<TRestarter> Restarter;
     std::array<std::unique_ptr<TPhone>, 3> Phones = {std::make_unique<TPhone>(0), std::make_unique<TPhone>(1),
                                                         std::make_unique<TPhone>(5)};
+    TGatewayState State;
+    TSiteContext SiteContext;
     std::unique_ptr<THttpServer> Site;
 };
 
@@ -177,7 +176,7 @@ TEST_F(AdminPages, SetupWithoutRightCredentialsGetsTheChallenge)
         {"not base64", "Authorization: Basic !!!!\r\n", "admin"},
     };
     for (const TCase& row : cases) {
-        App().AdminUser = row.AdminUser;
+        SiteContext.AdminUser = row.AdminUser;
         EXPECT_EQ(Exchange("GET /setup.htm?mode=1 HTTP/1.0\r\n" + row.Header + "\r\n"), Challenge) << row.Name;
         EXPECT_EQ(Exchange(Post(row.Header, FormBody("5000"))), Challenge) << row.Name << ", save";
     }
@@ -239,7 +238,7 @@ TEST_F(AdminPages, GoodSaveRestarts)
 TEST_F(AdminPages, SaveWhoseRestartCannotRunKeepsTheSettings)
 {
     TRestarter broken("/nonexistent/qarn", {"qarn"});
-    App().Restarter = &broken;
+    State.Restarter = &broken;
     EXPECT_EQ(Exchange(Post(Credentials, FormBody("5000"))),
               Html(Filled("setupok", {"Can not restart server, error code: 2"})));
     EXPECT_FALSE(PostedMessage());
@@ -289,7 +288,7 @@ TEST_F(AdminPages, StateShowsInterfacesRoutesAndCounters)
     Phones[1]->PortNumber.Set("2");
     Phones[1]->NetworkCode.Set("\xCC\xD2\xD1"); // the operator's name in Windows-1251
     Route(3).Enabled.store(false);
-    TGatewayState& app = App();
+    TGatewayState& app = State;
     app.StatSent.Increment();
     app.StatSent.Increment();
     app.StatNotSent.Increment();
@@ -339,11 +338,10 @@ TEST_F(AdminPages, StateShowsInterfacesRoutesAndCounters)
 
 TEST_F(AdminPages, PagesWaitUntilStartUpHasMadeWhatTheyShow)
 {
-    // The listener serves while start-up still makes the SNPP server and reads the credentials.
-    TGatewayState& app = App();
+    // The listener serves while start-up still makes the SNPP server.
+    TGatewayState& app = State;
     app.StartupDone.store(false);
     app.SnppServer = nullptr;
-    app.AdminPassword = "";
     TRawClient state(Site->Port);
     TRawClient setup(Site->Port);
     state.Send("GET /state.htm?mode=1 HTTP/1.0\r\n\r\n");
@@ -351,8 +349,9 @@ TEST_F(AdminPages, PagesWaitUntilStartUpHasMadeWhatTheyShow)
     std::string early;
     EXPECT_FALSE(state.WaitForEnd(300, &early));
     EXPECT_EQ(early, "");
+    EXPECT_FALSE(setup.WaitForEnd(50, &early)) << "the form shows the SNPP port too";
+    EXPECT_EQ(early, "");
     app.SnppServer = &Snpp;
-    app.AdminPassword = HashPassword("secret").value();
     app.StartupDone.store(true);
     app.StartupDone.notify_all();
     const std::string page = state.ReadToEnd();

@@ -1,10 +1,12 @@
 #include "NokiaSim.h"
 
+#include "KnownAuthAnswers.h"
+
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "sms/Gsm0340.h"
-#include "phone/nokia/NokiaAuth.h"
 #include "phone/nokia/NokiaWire.h"
 #include "sms/SmsPdu.h"
 #include "text/Cp1251.h"
@@ -281,9 +283,11 @@ TOctets TNokiaSim::IdentityMessage() const
 
 void TNokiaSim::CheckAuthAnswer(std::span<const uint8_t> Message)
 {
-    const TOctets identity = IdentityMessage();
-    const TAuthAnswer expected = MakeAuthAnswer(std::span<const uint8_t, IdentitySize>(identity.data() + IdentityAt, IdentitySize),
-                                                Config.Challenge);
-    const bool right = Message.size() >= 4 + AuthAnswerSize && std::equal(expected.begin(), expected.end(), Message.begin() + 4);
+    const std::optional<TKnownAnswer> expected = KnownAuthAnswer(Config.Imei, Config.Challenge);
+    if (!expected) {
+        Notes.push_back("no known authentication answer for this identity");
+        return;
+    }
+    const bool right = Message.size() >= 4 + expected->size() && std::equal(expected->begin(), expected->end(), Message.begin() + 4);
     Notes.push_back(right ? "authentication answer accepted" : "wrong authentication answer");
 }

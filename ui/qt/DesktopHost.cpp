@@ -20,12 +20,12 @@ constexpr int ForwardWaitMs = 60000;
 } // namespace
 
 // Qt sees only the program name: the gateway's own words are not Qt options.
-TDesktopHost::TDesktopHost(TTerminal& Terminal) : Args{ProgramName, nullptr}
+TDesktopHost::TDesktopHost(TGatewayState& State) : State(State), Args{ProgramName, nullptr}
 {
     Application = std::make_unique<QApplication>(ArgCount, Args);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(MainIcon());
-    MainWindow = new TMainWindow(*this, Terminal);
+    MainWindow = new TMainWindow(*this, State);
     ForwardMainMessages();
 }
 
@@ -36,8 +36,9 @@ void TDesktopHost::ForwardMainMessages()
             const auto message = MainMessages().Take(ForwardWaitMs);
             if (!message)
                 continue;
-            QMetaObject::invokeMethod(MainWindow, [this, posted = *message] { DispatchMainMessage(*this, posted); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                MainWindow, [this, posted = *message] { DispatchMainMessage(*this, State, posted); },
+                Qt::QueuedConnection);
         }
     }).detach();
 }

@@ -4,7 +4,7 @@
 
 #include "app/Host.h"
 
-class TTerminal;
+struct TGatewayState;
 class TMainWindow;
 
 // The host with the tray icon and the main window (Qt 6 Widgets). Messages posted to the main
@@ -12,7 +12,8 @@ class TMainWindow;
 // runs. Made on the main thread; only Exit may be called from another.
 class TDesktopHost : public THost {
 public:
-    explicit TDesktopHost(TTerminal& Terminal);
+    // The window shows State and its terminal.
+    explicit TDesktopHost(TGatewayState& State);
 
     void RunMainLoop() override;
     void SetTrayState(int State) override;
@@ -25,6 +26,7 @@ private:
     // Started once: takes each posted message off the queue and has the main thread run it.
     void ForwardMainMessages();
 
+    TGatewayState& State;
     int ArgCount = 1;
     char* Args[2];
     std::unique_ptr<QApplication> Application;

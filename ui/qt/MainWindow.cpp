@@ -9,19 +9,15 @@
 #include <span>
 
 #include "app/GatewayState.h"
+#include "app/GatewayStatus.h"
 #include "app/Host.h"
 #include "app/MainLoop.h"
-#include "phone/Phone.h"
-#include "http/HttpServer.h"
-#include "events/EventLog.h"
 #include "platform/Clock.h"
 #include "text/Cp1251.h"
-#include "snpp/SnppServer.h"
 #include "ui/qt/OpenTargets.h"
 #include "ui/qt/QtCanvas.h"
 #include "ui/qt/TerminalView.h"
 #include "ui/qt/TrayPictures.h"
-#include "routing/RouteTable.h"
 
 namespace {
 
@@ -104,7 +100,8 @@ void OpenWithDesktop(const std::string& Target)
     QProcess::startDetached("xdg-open", {QString::fromStdString(Target)});
 }
 
-TMainWindow::TMainWindow(THost& Host, TTerminal& Terminal, TOpener Open) : Host(Host), Open(std::move(Open))
+TMainWindow::TMainWindow(THost& Host, TGatewayState& State, TOpener Open)
+    : Host(Host), State(State), Open(std::move(Open))
 {
     setObjectName("fmWebMain");
     setWindowTitle(Caption);
@@ -121,7 +118,7 @@ TMainWindow::TMainWindow(THost& Host, TTerminal& Terminal, TOpener Open) : Host(
     BuildMenus();
     Tabs = new QTabWidget(this);
     Tabs->setObjectName("Tabs");
-    EventView = new TTerminalView(Terminal, Tabs);
+    EventView = new TTerminalView(*State.Terminal, Tabs);
     EventView->setObjectName("EventView");
     Tabs->addTab(EventView, "Events");
     Tabs->addTab(BuildStateTab(), "State");
@@ -228,29 +225,30 @@ void TMainWindow::SetLine(QLabel* Label, const TStateLine& Line)
 
 void TMainWindow::RefreshStateTab()
 {
-    TGatewayState& app = App();
-    VersionLabel->setText(ToQString(app.VersionText));
+    const TGatewayStatus status = GatewayStatus(State);
+    VersionLabel->setText(ToQString(status.VersionText));
     VersionLabel->adjustSize();
-    SentCountLabel->setText(ToQString(app.StatSent.AsText()));
+    SentCountLabel->setText(ToQString(status.SentText));
     SentCountLabel->adjustSize();
+    const TServerStatus& servers = status.Servers;
     TInterfaceState interfaces;
-    interfaces.HttpPort = HttpPort();
-    interfaces.HttpActive = app.WebServer != nullptr && app.WebServer->Active();
-    interfaces.SnppEnabled = app.SnppEnabled;
-    interfaces.SnppActive = app.SnppServer != nullptr && app.SnppServer->Active();
-    interfaces.SnppPort = app.SnppServer != nullptr ? app.SnppServer->Port() : 0;
+    interfaces.HttpPort = servers.Http.Port;
+    interfaces.HttpActive = servers.Http.Active;
+    interfaces.SnppEnabled = servers.SnppEnabled;
+    interfaces.SnppActive = servers.Snpp.Active;
+    interfaces.SnppPort = servers.Snpp.Port;
     SetLine(InterfacesLine, InterfaceLine(interfaces));
-    SetLine(RoutesLine, RouteLine(CurrentRouteStates()));
+    SetLine(RoutesLine, RouteLine(status.Routes));
 }
 
 void TMainWindow::OnTick()
 {
-    ::TickOneSecond();
-    UptimeLabel->setText(QString::fromStdString(UptimeText(NowMs() - App().StartTime)));
+    ::TickOneSecond(State);
+    UptimeLabel->setText(QString::fromStdString(UptimeText(NowMs() - State.StartTime)));
     UptimeLabel->adjustSize();
 }
 
-int TMainWindow::HttpPort() const { return App().WebServer != nullptr ? App().WebServer->Port : 0; }
+int TMainWindow::HttpPort() const { return ServerStatus(State).Http.Port; }
 
 void TMainWindow::OpenPage(const std::string& Target) { Open(Cp1251ToUtf8(Target)); }
 
@@ -264,8 +262,9 @@ void TMainWindow::OpenServerHomePage() { OpenPage(LocalServerAddress(HttpPort())
 
 void TMainWindow::OpenCurrentLogFile()
 {
-    if (App().EventLog != nullptr)
-        OpenPage(App().EventLog->FileName());
+    const std::string fileName = GatewayStatus(State).LogFileName;
+    if (!fileName.empty())
+        OpenPage(fileName);
 }
 
 void TMainWindow::OpenManual() { OpenPage(ManualAddress); }
@@ -308,14 +307,3 @@ void TMainWindow::changeEvent(QEvent* Event)
 }
 
 void TMainWindow::contextMenuEvent(QContextMenuEvent* Event) { TrayMenu->popup(Event->globalPos()); }
-
-std::vector<TRouteState> CurrentRouteStates()
-{
-    std::vector<TRouteState> states;
-    for (const TRoute& route : Routes()) {
-        const TPhone* phone = route.Phone.load();
-        states.push_back({route.Enabled.load(), phone != nullptr && phone->Connected.load(),
-                          phone != nullptr ? phone->PortNumber.Get() : std::string()});
-    }
-    return states;
-}

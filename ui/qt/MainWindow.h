@@ -7,13 +7,12 @@
 #include <QTimer>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "ui/qt/StateTexts.h"
 
 class THost;
-class TTerminal;
 class TTerminalView;
+struct TGatewayState;
 
 // Hands a URL, a mailto link or a file name (UTF-8) to the desktop's default handler.
 using TOpener = std::function<void(const std::string& Target)>;
@@ -22,10 +21,11 @@ using TOpener = std::function<void(const std::string& Target)>;
 void OpenWithDesktop(const std::string& Target);
 
 // The main window: the live event view and the State tab, the main and pop-up menus, the
-// tray icon and TickTimer. Made hidden; closing or minimising it only hides it again.
+// tray icon and TickTimer, over State and its terminal. Made hidden; closing or minimising it
+// only hides it again.
 class TMainWindow : public QMainWindow {
 public:
-    TMainWindow(THost& Host, TTerminal& Terminal, TOpener Open = OpenWithDesktop);
+    TMainWindow(THost& Host, TGatewayState& State, TOpener Open = OpenWithDesktop);
 
     // The tray icon, with the tip "Sms gateway" and the picture of the last state set.
     void AddTrayIcon();
@@ -80,12 +80,10 @@ private:
     int HttpPort() const;
 
     THost& Host;
+    TGatewayState& State;
     TOpener Open;
     TTerminalView* EventView = nullptr;
     QTimer TickTimer;
     int LastTrayState = 0;
     bool Centred = false; // placed at the screen's centre when first shown
 };
-
-// Routes 1 to 3 in order, as the State tab shows them.
-std::vector<TRouteState> CurrentRouteStates();

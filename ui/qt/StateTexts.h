@@ -4,6 +4,8 @@
 #include <span>
 #include <string>
 
+#include "app/GatewayStatus.h"
+
 // The texts of the State tab, apart from the widgets that show them.
 
 // One label's text and its background: red, the window's colour, or (empty) left as it was.
@@ -23,12 +25,6 @@ struct TInterfaceState {
 
 // InterfacesLine: "HTTP started at port 80, SNPP disabled"; red when an interface that should run does not.
 TStateLine InterfaceLine(const TInterfaceState& State);
-
-struct TRouteState {
-    bool Enabled = false;
-    bool Connected = false;
-    std::string PortNumber; // "1" of "COM1 baud=19200"
-};
 
 // RoutesLine over routes 1 to 3: "GSM interface started at ports: COM1,COM3" (red when an enabled
 // route's phone is not connected), "GSM interface not started !" (red) or "GSM interface

@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class TCriticalSection;
+class TSettingsFile;
+class TTrafficCounter;
+
+// One listener as the pages show it; zeros for a server that does not exist.
+struct TListenerStatus {
+    bool Active = false;    // listening
+    int Port = 0;
+    int Connections = 0;    // open now
+    int MaxConnections = 0;
+};
+
+// The status snapshot of the servers, taken for each page that shows them.
+struct TServerStatus {
+    TListenerStatus Http;
+    TListenerStatus Snpp;
+    bool SnppEnabled = false; // the HTTP interface cannot be switched off
+};
+
+// What the page handlers read, count and ask for besides the request. Made by start-up before
+// the listener starts and read-only afterwards; every pointer is set. The counters and the
+// settings lock guard themselves; the routes come from the route table.
+struct TSiteContext {
+    std::string DataPath;    // the data directory, ending with "/"
+    std::string VersionText; // "1.0.0.1"
+
+    TTrafficCounter* Sent = nullptr;         // messages a phone took
+    TTrafficCounter* NotSent = nullptr;      // messages refused or failed
+    TTrafficCounter* HttpRequests = nullptr; // every request the dispatchers get
+    TTrafficCounter* SnppRequests = nullptr; // shown only
+    TTrafficCounter* Received = nullptr;     // shown only
+
+    // The servers as they are now; waits until start-up has made every one of them.
+    std::function<TServerStatus()> Servers;
+
+    std::string AdminUser;     // the credentials the setup page asks for
+    std::string AdminPassword; // as stored: a salted hash
+    int32_t LogMaxSize = 0;    // the event log's limits, shown on the setup form
+    int32_t LogMaxCount = 0;
+
+    TSettingsFile* Settings = nullptr;        // what the setup page saves into,
+    TCriticalSection* SettingsLock = nullptr; // held for the whole save
+
+    // The setup page's restart after a save: the text its page shows.
+    std::function<std::string()> RequestRestart;
+    // A send holds its route (true) or has let it go (false).
+    std::function<void(bool Busy)> RouteBusy;
+};
