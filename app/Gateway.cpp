@@ -45,7 +45,8 @@ void RunGateway(const TCommandLine& Line, const std::string& ProgramName, const 
     // Before any other thread runs, so every event from here on has somewhere to go.
     InstallEventSinks(GatewayEventSinks(state));
     THost* host = MakeHost ? MakeHost(state) : new THeadlessHost(state);
-    if (const TStatus watching = WatchProcessSignals([host](TProcessSignal Signal) { HandleSignal(*host, Signal); }); !watching)
+    const TStatus watching = WatchProcessSignals([host](TProcessSignal Signal) { HandleSignal(*host, Signal); });
+    if (!watching)
         throw std::system_error(watching.Error().Code(), std::generic_category());
 
     if (Line.Restarted)

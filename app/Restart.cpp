@@ -22,7 +22,9 @@ TStatus TRestarter::Request() const
 
 std::string TRestarter::ResultText(const TStatus& Result)
 {
-    return Result ? "Server restarting..." : "Can not restart server, error code: " + std::to_string(Result.Error().Code());
+    if (Result)
+        return "Server restarting...";
+    return "Can not restart server, error code: " + std::to_string(Result.Error().Code());
 }
 
 void TRestarter::WaitUntilQuiet() const

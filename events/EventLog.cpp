@@ -183,7 +183,8 @@ void TEventLog::OpenNext()
         return; // no writable directory: rows are lost until the next run
     std::string page = LogHeader();
     page.append(LogFooter);
-    FileSize = Handle.WriteAt(0, page.data(), page.size()) ? static_cast<int64_t>(page.size()) : Handle.Size().ValueOr(-1);
+    const TStatus written = Handle.WriteAt(0, page.data(), page.size());
+    FileSize = written ? static_cast<int64_t>(page.size()) : Handle.Size().ValueOr(-1);
     Opening = true;
     AddEvent(clBlack, CreatedText() + CurrentName);
     Opening = false;

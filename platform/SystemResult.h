@@ -5,12 +5,13 @@
 
 // How platform/ reports a failure: a call that can fail returns TResult<T> (TStatus when it
 // has no value), holding either what it made or the errno of the system call that failed.
+// Questions and waits (is it there, did a byte come) answer with a bool.
 
 // The errno of a failed system call.
 class TSystemError {
 public:
     explicit TSystemError(int Code) : Number(Code) {}
-    // What the failed call just made left in errno.
+    // The errno a call that has just failed left behind.
     static TSystemError Last();
 
     int Code() const { return Number; }

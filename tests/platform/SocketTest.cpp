@@ -71,7 +71,8 @@ TEST_F(LoopbackPair, ServesALoopbackConnection)
 
     const uint32_t start = GetTickCount();
     char buffer[8];
-    EXPECT_EQ(RecvSocket(Server, buffer, sizeof buffer), TSystemError(EAGAIN)) << "the receive time-out ends a silent wait";
+    EXPECT_EQ(RecvSocket(Server, buffer, sizeof buffer), TSystemError(EAGAIN))
+        << "the receive time-out ends a silent wait";
     EXPECT_GE(GetTickCount() - start, 90u);
     EXPECT_FALSE(WaitSocketReadable(Server, 20));
 
