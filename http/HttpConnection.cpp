@@ -73,13 +73,13 @@ bool THttpConnection::SendFile(const std::string& FileName)
         return false;
     char chunk[FileChunkBytes];
     for (int64_t offset = 0;;) {
-        const int64_t n = file.ReadAt(offset, chunk, sizeof chunk);
-        if (n < 0)
+        const TResult<size_t> n = file.ReadAt(offset, chunk, sizeof chunk);
+        if (!n)
             return false;
-        if (n == 0)
+        if (n.Value() == 0)
             return true;
-        if (!Connection.SendAll(chunk, static_cast<size_t>(n)))
+        if (!Connection.SendAll(chunk, n.Value()))
             return false;
-        offset += n;
+        offset += static_cast<int64_t>(n.Value());
     }
 }

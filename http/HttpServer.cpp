@@ -1,5 +1,7 @@
 #include "http/HttpServer.h"
 
+#include <system_error>
+
 #include "http/HttpConnection.h"
 #include "platform/Clock.h"
 

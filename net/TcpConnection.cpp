@@ -16,11 +16,11 @@ TTcpConnection::~TTcpConnection()
 bool TTcpConnection::RecvExact(char* Buffer, size_t Count)
 {
     while (Count > 0) {
-        const int received = RecvSocket(Socket, Buffer, Count);
-        if (received <= 0)
+        const size_t received = RecvSocket(Socket, Buffer, Count).ValueOr(0);
+        if (received == 0)
             return false;
         Buffer += received;
-        Count -= static_cast<size_t>(received);
+        Count -= received;
     }
     return true;
 }
@@ -38,7 +38,7 @@ bool TTcpConnection::RecvUntil(std::string& Text, std::string_view Terminator, s
     TLineScanner scan(Terminator, MaxLength);
     for (;;) {
         char byte;
-        if (RecvSocket(Socket, &byte, 1) != 1)
+        if (RecvSocket(Socket, &byte, 1).ValueOr(0) != 1)
             return false;
         switch (scan.Add(byte)) {
         case TLineScanner::TStep::More:
@@ -54,7 +54,7 @@ bool TTcpConnection::RecvUntil(std::string& Text, std::string_view Terminator, s
 
 bool TTcpConnection::SendAll(const void* Buffer, size_t Count)
 {
-    return SendAllOnSocket(Socket, Buffer, Count, SendTimeoutMs);
+    return static_cast<bool>(SendAllOnSocket(Socket, Buffer, Count, SendTimeoutMs));
 }
 
 bool TTcpConnection::SendString(std::string_view Text) { return SendAll(Text.data(), Text.size()); }
@@ -63,10 +63,10 @@ void TTcpConnection::Disconnect()
 {
     if (!Open())
         return;
-    ShutdownSocketSend(Socket);
+    (void)ShutdownSocketSend(Socket);
     DrainSocket(Socket, DrainLimitMs);
     CloseSocket(Socket);
     Socket = InvalidSocket;
 }
 
-std::string TTcpConnection::PeerAddress() const { return SocketPeerAddress(Socket); }
+std::string TTcpConnection::PeerAddress() const { return SocketPeerAddress(Socket).ValueOr(""); }

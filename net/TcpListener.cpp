@@ -41,7 +41,7 @@ TTcpListener::~TTcpListener()
 {
     Terminate();
     if (Socket != InvalidSocket)
-        ShutdownSocket(Socket);
+        (void)ShutdownSocket(Socket);
     WaitFor();
     while (ConnectionCount.load() > 0)
         SleepMs(ConnectionsEndedPollMs);
@@ -68,11 +68,15 @@ void TTcpListener::SetSendTimeoutMs(int Milliseconds)
 
 bool TTcpListener::Start(int Port)
 {
-    Socket = CreateBoundTcpSocket(Port);
-    if (Socket == InvalidSocket || !ListenOrClose(Socket, Rules.Backlog))
+    const TResult<TSocket> bound = CreateBoundTcpSocket(Port);
+    if (!bound)
+        return false;
+    Socket = bound.Value();
+    if (!ListenOrClose(Socket, Rules.Backlog))
         return false;
     ActiveFlag.store(true);
-    Resume();
+    if (const TStatus started = Resume(); !started)
+        throw std::system_error(started.Error().Code(), std::generic_category());
     return true;
 }
 
@@ -80,13 +84,13 @@ bool TTcpListener::Start(int Port)
 void TTcpListener::Execute()
 {
     while (!Terminated()) {
-        const TSocket accepted = AcceptSocket(Socket);
-        if (accepted == InvalidSocket) {
+        const TResult<TSocket> accepted = AcceptSocket(Socket);
+        if (!accepted) {
             if (!Terminated())
                 SleepMs(AcceptBackoffMs);
             continue;
         }
-        Admit(accepted);
+        Admit(accepted.Value());
     }
 }
 
@@ -100,9 +104,7 @@ void TTcpListener::Admit(TSocket Accepted)
     auto* thread = new TConnectionThread(*this, Accepted);
     thread->SetPriority(Rules.ConnectionPriority);
     thread->SetFreeOnTerminate(true);
-    try {
-        thread->Resume();
-    } catch (const std::system_error&) {
+    if (!thread->Resume()) {
         delete thread; // closes the socket
         ConnectionCount.fetch_sub(1);
     }
@@ -111,7 +113,7 @@ void TTcpListener::Admit(TSocket Accepted)
 bool TTcpListener::SetOptions(TSocket Accepted) const
 {
     const int sendTimeout = SendTimeoutMs();
-    bool set = SetSocketRecvTimeout(Accepted, RecvTimeoutMs());
+    bool set = static_cast<bool>(SetSocketRecvTimeout(Accepted, RecvTimeoutMs()));
     set = SetSocketSendTimeout(Accepted, sendTimeout) && set;
     if (Rules.OobInline)
         set = SetSocketOobInline(Accepted) && set;

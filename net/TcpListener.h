@@ -33,6 +33,7 @@ public:
     ~TTcpListener() override;
 
     // Binds Port, listens and starts accepting; false (and never active) when either fails.
+    // A system without a thread left for accepting raises std::system_error.
     bool Start(int Port);
     bool Active() const { return ActiveFlag.load(); }
 

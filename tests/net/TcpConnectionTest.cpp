@@ -25,7 +25,7 @@ protected:
     // A fresh pair, replacing the one before.
     void Connect()
     {
-        const TSocket listener = CreateBoundTcpSocket(0);
+        const TSocket listener = CreateBoundTcpSocket(0).ValueOr(InvalidSocket);
         ASSERT_NE(listener, InvalidSocket);
         ASSERT_TRUE(ListenSocket(listener, 1));
         sockaddr_in address{};
@@ -33,7 +33,7 @@ protected:
         getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
         Client = std::make_unique<TRawClient>(ntohs(address.sin_port));
         ASSERT_TRUE(Client->Connected());
-        const TSocket accepted = AcceptSocket(listener);
+        const TSocket accepted = AcceptSocket(listener).ValueOr(InvalidSocket);
         CloseSocket(listener);
         ASSERT_TRUE(SetSocketRecvTimeout(accepted, TimeoutMs));
         ASSERT_TRUE(SetSocketSendTimeout(accepted, TimeoutMs));

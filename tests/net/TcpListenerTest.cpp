@@ -29,7 +29,7 @@ constexpr TTcpListenerRules Rules = {
 
 int FreePort()
 {
-    const TSocket probe = CreateBoundTcpSocket(0);
+    const TSocket probe = CreateBoundTcpSocket(0).ValueOr(InvalidSocket);
     sockaddr_in address{};
     socklen_t length = sizeof address;
     getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
