@@ -57,7 +57,8 @@ TPhoneResult TPhone::SendSms(TOutgoingText& Sms)
     if (Sms.Text.size() > partLength) {
         const size_t parts = (Sms.Text.size() + partLength - 1) / partLength;
         const uint8_t ref = static_cast<uint8_t>(RefCounter.load() & 0xFF);
-        const int pauseMs = Family == TPhoneFamily::NokiaFrames ? SendLimits.NokiaPartPauseMs : SendLimits.SiemensPartPauseMs;
+        const int pauseMs =
+            Family == TPhoneFamily::NokiaFrames ? SendLimits.NokiaPartPauseMs : SendLimits.SiemensPartPauseMs;
         Sms.Parts = static_cast<int32_t>(parts);
         for (size_t k = 1; k <= parts; ++k) {
             SetConcatHeader(message, ref, parts, k);

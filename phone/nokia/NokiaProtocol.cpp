@@ -162,7 +162,8 @@ TPhoneResult TNokiaProtocol::ReadSmsStatus()
 TPhoneResult TNokiaProtocol::ReadMessage(int32_t& Location, TSmsMessage& Message)
 {
     const uint8_t location = static_cast<uint8_t>(Location);
-    const TPhoneResult result = Ask(TNokiaRequest::Read, RequestMessage(TNokiaRequest::Read, location), Limits.RequestLimitMs, &Message);
+    const TPhoneResult result =
+        Ask(TNokiaRequest::Read, RequestMessage(TNokiaRequest::Read, location), Limits.RequestLimitMs, &Message);
     Message.Location = Location;
     return result;
 }

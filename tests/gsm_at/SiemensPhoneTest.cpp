@@ -177,8 +177,10 @@ TEST_F(SiemensPhoneTest, ReadStoredMessages)
         TPhoneResult Result;
     } cases[] = {
         {"nothing stored: bare OK", {}, nullptr, TPhoneResult::EmptyLocation},
-        {"first line without comma", {"--answer", "+CMGL=4", std::string("+CMGL: 1\r\n") + HowAreYou}, nullptr, TPhoneResult::BadReply},
-        {"odd character in the unit", {}, "07911326040000F0040B911346610089F6000020806291731408XCC8F71D14969741F977FD07", TPhoneResult::BadReply},
+        {"first line without comma", {"--answer", "+CMGL=4", std::string("+CMGL: 1\r\n") + HowAreYou}, nullptr,
+         TPhoneResult::BadReply},
+        {"odd character in the unit", {},
+         "07911326040000F0040B911346610089F6000020806291731408XCC8F71D14969741F977FD07", TPhoneResult::BadReply},
         {"unit cut short", {}, "07911326040000F0040B9113", TPhoneResult::BadReply},
         {"list refused", {"--answer", "+CMGL=4", "+CMS ERROR: 321"}, nullptr, TPhoneResult::PhoneError},
         {"one message", {}, HowAreYou, TPhoneResult::Ok},

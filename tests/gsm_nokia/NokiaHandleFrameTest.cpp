@@ -73,7 +73,8 @@ TEST_F(NokiaHandleFrame, EveryReplyRow)
         std::function<bool()> check;
     } cases[] = {
         {"submit accepted", [&] { return Protocol.SubmitMessage(submit); }, 0x02, Reply(0x02), TPhoneResult::Ok, {}},
-        {"submit refused", [&] { return Protocol.SubmitMessage(submit); }, 0x02, Reply(0x03), TPhoneResult::SubmitFailed, {}},
+        {"submit refused", [&] { return Protocol.SubmitMessage(submit); }, 0x02, Reply(0x03),
+         TPhoneResult::SubmitFailed, {}},
         {"SMS-centre reply answers no submit", [&] { return Protocol.SubmitMessage(submit); }, 0x02, Reply(0x35),
          TPhoneResult::Timeout, {}},
         {"memory status", memory, 0x03, Reply(0x08, {{5, 7}, {6, 3}}), TPhoneResult::Ok,
@@ -81,9 +82,11 @@ TEST_F(NokiaHandleFrame, EveryReplyRow)
         {"memory error 6F", memory, 0x03, Reply(0x09, {{4, 0x6F}}), TPhoneResult::PhoneError, {}},
         {"memory error 7D", memory, 0x03, Reply(0x09, {{4, 0x7D}}), TPhoneResult::PhoneError, {}},
         {"memory error 8D", memory, 0x03, Reply(0x09, {{4, 0x8D}}), TPhoneResult::PhoneError, {}},
-        {"memory error of another code goes unanswered", memory, 0x03, Reply(0x09, {{4, 0x01}}), TPhoneResult::Timeout, {}},
+        {"memory error of another code goes unanswered", memory, 0x03, Reply(0x09, {{4, 0x01}}), TPhoneResult::Timeout,
+         {}},
         {"phone status", [&] { return Protocol.ReadPhoneStatus(); }, 0x04, Reply(0x02, {{4, 2}, {5, 9}, {7, 1}, {8, 50}}),
-         TPhoneResult::Ok, [&] { return Phone.PhoneState.Get() == "call in progress" && Phone.PowerSource.Get() == "AC/DC"; }},
+         TPhoneResult::Ok,
+         [&] { return Phone.PhoneState.Get() == "call in progress" && Phone.PowerSource.Get() == "AC/DC"; }},
         {"network", [&] { return Protocol.ReadNetworkState(); }, 0x0A,
          Reply(0x71, {{8, 3}, {14, 0x52}, {15, 0xF0}, {16, 0x10}}, 17), TPhoneResult::Ok,
          [&] { return Phone.NetworkCode.Get() == "250 01" && Phone.NetworkStatus.Get() == "requesting network (automatic)"; }},

@@ -86,7 +86,8 @@ protected:
         TRouteTable::At(1).Phone.store(Phone.get());
         TRouteTable::At(1).Enabled.store(Enabled);
         Thread = std::make_unique<TPhonePoller>(Context(), QuickPolls());
-        Thread->OnCheck = Family == TPhoneFamily::NokiaFrames ? TPhonePoller::THandler(PollNokiaPhone) : TPhonePoller::THandler(PollAtPhone);
+        Thread->OnCheck = Family == TPhoneFamily::NokiaFrames ? TPhonePoller::THandler(PollNokiaPhone)
+                                                              : TPhonePoller::THandler(PollAtPhone);
         ASSERT_TRUE(Thread->Resume());
     }
 

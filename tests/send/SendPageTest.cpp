@@ -98,7 +98,8 @@ const std::string Via = " to phone +79021234567 via SMSC +79168999100";
 std::vector<TOutcomeCase> OutcomeCases()
 {
     return {
-        {"sent", TPhoneFamily::SiemensAt, {}, true, "phone: +79021234567<br>text: Hi &amp; bye  ip:10.0.0.5<br>sms parts: 1",
+        {"sent", TPhoneFamily::SiemensAt, {}, true,
+         "phone: +79021234567<br>text: Hi &amp; bye  ip:10.0.0.5<br>sms parts: 1",
          "Send SMS message from phone on serial port COM1" + Via + ": Hi & bye  ip:10.0.0.5, sms parts 1"},
         {"refused by the network (19)", TPhoneFamily::SiemensAt, {"--cms-error", "38"}, false,
          "Can not send SMS message from phone on serial port COM1" + Via +

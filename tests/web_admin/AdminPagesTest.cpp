@@ -155,8 +155,9 @@ protected:
     TEventLog Log;
     TSnppServer Snpp;
     std::unique_ptr<TRestarter> Restarter;
-    std::array<std::unique_ptr<TPhone>, 3> Phones = {std::make_unique<TPhone>(TPhoneFamily::NokiaFrames), std::make_unique<TPhone>(TPhoneFamily::SiemensAt),
-                                                        std::make_unique<TPhone>(std::nullopt)};
+    std::array<std::unique_ptr<TPhone>, 3> Phones = {std::make_unique<TPhone>(TPhoneFamily::NokiaFrames),
+                                                     std::make_unique<TPhone>(TPhoneFamily::SiemensAt),
+                                                     std::make_unique<TPhone>(std::nullopt)};
     TGatewayState State;
     TSiteContext SiteContext;
     std::unique_ptr<THttpServer> Site;
