@@ -179,8 +179,8 @@ void CheckThreadTest::KeepsMessageUntilDirectoryIsBack(TPhoneFamily Family)
 TEST_F(CheckThreadTest, SiemensFailedSaveKeepsTheMessage) { KeepsMessageUntilDirectoryIsBack(TPhoneFamily::SiemensAt); }
 TEST_F(CheckThreadTest, NokiaFailedSaveKeepsTheMessage) { KeepsMessageUntilDirectoryIsBack(TPhoneFamily::NokiaFrames); }
 
-// A port whose far end is gone fails every command at once: the connect is tried again only
-// after the disconnected wait, not in a loop.
+// A port whose far end is gone fails every command at once: the phone closes it and the
+// handler waits, not in a loop.
 TEST_F(CheckThreadTest, SiemensConnectOnAFailingPortDoesNotSpin)
 {
     Terminal = std::make_unique<TPseudoTerminal>();
@@ -197,9 +197,9 @@ TEST_F(CheckThreadTest, SiemensConnectOnAFailingPortDoesNotSpin)
 
     ASSERT_TRUE(Reports.WaitFor("COM1: can not connect to phone"));
     SleepMs(1000);
-    const int failures = Reports.Count("COM1: can not connect to phone");
-    EXPECT_GE(failures, 2);
-    EXPECT_LE(failures, 5); // one per 300 ms wait
+    // The failed writes closed the port: the handler idles until it opens again.
+    EXPECT_EQ(Reports.Count("COM1: can not connect to phone"), 1);
+    EXPECT_FALSE(Phone->Connected.load());
 }
 
 // While a send holds the phone the connect answers 23 without touching the port; the

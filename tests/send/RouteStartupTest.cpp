@@ -79,7 +79,8 @@ TEST_F(RouteStartupTest, OpensEnabledRoutesInOrderAndChoosesOnlyConnectedOnes)
     EXPECT_EQ(start, expected);
     for (int n = 1; n <= 3; ++n)
         EXPECT_NE(TRouteTable::At(n).Phone.load(), nullptr) << n;
-    EXPECT_EQ(TRouteTable::At(1).CheckThread.load(), nullptr);
+    // Route 1's port is missing: its thread waits for the port to open.
+    EXPECT_NE(TRouteTable::At(1).CheckThread.load(), nullptr);
     EXPECT_EQ(TRouteTable::At(2).CheckThread.load(), nullptr);
     ASSERT_NE(TRouteTable::At(3).CheckThread.load(), nullptr);
     const TPollContext& polled = TRouteTable::At(3).CheckThread.load()->Context;
