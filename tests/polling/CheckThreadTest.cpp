@@ -4,6 +4,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "tests/support/PhoneSimProcess.h"
 #include "tests/support/QuickPolls.h"
 #include "tests/support/ReportCapture.h"
+#include "tests/support/WaitUntil.h"
 #include "phone/Phone.h"
 #include "platform/Clock.h"
 #include "text/Cp1251.h"
@@ -66,6 +68,14 @@ protected:
     std::string Inbox() const { return Home.Path() + "inbox/"; }
     std::string MsgDir() const { return Home.Path() + "Msg/"; }
     std::string MsgFile(const char* Name) const { return ReadTextFile(MsgDir() + Name); }
+    std::vector<std::string> MsgFiles() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(MsgDir()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
     size_t Stored() const
     {
         return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(Inbox()), {}));
@@ -178,6 +188,46 @@ void CheckThreadTest::KeepsMessageUntilDirectoryIsBack(TPhoneFamily Family)
 
 TEST_F(CheckThreadTest, SiemensFailedSaveKeepsTheMessage) { KeepsMessageUntilDirectoryIsBack(TPhoneFamily::SiemensAt); }
 TEST_F(CheckThreadTest, NokiaFailedSaveKeepsTheMessage) { KeepsMessageUntilDirectoryIsBack(TPhoneFamily::NokiaFrames); }
+
+// A message whose delete fails stays in the phone and is read again every cycle; it is saved
+// and counted once, and only its delete is tried again.
+TEST_F(CheckThreadTest, SiemensRefusedDeleteSavesTheMessageOnce)
+{
+    Sim = std::make_unique<TPhoneSimProcess>(Link(), std::vector<std::string>{"--inbox", Inbox(), "--answer",
+                                                                              "+CMGD=1", "ERROR"});
+    WriteWholeFile(Inbox() + "a1", HowAreYou);
+    const int32_t before = Received.TotalCount();
+    StartCheck(TPhoneFamily::SiemensAt);
+    ASSERT_TRUE(WaitUntil([&] { return Reports.Count("COM1:error deleting SMS message 1 from +31641600986") >= 3; },
+                          15000));
+    EXPECT_EQ(MsgFiles(), std::vector<std::string>{"insms0001.txt"});
+    EXPECT_EQ(Reports.Count("COM1:read SMS message 1 from +31641600986: How are you?"), 1);
+    EXPECT_EQ(Received.TotalCount(), before + 1);
+    EXPECT_EQ(Stored(), 1u);
+}
+
+// The gateway stopped between a save and its delete: the next run deletes the message without
+// saving it again.
+TEST_F(CheckThreadTest, SiemensStopBetweenSaveAndDeleteSavesTheMessageOnce)
+{
+    StartSim("siemens");
+    WriteWholeFile(Inbox() + "a1", HowAreYou);
+    Phone = std::make_unique<TPhone>(TPhoneFamily::SiemensAt, AnsweringLimits());
+    ASSERT_TRUE(Phone->OpenPort(DevDir(), "COM1"));
+    TRouteTable::At(1).Phone.store(Phone.get());
+    TRouteTable::At(1).Enabled.store(true);
+    TPollTimes slowDelete = QuickPolls();
+    slowDelete.SiemensDeleteWaitMs = 60000;
+    for (const TPollTimes& times : {slowDelete, QuickPolls()}) {
+        Thread = std::make_unique<TPhonePoller>(Context(), times);
+        Thread->OnCheck = PollAtPhone;
+        ASSERT_TRUE(Thread->Resume());
+        ASSERT_TRUE(Reports.WaitFor("COM1:read SMS message 1 from +31641600986: How are you?"));
+    }
+    WaitUntilAllMoved(1);
+    EXPECT_EQ(MsgFiles(), std::vector<std::string>{"insms0001.txt"});
+    EXPECT_EQ(Reports.Count("COM1:read SMS message 1 from +31641600986: How are you?"), 1);
+}
 
 // A port whose far end is gone fails every command at once: the phone closes it and the
 // handler waits, not in a loop.
