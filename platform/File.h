@@ -25,7 +25,9 @@ public:
     TFile(const TFile&) = delete;
     TFile& operator=(const TFile&) = delete;
 
-    TStatus Open(const std::string& Path, TOpenMode Mode, int Permissions = 0644);
+    // A file it creates gets Permissions (the owner's only by default: what the gateway writes is
+    // private); an existing file keeps its mode.
+    TStatus Open(const std::string& Path, TOpenMode Mode, int Permissions = 0600);
     bool IsOpen() const { return Fd >= 0; }
     // Closes the file, even when the system reports a failure.
     TStatus Close();
