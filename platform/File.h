@@ -41,6 +41,8 @@ public:
     // Writes all Count bytes at the current position (the end in Append mode).
     TStatus Write(const void* Buffer, size_t Count);
     TStatus Write(const std::string& Bytes) { return Write(Bytes.data(), Bytes.size()); }
+    // Cuts the file to Size bytes.
+    TStatus Truncate(int64_t Size);
     // Flushes the file's data to the disk.
     TStatus Sync();
 
