@@ -1,5 +1,5 @@
 // The frame protocol's time limits at the lengths the program runs with.
-#include "tests/gsm_nokia/NokiaLinkFixture.h"
+#include "tests/phone/NokiaLinkFixture.h"
 
 using namespace NokiaWire;
 

@@ -5,7 +5,7 @@
 #include <regex>
 #include <thread>
 
-#include "LogFiles.h"
+#include "tests/support/LogFiles.h"
 #include "events/EventLog.h"
 #include "platform/Clock.h"
 #include "text/Cp1251.h"

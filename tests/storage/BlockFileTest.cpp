@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "StorageTestFiles.h"
+#include "tests/support/StorageTestFiles.h"
 #include "text/Cp1251.h"
 #include "storage/BlockFile.h"
 

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "StorageTestFiles.h"
+#include "tests/support/StorageTestFiles.h"
 #include "storage/SettingsFile.h"
 
 namespace {

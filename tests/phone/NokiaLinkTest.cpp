@@ -1,4 +1,4 @@
-#include "tests/gsm_nokia/NokiaLinkFixture.h"
+#include "tests/phone/NokiaLinkFixture.h"
 
 #include <ctime>
 #include <future>

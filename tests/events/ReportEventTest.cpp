@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "../log/LogFiles.h"
+#include "tests/support/LogFiles.h"
 #include "app/EventSinks.h"
 #include "app/GatewayState.h"
 #include "events/ReportEvent.h"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "StorageTestFiles.h"
+#include "tests/support/StorageTestFiles.h"
 #include "storage/TableFile.h"
 
 void PrintTo(TRecordAction Action, std::ostream* Out) { *Out << RecordActionName(Action); }

@@ -3,7 +3,7 @@
 #include <sstream>
 #include <sys/stat.h>
 
-#include "StorageTestFiles.h"
+#include "tests/support/StorageTestFiles.h"
 #include "app/ConfigTool.h"
 #include "platform/FileSystem.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "StorageTestFiles.h"
+#include "tests/support/StorageTestFiles.h"
 #include "storage/TableFile.h"
 #include "storage/TableScanner.h"
 
