@@ -16,7 +16,7 @@ bool WriteTest(const std::string& FileName)
     TFile file;
     bool written = file.Open(FileName, TOpenMode::Create) && file.Write("\0", 1);
     written = file.Close() && written;
-    DeleteFile(FileName);
+    (void)DeleteFile(FileName);
     return written;
 }
 

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-void CheckFreeDiskSpace(std::optional<uint64_t> FreeBytes)
+void CheckFreeDiskSpace(const TResult<uint64_t>& FreeBytes)
 {
-    if (FreeBytes && *FreeBytes < MinFreeDiskBytes)
+    if (FreeBytes && FreeBytes.Value() < MinFreeDiskBytes)
         throw std::runtime_error("Not enough free disk space");
 }

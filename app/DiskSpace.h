@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
-#include <optional>
+
+#include "platform/SystemResult.h"
 
 // Start-up refuses to run with less than 10 MiB free on the file system of the current
 // directory.
@@ -8,4 +9,4 @@ inline constexpr uint64_t MinFreeDiskBytes = 10 * 1048576ULL;
 
 // Raises std::runtime_error "Not enough free disk space" when FreeBytes is known and below
 // MinFreeDiskBytes; exactly 10485760 bytes pass. An unknown amount (the query failed) passes.
-void CheckFreeDiskSpace(std::optional<uint64_t> FreeBytes);
+void CheckFreeDiskSpace(const TResult<uint64_t>& FreeBytes);

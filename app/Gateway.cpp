@@ -1,5 +1,7 @@
 #include "app/Gateway.h"
 
+#include <system_error>
+
 #include "app/GatewayState.h"
 #include "app/EndProcess.h"
 #include "app/EventSinks.h"
@@ -37,17 +39,19 @@ void RunGateway(const TCommandLine& Line, const std::string& ProgramName, const 
     // The gateway's one state; never destroyed: connection and check threads still use it
     // while the process ends.
     auto& state = *new TGatewayState;
-    const std::string executable = ExecutablePath();
+    const std::string executable = ExecutablePath().ValueOr("");
     state.Restarter = new TRestarter(executable, RestartArguments(ProgramName, Line));
     state.Terminal = new TTerminal;
     // Before any other thread runs, so every event from here on has somewhere to go.
     InstallEventSinks(GatewayEventSinks(state));
     THost* host = MakeHost ? MakeHost(state) : new THeadlessHost(state);
-    WatchProcessSignals([host](TProcessSignal Signal) { HandleSignal(*host, Signal); });
+    const TStatus watching = WatchProcessSignals([host](TProcessSignal Signal) { HandleSignal(*host, Signal); });
+    if (!watching)
+        throw std::system_error(watching.Error().Code(), std::generic_category());
 
     if (Line.Restarted)
         SleepMs(RestartWaitMs);
-    if (!RunStartup(*host, state, ProgramDirOf(Line.Home, executable, CurrentDirectory())))
+    if (!RunStartup(*host, state, ProgramDirOf(Line.Home, executable, CurrentDirectory().ValueOr(""))))
         EndProcess(1);
     host->RunMainLoop();
     EndProcess(0);

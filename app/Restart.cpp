@@ -12,17 +12,19 @@ TRestarter::TRestarter(std::string Executable, std::vector<std::string> Args, TR
 {
 }
 
-int TRestarter::Request() const
+TStatus TRestarter::Request() const
 {
-    const int error = CheckExecutable(Executable);
-    if (error == 0)
+    const TStatus runnable = CheckExecutable(Executable);
+    if (runnable)
         PostMainMessage(MsgRestartInPlace, 0);
-    return error;
+    return runnable;
 }
 
-std::string TRestarter::ResultText(int Error)
+std::string TRestarter::ResultText(const TStatus& Result)
 {
-    return Error == 0 ? "Server restarting..." : "Can not restart server, error code: " + std::to_string(Error);
+    if (Result)
+        return "Server restarting...";
+    return "Can not restart server, error code: " + std::to_string(Result.Error().Code());
 }
 
 void TRestarter::WaitUntilQuiet() const
@@ -35,13 +37,13 @@ void TRestarter::WaitUntilQuiet() const
         SleepMs(Times.QuietPollMs);
 }
 
-int TRestarter::Quit() const
+TSystemError TRestarter::Quit() const
 {
     WaitUntilQuiet();
     FlushOutput();
     // The new image opens the same ports: they must not still be marked for exclusive use.
     ReleaseSerialPortsBeforeExec();
-    const int error = ExecInPlace(Executable, Args);
+    const TSystemError error = ExecInPlace(Executable, Args);
     // Still this image, which goes on serving: its ports are its own alone again.
     ReclaimSerialPortsAfterFailedExec();
     return error;
@@ -53,6 +55,5 @@ std::string RequestRestart(const TRestarter& Restarter) { return TRestarter::Res
 
 void RestartInPlace(const TRestarter& Restarter)
 {
-    const int error = Restarter.Quit();
-    ReportEvent(KindError, TRestarter::ResultText(error));
+    ReportEvent(KindError, TRestarter::ResultText(Restarter.Quit()));
 }

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/SystemResult.h"
+
 // The restart that applies saved settings: the setup page (on an HTTP connection thread)
 // calls RequestRestart, which only checks that the executable can be run and posts $0402 so
 // its own page still goes out; the main thread then runs RestartInPlace, which replaces the
@@ -24,19 +26,19 @@ public:
     TRestarter(std::string Executable, std::vector<std::string> Args, TRestartTimes Times = {});
 
     // RequestRestart's work: checks that the executable can be run and posts $0402 to the main
-    // thread. Returns 0, or the check's system error code with nothing posted.
-    int Request() const;
+    // thread. A failed check posts nothing.
+    TStatus Request() const;
 
-    // The text a request's result shows: "Server restarting..." for 0, otherwise
-    // "Can not restart server, error code: " + Error in decimal ("... error code: 13").
-    static std::string ResultText(int Error);
+    // The text a request's result shows: "Server restarting..." when it worked, otherwise
+    // "Can not restart server, error code: " + the errno in decimal ("... error code: 13").
+    static std::string ResultText(const TStatus& Result);
 
     // Sleeps PauseMs, then waits while the routes report sending, at most QuietWaitMs.
     void WaitUntilQuiet() const;
 
     // RestartInPlace's work: WaitUntilQuiet, output flushed, the image replaced. Returns only
-    // when the exec failed, with the system error code; the process then keeps running.
-    int Quit() const;
+    // when the exec failed, with its error; the process then keeps running.
+    TSystemError Quit() const;
 
     // How the routes tell whether any of them is handing a message to a phone. Until the
     // routes set it nothing can be sending. Set on the main thread during start-up.

@@ -1,5 +1,7 @@
 #include "app/RouteStartup.h"
 
+#include <system_error>
+
 #include "app/GatewayState.h"
 #include "events/ReportEvent.h"
 #include "app/Restart.h"
@@ -33,7 +35,8 @@ void StartCheckThread(TGatewayState& State, TRoute& Route, const TPollTimes& Tim
     auto* thread = new TPhonePoller({Route, State.StatReceived, State.MsgPath, State.ReceivedFiles}, Times);
     thread->OnCheck = HandlerOf(Route.Phone.load()->PhoneType);
     Route.CheckThread.store(thread);
-    thread->Resume();
+    if (const TStatus started = thread->Resume(); !started)
+        throw std::system_error(started.Error().Code(), std::generic_category());
 }
 
 void StartRoute(TGatewayState& State, int n, const TPhoneLimits& Limits, const TPollTimes& Times)

@@ -31,7 +31,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "qarn: %s\nTry 'qarn --help'.\n", line.Error.c_str());
         return 2;
     case TCommand::Config: {
-        const std::string home = ProgramDirOf(line.Home, ExecutablePath(), CurrentDirectory());
+        const std::string home = ProgramDirOf(line.Home, ExecutablePath().ValueOr(""), CurrentDirectory().ValueOr(""));
         const int status = RunConfigTool(home, line.ConfigWords, std::cout, std::cerr);
         std::cout.flush();
         return status;

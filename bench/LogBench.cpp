@@ -30,14 +30,14 @@ void BM_PlainWrite(benchmark::State& State)
     const std::string dir = MakeTempDir();
     const std::string row = LogRow(clGreen, EventText, ToLocalTime(NowMs()));
     TFile file;
-    file.Open(dir + "plain.htm", TOpenMode::Create);
+    (void)file.Open(dir + "plain.htm", TOpenMode::Create);
     const int64_t started = NowMs();
     for (auto _ : State)
         benchmark::DoNotOptimize(file.Write(row));
     const int64_t elapsed = std::max<int64_t>(1, NowMs() - started);
     State.SetItemsProcessed(State.iterations());
     PlainRowsPerSecond = static_cast<double>(State.iterations()) * 1000.0 / static_cast<double>(elapsed);
-    file.Close();
+    (void)file.Close();
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_PlainWrite)->UseRealTime();

@@ -56,12 +56,12 @@ const std::string& TablePath()
 uint32_t ReadAndSum(const std::string& Path)
 {
     TFile file;
-    file.Open(Path, TOpenMode::ReadOnly);
+    (void)file.Open(Path, TOpenMode::ReadOnly);
     std::vector<char> chunk(65536);
     uint32_t state = Sum32Start;
     int64_t offset = 0;
-    for (int64_t got; (got = file.ReadAt(offset, chunk.data(), chunk.size())) > 0; offset += got)
-        state = Sum32Feed(state, std::string_view(chunk.data(), size_t(got)));
+    for (size_t got; (got = file.ReadAt(offset, chunk.data(), chunk.size()).ValueOr(0)) > 0; offset += int64_t(got))
+        state = Sum32Feed(state, std::string_view(chunk.data(), got));
     return Sum32Finish(state);
 }
 

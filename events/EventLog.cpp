@@ -56,7 +56,7 @@ std::vector<int32_t> ExistingNumbers(const std::string& BaseName)
     const std::string directory = slash == std::string::npos ? std::string() : BaseName.substr(0, slash + 1);
     const std::string stem = BaseName.substr(directory.size());
     std::vector<int32_t> numbers;
-    for (const std::string& name : ListDirectory(directory.empty() ? "." : directory)) {
+    for (const std::string& name : ListDirectory(directory.empty() ? "." : directory).ValueOr({})) {
         int32_t number = 0;
         if (LogFileNumber(name, stem, number) && FileExists(directory + name))
             numbers.push_back(number);
@@ -151,8 +151,8 @@ void TEventLog::WriteRow(TColor Color, const std::string& Text, int64_t EpochMs)
     std::string bytes = LogRow(Color, Text, ToLocalTime(EpochMs));
     bytes.append(LogFooter);
     const int64_t offset = std::max<int64_t>(0, FileSize - static_cast<int64_t>(LogFooter.size()));
-    const bool written = Handle.WriteAt(offset, bytes.data(), bytes.size());
-    FileSize = written ? offset + static_cast<int64_t>(bytes.size()) : Handle.Size();
+    const TStatus written = Handle.WriteAt(offset, bytes.data(), bytes.size());
+    FileSize = written ? offset + static_cast<int64_t>(bytes.size()) : Handle.Size().ValueOr(-1);
 }
 
 void TEventLog::Rotate()
@@ -165,7 +165,7 @@ void TEventLog::Rotate()
     // The count includes the file just closed, so MaxCount + 1 files remain with the new one.
     const int64_t excess = static_cast<int64_t>(numbers.size()) - std::max<int32_t>(MaxFiles, 0);
     for (int64_t i = 0; i < excess; ++i)
-        DeleteFile(LogFileName(BaseName, numbers[static_cast<size_t>(i)]));
+        (void)DeleteFile(LogFileName(BaseName, numbers[static_cast<size_t>(i)]));
     OpenNext();
 }
 
@@ -183,7 +183,8 @@ void TEventLog::OpenNext()
         return; // no writable directory: rows are lost until the next run
     std::string page = LogHeader();
     page.append(LogFooter);
-    FileSize = Handle.WriteAt(0, page.data(), page.size()) ? static_cast<int64_t>(page.size()) : Handle.Size();
+    const TStatus written = Handle.WriteAt(0, page.data(), page.size());
+    FileSize = written ? static_cast<int64_t>(page.size()) : Handle.Size().ValueOr(-1);
     Opening = true;
     AddEvent(clBlack, CreatedText() + CurrentName);
     Opening = false;
@@ -193,5 +194,5 @@ void TEventLog::CloseFile()
 {
     TLockGuard guard(Lock);
     if (Handle.IsOpen())
-        Handle.Close();
+        (void)Handle.Close();
 }

@@ -28,7 +28,7 @@ void THttpConnection::Execute()
 
 bool THttpConnection::Serve()
 {
-    PeerAddress = SocketPeerAddress(Socket);
+    PeerAddress = SocketPeerAddress(Socket).ValueOr("");
     StatusText.clear();
     StatusCode = 0;
     std::string head;
@@ -80,7 +80,7 @@ void THttpConnection::CallHandler(THttpMethod Dispatch)
 // that keeps sending is dropped after one receive time-out in all.
 void THttpConnection::Close()
 {
-    ShutdownSocketSend(Socket);
+    (void)ShutdownSocketSend(Socket);
     DrainSocket(Socket, Server.RecvTimeout() * 1000);
     CloseSocket(Socket);
 }
@@ -93,10 +93,10 @@ bool THttpConnection::ReadExact(std::string& Text, int Count)
     Text.resize(static_cast<size_t>(Count));
     size_t done = 0;
     while (done < Text.size()) {
-        const int n = RecvSocket(Socket, Text.data() + done, Text.size() - done);
-        if (n <= 0)
+        const size_t n = RecvSocket(Socket, Text.data() + done, Text.size() - done).ValueOr(0);
+        if (n == 0)
             return false;
-        done += static_cast<size_t>(n);
+        done += n;
     }
     return true;
 }
@@ -110,7 +110,7 @@ bool THttpConnection::ReadUntil(std::string& Text, std::string_view Delimiter, s
         return ReadExact(Text, static_cast<int>(Limit));
     while (Text.size() < Limit) {
         char c;
-        if (RecvSocket(Socket, &c, 1) != 1)
+        if (RecvSocket(Socket, &c, 1).ValueOr(0) != 1)
             return false;
         Text += c;
         if (Text.ends_with(Delimiter))
@@ -121,7 +121,7 @@ bool THttpConnection::ReadUntil(std::string& Text, std::string_view Delimiter, s
 
 bool THttpConnection::SendData(const void* Buffer, size_t Count)
 {
-    return SendAllOnSocket(Socket, Buffer, Count, SendTimeoutMs);
+    return static_cast<bool>(SendAllOnSocket(Socket, Buffer, Count, SendTimeoutMs));
 }
 
 bool THttpConnection::SendString(std::string_view Text) { return SendData(Text.data(), Text.size()); }
@@ -133,13 +133,13 @@ bool THttpConnection::SendFile(const std::string& FileName)
         return false;
     char chunk[FileChunkBytes];
     for (int64_t offset = 0;;) {
-        const int64_t n = file.ReadAt(offset, chunk, sizeof chunk);
-        if (n < 0)
+        const TResult<size_t> n = file.ReadAt(offset, chunk, sizeof chunk);
+        if (!n)
             return false;
-        if (n == 0)
+        if (n.Value() == 0)
             return true;
-        if (!SendData(chunk, static_cast<size_t>(n)))
+        if (!SendData(chunk, n.Value()))
             return false;
-        offset += n;
+        offset += static_cast<int64_t>(n.Value());
     }
 }

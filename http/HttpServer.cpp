@@ -1,5 +1,7 @@
 #include "http/HttpServer.h"
 
+#include <system_error>
+
 #include "http/HttpConnection.h"
 #include "platform/Clock.h"
 
@@ -17,7 +19,7 @@ THttpServer::~THttpServer()
 {
     Terminate();
     if (Socket != InvalidSocket)
-        ShutdownSocket(Socket);
+        (void)ShutdownSocket(Socket);
     WaitFor();
     while (ClientCount.load() > 0)
         SleepMs(5);
@@ -44,26 +46,28 @@ void THttpServer::SetMaxConnections(int Count)
 
 bool THttpServer::StartServer()
 {
-    Socket = CreateBoundTcpSocket(Port);
-    if (Socket == InvalidSocket)
+    const TResult<TSocket> bound = CreateBoundTcpSocket(Port);
+    if (!bound)
         return false;
+    Socket = bound.Value();
     if (!ListenOrClose(Socket, ListenBacklog))
         return false;
     ActiveFlag.store(true);
-    Resume();
+    if (const TStatus started = Resume(); !started)
+        throw std::system_error(started.Error().Code(), std::generic_category());
     return true;
 }
 
 void THttpServer::Execute()
 {
     while (ActiveFlag.load() && !Terminated()) {
-        const TSocket connection = AcceptSocket(Socket);
-        if (connection == InvalidSocket) {
+        const TResult<TSocket> connection = AcceptSocket(Socket);
+        if (!connection) {
             if (!Terminated())
                 SleepMs(AcceptBackoffMs);
             continue;
         }
-        Admit(connection);
+        Admit(connection.Value());
     }
 }
 
@@ -79,5 +83,6 @@ void THttpServer::Admit(TSocket Connection)
     client->SetFreeOnTerminate(true);
     client->SetPriority(TThreadPriority::Lowest);
     ClientCount.fetch_add(1);
-    client->Resume();
+    if (const TStatus started = client->Resume(); !started)
+        throw std::system_error(started.Error().Code(), std::generic_category());
 }

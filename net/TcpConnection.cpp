@@ -25,8 +25,9 @@ void TTcpConnection::SetSendTimeout(int Milliseconds)
 
 bool TTcpConnection::Bind()
 {
-    Socket = CreateBoundTcpSocket(Port());
-    return Socket != InvalidSocket;
+    const TResult<TSocket> bound = CreateBoundTcpSocket(Port());
+    Socket = bound.ValueOr(InvalidSocket);
+    return static_cast<bool>(bound);
 }
 
 void TTcpConnection::ApplyOptions()
@@ -34,19 +35,19 @@ void TTcpConnection::ApplyOptions()
     if (Socket == InvalidSocket)
         return;
     // Nagle stays on and urgent data stays out of line: both are the defaults of a new socket.
-    SetSocketLinger(Socket, true, LingerSeconds(SendTimeout()));
-    SetSocketRecvTimeout(Socket, RecvTimeout());
-    SetSocketSendTimeout(Socket, SendTimeout());
+    (void)SetSocketLinger(Socket, true, LingerSeconds(SendTimeout()));
+    (void)SetSocketRecvTimeout(Socket, RecvTimeout());
+    (void)SetSocketSendTimeout(Socket, SendTimeout());
 }
 
 bool TTcpConnection::RecvExact(char* Buffer, size_t Count)
 {
     while (Count > 0) {
-        const int received = RecvSocket(Socket, Buffer, Count);
-        if (received <= 0)
+        const size_t received = RecvSocket(Socket, Buffer, Count).ValueOr(0);
+        if (received == 0)
             return false;
         Buffer += received;
-        Count -= static_cast<size_t>(received);
+        Count -= received;
     }
     return true;
 }
@@ -64,7 +65,7 @@ bool TTcpConnection::RecvUntil(std::string& Text, std::string_view Terminator, s
     TTerminatorScan scan(Terminator, MaxLength);
     for (;;) {
         char byte;
-        if (RecvSocket(Socket, &byte, 1) != 1)
+        if (RecvSocket(Socket, &byte, 1).ValueOr(0) != 1)
             return false;
         switch (scan.Add(byte)) {
         case TTerminatorScan::TStep::More:
@@ -80,7 +81,7 @@ bool TTcpConnection::RecvUntil(std::string& Text, std::string_view Terminator, s
 
 bool TTcpConnection::SendAll(const char* Buffer, size_t Count)
 {
-    return SendAllOnSocket(Socket, Buffer, Count, SendTimeout());
+    return static_cast<bool>(SendAllOnSocket(Socket, Buffer, Count, SendTimeout()));
 }
 
 bool TTcpConnection::SendString(std::string_view Text) { return SendAll(Text.data(), Text.size()); }
@@ -89,7 +90,7 @@ void TTcpConnection::Disconnect()
 {
     if (Socket == InvalidSocket)
         return;
-    ShutdownSocketSend(Socket);
+    (void)ShutdownSocketSend(Socket);
     DrainSocket(Socket, RecvTimeout());
     CloseSocket(Socket);
     Socket = InvalidSocket;

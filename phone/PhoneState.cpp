@@ -1,5 +1,7 @@
 #include "phone/PhoneState.h"
 
+#include <system_error>
+
 #include "phone/PortString.h"
 #include "phone/SerialErrors.h"
 
@@ -19,17 +21,18 @@ bool TCustomGSMPhone::OpenPort(const std::string& DevDir, const std::string& Por
     PortSettings.Set(settings);
     PortNumber.Set(number);
 
-    if (const int error = Port.Open(ResolveComPort(DevDir, number))) {
-        LastError.Set(SerialErrorText(TSerialError::Open, error));
+    if (const TStatus opened = Port.Open(ResolveComPort(DevDir, number)); !opened) {
+        LastError.Set(SerialErrorText(TSerialError::Open, opened.Error().Code()));
         Connected.store(false);
         return false;
     }
-    if (const int error = Port.Configure(ApplyModeString(settings, DefaultLineSettings(PhoneType)))) {
-        LastError.Set(SerialErrorText(TSerialError::Setup, error));
+    if (const TStatus set = Port.Configure(ApplyModeString(settings, DefaultLineSettings(PhoneType))); !set) {
+        LastError.Set(SerialErrorText(TSerialError::Setup, set.Error().Code()));
         ClosePort();
         return false;
     }
-    Resume();
+    if (const TStatus started = Resume(); !started)
+        throw std::system_error(started.Error().Code(), std::generic_category());
     Connected.store(true);
     return true;
 }
@@ -44,18 +47,18 @@ void TCustomGSMPhone::ClosePort()
 
 bool TCustomGSMPhone::WritePort(const void* Data, size_t Size)
 {
-    const int error = Port.Write(Data, Size);
-    if (error != 0)
-        LastError.Set(SerialErrorText(TSerialError::Write, error));
-    return error == 0;
+    const TStatus written = Port.Write(Data, Size);
+    if (!written)
+        LastError.Set(SerialErrorText(TSerialError::Write, written.Error().Code()));
+    return static_cast<bool>(written);
 }
 
 long TCustomGSMPhone::ReadPort(void* Buffer, size_t Size)
 {
-    const long got = Port.Read(Buffer, Size);
-    if (got >= 0)
-        return got;
-    LastError.Set(SerialErrorText(TSerialError::Read, static_cast<int>(-got)));
+    const TResult<size_t> got = Port.Read(Buffer, Size);
+    if (got)
+        return static_cast<long>(got.Value());
+    LastError.Set(SerialErrorText(TSerialError::Read, got.Error().Code()));
     return -1;
 }
 

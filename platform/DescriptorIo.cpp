@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-int WriteAll(int Fd, const void* Data, size_t Size)
+TStatus WriteAll(int Fd, const void* Data, size_t Size)
 {
     const char* next = static_cast<const char*>(Data);
     while (Size > 0) {
@@ -17,21 +17,21 @@ int WriteAll(int Fd, const void* Data, size_t Size)
             pollfd entry{Fd, POLLOUT, 0};
             ::poll(&entry, 1, 100);
         } else if (errno != EINTR) {
-            return errno;
+            return TSystemError::Last();
         }
     }
-    return 0;
+    return {};
 }
 
-long ReadAvailable(int Fd, void* Buffer, size_t Size)
+TResult<size_t> ReadAvailable(int Fd, void* Buffer, size_t Size)
 {
     for (;;) {
         const ssize_t got = ::read(Fd, Buffer, Size);
         if (got >= 0)
-            return static_cast<long>(got);
+            return static_cast<size_t>(got);
         if (errno == EAGAIN)
-            return 0;
+            return size_t{0};
         if (errno != EINTR)
-            return -errno;
+            return TSystemError::Last();
     }
 }

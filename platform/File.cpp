@@ -34,7 +34,7 @@ TFile::~TFile()
         ::close(Fd);
 }
 
-TFile::TFile(TFile&& Other) noexcept : Fd(std::exchange(Other.Fd, -1)), LastError(Other.LastError) {}
+TFile::TFile(TFile&& Other) noexcept : Fd(std::exchange(Other.Fd, -1)) {}
 
 TFile& TFile::operator=(TFile&& Other) noexcept
 {
@@ -42,110 +42,85 @@ TFile& TFile::operator=(TFile&& Other) noexcept
         if (Fd >= 0)
             ::close(Fd);
         Fd = std::exchange(Other.Fd, -1);
-        LastError = Other.LastError;
     }
     return *this;
 }
 
-bool TFile::Open(const std::string& Path, TOpenMode Mode, int Permissions)
+TStatus TFile::Open(const std::string& Path, TOpenMode Mode, int Permissions)
 {
     if (Fd >= 0)
-        Close();
+        (void)Close();
     Fd = ::open(Path.c_str(), FlagsOf(Mode) | O_CLOEXEC, Permissions);
-    LastError = Fd < 0 ? errno : 0;
-    return Fd >= 0;
+    return Fd >= 0 ? TStatus() : TSystemError::Last();
 }
 
-bool TFile::Close()
+TStatus TFile::Close()
 {
     if (Fd < 0)
-        return true;
-    const int result = ::close(Fd);
-    Fd = -1;
-    LastError = result == 0 ? 0 : errno;
-    return result == 0;
+        return {};
+    return SystemCallStatus(::close(std::exchange(Fd, -1)));
 }
 
-int64_t TFile::Size()
+TResult<int64_t> TFile::Size()
 {
     struct stat info {};
-    if (::fstat(Fd, &info) != 0) {
-        LastError = errno;
-        return -1;
-    }
-    return info.st_size;
+    if (::fstat(Fd, &info) != 0)
+        return TSystemError::Last();
+    return static_cast<int64_t>(info.st_size);
 }
 
-int64_t TFile::ReadAt(int64_t Offset, void* Buffer, size_t Count)
+TResult<size_t> TFile::ReadAt(int64_t Offset, void* Buffer, size_t Count)
 {
     size_t done = 0;
     while (done < Count) {
         const ssize_t n = ::pread(Fd, static_cast<char*>(Buffer) + done, Count - done, Offset + done);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            LastError = errno;
-            return -1;
-        }
+        if (n < 0)
+            return TSystemError::Last();
         if (n == 0)
             break;
         done += static_cast<size_t>(n);
     }
-    return static_cast<int64_t>(done);
+    return done;
 }
 
-bool TFile::WriteAt(int64_t Offset, const void* Buffer, size_t Count)
+TStatus TFile::WriteAt(int64_t Offset, const void* Buffer, size_t Count)
 {
     return WriteLoop(Buffer, Count, [this, Offset](const char* Data, size_t Size, size_t Done) {
         return ::pwrite(Fd, Data, Size, Offset + static_cast<int64_t>(Done));
     });
 }
 
-bool TFile::Write(const void* Buffer, size_t Count)
+TStatus TFile::Write(const void* Buffer, size_t Count)
 {
     return WriteLoop(Buffer, Count, [this](const char* Data, size_t Size, size_t) { return ::write(Fd, Data, Size); });
 }
 
 template <typename TWriteOnce>
-bool TFile::WriteLoop(const void* Buffer, size_t Count, TWriteOnce WriteOnce)
+TStatus TFile::WriteLoop(const void* Buffer, size_t Count, TWriteOnce WriteOnce)
 {
     size_t done = 0;
     while (done < Count) {
         const ssize_t n = WriteOnce(static_cast<const char*>(Buffer) + done, Count - done, done);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0) {
-            LastError = n < 0 ? errno : EIO;
-            return false;
-        }
+        if (n <= 0)
+            return n < 0 ? TSystemError::Last() : TSystemError(EIO);
         done += static_cast<size_t>(n);
     }
-    return true;
+    return {};
 }
 
-bool TFile::Sync()
-{
-    if (::fsync(Fd) == 0)
-        return true;
-    LastError = errno;
-    return false;
-}
+TStatus TFile::Sync() { return SystemCallStatus(::fsync(Fd)); }
 
-bool TFile::LockExclusive()
+TStatus TFile::LockExclusive()
 {
     while (::flock(Fd, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            LastError = errno;
-            return false;
-        }
+        if (errno != EINTR)
+            return TSystemError::Last();
     }
-    return true;
+    return {};
 }
 
-bool TFile::Unlock()
-{
-    if (::flock(Fd, LOCK_UN) == 0)
-        return true;
-    LastError = errno;
-    return false;
-}
+TStatus TFile::Unlock() { return SystemCallStatus(::flock(Fd, LOCK_UN)); }

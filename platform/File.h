@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/SystemResult.h"
+
 // How TFile::Open treats the path.
 enum class TOpenMode {
     ReadOnly,   // an existing file, for reading
@@ -13,7 +15,7 @@ enum class TOpenMode {
 };
 
 // An open file. Other processes may read and write it meanwhile (no mandatory locking);
-// descriptors are close-on-exec. Failures leave the system error code in Error().
+// descriptors are close-on-exec.
 class TFile {
 public:
     TFile() = default;
@@ -23,35 +25,33 @@ public:
     TFile(const TFile&) = delete;
     TFile& operator=(const TFile&) = delete;
 
-    bool Open(const std::string& Path, TOpenMode Mode, int Permissions = 0644);
+    TStatus Open(const std::string& Path, TOpenMode Mode, int Permissions = 0644);
     bool IsOpen() const { return Fd >= 0; }
-    // Closes the file; false (with Error()) when the system reports a failure.
-    bool Close();
+    // Closes the file, even when the system reports a failure.
+    TStatus Close();
 
-    // Size in bytes, or -1.
-    int64_t Size();
-    // Reads up to Count bytes at Offset; returns the count read (0 at the end) or -1.
-    int64_t ReadAt(int64_t Offset, void* Buffer, size_t Count);
-    // Writes all Count bytes at Offset; false when any could not be written.
-    bool WriteAt(int64_t Offset, const void* Buffer, size_t Count);
+    // Size in bytes.
+    TResult<int64_t> Size();
+    // Reads up to Count bytes at Offset: the count read (0 at the end).
+    TResult<size_t> ReadAt(int64_t Offset, void* Buffer, size_t Count);
+    // Writes all Count bytes at Offset; a write that takes no byte fails with EIO.
+    TStatus WriteAt(int64_t Offset, const void* Buffer, size_t Count);
     // Writes all Count bytes at the current position (the end in Append mode).
-    bool Write(const void* Buffer, size_t Count);
-    bool Write(const std::string& Bytes) { return Write(Bytes.data(), Bytes.size()); }
+    TStatus Write(const void* Buffer, size_t Count);
+    TStatus Write(const std::string& Bytes) { return Write(Bytes.data(), Bytes.size()); }
     // Flushes the file's data to the disk.
-    bool Sync();
+    TStatus Sync();
 
     // Advisory whole-file lock shared by every process that asks for it (flock).
-    bool LockExclusive();
-    bool Unlock();
+    TStatus LockExclusive();
+    TStatus Unlock();
 
-    int Error() const { return LastError; }
     int Handle() const { return Fd; }
 
 private:
     // Repeats WriteOnce(data, size, bytes done so far) until every byte is written.
     template <typename TWriteOnce>
-    bool WriteLoop(const void* Buffer, size_t Count, TWriteOnce WriteOnce);
+    TStatus WriteLoop(const void* Buffer, size_t Count, TWriteOnce WriteOnce);
 
     int Fd = -1;
-    int LastError = 0;
 };

@@ -1,15 +1,12 @@
 #include "platform/FileSystem.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
-
-int LastSystemError() { return errno; }
 
 bool FileExists(const std::string& Path)
 {
@@ -31,30 +28,31 @@ std::optional<int64_t> RegularFileSize(const std::string& Path)
     return static_cast<int64_t>(info.st_size);
 }
 
-bool CreateDirectory(const std::string& Path) { return ::mkdir(Path.c_str(), 0755) == 0; }
+TStatus CreateDirectory(const std::string& Path) { return SystemCallStatus(::mkdir(Path.c_str(), 0755)); }
 
-bool DeleteFile(const std::string& Path) { return ::unlink(Path.c_str()) == 0; }
+TStatus DeleteFile(const std::string& Path) { return SystemCallStatus(::unlink(Path.c_str())); }
 
-bool LinkNoReplace(const std::string& From, const std::string& To) { return ::link(From.c_str(), To.c_str()) == 0; }
+TStatus LinkNoReplace(const std::string& From, const std::string& To)
+{
+    return SystemCallStatus(::link(From.c_str(), To.c_str()));
+}
 
-bool SyncDirectory(const std::string& Path)
+TStatus SyncDirectory(const std::string& Path)
 {
     const int fd = ::open(Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    const int error = errno;
+        return TSystemError::Last();
+    const TStatus synced = SystemCallStatus(::fsync(fd));
     ::close(fd);
-    errno = error;
     return synced;
 }
 
-std::vector<std::string> ListDirectory(const std::string& Path)
+TResult<std::vector<std::string>> ListDirectory(const std::string& Path)
 {
     std::vector<std::string> names;
     DIR* dir = ::opendir(Path.c_str());
     if (dir == nullptr)
-        return names;
+        return TSystemError::Last();
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         if (name != "." && name != "..")
@@ -65,11 +63,11 @@ std::vector<std::string> ListDirectory(const std::string& Path)
     return names;
 }
 
-std::optional<uint64_t> FreeDiskBytes(const std::string& Path)
+TResult<uint64_t> FreeDiskBytes(const std::string& Path)
 {
     struct statvfs info {};
     if (::statvfs(Path.c_str(), &info) != 0)
-        return std::nullopt;
+        return TSystemError::Last();
     return static_cast<uint64_t>(info.f_bavail) * static_cast<uint64_t>(info.f_frsize);
 }
 
@@ -78,15 +76,19 @@ std::string WithTrailingSlash(const std::string& Path)
     return Path.empty() || Path.back() == '/' ? Path : Path + "/";
 }
 
-std::string CurrentDirectory()
+TResult<std::string> CurrentDirectory()
 {
     char buffer[PATH_MAX];
-    return ::getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string();
+    if (::getcwd(buffer, sizeof buffer) == nullptr)
+        return TSystemError::Last();
+    return std::string(buffer);
 }
 
-std::string ExecutablePath()
+TResult<std::string> ExecutablePath()
 {
     char buffer[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+    if (n < 0)
+        return TSystemError::Last();
+    return std::string(buffer, static_cast<size_t>(n));
 }

@@ -40,20 +40,22 @@ void ClearSignalMask()
 
 } // namespace
 
-int CheckExecutable(const std::string& Path)
+TStatus CheckExecutable(const std::string& Path)
 {
     if (Path.empty())
-        return ENOENT;
+        return TSystemError(ENOENT);
     if (::access(Path.c_str(), X_OK) != 0)
-        return errno;
+        return TSystemError::Last();
     // A directory passes the access test but exec refuses it.
     struct stat info {};
     if (::stat(Path.c_str(), &info) != 0)
-        return errno;
-    return S_ISREG(info.st_mode) ? 0 : EACCES;
+        return TSystemError::Last();
+    if (!S_ISREG(info.st_mode))
+        return TSystemError(EACCES);
+    return {};
 }
 
-int ExecInPlace(const std::string& Path, const std::vector<std::string>& Args)
+TSystemError ExecInPlace(const std::string& Path, const std::vector<std::string>& Args)
 {
     std::vector<char*> argv;
     argv.reserve(Args.size() + 1);
@@ -66,7 +68,7 @@ int ExecInPlace(const std::string& Path, const std::vector<std::string>& Args)
     MarkDescriptorsCloseOnExec();
     ClearSignalMask();
     ::execv(Path.c_str(), argv.data());
-    const int error = errno;
+    const TSystemError error = TSystemError::Last();
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return error;
 }

@@ -6,8 +6,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "platform/DescriptorIo.h"
 #include "platform/Termios.h"
 
@@ -19,52 +17,52 @@ TPseudoTerminal::~TPseudoTerminal()
         ::close(Master);
 }
 
-int TPseudoTerminal::Open()
+TStatus TPseudoTerminal::Open()
 {
     Master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (Master < 0)
-        return errno;
+        return TSystemError::Last();
     if (grantpt(Master) != 0 || unlockpt(Master) != 0)
-        return errno;
+        return TSystemError::Last();
     char name[128];
     if (ptsname_r(Master, name, sizeof name) != 0)
-        return errno;
+        return TSystemError::Last();
     Device = name;
     Slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (Slave < 0)
-        return errno;
+        return TSystemError::Last();
     // Raw from the start: no echo of what the far end's program sends before it sets the line.
     TSerialSettings defaults;
     defaults.Baud = 115200;
     const termios attributes = ToTermios(defaults);
     if (tcsetattr(Slave, TCSANOW, &attributes) != 0)
-        return errno;
+        return TSystemError::Last();
     const int flags = fcntl(Master, F_GETFL);
     if (flags < 0 || fcntl(Master, F_SETFL, flags | O_NONBLOCK) != 0)
-        return errno;
-    return 0;
+        return TSystemError::Last();
+    return {};
 }
 
-int TPseudoTerminal::LinkTo(const std::string& Path) const
+TStatus TPseudoTerminal::LinkTo(const std::string& Path) const
 {
     const std::string temporary = Path + ".new";
     ::unlink(temporary.c_str());
     if (::symlink(Device.c_str(), temporary.c_str()) != 0)
-        return errno;
+        return TSystemError::Last();
     if (::rename(temporary.c_str(), Path.c_str()) != 0) {
-        const int error = errno;
+        const TSystemError error = TSystemError::Last();
         ::unlink(temporary.c_str());
         return error;
     }
-    return 0;
+    return {};
 }
 
-int TPseudoTerminal::Write(const void* Data, size_t Size)
+TStatus TPseudoTerminal::Write(const void* Data, size_t Size)
 {
     return WriteAll(Master, Data, Size);
 }
 
-long TPseudoTerminal::Read(void* Buffer, size_t Size)
+TResult<size_t> TPseudoTerminal::Read(void* Buffer, size_t Size)
 {
     return ReadAvailable(Master, Buffer, Size);
 }
@@ -75,10 +73,11 @@ bool TPseudoTerminal::WaitReadable(int TimeoutMs)
     return ::poll(&entry, 1, TimeoutMs) > 0 && (entry.revents & POLLIN);
 }
 
-TSerialSettings TPseudoTerminal::LineSettings() const
+TResult<TSerialSettings> TPseudoTerminal::LineSettings() const
 {
     termios attributes{};
     // On the controlling side these calls reach the terminal side's settings.
-    tcgetattr(Master, &attributes);
+    if (tcgetattr(Master, &attributes) != 0)
+        return TSystemError::Last();
     return FromTermios(attributes);
 }

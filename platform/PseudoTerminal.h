@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/SerialSettings.h"
+#include "platform/SystemResult.h"
 
 // The controlling side of a pseudo-terminal, standing in for a device at the far end of a
 // serial line. It keeps its own descriptor of the terminal side open, so the far end's program
@@ -14,21 +15,20 @@ public:
     TPseudoTerminal(const TPseudoTerminal&) = delete;
     TPseudoTerminal& operator=(const TPseudoTerminal&) = delete;
 
-    // 0 or the errno of the failure.
-    int Open();
+    TStatus Open();
     // The terminal side's device, such as /dev/pts/4.
     const std::string& DevicePath() const { return Device; }
-    // Makes Path a symbolic link to the device, replacing what was there; 0 or errno.
-    int LinkTo(const std::string& Path) const;
+    // Makes Path a symbolic link to the device, replacing what was there.
+    TStatus LinkTo(const std::string& Path) const;
 
-    // 0 once every byte is written, else the errno.
-    int Write(const void* Data, size_t Size);
-    // Bytes read (0 when nothing waits) or minus the errno.
-    long Read(void* Buffer, size_t Size);
+    // Writes every byte.
+    TStatus Write(const void* Data, size_t Size);
+    // Bytes read (0 when nothing waits).
+    TResult<size_t> Read(void* Buffer, size_t Size);
     // Waits up to TimeoutMs (negative: no limit) for a byte to read.
     bool WaitReadable(int TimeoutMs);
     // The line settings the terminal side has been given (baud, data, parity, stop, flow).
-    TSerialSettings LineSettings() const;
+    TResult<TSerialSettings> LineSettings() const;
 
 private:
     int Master = -1;

@@ -51,23 +51,23 @@ TSerialPort::~TSerialPort()
     Close();
 }
 
-int TSerialPort::Open(const std::string& Path)
+TStatus TSerialPort::Open(const std::string& Path)
 {
     Close();
     if (Path.empty())
-        return ENOENT;
+        return TSystemError(ENOENT);
     // Non-blocking only while opening, so a line without carrier does not hold the open.
     const int fd = ::open(Path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return errno;
+        return TSystemError::Last();
     if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
-        const int error = errno;
+        const TSystemError error = TSystemError::Last();
         ::close(fd);
         return error;
     }
     const int flags = fcntl(fd, F_GETFL);
     if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        const int error = errno;
+        const TSystemError error = TSystemError::Last();
         ioctl(fd, TIOCNXCL);
         ::close(fd);
         return error;
@@ -77,17 +77,17 @@ int TSerialPort::Open(const std::string& Path)
         OpenPorts().insert(fd);
     }
     Fd.store(fd);
-    return 0;
+    return {};
 }
 
-int TSerialPort::Configure(const TSerialSettings& Settings)
+TStatus TSerialPort::Configure(const TSerialSettings& Settings)
 {
     const int fd = Fd.load();
     if (fd < 0)
-        return EBADF;
+        return TSystemError(EBADF);
     const termios attributes = ToTermios(Settings);
     if (tcsetattr(fd, TCSANOW, &attributes) != 0)
-        return errno;
+        return TSystemError::Last();
     tcflush(fd, TCIOFLUSH);
     // The driver knows no DTR handshake and no RTS toggling: those lines are raised.
     int lines = TIOCM_DTR;
@@ -100,7 +100,7 @@ int TSerialPort::Configure(const TSerialSettings& Settings)
         ioctl(fd, TIOCMBIS, &lines);
     else
         ioctl(fd, TIOCMBIC, &lines);
-    return 0;
+    return {};
 }
 
 void TSerialPort::Close()
@@ -116,19 +116,23 @@ void TSerialPort::Close()
     ::close(fd);
 }
 
-int TSerialPort::Write(const void* Data, size_t Size)
+TStatus TSerialPort::Write(const void* Data, size_t Size)
 {
     std::lock_guard<std::mutex> guard(WriteLock);
     const int fd = Fd.load();
-    return fd < 0 ? EBADF : WriteAll(fd, Data, Size);
+    if (fd < 0)
+        return TSystemError(EBADF);
+    return WriteAll(fd, Data, Size);
 }
 
 // With VMIN and VTIME 0 a read returns what is buffered; a line opened without carrier may
 // answer EAGAIN instead, which is no byte as well.
-long TSerialPort::Read(void* Buffer, size_t Size)
+TResult<size_t> TSerialPort::Read(void* Buffer, size_t Size)
 {
     const int fd = Fd.load();
-    return fd < 0 ? -EBADF : ReadAvailable(fd, Buffer, Size);
+    if (fd < 0)
+        return TSystemError(EBADF);
+    return ReadAvailable(fd, Buffer, Size);
 }
 
 bool TSerialPort::WaitReadable(int TimeoutMs)

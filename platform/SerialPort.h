@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/SerialSettings.h"
+#include "platform/SystemResult.h"
 
 // The device behind "COM" + PortNumber: DevDir + "COM" + PortNumber when that path exists
 // (a link the administrator or a test makes), otherwise /dev/ttyS<n-1> for a number n of at
@@ -22,19 +23,19 @@ public:
     TSerialPort(const TSerialPort&) = delete;
     TSerialPort& operator=(const TSerialPort&) = delete;
 
-    // Closes what was open, then opens Path: 0 or the errno of the failure. An empty path
-    // fails with ENOENT; a device another process holds (its flock) fails with EWOULDBLOCK.
-    int Open(const std::string& Path);
-    // Sets the line from Settings and raises DTR; 0 or the errno of the failure. A DTR
+    // Closes what was open, then opens Path. An empty path fails with ENOENT; a device another
+    // process holds (its flock) fails with EWOULDBLOCK.
+    TStatus Open(const std::string& Path);
+    // Sets the line from Settings and raises DTR; a closed port fails with EBADF. A DTR
     // request the device refuses (a pseudo-terminal) is not a failure.
-    int Configure(const TSerialSettings& Settings);
+    TStatus Configure(const TSerialSettings& Settings);
     void Close();
     bool IsOpen() const { return Fd.load() >= 0; }
 
-    // 0 once every byte is written, else the errno.
-    int Write(const void* Data, size_t Size);
-    // The count of bytes read (0 when nothing waits), or minus the errno.
-    long Read(void* Buffer, size_t Size);
+    // Writes every byte; a closed port fails with EBADF.
+    TStatus Write(const void* Data, size_t Size);
+    // The count of bytes read (0 when nothing waits); a closed port fails with EBADF.
+    TResult<size_t> Read(void* Buffer, size_t Size);
     // Waits up to TimeoutMs for a byte to read; true when one is there. A hang-up or a
     // closed port counts as no byte: the rest of the interval is slept.
     bool WaitReadable(int TimeoutMs);

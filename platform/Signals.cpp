@@ -4,6 +4,8 @@
 #include <pthread.h>
 #include <thread>
 
+#include "platform/Thread.h"
+
 namespace {
 
 sigset_t WatchedSignals()
@@ -47,14 +49,18 @@ void PrepareProcessSignals()
     ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
-void WatchProcessSignals(std::function<void(TProcessSignal)> Handler)
+TStatus WatchProcessSignals(std::function<void(TProcessSignal)> Handler)
 {
-    std::thread([Handler = std::move(Handler)] {
+    TResult<std::thread> watcher = StartThread([Handler = std::move(Handler)] {
         const sigset_t set = WatchedSignals();
         for (;;) {
             int number = 0;
             if (::sigwait(&set, &number) == 0)
                 Handler(FromNumber(number));
         }
-    }).detach();
+    });
+    if (!watcher)
+        return watcher.Error();
+    watcher.Value().detach();
+    return {};
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <functional>
 
+#include "platform/SystemResult.h"
+
 // The signals the gateway acts on; each has its name in ProcessSignalName.
 enum class TProcessSignal {
     Terminate, // SIGTERM
@@ -17,4 +19,4 @@ void PrepareProcessSignals();
 
 // Starts a thread that waits for SIGTERM, SIGINT and SIGHUP and calls Handler on that thread
 // for each one received. The thread lives until the process ends.
-void WatchProcessSignals(std::function<void(TProcessSignal)> Handler);
+TStatus WatchProcessSignals(std::function<void(TProcessSignal)> Handler);

@@ -11,12 +11,25 @@
 
 namespace {
 
-bool SetTimeval(TSocket Socket, int Option, int Milliseconds)
+TStatus SetTimeval(TSocket Socket, int Option, int Milliseconds)
 {
     timeval value{};
     value.tv_sec = Milliseconds / 1000;
     value.tv_usec = (Milliseconds % 1000) * 1000;
-    return ::setsockopt(Socket, SOL_SOCKET, Option, &value, sizeof value) == 0;
+    return SystemCallStatus(::setsockopt(Socket, SOL_SOCKET, Option, &value, sizeof value));
+}
+
+// Of a call that returns a count, or -1 with errno; interrupted calls are made again.
+template <typename TCall>
+TResult<size_t> CountOf(TCall Call)
+{
+    ssize_t n;
+    do
+        n = Call();
+    while (n < 0 && errno == EINTR);
+    if (n < 0)
+        return TSystemError::Last();
+    return static_cast<size_t>(n);
 }
 
 bool WaitFor(TSocket Socket, short Events, int TimeoutMs)
@@ -31,17 +44,13 @@ bool WaitFor(TSocket Socket, short Events, int TimeoutMs)
 
 } // namespace
 
-int SocketError() { return errno; }
-
-TSocket CreateBoundTcpSocket(int Port)
+TResult<TSocket> CreateBoundTcpSocket(int Port)
 {
-    if (Port < 0 || Port > 65535) {
-        errno = EINVAL;
-        return InvalidSocket;
-    }
+    if (Port < 0 || Port > 65535)
+        return TSystemError(EINVAL);
     const TSocket s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
     if (s < 0)
-        return InvalidSocket;
+        return TSystemError::Last();
     const int on = 1;
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -49,92 +58,86 @@ TSocket CreateBoundTcpSocket(int Port)
     address.sin_port = htons(static_cast<uint16_t>(Port));
     if (::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
         ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        const int error = errno;
+        const TSystemError error = TSystemError::Last();
         ::close(s);
-        errno = error;
-        return InvalidSocket;
+        return error;
     }
     return s;
 }
 
-bool ListenSocket(TSocket Socket, int Backlog) { return ::listen(Socket, Backlog) == 0; }
+TStatus ListenSocket(TSocket Socket, int Backlog) { return SystemCallStatus(::listen(Socket, Backlog)); }
 
-bool ListenOrClose(TSocket& Socket, int Backlog)
+TStatus ListenOrClose(TSocket& Socket, int Backlog)
 {
-    if (ListenSocket(Socket, Backlog))
-        return true;
-    const int error = errno;
-    ::close(Socket);
-    errno = error;
-    Socket = InvalidSocket;
-    return false;
+    const TStatus listening = ListenSocket(Socket, Backlog);
+    if (!listening) {
+        ::close(Socket);
+        Socket = InvalidSocket;
+    }
+    return listening;
 }
 
-TSocket AcceptSocket(TSocket Listener)
+TResult<TSocket> AcceptSocket(TSocket Listener)
 {
     TSocket s;
     do
         s = ::accept4(Listener, nullptr, nullptr, SOCK_CLOEXEC);
     while (s < 0 && errno == EINTR);
-    return s < 0 ? InvalidSocket : s;
+    if (s < 0)
+        return TSystemError::Last();
+    return s;
 }
 
-int RecvSocket(TSocket Socket, void* Buffer, size_t Count)
+TResult<size_t> RecvSocket(TSocket Socket, void* Buffer, size_t Count)
 {
-    ssize_t n;
-    do
-        n = ::recv(Socket, Buffer, Count, 0);
-    while (n < 0 && errno == EINTR);
-    return static_cast<int>(n);
+    return CountOf([&] { return ::recv(Socket, Buffer, Count, 0); });
 }
 
-int SendSocket(TSocket Socket, const void* Buffer, size_t Count)
+TResult<size_t> SendSocket(TSocket Socket, const void* Buffer, size_t Count)
 {
-    ssize_t n;
-    do
-        n = ::send(Socket, Buffer, Count, MSG_NOSIGNAL);
-    while (n < 0 && errno == EINTR);
-    return static_cast<int>(n);
+    return CountOf([&] { return ::send(Socket, Buffer, Count, MSG_NOSIGNAL); });
 }
 
 bool WaitSocketWritable(TSocket Socket, int TimeoutMs) { return WaitFor(Socket, POLLOUT, TimeoutMs); }
 
 bool WaitSocketReadable(TSocket Socket, int TimeoutMs) { return WaitFor(Socket, POLLIN, TimeoutMs); }
 
-bool SendAllOnSocket(TSocket Socket, const void* Buffer, size_t Count, int TimeoutMs)
+TStatus SendAllOnSocket(TSocket Socket, const void* Buffer, size_t Count, int TimeoutMs)
 {
     const char* next = static_cast<const char*>(Buffer);
     while (Count > 0) {
         if (!WaitSocketWritable(Socket, TimeoutMs))
-            return false;
-        const int sent = SendSocket(Socket, next, Count);
-        if (sent <= 0)
-            return false;
-        next += sent;
-        Count -= static_cast<size_t>(sent);
+            return TSystemError(ETIMEDOUT);
+        const TResult<size_t> sent = SendSocket(Socket, next, Count);
+        if (!sent)
+            return sent.Error();
+        if (sent.Value() == 0)
+            return TSystemError(EIO);
+        next += sent.Value();
+        Count -= sent.Value();
     }
-    return true;
+    return {};
 }
 
-bool SetSocketRecvTimeout(TSocket Socket, int Milliseconds) { return SetTimeval(Socket, SO_RCVTIMEO, Milliseconds); }
+TStatus SetSocketRecvTimeout(TSocket Socket, int Milliseconds) { return SetTimeval(Socket, SO_RCVTIMEO, Milliseconds); }
 
-bool SetSocketSendTimeout(TSocket Socket, int Milliseconds) { return SetTimeval(Socket, SO_SNDTIMEO, Milliseconds); }
+TStatus SetSocketSendTimeout(TSocket Socket, int Milliseconds) { return SetTimeval(Socket, SO_SNDTIMEO, Milliseconds); }
 
-bool SetSocketOobInline(TSocket Socket)
+TStatus SetSocketOobInline(TSocket Socket)
 {
     const int on = 1;
-    return ::setsockopt(Socket, SOL_SOCKET, SO_OOBINLINE, &on, sizeof on) == 0;
+    return SystemCallStatus(::setsockopt(Socket, SOL_SOCKET, SO_OOBINLINE, &on, sizeof on));
 }
 
-bool SetSocketLinger(TSocket Socket, bool On, int Seconds)
+TStatus SetSocketLinger(TSocket Socket, bool On, int Seconds)
 {
     linger value{};
     value.l_onoff = On ? 1 : 0;
     value.l_linger = Seconds;
-    return ::setsockopt(Socket, SOL_SOCKET, SO_LINGER, &value, sizeof value) == 0;
+    return SystemCallStatus(::setsockopt(Socket, SOL_SOCKET, SO_LINGER, &value, sizeof value));
 }
 
-bool ShutdownSocketSend(TSocket Socket) { return ::shutdown(Socket, SHUT_WR) == 0; }
+TStatus ShutdownSocketSend(TSocket Socket) { return SystemCallStatus(::shutdown(Socket, SHUT_WR)); }
 
 void DrainSocket(TSocket Socket, int LimitMs)
 {
@@ -145,12 +148,12 @@ void DrainSocket(TSocket Socket, int LimitMs)
         const uint32_t spent = GetTickCount() - start;
         if (spent >= limit || !WaitSocketReadable(Socket, static_cast<int>(limit - spent)))
             return;
-        if (RecvSocket(Socket, discard, sizeof discard) <= 0)
+        if (RecvSocket(Socket, discard, sizeof discard).ValueOr(0) == 0)
             return;
     }
 }
 
-bool ShutdownSocket(TSocket Socket) { return ::shutdown(Socket, SHUT_RDWR) == 0; }
+TStatus ShutdownSocket(TSocket Socket) { return SystemCallStatus(::shutdown(Socket, SHUT_RDWR)); }
 
 void CloseSocket(TSocket Socket)
 {
@@ -158,12 +161,16 @@ void CloseSocket(TSocket Socket)
         ::close(Socket);
 }
 
-std::string SocketPeerAddress(TSocket Socket)
+TResult<std::string> SocketPeerAddress(TSocket Socket)
 {
     sockaddr_in address{};
     socklen_t length = sizeof address;
-    if (::getpeername(Socket, reinterpret_cast<sockaddr*>(&address), &length) != 0 || address.sin_family != AF_INET)
-        return {};
+    if (::getpeername(Socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return TSystemError::Last();
+    if (address.sin_family != AF_INET)
+        return TSystemError(EAFNOSUPPORT);
     char text[INET_ADDRSTRLEN] = {};
-    return ::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text) != nullptr ? std::string(text) : std::string();
+    if (::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text) == nullptr)
+        return TSystemError::Last();
+    return std::string(text);
 }

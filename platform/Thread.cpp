@@ -1,6 +1,7 @@
 #include "platform/Thread.h"
 
 #include <sys/resource.h>
+#include <system_error>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -21,6 +22,15 @@ int NiceOf(TThreadPriority Priority)
 
 } // namespace
 
+TResult<std::thread> StartThread(std::function<void()> Body)
+{
+    try {
+        return std::thread(std::move(Body));
+    } catch (const std::system_error& Error) {
+        return TSystemError(Error.code().value());
+    }
+}
+
 TThread::~TThread()
 {
     if (Handle.joinable()) {
@@ -29,18 +39,21 @@ TThread::~TThread()
     }
 }
 
-void TThread::Resume()
+TStatus TThread::Resume()
 {
     if (Started)
-        return;
+        return {};
     Started = true;
     // A self-freeing thread may delete this object as soon as it runs: decide first.
     const bool detach = FreeOnTerminate;
-    std::thread thread(&TThread::Run, this);
+    TResult<std::thread> thread = StartThread([this] { Run(this); });
+    if (!thread)
+        return thread.Error();
     if (detach)
-        thread.detach();
+        thread.Value().detach();
     else
-        Handle = std::move(thread);
+        Handle = std::move(thread).Value();
+    return {};
 }
 
 void TThread::WaitFor()

@@ -1,6 +1,9 @@
 #pragma once
 #include <atomic>
+#include <functional>
 #include <thread>
+
+#include "platform/SystemResult.h"
 
 // Scheduling classes the gateway asks for; each maps to a per-thread nice value.
 enum class TThreadPriority {
@@ -8,6 +11,9 @@ enum class TThreadPriority {
     LowestAboveIdle, // nice +5: SNPP connections
     Lowest,          // nice +10: HTTP connections
 };
+
+// Runs Body on a new thread; the system may refuse one (EAGAIN when out of threads).
+TResult<std::thread> StartThread(std::function<void()> Body);
 
 // A thread object that is created suspended and runs Execute once Resume is called.
 // With FreeOnTerminate the object deletes itself when Execute returns; otherwise the
@@ -20,7 +26,7 @@ public:
     TThread& operator=(const TThread&) = delete;
 
     // Starts the thread; has no effect after the first call.
-    void Resume();
+    TStatus Resume();
     // Asks Execute to end; Execute polls Terminated().
     void Terminate() { TerminateFlag.store(true); }
     bool Terminated() const { return TerminateFlag.load(); }

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "events/ReportEvent.h"
 #include "sms/SmsPdu.h"
@@ -49,19 +48,19 @@ std::string TypeLine(const TSmsMessage& Message)
     return "";
 }
 
-// Creates or truncates Path, writes Text and flushes it to the disk.
-bool WriteSynced(const std::string& Path, const std::string& Text, int& Error)
+// Creates or truncates Path, writes Text and flushes it to the disk. The first failure is
+// the one given; the close's only when everything before it worked.
+TStatus WriteSynced(const std::string& Path, const std::string& Text)
 {
     TFile file;
-    bool done = file.Open(Path, TOpenMode::Create) && file.Write(Text) && file.Sync();
-    Error = file.Error();
-    done = file.Close() && done;
-    if (Error == 0)
-        Error = file.Error();
-    return done;
+    TStatus done = file.Open(Path, TOpenMode::Create);
+    if (done)
+        done = file.Write(Text);
+    if (done)
+        done = file.Sync();
+    const TStatus closed = file.Close();
+    return done ? closed : done;
 }
-
-std::string ErrorText(int Error) { return Error != 0 ? std::strerror(Error) : "unknown error"; }
 
 } // namespace
 
@@ -89,15 +88,15 @@ bool TReceivedMessageFiles::Save(const std::string& Dir, const TSmsMessage& Mess
 {
     TLockGuard guard(Lock);
     std::string name;
-    int error = 0;
-    if (Write(Dir, ReceivedMessageText(Message), name, error))
+    const TStatus written = Write(Dir, ReceivedMessageText(Message), name);
+    if (written)
         return true;
-    ReportEvent(KindError, "Can not write file " + name + ", error: " + ErrorText(error));
+    ReportEvent(KindError, "Can not write file " + name + ", error: " + written.Error().Text());
     return false;
 }
 
 // Name gets the file's full name (the one it would have had, on a failure).
-bool TReceivedMessageFiles::Write(const std::string& Dir, const std::string& Text, std::string& Name, int& Error)
+TStatus TReceivedMessageFiles::Write(const std::string& Dir, const std::string& Text, std::string& Name)
 {
     uint32_t counter = InSmsCounter + 1;
     while (FileExists(Dir + InSmsFileName(counter)))
@@ -105,20 +104,15 @@ bool TReceivedMessageFiles::Write(const std::string& Dir, const std::string& Tex
     Name = Dir + InSmsFileName(counter);
 
     const std::string temp = Dir + TempName;
-    bool done = WriteSynced(temp, Text, Error);
+    TStatus done = WriteSynced(temp, Text);
     // A name taken between the test above and the link (by another program) moves us on.
-    while (done && !LinkNoReplace(temp, Name)) {
-        Error = LastSystemError();
-        done = Error == EEXIST;
-        if (done)
+    if (done) {
+        while (!(done = LinkNoReplace(temp, Name)) && done.Error().Code() == EEXIST)
             Name = Dir + InSmsFileName(++counter);
     }
-    DeleteFile(temp);
-    if (done && !SyncDirectory(Dir)) {
-        Error = LastSystemError();
-        DeleteFile(Name);
-        done = false;
-    }
+    (void)DeleteFile(temp);
+    if (done && !(done = SyncDirectory(Dir)))
+        (void)DeleteFile(Name);
     if (done)
         InSmsCounter = counter;
     return done;

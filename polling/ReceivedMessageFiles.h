@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/CriticalSection.h"
+#include "platform/SystemResult.h"
 
 struct TSmsMessage;
 
@@ -31,7 +32,7 @@ public:
     bool Save(const std::string& Dir, const TSmsMessage& Message);
 
 private:
-    bool Write(const std::string& Dir, const std::string& Text, std::string& Name, int& Error);
+    TStatus Write(const std::string& Dir, const std::string& Text, std::string& Name);
 
     TCriticalSection Lock;
     uint32_t InSmsCounter = 0; // the last number taken (none yet: insms0001.txt comes first); guarded by Lock

@@ -9,7 +9,7 @@ TSnppConnection::TSnppConnection(TSocket Accepted, TSnppServer& Server) : TTcpCo
 void TSnppConnection::Execute()
 {
     ApplyOptions();
-    TSnppSession session(Server.Banner(), Server.OnRequest(), SocketPeerAddress(Socket));
+    TSnppSession session(Server.Banner(), Server.OnRequest(), SocketPeerAddress(Socket).ValueOr(""));
     if (const auto greeting = session.Start())
         Reply(*greeting);
     std::string line;

@@ -38,7 +38,8 @@ bool TSnppServer::Start()
     if (!ListenOrClose(Socket, ListenBacklog))
         return false;
     ActiveFlag.store(true);
-    Resume();
+    if (const TStatus started = Resume(); !started)
+        throw std::system_error(started.Error().Code(), std::generic_category());
     return true;
 }
 
@@ -47,12 +48,12 @@ void TSnppServer::Execute()
     while (Active() && !Terminated()) {
         if (!WaitSocketReadable(Socket, StopCheckMs))
             continue;
-        const TSocket accepted = AcceptSocket(Socket);
-        if (accepted == InvalidSocket) {
+        const TResult<TSocket> accepted = AcceptSocket(Socket);
+        if (!accepted) {
             SleepMs(AcceptBackoffMs);
             continue;
         }
-        Admit(accepted);
+        Admit(accepted.Value());
     }
 }
 
@@ -70,9 +71,7 @@ void TSnppServer::Admit(TSocket Accepted)
     connection->SetSendTimeout(SendTimeout());
     connection->SetPriority(TThreadPriority::LowestAboveIdle);
     connection->SetFreeOnTerminate(true);
-    try {
-        connection->Resume();
-    } catch (const std::system_error&) {
+    if (!connection->Resume()) {
         delete connection; // closes the socket
         ConnectionCount.fetch_sub(1);
     }

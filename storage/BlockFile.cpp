@@ -12,8 +12,17 @@ bool Failed(TBlockFileError Code) { return Code != TBlockFileError::None; }
 // Size of an opened copy, or -1 when it cannot be told or exceeds the 32-bit offsets.
 int64_t CopySize(TFile& File)
 {
-    const int64_t size = File.Size();
+    const int64_t size = File.Size().ValueOr(-1);
     return size > MaxFileSize ? -1 : size;
+}
+
+// Bytes read from a copy, or -1 when it is not open or the read fails.
+int64_t ReadCopy(TFile& File, int32_t Offset, int32_t Count, void* Buffer)
+{
+    if (!File.IsOpen())
+        return -1;
+    const TResult<size_t> done = File.ReadAt(Offset, Buffer, static_cast<size_t>(Count));
+    return done ? static_cast<int64_t>(done.Value()) : -1;
 }
 
 } // namespace
@@ -40,13 +49,15 @@ TBlockFileError OpenOrCreate(TFile& File, const std::string& Path)
     // A second round covers a file another process creates between the two calls. A dangling
     // symbolic link fails both ways every time, so the rounds are bounded.
     for (int round = 0; round < 2; ++round) {
-        if (File.Open(Path, TOpenMode::ReadWrite))
+        const TStatus opened = File.Open(Path, TOpenMode::ReadWrite);
+        if (opened)
             return TBlockFileError::None;
-        if (File.Error() != ENOENT)
+        if (opened.Error().Code() != ENOENT)
             return TBlockFileError::OpenFailed;
-        if (File.Open(Path, TOpenMode::CreateNew))
+        const TStatus created = File.Open(Path, TOpenMode::CreateNew);
+        if (created)
             return TBlockFileError::None;
-        if (File.Error() != EEXIST)
+        if (created.Error().Code() != EEXIST)
             break;
     }
     return TBlockFileError::CreateFailed;
@@ -64,8 +75,8 @@ TBlockFile::~TBlockFile()
 
 void TBlockFile::Clear()
 {
-    Main.Close();
-    Mirror.Close();
+    (void)Main.Close();
+    (void)Mirror.Close();
     MainName.clear();
     MirrorPath.clear();
     WithMirror = false;
@@ -93,7 +104,7 @@ void TBlockFile::Open(const std::string& FileName, const std::string& MirrorName
     int64_t mainSize = 0;
     MainCode = OpenOrCreate(Main, FileName);
     if (!Failed(MainCode) && (mainSize = CopySize(Main)) < 0) {
-        Main.Close();
+        (void)Main.Close();
         MainCode = TBlockFileError::OpenFailed;
     }
     int64_t mirrorSize = 0;
@@ -101,7 +112,7 @@ void TBlockFile::Open(const std::string& FileName, const std::string& MirrorName
     if (WithMirror) {
         MirrorCode = OpenOrCreate(Mirror, MirrorName);
         if (!Failed(MirrorCode) && (mirrorSize = CopySize(Mirror)) < 0) {
-            Mirror.Close();
+            (void)Mirror.Close();
             MirrorCode = TBlockFileError::OpenFailed;
         }
     }
@@ -116,10 +127,10 @@ int32_t TBlockFile::ReadBlock(int32_t Offset, int32_t Count, void* Buffer)
         throw EStorageError(TStorageFailure::CannotPerform);
     if (Offset < 0 || Count < 0)
         throw EStorageError(TStorageFailure::CannotRead);
-    int64_t done = Main.IsOpen() ? Main.ReadAt(Offset, Buffer, static_cast<size_t>(Count)) : -1;
+    int64_t done = ReadCopy(Main, Offset, Count, Buffer);
     MainCode = done < 0 ? TBlockFileError::ReadFailed : TBlockFileError::None;
     if (done < 0 && WithMirror) {
-        done = Mirror.IsOpen() ? Mirror.ReadAt(Offset, Buffer, static_cast<size_t>(Count)) : -1;
+        done = ReadCopy(Mirror, Offset, Count, Buffer);
         MirrorCode = done < 0 ? TBlockFileError::ReadFailed : TBlockFileError::None;
     }
     CheckError(TStorageFailure::CannotRead);
@@ -146,8 +157,8 @@ void TBlockFile::Close()
 {
     if (!IsActive)
         throw EStorageError(TStorageFailure::CannotPerform);
-    const bool mainClosed = Main.Close();
-    const bool mirrorClosed = Mirror.Close();
+    const TStatus mainClosed = Main.Close();
+    const TStatus mirrorClosed = Mirror.Close();
     Clear();
     if (!mainClosed || !mirrorClosed)
         throw EStorageError(TStorageFailure::CannotWrite);

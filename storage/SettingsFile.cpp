@@ -13,7 +13,7 @@ constexpr int ValueField = 2;
 TSettingsWriteSession::~TSettingsWriteSession()
 {
     if (Lock.IsOpen())
-        Lock.Unlock();
+        (void)Lock.Unlock();
 }
 
 TSettingsFile::TSettingsFile(const std::string& FileName, const std::string& MirrorName)

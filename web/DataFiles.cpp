@@ -40,7 +40,7 @@ std::optional<std::string> MatchEntry(const std::string& Dir, const std::string&
     if (Fits(Dir + Part))
         return Part;
     const std::string wanted = AsciiLower(Part);
-    for (const std::string& name : ListDirectory(Dir))
+    for (const std::string& name : ListDirectory(Dir).ValueOr({}))
         if (AsciiLower(name) == wanted && Fits(Dir + name))
             return name;
     return std::nullopt;
@@ -79,12 +79,12 @@ std::optional<std::string> ReadWholeFile(const std::string& FileName)
     std::string content;
     char chunk[8192];
     for (int64_t offset = 0;;) {
-        const int64_t n = file.ReadAt(offset, chunk, sizeof chunk);
-        if (n < 0)
+        const TResult<size_t> n = file.ReadAt(offset, chunk, sizeof chunk);
+        if (!n)
             return std::nullopt;
-        if (n == 0)
+        if (n.Value() == 0)
             return content;
-        content.append(chunk, static_cast<size_t>(n));
-        offset += n;
+        content.append(chunk, n.Value());
+        offset += static_cast<int64_t>(n.Value());
     }
 }

@@ -84,8 +84,8 @@ protected:
         TGatewayState& app = State;
         app.VersionText = "1.2.3.4";
         app.StartupDone.store(true);
-        CreateDirectory(Dir.Path + "Data");
-        CreateDirectory(Dir.Path + "Log");
+        ASSERT_TRUE(CreateDirectory(Dir.Path + "Data"));
+        ASSERT_TRUE(CreateDirectory(Dir.Path + "Log"));
         app.DataPath = Dir.Path + "Data/";
         Config = std::make_unique<TSettingsFile>(Dir.Path + "qarn.cfg");
         app.ConfigFile = Config.get();

@@ -18,6 +18,7 @@
 #include "platform/Process.h"
 #include "platform/PseudoTerminal.h"
 #include "platform/SerialPort.h"
+#include "tests/support/PrintResult.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -53,16 +54,16 @@ TEST(Restart, ChecksTheExecutableCanBeRun)
     const struct {
         const char* Name;
         std::string Path;
-        int Error;
+        TStatus Expected;
     } cases[] = {
-        {"runnable", "/bin/sh", 0},
-        {"missing", temp.Path + "missing", ENOENT},
-        {"empty path", "", ENOENT},
-        {"no execute permission", temp.Path + "plain", EACCES},
-        {"a directory", temp.Path, EACCES},
+        {"runnable", "/bin/sh", {}},
+        {"missing", temp.Path + "missing", TSystemError(ENOENT)},
+        {"empty path", "", TSystemError(ENOENT)},
+        {"no execute permission", temp.Path + "plain", TSystemError(EACCES)},
+        {"a directory", temp.Path, TSystemError(EACCES)},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CheckExecutable(c.Path), c.Error) << c.Name;
+        EXPECT_EQ(CheckExecutable(c.Path), c.Expected) << c.Name;
 }
 
 TEST(Restart, RequestPostsQuitOnlyWhenTheExecutableCanBeRun)
@@ -126,8 +127,8 @@ TEST(Restart, AnImageThatCannotBeRunLeavesTheProcessRunning)
     TTempDir temp;
     WriteFile(temp.Path + "garbage", "\x7f" "ELF?", 0755); // executable bit, no valid image
     TRestarter restarter(temp.Path + "garbage", {"garbage", "/restart"}, ShortTimes);
-    EXPECT_EQ(restarter.Quit(), ENOEXEC);
-    EXPECT_EQ(TRestarter::ResultText(ENOEXEC), "Can not restart server, error code: 8");
+    EXPECT_EQ(restarter.Quit(), TSystemError(ENOEXEC));
+    EXPECT_EQ(TRestarter::ResultText(TSystemError(ENOEXEC)), "Can not restart server, error code: 8");
 }
 
 // Whether the terminal behind Path is marked for exclusive use (as root an open still works
@@ -148,12 +149,12 @@ TEST(Restart, AnImageThatCannotBeRunGivesTheSerialPortsTheirMarkBack)
     TTempDir temp;
     WriteFile(temp.Path + "garbage", "\x7f" "ELF?", 0755);
     TPseudoTerminal line;
-    ASSERT_EQ(line.Open(), 0);
+    ASSERT_TRUE(line.Open());
     TSerialPort port;
-    ASSERT_EQ(port.Open(line.DevicePath()), 0);
+    ASSERT_TRUE(port.Open(line.DevicePath()));
     ASSERT_TRUE(MarkedExclusive(line.DevicePath()));
     TRestarter restarter(temp.Path + "garbage", {"garbage", "/restart"}, ShortTimes);
-    ASSERT_EQ(restarter.Quit(), ENOEXEC);
+    ASSERT_EQ(restarter.Quit(), TSystemError(ENOEXEC));
     EXPECT_TRUE(MarkedExclusive(line.DevicePath())) << "the server keeps running and keeps its ports to itself";
 }
 
@@ -178,7 +179,7 @@ TEST(Restart, TheNewImageStartsWithOnlyStandardDescriptorsAndNoBlockedSignal)
             sigemptyset(&set);
             sigaddset(&set, SIGTERM);
             ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
-            ExecInPlace(image.Args[0], image.Args);
+            (void)ExecInPlace(image.Args[0], image.Args);
             ::_exit(99);
         }
         int status = 0;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
-#include <optional>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -89,10 +89,10 @@ TEST(DiskSpace, TenMebibytesIsTheLeastThatPasses)
 {
     const struct {
         const char* Name;
-        std::optional<uint64_t> Free;
+        TResult<uint64_t> Free;
         bool Passes;
     } cases[] = {
-        {"query failed: no check", std::nullopt, true},
+        {"query failed: no check", TSystemError(ENOSYS), true},
         {"nothing free", 0, false},
         {"one byte short", 10485759, false},
         {"9 MiB", 9 * 1048576ULL, false},

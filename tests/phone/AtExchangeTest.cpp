@@ -24,9 +24,7 @@ std::string ReceiveUntil(TPseudoTerminal& Terminal, const std::string& Expected,
         char buffer[256];
         if (!Terminal.WaitReadable(20))
             continue;
-        const long got = Terminal.Read(buffer, sizeof buffer);
-        if (got > 0)
-            bytes.append(buffer, static_cast<size_t>(got));
+        bytes.append(buffer, Terminal.Read(buffer, sizeof buffer).ValueOr(0));
     }
     return bytes;
 }
@@ -62,11 +60,11 @@ TEST_F(AtEngineTest, SubmitIgnoresSending)
     message.Text = u"hi";
     auto submit = std::async(std::launch::async, [&] { return phone.SubmitMessage(message); });
     EXPECT_EQ(ReceiveUntil(terminal, "\r"), "AT+CMGS=13\r");
-    terminal.Write("\r\n> ", 4);
+    EXPECT_TRUE(terminal.Write("\r\n> ", 4));
     const std::string unit = ReceiveUntil(terminal, "\x1A\r");
     EXPECT_EQ(unit, "0100110005812143F50000A702E834\x1A\r") << "the unit in upper-case hex, Ctrl-Z, CR";
     const std::string reply = "\r\n+CMGS: 42\r\n\r\nOK\r\n";
-    terminal.Write(reply.data(), reply.size());
+    EXPECT_TRUE(terminal.Write(reply.data(), reply.size()));
     EXPECT_EQ(submit.get(), gsmOk);
     EXPECT_EQ(message.ResultText, "42");
 }
@@ -102,7 +100,7 @@ TEST_F(AtEngineTest, RepliesInRandomPieces)
             EXPECT_EQ(ReceiveUntil(terminal, expected), expected) << c.Command;
             for (size_t at = 0; at < c.Reply.size();) {
                 const size_t piece = std::min<size_t>(1 + random() % 6, c.Reply.size() - at);
-                terminal.Write(c.Reply.data() + at, piece);
+                EXPECT_TRUE(terminal.Write(c.Reply.data() + at, piece));
                 at += piece;
                 std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
             }
@@ -136,7 +134,7 @@ TEST_F(AtEngineTest, LockNotObtainedSendsNothing)
         return phone.AtCommand("+CBC", text);
     });
     EXPECT_EQ(ReceiveUntil(terminal, "AT+CBC\r"), "AT+CBC\r") << "the lock is free again";
-    terminal.Write("\r\nOK\r\n", 6);
+    EXPECT_TRUE(terminal.Write("\r\nOK\r\n", 6));
     EXPECT_EQ(after.get(), gsmEmptyReply);
 }
 
@@ -193,7 +191,7 @@ TEST_F(AtEngineTest, MissingPromptWaitsTwoSeconds)
     const uint32_t start = GetTickCount();
     EXPECT_EQ(ReceiveUntil(terminal, "\r", 10000), "00\x1A\r");
     EXPECT_GE(GetTickCount() - start, 1900u) << "20 waits of 100 ms for the prompt";
-    terminal.Write("\r\n+CMGS: 9\r\n\r\nOK\r\n", 19);
+    EXPECT_TRUE(terminal.Write("\r\n+CMGS: 9\r\n\r\nOK\r\n", 19));
     const auto [result, reply] = submit.get();
     EXPECT_EQ(result, gsmOk);
     EXPECT_EQ(reply, "9");

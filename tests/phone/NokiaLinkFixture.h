@@ -43,8 +43,8 @@ protected:
         Home = pattern;
         std::filesystem::create_directory(Home / "dev");
         std::filesystem::create_directory(Home / "inbox");
-        ASSERT_EQ(Line->Open(), 0);
-        ASSERT_EQ(Line->LinkTo((Home / "dev" / "COM1").string()), 0);
+        ASSERT_TRUE(Line->Open());
+        ASSERT_TRUE(Line->LinkTo((Home / "dev" / "COM1").string()));
         Mailbox = std::make_unique<TMailbox>((Home / "inbox").string(), (Home / "outbox.txt").string());
         Sim = std::make_unique<TNokiaSim>(*Mailbox);
     }

@@ -18,6 +18,7 @@
 #include "platform/PseudoTerminal.h"
 #include "phone/SerialErrors.h"
 #include "platform/SerialPort.h"
+#include "tests/support/PrintResult.h"
 
 namespace {
 
@@ -35,8 +36,8 @@ protected:
     {
         Terminals.push_back(std::make_unique<TPseudoTerminal>());
         TPseudoTerminal& terminal = *Terminals.back();
-        EXPECT_EQ(terminal.Open(), 0);
-        EXPECT_EQ(terminal.LinkTo(Home.Path() + "dev/" + Name), 0);
+        EXPECT_TRUE(terminal.Open());
+        EXPECT_TRUE(terminal.LinkTo(Home.Path() + "dev/" + Name));
         return terminal;
     }
 
@@ -58,16 +59,16 @@ TEST_F(PhonePortTest, ModeStringAppliesToSiemensButNotNokia)
     EXPECT_TRUE(siemens.Connected.load());
     EXPECT_EQ(siemens.PortNumber.Get(), "3");
     EXPECT_EQ(siemens.PortSettings.Get(), "COM3 baud=9600 data=8 stop=2 dtr=on");
-    EXPECT_EQ(siemensLine.LineSettings().Baud, 9600);
-    EXPECT_EQ(siemensLine.LineSettings().StopBits, TStopBits::Two);
+    EXPECT_EQ(siemensLine.LineSettings().Value().Baud, 9600);
+    EXPECT_EQ(siemensLine.LineSettings().Value().StopBits, TStopBits::Two);
     siemens.ClosePort();
     EXPECT_FALSE(siemens.Connected.load());
 
     TPhone nokia(0);
     ASSERT_TRUE(nokia.OpenPort(DevDir(), "COM3 baud=9600 data=8 stop=2 dtr=on")) << Utf8Error(nokia);
     EXPECT_EQ(nokia.PortSettings.Get(), "COM3 baud=115200 data=8 stop=1 dtr=on");
-    EXPECT_EQ(siemensLine.LineSettings().Baud, 115200);
-    EXPECT_EQ(siemensLine.LineSettings().StopBits, TStopBits::One);
+    EXPECT_EQ(siemensLine.LineSettings().Value().Baud, 115200);
+    EXPECT_EQ(siemensLine.LineSettings().Value().StopBits, TStopBits::One);
 }
 
 TEST_F(PhonePortTest, TwoDigitPortAndUnreadableModeString)
@@ -76,7 +77,7 @@ TEST_F(PhonePortTest, TwoDigitPortAndUnreadableModeString)
     TPhone phone(1);
     ASSERT_TRUE(phone.OpenPort(DevDir(), "COM12 %% baud=fast ==,, stop=3")) << Utf8Error(phone);
     EXPECT_EQ(phone.PortNumber.Get(), "12");
-    const TSerialSettings applied = line.LineSettings();
+    const TSerialSettings applied = line.LineSettings().Value();
     EXPECT_EQ(applied.Baud, 19200);
     EXPECT_EQ(applied.DataBits, 8);
     EXPECT_EQ(applied.Parity, TParity::None);
@@ -151,40 +152,45 @@ TEST_F(PhonePortTest, RawOperationsAndExclusiveUse)
 {
     TPseudoTerminal& line = Link("COM5");
     TSerialPort port;
-    ASSERT_EQ(port.Open(Home.Path() + "dev/COM5"), 0);
-    EXPECT_EQ(port.Configure(DefaultLineSettings(1)), 0) << "a refused DTR request is no failure";
+    ASSERT_TRUE(port.Open(Home.Path() + "dev/COM5"));
+    EXPECT_TRUE(port.Configure(DefaultLineSettings(1))) << "a refused DTR request is no failure";
     TSerialPort second;
-    EXPECT_EQ(second.Open(Home.Path() + "dev/COM5"), EWOULDBLOCK);
+    EXPECT_EQ(second.Open(Home.Path() + "dev/COM5"), TSystemError(EWOULDBLOCK));
 
     char buffer[16];
-    EXPECT_EQ(port.Read(buffer, sizeof buffer), 0) << "nothing there: no wait";
-    EXPECT_EQ(port.Write("AT\r", 3), 0);
+    EXPECT_EQ(port.Read(buffer, sizeof buffer), 0u) << "nothing there: no wait";
+    EXPECT_TRUE(port.Write("AT\r", 3));
     ASSERT_TRUE(line.WaitReadable(1000));
-    EXPECT_EQ(line.Read(buffer, sizeof buffer), 3);
-    EXPECT_EQ(line.Write("OK", 2), 0);
+    EXPECT_EQ(line.Read(buffer, sizeof buffer), 3u);
+    EXPECT_TRUE(line.Write("OK", 2));
     EXPECT_TRUE(port.WaitReadable(1000));
-    EXPECT_EQ(port.Read(buffer, sizeof buffer), 2);
+    EXPECT_EQ(port.Read(buffer, sizeof buffer), 2u);
     EXPECT_EQ(std::string(buffer, 2), "OK");
 
     port.Close();
-    EXPECT_EQ(second.Open(Home.Path() + "dev/COM5"), 0) << "closing releases the device";
+    EXPECT_TRUE(second.Open(Home.Path() + "dev/COM5")) << "closing releases the device";
+    second.Close();
+    EXPECT_EQ(second.Read(buffer, sizeof buffer), TSystemError(EBADF));
+    EXPECT_EQ(second.Write("AT\r", 3), TSystemError(EBADF));
+    EXPECT_EQ(second.Configure(DefaultLineSettings(1)), TSystemError(EBADF));
+    EXPECT_EQ(second.Open(""), TSystemError(ENOENT));
 }
 
 // A hung-up line waits out the interval: a dead port never makes a reader spin.
 TEST_F(PhonePortTest, HangUpWaitsOutTheInterval)
 {
     auto terminal = std::make_unique<TPseudoTerminal>();
-    ASSERT_EQ(terminal->Open(), 0);
-    ASSERT_EQ(terminal->LinkTo(Home.Path() + "dev/COM6"), 0);
+    ASSERT_TRUE(terminal->Open());
+    ASSERT_TRUE(terminal->LinkTo(Home.Path() + "dev/COM6"));
     TSerialPort port;
-    ASSERT_EQ(port.Open(Home.Path() + "dev/COM6"), 0);
+    ASSERT_TRUE(port.Open(Home.Path() + "dev/COM6"));
     terminal.reset();
     const uint32_t start = GetTickCount();
     EXPECT_FALSE(port.WaitReadable(300));
     EXPECT_GE(GetTickCount() - start, 280u);
     char byte = 0;
-    EXPECT_LE(port.Read(&byte, 1), 0);
-    EXPECT_NE(port.Write("AT\r", 3), 0) << "writes to a hung-up line fail";
+    EXPECT_EQ(port.Read(&byte, 1).ValueOr(0), 0u);
+    EXPECT_FALSE(port.Write("AT\r", 3)) << "writes to a hung-up line fail";
 }
 
 TEST(SerialError, TextsCarryTheCode)

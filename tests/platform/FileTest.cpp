@@ -5,6 +5,7 @@
 
 #include "platform/File.h"
 #include "platform/FileSystem.h"
+#include "tests/support/PrintResult.h"
 #include "tests/support/TempDir.h"
 
 TEST(File, ReadsAndWritesAtOffsets)
@@ -16,10 +17,10 @@ TEST(File, ReadsAndWritesAtOffsets)
     ASSERT_TRUE(file.WriteAt(2, "XY", 2));
     EXPECT_EQ(file.Size(), 6);
     char buffer[16] = {};
-    EXPECT_EQ(file.ReadAt(4, buffer, sizeof buffer), 2) << "a read past the end returns what exists";
+    EXPECT_EQ(file.ReadAt(4, buffer, sizeof buffer), 2u) << "a read past the end returns what exists";
     EXPECT_EQ(std::string(buffer, 2), "ef");
-    EXPECT_EQ(file.ReadAt(6, buffer, 4), 0);
-    EXPECT_EQ(file.ReadAt(0, buffer, 6), 6);
+    EXPECT_EQ(file.ReadAt(6, buffer, 4), 0u);
+    EXPECT_EQ(file.ReadAt(0, buffer, 6), 6u);
     EXPECT_EQ(std::string(buffer, 6), "abXYef");
 }
 
@@ -28,13 +29,11 @@ TEST(File, OpenModes)
     TTempDir dir;
     const std::string path = dir.Path + "b";
     TFile file;
-    EXPECT_FALSE(file.Open(path, TOpenMode::ReadWrite)) << "an existing file only";
-    EXPECT_EQ(file.Error(), ENOENT);
+    EXPECT_EQ(file.Open(path, TOpenMode::ReadWrite), TSystemError(ENOENT)) << "an existing file only";
     ASSERT_TRUE(file.Open(path, TOpenMode::CreateNew));
     ASSERT_TRUE(file.Write("12"));
     ASSERT_TRUE(file.Close());
-    EXPECT_FALSE(file.Open(path, TOpenMode::CreateNew));
-    EXPECT_EQ(file.Error(), EEXIST);
+    EXPECT_EQ(file.Open(path, TOpenMode::CreateNew), TSystemError(EEXIST));
     ASSERT_TRUE(file.Open(path, TOpenMode::Append));
     ASSERT_TRUE(file.Write("34"));
     ASSERT_TRUE(file.Open(path, TOpenMode::ReadOnly));
@@ -47,7 +46,7 @@ TEST(FileSystem, DirectoriesLinksAndListing)
 {
     TTempDir dir;
     EXPECT_TRUE(DirectoryExists(dir.Path));
-    EXPECT_FALSE(CreateDirectory(dir.Path + "missing/child")) << "one level only";
+    EXPECT_EQ(CreateDirectory(dir.Path + "missing/child"), TSystemError(ENOENT)) << "one level only";
     ASSERT_TRUE(CreateDirectory(dir.Path + "sub"));
     EXPECT_FALSE(FileExists(dir.Path + "sub"));
     for (const char* name : {"b", "B", "a", "\xC0"}) {
@@ -56,18 +55,17 @@ TEST(FileSystem, DirectoriesLinksAndListing)
     }
     const std::vector<std::string> expected = {"B", "a", "b", "\xC0"};
     EXPECT_EQ(ListDirectory(dir.Path + "sub"), expected) << "byte order, high bytes last";
-    EXPECT_TRUE(ListDirectory(dir.Path + "nothing").empty());
+    EXPECT_EQ(ListDirectory(dir.Path + "nothing"), TSystemError(ENOENT));
 
-    EXPECT_FALSE(LinkNoReplace(dir.Path + "sub/a", dir.Path + "sub/b"));
-    EXPECT_EQ(LastSystemError(), EEXIST);
+    EXPECT_EQ(LinkNoReplace(dir.Path + "sub/a", dir.Path + "sub/b"), TSystemError(EEXIST));
     EXPECT_TRUE(LinkNoReplace(dir.Path + "sub/a", dir.Path + "sub/c"));
     EXPECT_TRUE(FileExists(dir.Path + "sub/a"));
     EXPECT_TRUE(SyncDirectory(dir.Path + "sub"));
     EXPECT_TRUE(DeleteFile(dir.Path + "sub/a"));
     EXPECT_FALSE(FileExists(dir.Path + "sub/a"));
-    EXPECT_TRUE(FreeDiskBytes(dir.Path).has_value());
-    EXPECT_FALSE(FreeDiskBytes(dir.Path + "nothing").has_value());
-    EXPECT_FALSE(ExecutablePath().empty());
+    EXPECT_TRUE(FreeDiskBytes(dir.Path));
+    EXPECT_EQ(FreeDiskBytes(dir.Path + "nothing"), TSystemError(ENOENT));
+    EXPECT_FALSE(ExecutablePath().ValueOr("").empty());
 }
 
 TEST(FileSystem, WithTrailingSlashEndsADirectoryTextOnce)

@@ -7,8 +7,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <string>
+#include <utility>
+
 #include "platform/Clock.h"
 #include "platform/Socket.h"
+#include "tests/support/PrintResult.h"
 
 namespace {
 
@@ -31,54 +35,68 @@ int ConnectLoopback(int Port)
     return s;
 }
 
+// A listener and one loopback connection to it: the test's client side and the accepted side.
+class LoopbackPair : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Listener = CreateBoundTcpSocket(0).ValueOr(InvalidSocket);
+        ASSERT_NE(Listener, InvalidSocket);
+        ASSERT_TRUE(ListenSocket(Listener, 5));
+        Client = ConnectLoopback(BoundPort(Listener));
+        Server = AcceptSocket(Listener).ValueOr(InvalidSocket);
+        ASSERT_NE(Server, InvalidSocket);
+    }
+
+    void TearDown() override
+    {
+        CloseSocket(Client);
+        CloseSocket(Server);
+        CloseSocket(Listener);
+    }
+
+    TSocket Listener = InvalidSocket;
+    int Client = -1;
+    TSocket Server = InvalidSocket;
+};
+
 } // namespace
 
-TEST(Socket, ServesALoopbackConnection)
+TEST_F(LoopbackPair, ServesALoopbackConnection)
 {
-    const TSocket listener = CreateBoundTcpSocket(0);
-    ASSERT_NE(listener, InvalidSocket);
-    ASSERT_TRUE(ListenSocket(listener, 5));
-    const int client = ConnectLoopback(BoundPort(listener));
-    const TSocket server = AcceptSocket(listener);
-    ASSERT_NE(server, InvalidSocket);
-    EXPECT_EQ(SocketPeerAddress(server), "127.0.0.1");
-    EXPECT_TRUE(SetSocketRecvTimeout(server, 100));
-    EXPECT_TRUE(SetSocketSendTimeout(server, 100));
-    EXPECT_TRUE(SetSocketOobInline(server));
+    EXPECT_EQ(SocketPeerAddress(Server), std::string("127.0.0.1"));
+    EXPECT_TRUE(SetSocketRecvTimeout(Server, 100));
+    EXPECT_TRUE(SetSocketSendTimeout(Server, 100));
+    EXPECT_TRUE(SetSocketOobInline(Server));
 
     const uint32_t start = GetTickCount();
     char buffer[8];
-    EXPECT_EQ(RecvSocket(server, buffer, sizeof buffer), -1) << "the receive time-out ends a silent wait";
+    EXPECT_EQ(RecvSocket(Server, buffer, sizeof buffer), TSystemError(EAGAIN))
+        << "the receive time-out ends a silent wait";
     EXPECT_GE(GetTickCount() - start, 90u);
-    EXPECT_FALSE(WaitSocketReadable(server, 20));
+    EXPECT_FALSE(WaitSocketReadable(Server, 20));
 
-    ASSERT_EQ(write(client, "ping", 4), 4);
-    EXPECT_TRUE(WaitSocketReadable(server, 1000));
-    EXPECT_EQ(RecvSocket(server, buffer, sizeof buffer), 4);
-    EXPECT_TRUE(WaitSocketWritable(server, 1000));
-    EXPECT_EQ(SendSocket(server, "pong", 4), 4);
-    EXPECT_EQ(read(client, buffer, sizeof buffer), 4);
-    EXPECT_TRUE(ShutdownSocketSend(server));
-    EXPECT_EQ(read(client, buffer, sizeof buffer), 0) << "the client sees the end of the stream";
-    close(client);
-    EXPECT_EQ(RecvSocket(server, buffer, sizeof buffer), 0);
-    CloseSocket(server);
-    CloseSocket(listener);
+    ASSERT_EQ(write(Client, "ping", 4), 4);
+    EXPECT_TRUE(WaitSocketReadable(Server, 1000));
+    EXPECT_EQ(RecvSocket(Server, buffer, sizeof buffer), 4u);
+    EXPECT_TRUE(WaitSocketWritable(Server, 1000));
+    EXPECT_EQ(SendSocket(Server, "pong", 4), 4u);
+    EXPECT_EQ(read(Client, buffer, sizeof buffer), 4);
+    EXPECT_TRUE(ShutdownSocketSend(Server));
+    EXPECT_EQ(read(Client, buffer, sizeof buffer), 0) << "the client sees the end of the stream";
+    close(std::exchange(Client, -1));
+    EXPECT_EQ(RecvSocket(Server, buffer, sizeof buffer), 0u);
 }
 
 TEST(Socket, APortInUseCannotBeBound)
 {
-    const TSocket first = CreateBoundTcpSocket(0);
+    const TSocket first = CreateBoundTcpSocket(0).ValueOr(InvalidSocket);
     ASSERT_NE(first, InvalidSocket);
     ASSERT_TRUE(ListenSocket(first, 5));
-    EXPECT_EQ(CreateBoundTcpSocket(BoundPort(first)), InvalidSocket);
-    EXPECT_EQ(SocketError(), EADDRINUSE);
+    EXPECT_EQ(CreateBoundTcpSocket(BoundPort(first)), TSystemError(EADDRINUSE));
     CloseSocket(first);
-    // A port out of range gives its own code, not the one a failure before it left behind.
-    for (const int port : {70000, -1}) {
-        EXPECT_EQ(CreateBoundTcpSocket(port), InvalidSocket) << port;
-        EXPECT_EQ(SocketError(), EINVAL) << port;
-    }
+    for (const int port : {70000, -1})
+        EXPECT_EQ(CreateBoundTcpSocket(port), TSystemError(EINVAL)) << port;
 }
 
 TEST(Socket, ASocketThatCannotListenIsClosed)
@@ -86,14 +104,20 @@ TEST(Socket, ASocketThatCannotListenIsClosed)
     TSocket datagram = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0); // datagram sockets cannot listen
     ASSERT_GE(datagram, 0);
     const int fd = datagram;
-    EXPECT_FALSE(ListenOrClose(datagram, 5));
-    EXPECT_EQ(SocketError(), EOPNOTSUPP);
+    EXPECT_EQ(ListenOrClose(datagram, 5), TSystemError(EOPNOTSUPP));
     EXPECT_EQ(datagram, InvalidSocket);
     EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << "the descriptor is closed";
 
-    TSocket stream = CreateBoundTcpSocket(0);
+    TSocket stream = CreateBoundTcpSocket(0).ValueOr(InvalidSocket);
     ASSERT_NE(stream, InvalidSocket);
     EXPECT_TRUE(ListenOrClose(stream, 5));
     EXPECT_NE(stream, InvalidSocket);
     CloseSocket(stream);
+}
+
+TEST_F(LoopbackPair, SendAllGivesUpOnAPeerThatStopsReading)
+{
+    ASSERT_TRUE(SetSocketSendTimeout(Server, 100)); // as the servers set it: no send blocks for ever
+    const std::string bytes(64 << 20, 'x');         // more than both sides' buffers hold
+    EXPECT_EQ(SendAllOnSocket(Server, bytes.data(), bytes.size(), 100), TSystemError(ETIMEDOUT));
 }

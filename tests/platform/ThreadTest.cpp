@@ -33,8 +33,8 @@ TEST(Thread, RunsOnlyAfterResumeAndOnce)
     TCountingThread thread(runs, done);
     EXPECT_FALSE(done.WaitFor(50));
     EXPECT_EQ(runs.load(), 0);
-    thread.Resume();
-    thread.Resume();
+    EXPECT_TRUE(thread.Resume());
+    EXPECT_TRUE(thread.Resume()) << "a second start changes nothing";
     EXPECT_TRUE(done.WaitFor(5000));
     thread.WaitFor();
     EXPECT_EQ(runs.load(), 1);
@@ -47,7 +47,7 @@ TEST(Thread, FreeOnTerminateDeletesItself)
     TEvent done;
     auto* thread = new TCountingThread(runs, done);
     thread->SetFreeOnTerminate(true);
-    thread->Resume();
+    ASSERT_TRUE(thread->Resume());
     EXPECT_TRUE(done.WaitFor(5000));
     EXPECT_EQ(runs.load(), 1); // a leak or double free shows under the sanitizers
 }

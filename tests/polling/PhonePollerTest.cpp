@@ -87,7 +87,7 @@ protected:
         Route(1).Enabled.store(Enabled);
         Thread = std::make_unique<TPhonePoller>(Context(), QuickPolls());
         Thread->OnCheck = Type == 0 ? TPhonePoller::THandler(PollNokiaPhone) : TPhonePoller::THandler(PollAtPhone);
-        Thread->Resume();
+        ASSERT_TRUE(Thread->Resume());
     }
 
     // Waits until the inbox is empty; meanwhile a message may only leave the phone once the
@@ -183,8 +183,8 @@ TEST_F(CheckThreadTest, NokiaFailedSaveKeepsTheMessage) { KeepsMessageUntilDirec
 TEST_F(CheckThreadTest, SiemensConnectOnAFailingPortDoesNotSpin)
 {
     Terminal = std::make_unique<TPseudoTerminal>();
-    ASSERT_EQ(Terminal->Open(), 0);
-    ASSERT_EQ(Terminal->LinkTo(Link()), 0);
+    ASSERT_TRUE(Terminal->Open());
+    ASSERT_TRUE(Terminal->LinkTo(Link()));
     Phone = std::make_unique<TPhone>(1, AnsweringLimits());
     ASSERT_TRUE(Phone->OpenPort(DevDir(), "COM1"));
     Terminal.reset();
@@ -192,7 +192,7 @@ TEST_F(CheckThreadTest, SiemensConnectOnAFailingPortDoesNotSpin)
     Route(1).Enabled.store(true);
     Thread = std::make_unique<TPhonePoller>(Context(), QuickPolls());
     Thread->OnCheck = PollAtPhone;
-    Thread->Resume();
+    ASSERT_TRUE(Thread->Resume());
 
     ASSERT_TRUE(Reports.WaitFor("COM1: can not connect to phone"));
     SleepMs(1000);
@@ -214,7 +214,7 @@ TEST_F(CheckThreadTest, SiemensWaitsWhileASendHoldsThePhone)
     Thread = std::make_unique<TPhonePoller>(Context(), QuickPolls());
     Thread->OnCheck = PollAtPhone;
     const int64_t cpu = ProcessCpuMs();
-    Thread->Resume();
+    ASSERT_TRUE(Thread->Resume());
     SleepMs(1000);
     EXPECT_LT(ProcessCpuMs() - cpu, 300); // a spinning retry would use the whole second
     EXPECT_TRUE(Reports.All().empty());
@@ -231,7 +231,7 @@ TEST_F(CheckThreadTest, DisabledRouteStaysIdleAndNoHandlerIdles)
     EXPECT_EQ(Stored(), 1u);
     EXPECT_TRUE(Reports.All().empty());
     Thread = std::make_unique<TPhonePoller>(Context(), QuickPolls());
-    Thread->Resume();
+    ASSERT_TRUE(Thread->Resume());
     SleepMs(50);
     EXPECT_FALSE(Thread->Finished());
 }
@@ -246,7 +246,7 @@ TEST_F(CheckThreadTest, StopEndsTheWaitsEarly)
     Route(1).Enabled.store(false); // the 10 s disconnected wait, after the 2 s start wait
     Thread = std::make_unique<TPhonePoller>(Context());
     Thread->OnCheck = PollAtPhone;
-    Thread->Resume();
+    ASSERT_TRUE(Thread->Resume());
     SleepMs(2500);
     const int64_t start = NowMs();
     Thread.reset();
@@ -272,7 +272,7 @@ TEST_F(CheckThreadTest, SiemensWaitsAtFullLength)
     Thread = std::make_unique<TPhonePoller>(Context());
     Thread->OnCheck = PollAtPhone;
     const int64_t start = NowMs();
-    Thread->Resume();
+    ASSERT_TRUE(Thread->Resume());
 
     const auto exists = [this](const char* Name) { return std::filesystem::exists(MsgDir() + Name); };
     while (!exists("insms0001.txt") && NowMs() - start < 10000)

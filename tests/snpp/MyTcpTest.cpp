@@ -39,7 +39,7 @@ protected:
     // A fresh pair, replacing the one before.
     void Connect()
     {
-        const TSocket listener = CreateBoundTcpSocket(0);
+        const TSocket listener = CreateBoundTcpSocket(0).ValueOr(InvalidSocket);
         ASSERT_NE(listener, InvalidSocket);
         ASSERT_TRUE(ListenSocket(listener, 1));
         sockaddr_in address{};
@@ -47,7 +47,7 @@ protected:
         getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
         Client = std::make_unique<TSnppTestClient>(ntohs(address.sin_port));
         ASSERT_TRUE(Client->Connected());
-        Probe = std::make_unique<TProbe>(AcceptSocket(listener));
+        Probe = std::make_unique<TProbe>(AcceptSocket(listener).ValueOr(InvalidSocket));
         CloseSocket(listener);
         Probe->SetRecvTimeout(300);
         Probe->SetSendTimeout(300);

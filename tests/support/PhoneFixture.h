@@ -59,8 +59,8 @@ protected:
     TPseudoTerminal& StartTerminal()
     {
         Terminal = std::make_unique<TPseudoTerminal>();
-        EXPECT_EQ(Terminal->Open(), 0);
-        EXPECT_EQ(Terminal->LinkTo(Link()), 0);
+        EXPECT_TRUE(Terminal->Open());
+        EXPECT_TRUE(Terminal->LinkTo(Link()));
         return *Terminal;
     }
 
@@ -77,10 +77,10 @@ protected:
         std::string bytes;
         char buffer[512];
         while (Terminal->WaitReadable(WaitMs)) {
-            const long got = Terminal->Read(buffer, sizeof buffer);
-            if (got <= 0)
+            const size_t got = Terminal->Read(buffer, sizeof buffer).ValueOr(0);
+            if (got == 0)
                 break;
-            bytes.append(buffer, static_cast<size_t>(got));
+            bytes.append(buffer, got);
         }
         return bytes;
     }

@@ -66,7 +66,7 @@ protected:
             Terminal->AddLine(Background, TextColor, Line);
         };
         InstallEventSinks(std::move(sinks));
-        CreateDirectory(Data);
+        ASSERT_TRUE(CreateDirectory(Data));
         TestSite.Context.DataPath = Data;
         Pages() = TPageRegistry();
         RegisterWebPages({
@@ -127,7 +127,7 @@ protected:
 
 TEST_F(WebSite, GetServesDataFilesThenBuiltInPages)
 {
-    CreateDirectory(Data + "Docs");
+    ASSERT_TRUE(CreateDirectory(Data + "Docs"));
     WriteData("Docs/Page.TXT", "plain");
     WriteData("pic.gif", "GIF89a");
     WriteData("notes.css", "p{}");

@@ -88,7 +88,7 @@ class DataDirectory : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        CreateDirectory(Data);
+        ASSERT_TRUE(CreateDirectory(Data));
     }
 
     TTempDir Dir;
@@ -110,9 +110,9 @@ TEST_F(DataDirectory, LoadTemplatePrefersTheDataFileThenThePageThenAnEmptyPage)
 
 TEST_F(DataDirectory, FindsFilesWhateverTheirLetterCase)
 {
-    CreateDirectory(Data + "Docs");
-    CreateDirectory(Data + "docs2");
-    CreateDirectory(Data + "C.htm");
+    ASSERT_TRUE(CreateDirectory(Data + "Docs"));
+    ASSERT_TRUE(CreateDirectory(Data + "docs2"));
+    ASSERT_TRUE(CreateDirectory(Data + "C.htm"));
     for (const char* name : {"Docs/Index.HTM", "a.htm", "A.htm", "b.HTM", "B.htm", "c.HTM", "docs2/x.txt"})
         WriteFile(Data + name, "1234");
     WriteFile(Dir.Path + "outside.htm", "outside");

@@ -15,11 +15,11 @@ std::string ReadText(const std::string& Path)
     std::string text;
     char buffer[4096];
     for (int64_t offset = 0;;) {
-        const int64_t got = file.ReadAt(offset, buffer, sizeof buffer);
-        if (got <= 0)
+        const size_t got = file.ReadAt(offset, buffer, sizeof buffer).ValueOr(0);
+        if (got == 0)
             break;
-        text.append(buffer, static_cast<size_t>(got));
-        offset += got;
+        text.append(buffer, got);
+        offset += static_cast<int64_t>(got);
     }
     text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }),
                text.end());
@@ -34,7 +34,7 @@ void TMailbox::Scan()
 {
     if (InboxDir.empty())
         return;
-    const std::vector<std::string> names = ListDirectory(InboxDir);
+    const std::vector<std::string> names = ListDirectory(InboxDir).ValueOr({});
     for (auto it = Files.begin(); it != Files.end();)
         it = std::binary_search(names.begin(), names.end(), it->second) ? std::next(it) : Files.erase(it);
     for (const std::string& name : names) {
@@ -65,7 +65,7 @@ bool TMailbox::Delete(int Location)
     const auto it = Files.find(Location);
     if (it == Files.end())
         return false;
-    DeleteFile(InboxDir + it->second);
+    (void)DeleteFile(InboxDir + it->second);
     Files.erase(it);
     return true;
 }

@@ -20,11 +20,11 @@ std::string TSimLine::Receive(int TimeoutMs)
     if (!Terminal.WaitReadable(TimeoutMs))
         return {};
     char buffer[4096];
-    const long got = Terminal.Read(buffer, sizeof buffer);
-    if (got <= 0)
+    const size_t got = Terminal.Read(buffer, sizeof buffer).ValueOr(0);
+    if (got == 0)
         return {};
-    ReceivedUntil = std::max(ReceivedUntil, TClock::now()) + LineTime(static_cast<size_t>(got));
-    return std::string(buffer, static_cast<size_t>(got));
+    ReceivedUntil = std::max(ReceivedUntil, TClock::now()) + LineTime(got);
+    return std::string(buffer, got);
 }
 
 void TSimLine::Reply(std::string_view Bytes)
@@ -45,5 +45,5 @@ void TSimLine::Send(std::string_view Bytes)
         return;
     SentUntil = std::max({SentUntil, ReceivedUntil, TClock::now()}) + LineTime(Bytes.size());
     std::this_thread::sleep_until(SentUntil);
-    Terminal.Write(Bytes.data(), Bytes.size());
+    (void)Terminal.Write(Bytes.data(), Bytes.size());
 }

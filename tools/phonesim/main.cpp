@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "Mailbox.h"
@@ -51,9 +50,9 @@ void InstallStopHandlers()
     signal(SIGPIPE, SIG_IGN);
 }
 
-int Fail(const std::string& What, int Error)
+int Fail(const std::string& What, TSystemError Error)
 {
-    std::fprintf(stderr, "qarn-phonesim: %s: %s\n", What.c_str(), std::strerror(Error));
+    std::fprintf(stderr, "qarn-phonesim: %s: %s\n", What.c_str(), Error.Text().c_str());
     return 1;
 }
 
@@ -80,10 +79,10 @@ int main(int argc, char** argv)
     InstallStopHandlers();
 
     TPseudoTerminal terminal;
-    if (const int failure = terminal.Open())
-        return Fail("pseudo-terminal", failure);
-    if (const int failure = terminal.LinkTo(options.Link))
-        return Fail(options.Link, failure);
+    if (const TStatus opened = terminal.Open(); !opened)
+        return Fail("pseudo-terminal", opened.Error());
+    if (const TStatus linked = terminal.LinkTo(options.Link); !linked)
+        return Fail(options.Link, linked.Error());
 
     TSimLine line(terminal, options.Baud, options.SlowMs);
     TMailbox mailbox(options.Inbox, options.Outbox);
