@@ -56,7 +56,7 @@ std::string RowTexts(const std::vector<TLogRow>& Rows)
 
 } // namespace
 
-TEST(MyLog, FreshDirectoryStartsWithFileOne)
+TEST(EventLog, FreshDirectoryStartsWithFileOne)
 {
     TLogDir dir;
     TEventLog log;
@@ -80,7 +80,7 @@ TEST(MyLog, FreshDirectoryStartsWithFileOne)
     }
 }
 
-TEST(MyLog, FirstEventOfARunRotatesAfterTheHighestNumber)
+TEST(EventLog, FirstEventOfARunRotatesAfterTheHighestNumber)
 {
     const struct {
         const char* Name;
@@ -118,7 +118,7 @@ TEST(MyLog, FirstEventOfARunRotatesAfterTheHighestNumber)
     }
 }
 
-TEST(MyLog, NamesWithoutANumberBetweenTwoDotsAreIgnoredAndKept)
+TEST(EventLog, NamesWithoutANumberBetweenTwoDotsAreIgnoredAndKept)
 {
     TLogDir dir;
     const std::set<std::string> others = {"qarn.old.htm", "qarn.htm", "qarn..htm", "qarn.5x.htm", "qarn. 5.htm",
@@ -137,7 +137,7 @@ TEST(MyLog, NamesWithoutANumberBetweenTwoDotsAreIgnoredAndKept)
     EXPECT_EQ(dir.Names(), expected) << "qarn.2.htm deleted, the new file numbered after it";
 }
 
-TEST(MyLog, EachRunStartsANewFile)
+TEST(EventLog, EachRunStartsANewFile)
 {
     TLogDir dir;
     for (int run = 1; run <= 2; ++run) {
@@ -150,7 +150,7 @@ TEST(MyLog, EachRunStartsANewFile)
 }
 
 // Names taken by directories cannot be created: the next number is tried, up to 1000 times.
-TEST(MyLog, TakenNamesAreSkippedUpTo1000Times)
+TEST(EventLog, TakenNamesAreSkippedUpTo1000Times)
 {
     const struct {
         const char* Name;
@@ -184,7 +184,7 @@ TEST(MyLog, TakenNamesAreSkippedUpTo1000Times)
 
 // Without a writable directory rows are lost, and the log does not try to open a file for
 // every row: a directory that appears later stays empty until the next run.
-TEST(MyLog, NoWritableDirectoryLosesRowsSilently)
+TEST(EventLog, NoWritableDirectoryLosesRowsSilently)
 {
     TLogDir dir;
     TEventLog log;
@@ -198,7 +198,7 @@ TEST(MyLog, NoWritableDirectoryLosesRowsSilently)
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path + "missing"));
 }
 
-TEST(MyLog, SizeLimitEndsAFileWithTheAnnouncement)
+TEST(EventLog, SizeLimitEndsAFileWithTheAnnouncement)
 {
     const struct {
         const char* Name;
@@ -234,7 +234,7 @@ TEST(MyLog, SizeLimitEndsAFileWithTheAnnouncement)
     }
 }
 
-TEST(MyLog, SizeLimitAtItsFullLength)
+TEST(EventLog, SizeLimitAtItsFullLength)
 {
     TLogDir dir;
     TEventLog log;
@@ -259,7 +259,7 @@ TEST(MyLog, SizeLimitAtItsFullLength)
     EXPECT_EQ(ReadLogRows(dir.File(2)).size(), 1u) << "only the new file's first row";
 }
 
-TEST(MyLog, NoLimitWhenMaxSizeIsZeroOrNegative)
+TEST(EventLog, NoLimitWhenMaxSizeIsZeroOrNegative)
 {
     for (const int32_t maxSize : {0, -1}) {
         TLogDir dir;
@@ -274,7 +274,7 @@ TEST(MyLog, NoLimitWhenMaxSizeIsZeroOrNegative)
 
 // A limit below the size of a new file's first row: every event ends its file, and the new
 // file's own first row never starts another rotation.
-TEST(MyLog, TinyLimitNeverRotatesEndlessly)
+TEST(EventLog, TinyLimitNeverRotatesEndlessly)
 {
     TLogDir dir;
     TEventLog log;
@@ -288,7 +288,7 @@ TEST(MyLog, TinyLimitNeverRotatesEndlessly)
     EXPECT_EQ(RowTexts(ReadLogRows(dir.File(4))), "000000 " + Created() + dir.File(4) + "\n");
 }
 
-TEST(MyLog, MaxCountZeroKeepsOnlyTheNewFileAtEveryRotation)
+TEST(EventLog, MaxCountZeroKeepsOnlyTheNewFileAtEveryRotation)
 {
     TLogDir dir;
     TEventLog log;
@@ -299,7 +299,7 @@ TEST(MyLog, MaxCountZeroKeepsOnlyTheNewFileAtEveryRotation)
     }
 }
 
-TEST(MyLog, MarkupInTheTextShowsAsText)
+TEST(EventLog, MarkupInTheTextShowsAsText)
 {
     TLogDir dir;
     TEventLog log;
@@ -311,7 +311,7 @@ TEST(MyLog, MarkupInTheTextShowsAsText)
 }
 
 // Rows of threads logging at once are whole and in each thread's order, across rotations too.
-TEST(MyLog, ThreadsLoggingAtOnceWriteWholeRows)
+TEST(EventLog, ThreadsLoggingAtOnceWriteWholeRows)
 {
     const struct {
         const char* Name;

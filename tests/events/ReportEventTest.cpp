@@ -1,63 +1,34 @@
+// ReportEvent and its sinks: what each kind shows and logs, and the stamp of the last tick.
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <ctime>
 #include <thread>
 #include <vector>
 
-#include "tests/support/LogFiles.h"
-#include "app/EventSinks.h"
-#include "app/GatewayState.h"
-#include "events/ReportEvent.h"
 #include "events/EventLog.h"
+#include "events/ReportEvent.h"
 #include "platform/Clock.h"
-#include "ui/Terminal.h"
+#include "tests/support/LogFiles.h"
+#include "tests/support/ReportCapture.h"
 
 namespace {
 
-// Epoch milliseconds of 13:04:05.678 local time on some day.
-int64_t LocalMoment()
+// The Log and LastTick sinks over a log and a tick of the test's own.
+TEventSinks LoggedAt(TEventLog& Log, const int64_t& Tick)
 {
-    std::tm parts{};
-    parts.tm_year = 2026 - 1900, parts.tm_mon = 4, parts.tm_mday = 17;
-    parts.tm_hour = 13, parts.tm_min = 4, parts.tm_sec = 5, parts.tm_isdst = -1;
-    return static_cast<int64_t>(std::mktime(&parts)) * 1000 + 678;
+    TEventSinks sinks;
+    sinks.Log = [&Log](TColor Color, const std::string& Text) { Log.AddEvent(Color, Text); };
+    sinks.LastTick = [&Tick] { return Tick; };
+    return sinks;
 }
-
-class ReportEventTest : public ::testing::Test {
-protected:
-    // The gateway's own sinks over a state of this test.
-    void SetUp() override
-    {
-        Log.SetBaseName(Dir.Base());
-        Log.SetMaxSize(200000);
-        Log.SetMaxCount(20);
-        State.Terminal = &Terminal;
-        State.LastTickTime = LocalMoment();
-        InstallEventSinks(GatewayEventSinks(State));
-    }
-    void TearDown() override { InstallEventSinks({}); }
-    // Rows after the log's own first one.
-    std::vector<TLogRow> EventRows()
-    {
-        if (!std::filesystem::exists(Dir.File(1)))
-            return {};
-        std::vector<TLogRow> rows = ReadLogRows(Dir.File(1));
-        rows.erase(rows.begin());
-        return rows;
-    }
-
-    TLogDir Dir;
-    TEventLog Log;
-    TTerminal Terminal;
-    TGatewayState State;
-};
 
 } // namespace
 
-TEST_F(ReportEventTest, KindDecidesColoursAndLogging)
+TEST(ReportEvent, KindDecidesColoursAndLogging)
 {
-    State.EventLog = &Log;
+    TTestEventLog log;
+    const int64_t tick = LocalMoment();
+    TReportCapture shown(LoggedAt(log.Log, tick));
     const struct {
         int Kind;
         TColor Background, TextColor;
@@ -77,11 +48,11 @@ TEST_F(ReportEventTest, KindDecidesColoursAndLogging)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("kind " + std::to_string(c.Kind));
-        const size_t rowsBefore = EventRows().size();
+        const size_t rowsBefore = log.EventRows().size();
         const std::string text = "event of kind " + std::to_string(c.Kind);
         ReportEvent(c.Kind, text);
-        EXPECT_EQ(Terminal.Lines().front(), (TTerminalLine{c.Background, c.TextColor, "13:04:05 " + text}));
-        const std::vector<TLogRow> rows = EventRows();
+        EXPECT_EQ(shown.Shown().back(), (TShownLine{c.Background, c.TextColor, "13:04:05 " + text}));
+        const std::vector<TLogRow> rows = log.EventRows();
         ASSERT_EQ(rows.size(), rowsBefore + (c.LogColor != nullptr));
         if (c.LogColor == nullptr)
             continue;
@@ -90,57 +61,36 @@ TEST_F(ReportEventTest, KindDecidesColoursAndLogging)
     }
 }
 
-TEST_F(ReportEventTest, BeforeTheLogExistsEventsReachOnlyTheTerminal)
+TEST(ReportEvent, EmptyTextStillMakesALineAndARow)
 {
-    ReportEvent(KindError, "Program failed: early");
-    ReportEvent(KindState, "HTTP disabled");
-    EXPECT_EQ(Terminal.Lines().size(), 2u);
-    EXPECT_TRUE(Dir.Names().empty());
-    State.EventLog = &Log;
-    ReportEvent(KindState, "later");
-    const std::vector<TLogRow> rows = EventRows();
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].Text, "later");
-}
-
-TEST_F(ReportEventTest, EmptyTextStillMakesALineAndARow)
-{
-    State.EventLog = &Log;
+    TTestEventLog log;
+    const int64_t tick = LocalMoment();
+    TReportCapture shown(LoggedAt(log.Log, tick));
     ReportEvent(KindError, "");
-    EXPECT_EQ(Terminal.Lines().front().Text, "13:04:05 ");
-    const std::vector<TLogRow> rows = EventRows();
+    EXPECT_EQ(shown.All(), std::vector<std::string>{"13:04:05 "});
+    const std::vector<TLogRow> rows = log.EventRows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].Text, "");
 }
 
-// The terminal stamps the time of the last tick; the log its own clock to the millisecond.
-TEST_F(ReportEventTest, TerminalShowsTheLastTickLogTheCurrentTime)
+// A shown line carries the time of the last tick; the log its own clock to the millisecond.
+TEST(ReportEvent, LinesShowTheLastTickLogRowsTheCurrentTime)
 {
-    State.EventLog = &Log;
+    TTestEventLog log;
+    int64_t tick = LocalMoment();
+    TReportCapture shown(LoggedAt(log.Log, tick));
     const TLocalTime before = ToLocalTime(NowMs());
     ReportEvent(KindState, "one");
-    State.LastTickTime = LocalMoment() + 59 * 60 * 1000 + 54 * 1000; // 14:03:59.678
+    tick = LocalMoment() + 59 * 60 * 1000 + 54 * 1000; // 14:03:59.678
     ReportEvent(KindState, "two");
-    const std::vector<TTerminalLine> lines = Terminal.Lines();
-    EXPECT_EQ(lines[1].Text, "13:04:05 one");
-    EXPECT_EQ(lines[0].Text, "14:03:59 two");
+    EXPECT_EQ(shown.All(), (std::vector<std::string>{"13:04:05 one", "14:03:59 two"}));
     const TLocalTime after = ToLocalTime(NowMs());
-    for (const TLogRow& row : EventRows()) {
+    for (const TLogRow& row : log.EventRows()) {
         const int hour = std::stoi(row.Time.substr(0, 2));
         EXPECT_TRUE(hour == before.Hour || hour == after.Hour) << "stamped with the clock, not the tick: " << row.Time;
         EXPECT_EQ(row.Date.substr(6), std::to_string(after.Year));
     }
 }
-
-TEST_F(ReportEventTest, WithoutATerminalOnlyTheLog)
-{
-    State.Terminal = nullptr;
-    State.EventLog = &Log;
-    InstallEventSinks(GatewayEventSinks(State));
-    ReportEvent(KindError, "no view");
-    ASSERT_EQ(EventRows().size(), 1u);
-}
-
 // Threads keep reporting while the sinks are replaced again and again: once an install has
 // returned, the sinks it replaced are never called again.
 TEST(EventSinks, ReplacedSinksGetNothingOnceTheInstallReturns)

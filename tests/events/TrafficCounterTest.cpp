@@ -15,13 +15,13 @@ void Ticks(TTrafficCounter& Stat, int Count)
 
 } // namespace
 
-TEST(MyStat, NewInstanceShowsFourZeros)
+TEST(TrafficCounter, NewInstanceShowsFourZeros)
 {
     TTrafficCounter stat;
     EXPECT_EQ(stat.AsText(), "0 / 0 / 0 (0)");
 }
 
-TEST(MyStat, MinuteWindowHoldsAnEventForSixtyTicks)
+TEST(TrafficCounter, MinuteWindowHoldsAnEventForSixtyTicks)
 {
     TTrafficCounter stat;
     for (int i = 0; i < 5; ++i)
@@ -32,7 +32,7 @@ TEST(MyStat, MinuteWindowHoldsAnEventForSixtyTicks)
     EXPECT_EQ(stat.AsText(), "0 / 5 / 5 (5)");
 }
 
-TEST(MyStat, HourWindowKeepsAMinuteSlotForSixtyShifts)
+TEST(TrafficCounter, HourWindowKeepsAMinuteSlotForSixtyShifts)
 {
     TTrafficCounter stat;
     Ticks(stat, 30);
@@ -46,7 +46,7 @@ TEST(MyStat, HourWindowKeepsAMinuteSlotForSixtyShifts)
     EXPECT_EQ(stat.SumDay(), 1);
 }
 
-TEST(MyStat, DayWindowDropsAnEventAfter24Hours)
+TEST(TrafficCounter, DayWindowDropsAnEventAfter24Hours)
 {
     TTrafficCounter stat;
     stat.Increment();
@@ -56,7 +56,7 @@ TEST(MyStat, DayWindowDropsAnEventAfter24Hours)
     EXPECT_EQ(stat.AsText(), "0 / 0 / 0 (1)");
 }
 
-TEST(MyStat, ConcurrentIncrementsLoseNothing)
+TEST(TrafficCounter, ConcurrentIncrementsLoseNothing)
 {
     TTrafficCounter stat;
     std::vector<std::thread> threads;

@@ -1,7 +1,6 @@
-// The send page's lenient UTF-8 reader.
+// DecodeFormUtf8: the lenient UTF-8 reader of posted forms.
 #include <gtest/gtest.h>
 
-#include "web/SendPage.h"
 #include "http/FormUtf8.h"
 
 namespace {
@@ -28,7 +27,7 @@ const TUtf8Case Utf8Cases[] = {
     {"empty", "", u""},
 };
 
-TEST(Utf8ToWideTest, DecodesEverySequenceLeniently)
+TEST(DecodeFormUtf8, DecodesEverySequenceLeniently)
 {
     for (const TUtf8Case& c : Utf8Cases)
         EXPECT_EQ(DecodeFormUtf8(c.Bytes), c.Wide) << c.Name;

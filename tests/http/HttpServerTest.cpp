@@ -40,7 +40,7 @@ bool WaitUntil(const std::function<bool()>& Condition, int TimeoutMs = 5000)
 
 } // namespace
 
-TEST(WebServer, SettersIgnoreValuesOfZeroOrLess)
+TEST(HttpServer, SettersIgnoreValuesOfZeroOrLess)
 {
     THttpServer server;
     EXPECT_EQ(server.Port, 80);
@@ -66,7 +66,7 @@ TEST(WebServer, SettersIgnoreValuesOfZeroOrLess)
     EXPECT_EQ(server.RecvTimeout(), 3);
 }
 
-TEST(WebServer, APortInUseFailsTheStart)
+TEST(HttpServer, APortInUseFailsTheStart)
 {
     const auto first = EchoServer();
     ASSERT_TRUE(first);
@@ -106,7 +106,7 @@ const TExchangeCase ExchangeCases[] = {
 
 } // namespace
 
-TEST(WebServer, AnswersEachRequestOnce)
+TEST(HttpServer, AnswersEachRequestOnce)
 {
     const auto server = EchoServer();
     ASSERT_TRUE(server);
@@ -114,7 +114,7 @@ TEST(WebServer, AnswersEachRequestOnce)
         EXPECT_EQ(Exchange(server->Port, row.Request), row.Reply) << row.Name;
 }
 
-TEST(WebServer, ReadsARequestThatArrivesInPieces)
+TEST(HttpServer, ReadsARequestThatArrivesInPieces)
 {
     const auto server = EchoServer();
     ASSERT_TRUE(server);
@@ -133,7 +133,7 @@ TEST(WebServer, ReadsARequestThatArrivesInPieces)
     }
 }
 
-TEST(WebServer, AFailedBodyReadDispatchesNothing)
+TEST(HttpServer, AFailedBodyReadDispatchesNothing)
 {
     std::atomic<int> calls{0};
     const auto server = StartTestServer({.OnPost = [&](THttpConnection&) { ++calls; }});
@@ -145,7 +145,7 @@ TEST(WebServer, AFailedBodyReadDispatchesNothing)
     EXPECT_EQ(calls.load(), 0);
 }
 
-TEST(WebServer, LingersFullyAfterAReplyThenWaitsForThePeer)
+TEST(HttpServer, LingersFullyAfterAReplyThenWaitsForThePeer)
 {
     const auto server = EchoServer(400);
     ASSERT_TRUE(server);
@@ -163,7 +163,7 @@ TEST(WebServer, LingersFullyAfterAReplyThenWaitsForThePeer)
     EXPECT_TRUE(WaitUntil([&] { return server->Connections() == 0; }));
 }
 
-TEST(WebServer, APeerThatKeepsSendingAfterTheReplyIsDroppedAfterOneReceiveTimeout)
+TEST(HttpServer, APeerThatKeepsSendingAfterTheReplyIsDroppedAfterOneReceiveTimeout)
 {
     const auto server = StartTestServer({.TimeoutSeconds = 1, .OnGet = Echo});
     ASSERT_TRUE(server);
@@ -184,7 +184,7 @@ TEST(WebServer, APeerThatKeepsSendingAfterTheReplyIsDroppedAfterOneReceiveTimeou
     talker.join();
 }
 
-TEST(WebServer, AnUnansweredRequestIsClosedWithoutTheWait)
+TEST(HttpServer, AnUnansweredRequestIsClosedWithoutTheWait)
 {
     const auto server = EchoServer(3000);
     ASSERT_TRUE(server);
@@ -201,7 +201,7 @@ TEST(WebServer, AnUnansweredRequestIsClosedWithoutTheWait)
     }
 }
 
-TEST(WebServer, RefusesConnectionsOverTheLimitWithoutAByte)
+TEST(HttpServer, RefusesConnectionsOverTheLimitWithoutAByte)
 {
     const auto server = EchoServer(0, 2);
     ASSERT_TRUE(server);
@@ -220,7 +220,7 @@ TEST(WebServer, RefusesConnectionsOverTheLimitWithoutAByte)
     EXPECT_EQ(Exchange(server->Port, "GET /b HTTP/1.0\r\n\r\n"), "GET|b|") << "a freed slot serves again";
 }
 
-TEST(WebServer, HandlersSeeThePeerAndTheirOwnConnection)
+TEST(HttpServer, HandlersSeeThePeerAndTheirOwnConnection)
 {
     THttpServer* running = nullptr;
     const auto server = StartTestServer({.OnGet = [&](THttpConnection& Client) {
@@ -231,7 +231,7 @@ TEST(WebServer, HandlersSeeThePeerAndTheirOwnConnection)
     EXPECT_EQ(Exchange(server->Port, "GET / HTTP/1.0\r\n\r\n"), "127.0.0.1 1");
 }
 
-TEST(WebServer, AFailingHandlerEndsOnlyItsConnection)
+TEST(HttpServer, AFailingHandlerEndsOnlyItsConnection)
 {
     const auto server = StartTestServer({.LingerMs = 3000, .OnGet = [](THttpConnection& Client) {
         if (Client.Path == "fail")
@@ -251,7 +251,7 @@ TEST(WebServer, AFailingHandlerEndsOnlyItsConnection)
     EXPECT_EQ(reply, "ok");
 }
 
-TEST(WebServer, APeerThatResetsOrNeverReadsDoesNotBlockTheNext)
+TEST(HttpServer, APeerThatResetsOrNeverReadsDoesNotBlockTheNext)
 {
     // Far larger than the socket buffers, so a peer that stops reading stalls it.
     const std::string LargeReply(64 << 20, 'z');
@@ -283,7 +283,7 @@ TEST(WebServer, APeerThatResetsOrNeverReadsDoesNotBlockTheNext)
     EXPECT_TRUE(WaitUntil([&] { return server->Connections() == 0; }));
 }
 
-TEST(WebServer, SendFileOfAMissingFileSendsNothing)
+TEST(HttpServer, SendFileOfAMissingFileSendsNothing)
 {
     const auto server = StartTestServer({.OnGet = [](THttpConnection& Client) {
         Client.SendString(Client.SendFile("/nonexistent/qarn-test-file") ? "sent" : "not sent");

@@ -26,7 +26,7 @@ std::string FailureOf(F Call)
 
 } // namespace
 
-TEST(MyFile, RussianTextsAreWindows1251)
+TEST(BlockFile, RussianTextsAreWindows1251)
 {
     EXPECT_EQ(StorageFailureText(TStorageFailure::CannotOpen), "\xcd\xe5\xe2\xee\xe7\xec\xee\xe6\xed\xee \xee\xf2\xea\xf0\xfb\xf2\xfc \xf4\xe0\xe9\xeb\xfb");
     EXPECT_EQ(EStorageError(TStorageFailure::CannotPerform).Utf8Text(), "Невозможно выполнить операцию");
@@ -34,7 +34,7 @@ TEST(MyFile, RussianTextsAreWindows1251)
     EXPECT_EQ(EStorageError(TStorageFailure::CannotWrite).Utf8Text(), "Невозможно записать блок");
 }
 
-TEST(MyFile, CreatesReadsAndAppends)
+TEST(BlockFile, CreatesReadsAndAppends)
 {
     TTempDir dir;
     const std::string path = dir.Path + "t.dat";
@@ -61,7 +61,7 @@ TEST(MyFile, CreatesReadsAndAppends)
     EXPECT_EQ(file.FileSize(), 6) << "an existing file is opened, not truncated";
 }
 
-TEST(MyFile, ClosedObjectRefusesEveryOperation)
+TEST(BlockFile, ClosedObjectRefusesEveryOperation)
 {
     TBlockFile file;
     char byte = 0;
@@ -71,7 +71,7 @@ TEST(MyFile, ClosedObjectRefusesEveryOperation)
     EXPECT_EQ(FailureOf([&] { file.Close(); }), refused);
 }
 
-TEST(MyFile, OpenFailsWithoutMirror)
+TEST(BlockFile, OpenFailsWithoutMirror)
 {
     TTempDir dir;
     TBlockFile file;
@@ -82,7 +82,7 @@ TEST(MyFile, OpenFailsWithoutMirror)
     EXPECT_EQ(file.MainError(), TBlockFileError::OpenFailed);
 }
 
-TEST(MyFile, MirrorSizesDifferTheLargerCounts)
+TEST(BlockFile, MirrorSizesDifferTheLargerCounts)
 {
     TTempDir dir;
     WriteBytes(dir.Path + "main", "12345");
@@ -98,7 +98,7 @@ TEST(MyFile, MirrorSizesDifferTheLargerCounts)
 }
 
 // As root permissions never fail, so a copy fails by having a directory where its file should be.
-TEST(MyFile, MirrorWithOneFailingCopy)
+TEST(BlockFile, MirrorWithOneFailingCopy)
 {
     TTempDir dir;
     const std::string good = dir.Path + "good";
@@ -142,7 +142,7 @@ TEST(MyFile, MirrorWithOneFailingCopy)
     }
 }
 
-TEST(MyFile, DanglingLinkFailsInsteadOfLooping)
+TEST(BlockFile, DanglingLinkFailsInsteadOfLooping)
 {
     TTempDir dir;
     const std::string link = dir.Path + "link";

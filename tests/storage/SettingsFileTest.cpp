@@ -11,7 +11,7 @@
 
 namespace {
 
-class ConfigFile : public ::testing::Test {
+class SettingsFile : public ::testing::Test {
 protected:
     std::string Path() const { return Dir.Path + "qarn.cfg"; }
     TTempDir Dir;
@@ -31,7 +31,7 @@ bool LockIsFree(const std::string& Path)
 
 } // namespace
 
-TEST_F(ConfigFile, NewFileReadsDefaultsAndStaysEmpty)
+TEST_F(SettingsFile, NewFileReadsDefaultsAndStaysEmpty)
 {
     TSettingsFile config(Path());
     EXPECT_EQ(config.ReadString("admUser", "admin"), "admin");
@@ -41,7 +41,7 @@ TEST_F(ConfigFile, NewFileReadsDefaultsAndStaysEmpty)
     EXPECT_EQ(ReadBytes(Path()), "") << "reading stores nothing";
 }
 
-TEST_F(ConfigFile, SnppPortWritesThe64ByteRecordAndRewritesInPlace)
+TEST_F(SettingsFile, SnppPortWritesThe64ByteRecordAndRewritesInPlace)
 {
     {
         TSettingsFile config(Path());
@@ -54,7 +54,7 @@ TEST_F(ConfigFile, SnppPortWritesThe64ByteRecordAndRewritesInPlace)
     EXPECT_EQ(again.ReadInteger("SnppPort", 1), 445);
 }
 
-TEST_F(ConfigFile, TypedReadsOfStoredTexts)
+TEST_F(SettingsFile, TypedReadsOfStoredTexts)
 {
     TSettingsFile config(Path());
     struct TCase {
@@ -74,7 +74,7 @@ TEST_F(ConfigFile, TypedReadsOfStoredTexts)
     EXPECT_EQ(config.ReadString("B", ""), "F");
 }
 
-TEST_F(ConfigFile, NamesDifferingInCaseAreDifferentSettings)
+TEST_F(SettingsFile, NamesDifferingInCaseAreDifferentSettings)
 {
     TSettingsFile config(Path());
     config.WriteString("SnppPort", "444");
@@ -85,7 +85,7 @@ TEST_F(ConfigFile, NamesDifferingInCaseAreDifferentSettings)
     EXPECT_EQ(config.ReadAll().size(), 2u);
 }
 
-TEST_F(ConfigFile, RefusedValueKeepsTheStoredOneAndTheFile)
+TEST_F(SettingsFile, RefusedValueKeepsTheStoredOneAndTheFile)
 {
     TSettingsFile config(Path());
     config.WriteString("Name", "old");
@@ -98,7 +98,7 @@ TEST_F(ConfigFile, RefusedValueKeepsTheStoredOneAndTheFile)
     EXPECT_EQ(config.ReadString("Other", "absent"), "absent");
 }
 
-TEST_F(ConfigFile, LongValueMovesToTheEndAndReadsBack)
+TEST_F(SettingsFile, LongValueMovesToTheEndAndReadsBack)
 {
     TSettingsFile config(Path());
     config.WriteString("A", "1");
@@ -115,7 +115,7 @@ TEST_F(ConfigFile, LongValueMovesToTheEndAndReadsBack)
     EXPECT_EQ(all[1].Name, "B");
 }
 
-TEST_F(ConfigFile, DamagedRecordIsInvisibleAndTheNextWriteGoesElsewhere)
+TEST_F(SettingsFile, DamagedRecordIsInvisibleAndTheNextWriteGoesElsewhere)
 {
     std::string damaged = HandRecord(NameValue("HttpPort", "8080"), 64);
     damaged[60] = damaged[60] == '0' ? '1' : '0';
@@ -127,7 +127,7 @@ TEST_F(ConfigFile, DamagedRecordIsInvisibleAndTheNextWriteGoesElsewhere)
     EXPECT_EQ(config.ReadInteger("HttpPort", 80), 8081);
 }
 
-TEST_F(ConfigFile, FileThatCannotBeOpenedRaises)
+TEST_F(SettingsFile, FileThatCannotBeOpenedRaises)
 {
     ASSERT_EQ(::mkdir(Path().c_str(), 0755), 0);
     try {
@@ -140,7 +140,7 @@ TEST_F(ConfigFile, FileThatCannotBeOpenedRaises)
 
 // Without the rescan, a writer whose directory predates another process's record would put
 // its own record over it.
-TEST_F(ConfigFile, WriteSessionRescansSoAnotherWritersRecordSurvives)
+TEST_F(SettingsFile, WriteSessionRescansSoAnotherWritersRecordSurvives)
 {
     TSettingsFile gateway(Path());
     {
@@ -157,7 +157,7 @@ TEST_F(ConfigFile, WriteSessionRescansSoAnotherWritersRecordSurvives)
     EXPECT_EQ(reader.ReadString("FromGateway", ""), "2");
 }
 
-TEST_F(ConfigFile, WriteSessionHoldsTheAdvisoryLock)
+TEST_F(SettingsFile, WriteSessionHoldsTheAdvisoryLock)
 {
     TSettingsFile config(Path());
     EXPECT_TRUE(LockIsFree(Path()));

@@ -12,7 +12,7 @@ void PrintTo(TEntryKind Kind, std::ostream* Out) { *Out << EntryKindName(Kind); 
 namespace {
 
 // A name/value table like the settings file: field 1 Indexed and Searched.
-class NameValueTable : public ::testing::Test {
+class TableFile : public ::testing::Test {
 protected:
     void SetUp() override { Path = Dir.Path + "t.tbl"; }
 
@@ -83,7 +83,7 @@ const std::string SnppPortRecord = std::string("\x01SnppPort\x03" "444\x03", 14)
 
 } // namespace
 
-TEST_F(NameValueTable, SnppPortRecordIsExactly64Bytes)
+TEST_F(TableFile, SnppPortRecordIsExactly64Bytes)
 {
     ASSERT_EQ(SnppPortRecord.size(), 64u);
     Open();
@@ -93,7 +93,7 @@ TEST_F(NameValueTable, SnppPortRecordIsExactly64Bytes)
     EXPECT_EQ(Table->FileSize(), 64);
 }
 
-TEST_F(NameValueTable, RecordSizesRoundUpTo64)
+TEST_F(TableFile, RecordSizesRoundUpTo64)
 {
     struct TCase {
         size_t PayloadLength; // name, value and both 0x03
@@ -113,7 +113,7 @@ TEST_F(NameValueTable, RecordSizesRoundUpTo64)
     }
 }
 
-TEST_F(NameValueTable, RewriteInPlaceWhenItFitsElseMoveToTheEnd)
+TEST_F(TableFile, RewriteInPlaceWhenItFitsElseMoveToTheEnd)
 {
     Open();
     Put("A", "1");
@@ -144,7 +144,7 @@ TEST_F(NameValueTable, RewriteInPlaceWhenItFitsElseMoveToTheEnd)
     EXPECT_EQ(Table->Entry(1).Kind, TEntryKind::Free);
 }
 
-TEST_F(NameValueTable, InsertFillsTheLargestFreeOrDeletedAreaWhole)
+TEST_F(TableFile, InsertFillsTheLargestFreeOrDeletedAreaWhole)
 {
     // A 128-byte record, then 256 zero bytes (one free entry), then a 64-byte record.
     WriteBytes(Path, HandRecord(NameValue("Big", std::string(60, 'b')), 128) + std::string(256, '\0') +
@@ -168,7 +168,7 @@ TEST_F(NameValueTable, InsertFillsTheLargestFreeOrDeletedAreaWhole)
     EXPECT_EQ(Table->Entry(RecNoOf("Third")).Offset, 448) << "nothing free left: appended";
 }
 
-TEST_F(NameValueTable, ReusedAreaTooSmallBecomesFreeAgain)
+TEST_F(TableFile, ReusedAreaTooSmallBecomesFreeAgain)
 {
     WriteBytes(Path, std::string(100, '\0'));
     Open();
@@ -183,7 +183,7 @@ TEST_F(NameValueTable, ReusedAreaTooSmallBecomesFreeAgain)
     EXPECT_EQ(Find("Long"), value);
 }
 
-TEST_F(NameValueTable, DeletionZeroesAndReopenSeesFreeSpace)
+TEST_F(TableFile, DeletionZeroesAndReopenSeesFreeSpace)
 {
     Open();
     Put("A", "1");
@@ -199,7 +199,7 @@ TEST_F(NameValueTable, DeletionZeroesAndReopenSeesFreeSpace)
     EXPECT_EQ(Table->Entry(1).Length, 64);
 }
 
-TEST_F(NameValueTable, EqualKeySumsDifferentTextsMatchOnlyTheEqualText)
+TEST_F(TableFile, EqualKeySumsDifferentTextsMatchOnlyTheEqualText)
 {
     ASSERT_EQ(Sum32("Key184754"), Sum32("Key184788"));
     Open();
@@ -211,7 +211,7 @@ TEST_F(NameValueTable, EqualKeySumsDifferentTextsMatchOnlyTheEqualText)
     EXPECT_EQ(RecNoOf("Key184788"), 2) << "the first record was read and refused on its text";
 }
 
-TEST_F(NameValueTable, ValueWithFramingByteIsRefusedAndOldValueKept)
+TEST_F(TableFile, ValueWithFramingByteIsRefusedAndOldValueKept)
 {
     Open();
     Put("A", "old");
@@ -232,7 +232,7 @@ TEST_F(NameValueTable, ValueWithFramingByteIsRefusedAndOldValueKept)
     EXPECT_EQ(Find("A"), "old");
 }
 
-TEST_F(NameValueTable, RecordsWithFewerOrMoreFieldsThanTheTable)
+TEST_F(TableFile, RecordsWithFewerOrMoreFieldsThanTheTable)
 {
     WriteBytes(Path, HandRecord("Short\x03", 64) + HandRecord("NoFields", 64) + HandRecord(NameValue("Long", "v") + "extra\x03", 64));
     Table.emplace();
@@ -254,7 +254,7 @@ TEST_F(NameValueTable, RecordsWithFewerOrMoreFieldsThanTheTable)
     EXPECT_EQ(records, 3) << "no Searched field: every valid record, the text without 0x03 included";
 }
 
-TEST_F(NameValueTable, DamagedAndOutsideBytesSurviveManyWrites)
+TEST_F(TableFile, DamagedAndOutsideBytesSurviveManyWrites)
 {
     std::string lower = HandRecord(NameValue("Lower", "1"), 64);
     for (size_t i = 55; i < 63; ++i)
@@ -295,7 +295,7 @@ TEST_F(NameValueTable, DamagedAndOutsideBytesSurviveManyWrites)
     EXPECT_EQ(Find("Ok"), std::string(100, 'o'));
 }
 
-TEST_F(NameValueTable, InsertWithoutCallbackOrAfterClose)
+TEST_F(TableFile, InsertWithoutCallbackOrAfterClose)
 {
     Open();
     EXPECT_TRUE(Table->Insert(nullptr));
@@ -306,7 +306,7 @@ TEST_F(NameValueTable, InsertWithoutCallbackOrAfterClose)
     EXPECT_EQ(ReadBytes(Path), "");
 }
 
-TEST_F(NameValueTable, InsertRepeatsWhileContinueAndCallbackFailureIsFalse)
+TEST_F(TableFile, InsertRepeatsWhileContinueAndCallbackFailureIsFalse)
 {
     Open();
     int calls = 0;
@@ -323,7 +323,7 @@ TEST_F(NameValueTable, InsertRepeatsWhileContinueAndCallbackFailureIsFalse)
     EXPECT_EQ(ReadBytes(Path).size(), 192u);
 }
 
-TEST(MyTableState, FlagsAndOpenCloseRules)
+TEST(TableFileState, FlagsAndOpenCloseRules)
 {
     TTempDir dir;
     TTableFile table;
@@ -341,7 +341,7 @@ TEST(MyTableState, FlagsAndOpenCloseRules)
     EXPECT_FALSE(table.Active());
 }
 
-TEST(MyTableState, TypedViews)
+TEST(TableFileState, TypedViews)
 {
     TTableFile table;
     table.SetFieldCount(1);

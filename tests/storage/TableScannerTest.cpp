@@ -45,7 +45,7 @@ struct TScanCase {
 
 } // namespace
 
-TEST(TableScan, AreasOfEveryShape)
+TEST(TableScanner, AreasOfEveryShape)
 {
     const std::string zeros600(600, '\0');
     const TScanCase cases[] = {
@@ -98,7 +98,7 @@ public:
 
 } // namespace
 
-TEST(TableScan, PiecesOfAnySizeGiveTheSameAreas)
+TEST(TableScanner, PiecesOfAnySizeGiveTheSameAreas)
 {
     const std::string bytes = "ab" + Valid + std::string(300, '\0') + Valid.substr(0, 20) + Valid + "\x01tail";
     TAreaLog whole;
@@ -123,7 +123,7 @@ TEST(TableScan, PiecesOfAnySizeGiveTheSameAreas)
     }
 }
 
-TEST(TableScan, RecordEntryCarriesKeySumsOfItsIndexedFields)
+TEST(TableScanner, RecordEntryCarriesKeySumsOfItsIndexedFields)
 {
     TTempDir dir;
     WriteBytes(dir.Path + "k.tbl", Valid);
@@ -138,7 +138,7 @@ TEST(TableScan, RecordEntryCarriesKeySumsOfItsIndexedFields)
     EXPECT_EQ(table.KeySums(1)[1], Sum32("444"));
 }
 
-TEST(TableScan, DirectoryGrowsInSteps)
+TEST(TableScanner, DirectoryGrowsInSteps)
 {
     TTempDir dir;
     WriteBytes(dir.Path + "g.tbl", std::string(1001, '\0'));

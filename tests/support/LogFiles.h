@@ -1,14 +1,18 @@
 #pragma once
-// Test helpers: a temporary log directory and a strict reader of log files.
+// Test helpers: a temporary log directory, a strict reader of log files and an event log of
+// its own.
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "events/EventLog.h"
 #include "events/LogFormat.h"
 #include "tests/support/TempDir.h"
 
@@ -87,4 +91,37 @@ inline std::vector<TLogRow> ReadLogRows(const std::string& Path)
         rows.push_back(row);
     }
     return rows;
+}
+
+// An event log in a directory of its own: 200000 bytes a file, 20 files.
+class TTestEventLog {
+public:
+    TTestEventLog()
+    {
+        Log.SetBaseName(Dir.Base());
+        Log.SetMaxSize(200000);
+        Log.SetMaxCount(20);
+    }
+
+    // The rows after the log's own first one; none before the first event.
+    std::vector<TLogRow> EventRows() const
+    {
+        if (!std::filesystem::exists(Dir.File(1)))
+            return {};
+        std::vector<TLogRow> rows = ReadLogRows(Dir.File(1));
+        rows.erase(rows.begin());
+        return rows;
+    }
+
+    TLogDir Dir;
+    TEventLog Log;
+};
+
+// Epoch milliseconds of 13:04:05.678 local time on some day: a tick to stamp events with.
+inline int64_t LocalMoment()
+{
+    std::tm parts{};
+    parts.tm_year = 2026 - 1900, parts.tm_mon = 4, parts.tm_mday = 17;
+    parts.tm_hour = 13, parts.tm_min = 4, parts.tm_sec = 5, parts.tm_isdst = -1;
+    return static_cast<int64_t>(std::mktime(&parts)) * 1000 + 678;
 }

@@ -74,7 +74,7 @@ TEST(PageRegistry, ATwentyFirstPageChangesNothing)
     EXPECT_EQ(registry.Find("PAGE3.htm"), nullptr) << "names compare exactly";
 }
 
-TEST(Template, FillVarReplacesPlaceholdersInOrder)
+TEST(Template, FillFirstPlaceholderReplacesPlaceholdersInOrder)
 {
     const std::string page = "<p>#includevar</p><p>#includevar</p>";
     EXPECT_EQ(FillFirstPlaceholder("b", FillFirstPlaceholder("a", page)), "<p>a</p><p>b</p>");

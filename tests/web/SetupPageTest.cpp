@@ -28,6 +28,8 @@ TForm FullForm()
     };
 }
 
+std::string Basic(const std::string& Encoded) { return " Basic " + Encoded; }
+
 } // namespace
 
 // SaveSetupFields against a real settings file.
@@ -166,4 +168,34 @@ TEST_F(SetupSave, EmptyPasswordKeepsTheStoredOne)
     ASSERT_TRUE(Save(form));
     EXPECT_EQ(Stored("admPsw"), "kept");
     EXPECT_EQ(Stored("admUser"), "root");
+}
+
+TEST(SetupCredentials, BasicHeaderAgainstTheAdministrator)
+{
+    const std::string hashed = HashPassword("qom").value();
+    struct TCase {
+        const char* Name;
+        std::string Header;
+        std::string User;
+        std::string Password;
+        bool Matches;
+    } cases[] = {
+        {"default credentials in the clear", Basic("YWRtaW46cW9t"), "admin", "qom", true}, // admin:qom
+        {"default credentials hashed", Basic("YWRtaW46cW9t"), "admin", hashed, true},
+        {"no header", "", "admin", "qom", false},
+        {"no header, empty credentials", "", "", "", false},
+        {"password case differs", Basic("YWRtaW46UW9t"), "admin", "qom", false}, // admin:Qom
+        {"user case differs", Basic("QWRtaW46cW9t"), "admin", "qom", false},     // Admin:qom
+        {"scheme word not examined", " xxxxx YWRtaW46cW9t", "admin", "qom", true},
+        {"no blank after the colon shifts the text", "Basic YWRtaW46cW9t", "admin", "qom", false},
+        {"password holds a colon", Basic("YWRtaW46cTpt"), "admin", "q:m", true}, // admin:q:m
+        {"no colon: empty user, all password", Basic("cW9t"), "", "qom", true},  // qom
+        {"no colon, user expected", Basic("cW9t"), "admin", "qom", false},
+        {"base64 padding", Basic("YTpi"), "a", "b", true},                    // a:b
+        {"base64 cut by padding", Basic("YTpiYw=="), "a", "bc", true},        // a:bc
+        {"header shorter than the skip", " Ba", "", "", true},
+        {"wrong password hashed", Basic("YWRtaW46cW9tMQ=="), "admin", hashed, false}, // admin:qom1
+    };
+    for (const TCase& row : cases)
+        EXPECT_EQ(SetupCredentialsMatch(row.Header, row.User, row.Password), row.Matches) << row.Name;
 }
