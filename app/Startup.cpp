@@ -115,7 +115,7 @@ bool RunStartup(THost& Host, TGatewayState& State, const std::string& ProgramDir
     SetStartTime(State);
     SetVersionText(State);
     try {
-        RegisterWebPages(PageHandlers());
+        RegisterWebPages(State.Pages, PageHandlers());
         OpenProgramDir(State, ProgramDir);
         OpenConfigFile(State);
         OpenWorkDirectories(State);

@@ -49,7 +49,7 @@ void HandleGet(const TSiteContext& Site, THttpConnection& Client)
         SendFileHead(Client, file->Size);
         Client.SendFile(file->FileName);
         ReportServed(Client, "");
-    } else if (const TWebPage* page = Pages().Find(Client.Path)) {
+    } else if (const TWebPage* page = Site.Pages->Find(Client.Path)) {
         SendFileHead(Client, static_cast<int64_t>(page->Text.size()));
         Client.SendString(page->Text);
         ReportServed(Client, "");
@@ -75,7 +75,7 @@ void HandlePost(const TSiteContext& Site, THttpConnection& Client)
     Client.StatusCode = 0;
     const std::string shownData = Client.Path == SiteTexts::SetupPage ? std::string() : Client.FormData;
     try {
-        const TWebPage* page = Pages().Find(Client.Path);
+        const TWebPage* page = Site.Pages->Find(Client.Path);
         if (page != nullptr && page->Handler) {
             page->Handler(Site, Client);
             ReportServed(Client, " " + shownData);

@@ -153,12 +153,12 @@ std::string SendPage(const TSiteContext& Site, const THttpRequest& Request)
 {
     const TOutcome outcome = Send(Site, Request);
     if (outcome.Failed) {
-        std::string page = FillFirstPlaceholder(outcome.Page, LoadTemplate(Site.DataPath, "senterr.htm"));
+        std::string page = FillFirstPlaceholder(outcome.Page, LoadTemplate(Site, "senterr.htm"));
         Site.NotSent->Increment();
         return page;
     }
     Site.Sent->Increment();
-    return FillFirstPlaceholder(outcome.Page, LoadTemplate(Site.DataPath, "sentok.htm"));
+    return FillFirstPlaceholder(outcome.Page, LoadTemplate(Site, "sentok.htm"));
 }
 
 void HandleSend(const TSiteContext& Site, THttpConnection& Client) { SendHtml(Client, SendPage(Site, Client)); }

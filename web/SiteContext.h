@@ -4,6 +4,7 @@
 #include <string>
 
 class TCriticalSection;
+class TPageRegistry;
 class TSettingsFile;
 class TTrafficCounter;
 
@@ -28,6 +29,7 @@ struct TServerStatus {
 struct TSiteContext {
     std::string DataPath;    // the data directory, ending with "/"
     std::string VersionText; // "1.0.0.1"
+    const TPageRegistry* Pages = nullptr; // the built-in pages: templates and POST handlers
 
     TTrafficCounter* Sent = nullptr;         // messages a phone took
     TTrafficCounter* NotSent = nullptr;      // messages refused or failed

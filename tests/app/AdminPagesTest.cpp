@@ -106,8 +106,7 @@ protected:
         SetRoute(3, Phones[2].get(), true, "COM3", "<8>");
         Phones[0]->Smsc = "+7902";
         Phones[2]->Smsc = "&";
-        Pages() = TPageRegistry();
-        RegisterWebPages({.Setup = HandleSetup, .Send = {}, .State = HandleState});
+        RegisterWebPages(app.Pages, {.Setup = HandleSetup, .Send = {}, .State = HandleState});
         SiteContext = SiteContextOf(app);
         Site = StartSiteServer(SiteContext, app.VersionText);
         ASSERT_TRUE(Site);

@@ -1,6 +1,6 @@
 #pragma once
-// The web site without a gateway: a site context over counters of its own, and the site's
-// dispatchers behind a real server.
+// The web site without a gateway: a site context over counters and pages of its own, and the
+// site's dispatchers behind a real server.
 #include <memory>
 #include <string>
 
@@ -9,9 +9,11 @@
 #include "http/HttpReply.h"
 #include "tests/support/RawClient.h"
 #include "web/Dispatchers.h"
+#include "web/PageRegistry.h"
 #include "web/SiteContext.h"
 
-// A context whose counters and server status belong to the test; the rest it sets itself.
+// A context whose counters, pages and server status belong to the test; the rest it sets
+// itself, and it registers the pages it needs.
 class TTestSite {
 public:
     TTestSite()
@@ -21,6 +23,7 @@ public:
         Context.HttpRequests = &HttpRequests;
         Context.SnppRequests = &SnppRequests;
         Context.Received = &Received;
+        Context.Pages = &Pages;
         Context.Servers = [this] { return Servers; };
     }
     TTestSite(const TTestSite&) = delete;
@@ -31,6 +34,7 @@ public:
     TTrafficCounter HttpRequests;
     TTrafficCounter SnppRequests;
     TTrafficCounter Received;
+    TPageRegistry Pages;
     TServerStatus Servers; // what the pages are shown of the servers
     TSiteContext Context;
 };

@@ -4,8 +4,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
-#include "app/WebStartup.h"
 #include "http/HttpConnection.h"
 #include "platform/FileSystem.h"
 #include "resources/HtmlResources.h"
@@ -14,7 +14,7 @@
 #include "tests/support/SiteFixture.h"
 #include "events/Colors.h"
 #include "events/ReportEvent.h"
-#include "ui/Terminal.h"
+#include "tests/support/ReportCapture.h"
 #include "web/Dispatchers.h"
 #include "web/PageRegistry.h"
 #include "web/Template.h"
@@ -39,7 +39,7 @@ std::string NotFound(const std::string& ShownPath)
            std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
-// Terminal text colours of the kinds the dispatchers report.
+// Text colours of the kinds the dispatchers report.
 constexpr TColor Served = clBlue;      // 30
 constexpr TColor Missing = clDarkRed;  // 31
 constexpr TColor Failed = clRed;       // 100
@@ -55,43 +55,31 @@ struct TSiteCase {
 
 } // namespace
 
-// The site with its dispatchers behind a real server, a data directory of its own and a
-// terminal view as the witness of reported events.
-class WebSite : public ::testing::Test {
+// The site with its dispatchers behind a real server, a data directory and pages of its own,
+// and the shown event lines as the witness of reported events.
+class Dispatchers : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TEventSinks sinks;
-        sinks.Show = [this](TColor Background, TColor TextColor, const std::string& Line) {
-            Terminal->AddLine(Background, TextColor, Line);
-        };
-        InstallEventSinks(std::move(sinks));
         ASSERT_TRUE(CreateDirectory(Data));
         TestSite.Context.DataPath = Data;
-        Pages() = TPageRegistry();
-        RegisterWebPages({
-            .Setup = [](const TSiteContext&,
-                        THttpConnection& Client) { SendHtml(Client, "setup " + Client.GetField("p61")); },
-            .Send =
-                [](const TSiteContext&, THttpConnection& Client) {
-                    SendHtml(Client, FillFirstPlaceholder(Client.GetField("p1"), "sent #includevar"));
-                },
-            .State =
-                [](const TSiteContext&, THttpConnection& Client) {
-                    Client.StatusText = "Bad";
-                    Client.StatusCode = 7;
-                    Client.SendString("partial");
-                    throw std::runtime_error("broken state");
-                },
+        TPageRegistry& pages = TestSite.Pages;
+        pages.RegisterPage("about");
+        pages.RegisterPage("setup", [](const TSiteContext&, THttpConnection& Client) {
+            SendHtml(Client, "setup " + Client.GetField("p61"));
         });
+        pages.RegisterPage("send", [](const TSiteContext&, THttpConnection& Client) {
+            SendHtml(Client, FillFirstPlaceholder(Client.GetField("p1"), "sent #includevar"));
+        });
+        pages.RegisterPage("state", [](const TSiteContext&, THttpConnection& Client) {
+            Client.StatusText = "Bad";
+            Client.StatusCode = 7;
+            Client.SendString("partial");
+            throw std::runtime_error("broken state");
+        });
+        pages.RegisterPage("index");
         Site = StartSiteServer(TestSite.Context, "1.2.3.4");
         ASSERT_TRUE(Site);
-    }
-
-    void TearDown() override
-    {
-        Site.reset();
-        InstallEventSinks({});
     }
 
     void WriteData(const std::string& Name, const std::string& Content)
@@ -102,11 +90,11 @@ protected:
     // The newest event line (unstamped: the test installs no tick); Nothing when none.
     std::pair<TColor, std::string> LastEvent()
     {
-        const auto lines = Terminal->Lines();
+        const std::vector<TShownLine> lines = Reports.Shown();
         if (lines.size() == SeenLines)
             return {Nothing, ""};
         SeenLines = lines.size();
-        return {lines.front().TextColor, lines.front().Text};
+        return {lines.back().TextColor, lines.back().Text};
     }
 
     void Check(const TSiteCase& Row)
@@ -117,15 +105,15 @@ protected:
         EXPECT_EQ(text, Row.Event) << Row.Name;
     }
 
+    TReportCapture Reports; // outlives the server
     TTempDir Dir;
     const std::string Data = Dir.Path + "Data/";
-    std::unique_ptr<TTerminal> Terminal = std::make_unique<TTerminal>();
     size_t SeenLines = 0;
     TTestSite TestSite;
     std::unique_ptr<THttpServer> Site;
 };
 
-TEST_F(WebSite, GetServesDataFilesThenBuiltInPages)
+TEST_F(Dispatchers, GetServesDataFilesThenBuiltInPages)
 {
     ASSERT_TRUE(CreateDirectory(Data + "Docs"));
     WriteData("Docs/Page.TXT", "plain");
@@ -166,7 +154,7 @@ TEST_F(WebSite, GetServesDataFilesThenBuiltInPages)
     EXPECT_EQ(TestSite.HttpRequests.TotalCount(), static_cast<int>(std::size(cases)));
 }
 
-TEST_F(WebSite, HeadOffersOnlyDataFiles)
+TEST_F(Dispatchers, HeadOffersOnlyDataFiles)
 {
     WriteData("pic.gif", "GIF89a");
     WriteData("index.htm", "mine");
@@ -185,7 +173,7 @@ TEST_F(WebSite, HeadOffersOnlyDataFiles)
         Check(row);
 }
 
-TEST_F(WebSite, PostReachesHandlersOnly)
+TEST_F(Dispatchers, PostReachesHandlersOnly)
 {
     WriteData("about.htm", "a data file is never posted to");
     const TSiteCase cases[] = {

@@ -10,7 +10,6 @@
 #include "tests/support/PhoneSimProcess.h"
 #include "tests/support/ReportCapture.h"
 #include "tests/support/SiteFixture.h"
-#include "app/WebStartup.h"
 #include "phone/Phone.h"
 #include "http/HttpRequest.h"
 #include "routing/RouteTable.h"
@@ -55,31 +54,34 @@ std::vector<TRefusalCase> RefusalCases()
     };
 }
 
-class SendPageTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { RegisterWebPages({}); }
-
-    TTestSite Site;
+// A site with the send page's two result pages.
+struct TSendSite : TTestSite {
+    TSendSite()
+    {
+        Pages.RegisterPage("sentok");
+        Pages.RegisterPage("senterr");
+    }
 };
 
-TEST_F(SendPageTest, RefusalsGiveTheirTextsAndCountOnceAsNotSent)
+TEST(SendPage, RefusalsGiveTheirTextsAndCountOnceAsNotSent)
 {
+    TSendSite site;
     for (const TRefusalCase& c : RefusalCases()) {
         SCOPED_TRACE(c.Name);
         TReportCapture reports;
         THttpRequest request;
         request.PeerAddress = "10.0.0.5";
         request.FormData = c.FormData;
-        const int32_t notSent = Site.NotSent.TotalCount();
-        const int32_t sent = Site.Sent.TotalCount();
+        const int32_t notSent = site.NotSent.TotalCount();
+        const int32_t sent = site.Sent.TotalCount();
 
-        const std::string page = SendPage(Site.Context, request);
+        const std::string page = SendPage(site.Context, request);
 
         EXPECT_NE(page.find("Message was not sent."), std::string::npos);
         EXPECT_NE(page.find("Cause: " + c.Cause + "</p>"), std::string::npos) << page;
         EXPECT_EQ(reports.All(), std::vector<std::string>{c.Report});
-        EXPECT_EQ(Site.NotSent.TotalCount(), notSent + 1);
-        EXPECT_EQ(Site.Sent.TotalCount(), sent);
+        EXPECT_EQ(site.NotSent.TotalCount(), notSent + 1);
+        EXPECT_EQ(site.Sent.TotalCount(), sent);
     }
 }
 
@@ -112,8 +114,9 @@ std::vector<TOutcomeCase> OutcomeCases()
     };
 }
 
-TEST_F(SendPageTest, EveryPhoneAnswerGivesItsPageReportAndCount)
+TEST(SendPage, EveryPhoneAnswerGivesItsPageReportAndCount)
 {
+    TSendSite site;
     for (const TOutcomeCase& c : OutcomeCases()) {
         SCOPED_TRACE(c.Name);
         TTempDir home;
@@ -130,20 +133,20 @@ TEST_F(SendPageTest, EveryPhoneAnswerGivesItsPageReportAndCount)
         THttpRequest request;
         request.PeerAddress = "10.0.0.5";
         request.FormData = "p1=%2B79021234567&p2=Hi+%26+bye";
-        const int32_t sent = Site.Sent.TotalCount();
-        const int32_t notSent = Site.NotSent.TotalCount();
+        const int32_t sent = site.Sent.TotalCount();
+        const int32_t notSent = site.NotSent.TotalCount();
         std::vector<bool> busy;
-        Site.Context.RouteBusy = [&busy](bool Busy) { busy.push_back(Busy); };
+        site.Context.RouteBusy = [&busy](bool Busy) { busy.push_back(Busy); };
 
-        const std::string page = SendPage(Site.Context, request);
+        const std::string page = SendPage(site.Context, request);
 
         Route(1).Enabled.store(false);
         Route(1).Phone.store(nullptr);
         EXPECT_NE(page.find(c.Sent ? "Message sent successfully." : "Message was not sent."), std::string::npos);
         EXPECT_NE(page.find((c.Sent ? "" : "Cause: ") + c.Page + "</p>"), std::string::npos) << page;
         EXPECT_EQ(reports.All(), c.Report.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.Report});
-        EXPECT_EQ(Site.Sent.TotalCount(), sent + (c.Sent ? 1 : 0));
-        EXPECT_EQ(Site.NotSent.TotalCount(), notSent + (c.Sent ? 0 : 1));
+        EXPECT_EQ(site.Sent.TotalCount(), sent + (c.Sent ? 1 : 0));
+        EXPECT_EQ(site.NotSent.TotalCount(), notSent + (c.Sent ? 0 : 1));
         EXPECT_FALSE(phone.Sending.load());
         EXPECT_EQ(busy, (std::vector<bool>{true, false})) << "the route is busy around the send";
     }
