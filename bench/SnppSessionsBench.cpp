@@ -7,7 +7,7 @@
 
 
 #include "FakeRoute.h"
-#include "SnppTestClient.h"
+#include "tests/support/SnppTestClient.h"
 #include "snpp/SnppServer.h"
 
 namespace {

@@ -4,7 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "SnppTestClient.h"
+#include "tests/support/RawClient.h"
+#include "tests/support/SnppTestClient.h"
 #include "app/GatewayState.h"
 #include "events/ReportEvent.h"
 #include "app/SnppStartup.h"

@@ -13,6 +13,7 @@
 #include "http/HttpServer.h"
 #include "platform/Clock.h"
 #include "tests/support/RawClient.h"
+#include "tests/support/TestServer.h"
 
 namespace {
 

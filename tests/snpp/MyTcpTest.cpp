@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "SnppTestClient.h"
+#include "tests/support/SnppTestClient.h"
 #include "platform/Clock.h"
 #include "net/TcpConnection.h"
 

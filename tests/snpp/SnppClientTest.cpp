@@ -5,7 +5,7 @@
 #include <string>
 
 #include "FakeRoute.h"
-#include "SnppTestClient.h"
+#include "tests/support/SnppTestClient.h"
 #include "app/GatewayState.h"
 #include "snpp/SnppBridge.h"
 #include "snpp/SnppServer.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "SnppTestClient.h"
+#include "tests/support/SnppTestClient.h"
 #include "platform/Clock.h"
 #include "snpp/SnppServer.h"
 

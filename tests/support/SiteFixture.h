@@ -7,7 +7,7 @@
 #include "events/TrafficCounter.h"
 #include "http/HttpConnection.h"
 #include "http/HttpReply.h"
-#include "tests/support/RawClient.h"
+#include "tests/support/TestServer.h"
 #include "web/Dispatchers.h"
 #include "web/PageRegistry.h"
 #include "web/SiteContext.h"

@@ -1,4 +1,4 @@
-#include "SnppTestClient.h"
+#include "tests/support/SnppTestClient.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -10,6 +10,7 @@
 
 #include "platform/Clock.h"
 #include "snpp/SnppServer.h"
+#include "tests/support/RawClient.h"
 
 namespace {
 
@@ -20,18 +21,6 @@ bool WaitReadable(int Fd, int TimeoutMs)
 }
 
 } // namespace
-
-int FreePort()
-{
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    close(s);
-    return ntohs(address.sin_port);
-}
 
 TSnppTestClient::TSnppTestClient(int Port)
 {

@@ -26,8 +26,6 @@ private:
     std::string Pending; // received after the last line handed out
 };
 
-// A TCP port that was free a moment ago.
-int FreePort();
 // Starts Server on a port that was free a moment ago; retries a few times. Returns the port.
 int StartOnFreePort(TSnppServer& Server);
 // Waits until Server.Connections() is 0; false after TimeoutMs.
