@@ -27,7 +27,7 @@ void HandleSignal(THost& Host, TProcessSignal Signal)
     case TProcessSignal::HangUp:
         // The restart the setup page asks for, so settings written with "qarn config set"
         // take effect. Should the image not run, RestartInPlace reports it and goes on.
-        PostMainMessage(MsgRestartInPlace, 0);
+        PostRestartInPlace();
         return;
     }
 }

@@ -26,7 +26,7 @@ TListenerStatus SnppStatus(const TSnppServer* Server)
 std::vector<TRouteState> RouteStates()
 {
     std::vector<TRouteState> states;
-    for (const TRoute& route : Routes()) {
+    for (const TRoute& route : TRouteTable::All()) {
         const TPhone* phone = route.Phone.load();
         states.push_back({route.Enabled.load(), phone != nullptr && phone->Connected.load(),
                           phone != nullptr ? phone->PortNumber.Get() : std::string()});

@@ -47,7 +47,7 @@ void THeadlessHost::Run(int64_t LimitMs)
     }
 }
 
-void THeadlessHost::SetTrayState(int State) { LastTrayState.store(State); }
+void THeadlessHost::SetTrayState(TTrayPicture Picture) { LastTrayState.store(Picture); }
 
 void THeadlessHost::ShowFatalError(const std::string& Message)
 {

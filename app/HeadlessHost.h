@@ -16,13 +16,13 @@ public:
     explicit THeadlessHost(TGatewayState& State, int TimerIntervalMs = 1000);
 
     void RunMainLoop() override;
-    void SetTrayState(int State) override;
+    void SetTrayState(TTrayPicture Picture) override;
     // "Program failed", a line break, Message in UTF-8 and a line break, on standard error.
     void ShowFatalError(const std::string& Message) override;
     void Exit() override;
 
-    // The last tray state set; headless keeps it for whoever asks.
-    int TrayState() const { return LastTrayState.load(); }
+    // The last tray picture set; headless keeps it for whoever asks.
+    TTrayPicture TrayState() const { return LastTrayState.load(); }
 
     // Runs the loop for about DurationMs (RunMainLoop runs it for ever).
     void RunMainLoopFor(int DurationMs);
@@ -34,5 +34,5 @@ private:
     TGatewayState& State;
     int TimerIntervalMs;
     TConsoleEcho Echo{stdout};
-    std::atomic<int> LastTrayState{0};
+    std::atomic<TTrayPicture> LastTrayState{TTrayPicture::Main};
 };

@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "app/TrayPicture.h"
+
 // What start-up and the main thread need from whatever shows the gateway: the headless host
 // (standard output, signals) or a desktop host (tray icon and window). The core never knows
 // which one it runs under. Constructing a host shows nothing; the program entry makes it
@@ -9,15 +11,14 @@ class THost {
 public:
     virtual ~THost() = default;
 
-    // Runs the main thread's message loop: takes the messages posted with PostMainMessage
-    // in order and hands each to DispatchMainMessage, and calls TickOneSecond every 1000 ms.
+    // Runs the main thread's message loop: takes the messages posted to MainMessages in
+    // order and hands each to DispatchMainMessage, and calls TickOneSecond every 1000 ms.
     // Returns only when the host cannot run a loop at all; the process normally ends inside
     // it through EndProcess.
     virtual void RunMainLoop() = 0;
 
-    // The tray picture for state S (0 "main", 1 "phoneon", 2 "request", 3 "reqphon",
-    // 4 "srverror"; any other value shows "main"). Main thread only.
-    virtual void SetTrayState(int State) = 0;
+    // The tray icon shows Picture. Main thread only.
+    virtual void SetTrayState(TTrayPicture Picture) = 0;
 
     // Start-up failed with Message (8-bit text): tell the user and return once they have
     // seen it; the caller then ends the process with status 1. Main thread only.

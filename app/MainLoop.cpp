@@ -17,8 +17,12 @@ void TickOneSecond(TGatewayState& State)
 
 void DispatchMainMessage(THost& Host, TGatewayState& State, const TMainMessage& Message)
 {
-    if (Message.Msg == MsgTrayState)
-        Host.SetTrayState(Message.Param);
-    else if (Message.Msg == MsgRestartInPlace)
+    switch (Message.Type) {
+    case TMainMessage::Kind::TrayPicture:
+        Host.SetTrayState(Message.Picture);
+        return;
+    case TMainMessage::Kind::RestartInPlace:
         RestartInPlace(*State.Restarter);
+        return;
+    }
 }

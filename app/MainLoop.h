@@ -11,6 +11,5 @@ inline constexpr int TickIntervalMs = 1000;
 // order StatSent, StatNotSent, StatHttpRequests, StatSnppRequests, StatReceived.
 void TickOneSecond(TGatewayState& State);
 
-// Handles one message taken from the main thread's queue: $0401 sets the tray picture,
-// $0402 runs RestartInPlace with State's restarter. Any other number is ignored.
+// Handles one message taken from the main thread's queue; a restart uses State's restarter.
 void DispatchMainMessage(THost& Host, TGatewayState& State, const TMainMessage& Message);

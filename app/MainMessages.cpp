@@ -2,10 +2,21 @@
 
 #include <chrono>
 
-void TMainMessages::Post(int Msg, int Param)
+const char* MainMessageKindName(TMainMessage::Kind Kind)
+{
+    switch (Kind) {
+    case TMainMessage::Kind::TrayPicture:
+        return "tray picture";
+    case TMainMessage::Kind::RestartInPlace:
+        return "restart in place";
+    }
+    return "?";
+}
+
+void TMainMessages::Post(const TMainMessage& Message)
 {
     std::lock_guard<std::mutex> guard(Mutex);
-    Queue.push_back({Msg, Param});
+    Queue.push_back(Message);
     Cond.notify_one();
 }
 
@@ -26,4 +37,8 @@ TMainMessages& MainMessages()
     return *queue;
 }
 
-void PostMainMessage(int Msg, int Param) { MainMessages().Post(Msg, Param); }
+void PostTrayPicture(TTrayPicture Picture) { MainMessages().Post({TMainMessage::Kind::TrayPicture, Picture}); }
+
+void PostRestartInPlace() { MainMessages().Post({.Type = TMainMessage::Kind::RestartInPlace}); }
+
+void PostSendPicture(bool Sending) { PostTrayPicture(Sending ? TTrayPicture::PhoneOn : TTrayPicture::Main); }

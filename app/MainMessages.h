@@ -4,21 +4,25 @@
 #include <mutex>
 #include <optional>
 
-// Messages other threads post to the main thread.
-enum : int {
-    MsgTrayState = 0x0401,        // param: tray picture 0..4
-    MsgRestartInPlace = 0x0402, // param unused
+#include "app/TrayPicture.h"
+
+// A message another thread posts to the main thread.
+struct TMainMessage {
+    enum class Kind {
+        TrayPicture,    // show Picture in the tray
+        RestartInPlace, // run RestartInPlace
+    };
+
+    Kind Type = Kind::TrayPicture;
+    TTrayPicture Picture = TTrayPicture::Main;
 };
 
-struct TMainMessage {
-    int Msg = 0;
-    int Param = 0;
-};
+const char* MainMessageKindName(TMainMessage::Kind Kind);
 
 // The main thread's message queue: posting never blocks, the main loop takes messages in order.
 class TMainMessages {
 public:
-    void Post(int Msg, int Param);
+    void Post(const TMainMessage& Message);
     // The next message, waiting at most TimeoutMs; empty when none arrived in time.
     std::optional<TMainMessage> Take(int TimeoutMs);
 
@@ -30,4 +34,8 @@ private:
 
 // The process's main-thread queue.
 TMainMessages& MainMessages();
-void PostMainMessage(int Msg, int Param);
+void PostTrayPicture(TTrayPicture Picture);
+void PostRestartInPlace();
+// The tray picture of a send through a route (RouteSend's observer): PhoneOn while the send
+// runs, Main once it has ended.
+void PostSendPicture(bool Sending);

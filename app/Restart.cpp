@@ -16,7 +16,7 @@ TStatus TRestarter::Request() const
 {
     const TStatus runnable = CheckExecutable(Executable);
     if (runnable)
-        PostMainMessage(MsgRestartInPlace, 0);
+        PostRestartInPlace();
     return runnable;
 }
 

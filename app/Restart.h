@@ -6,10 +6,11 @@
 #include "platform/SystemResult.h"
 
 // The restart that applies saved settings: the setup page (on an HTTP connection thread)
-// calls RequestRestart, which only checks that the executable can be run and posts $0402 so
-// its own page still goes out; the main thread then runs RestartInPlace, which replaces the
-// process image in place (same process id) with the same executable, the same --home and
-// --headless options and "/restart", so the new image waits 5 s before it binds its ports.
+// calls RequestRestart, which only checks that the executable can be run and posts the
+// restart message so its own page still goes out; the main thread then runs RestartInPlace,
+// which replaces the process image in place (same process id) with the same executable, the
+// same --home and --headless options and "/restart", so the new image waits 5 s before it
+// binds its ports.
 // A gateway started with "/restart" waits this long before anything else, so the image it
 // replaced has let go of its ports and serial lines.
 inline constexpr int RestartWaitMs = 5000;
@@ -25,8 +26,8 @@ public:
     // Args are the new image's words, Args[0] the program name (see RestartArguments).
     TRestarter(std::string Executable, std::vector<std::string> Args, TRestartTimes Times = {});
 
-    // RequestRestart's work: checks that the executable can be run and posts $0402 to the main
-    // thread. A failed check posts nothing.
+    // RequestRestart's work: checks that the executable can be run and posts the restart
+    // message to the main thread. A failed check posts nothing.
     TStatus Request() const;
 
     // The text a request's result shows: "Server restarting..." when it worked, otherwise
@@ -54,6 +55,6 @@ private:
 // The setup page's restart through Restarter: the text its page shows.
 std::string RequestRestart(const TRestarter& Restarter);
 
-// Handler of $0402 on the main thread. When the new image cannot be run it reports the error
-// as kind 100 and the server keeps running.
+// Handler of the restart message on the main thread. When the new image cannot be run it
+// reports the error as kind 100 and the server keeps running.
 void RestartInPlace(const TRestarter& Restarter);

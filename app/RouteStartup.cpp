@@ -9,31 +9,34 @@
 #include "phone/Phone.h"
 #include "polling/PhonePoller.h"
 #include "storage/SettingsFile.h"
+#include "routing/RouteSend.h"
 #include "routing/RouteTable.h"
+#include "sms/SmsMessage.h"
+#include "text/Cp1251.h"
 
 namespace {
 
-constexpr int32_t NokiaType = 0;
-constexpr int32_t SiemensType = 1;
 // Under the program directory: the links dev/COM1 ... that name a route's device.
 constexpr const char* DeviceLinkDir = "dev/";
 
-TPhonePoller::THandler HandlerOf(int32_t PhoneType)
+// A phone without a family gets none: its thread idles.
+TPhonePoller::THandler HandlerOf(std::optional<TPhoneFamily> Family)
 {
-    switch (PhoneType) {
-    case NokiaType:
+    if (!Family)
+        return {};
+    switch (*Family) {
+    case TPhoneFamily::NokiaFrames:
         return PollNokiaPhone;
-    case SiemensType:
+    case TPhoneFamily::SiemensAt:
         return PollAtPhone;
-    default:
-        return {}; // idles
     }
+    return {};
 }
 
 void StartCheckThread(TGatewayState& State, TRoute& Route, const TPollTimes& Times)
 {
     auto* thread = new TPhonePoller({Route, State.StatReceived, State.MsgPath, State.ReceivedFiles}, Times);
-    thread->OnCheck = HandlerOf(Route.Phone.load()->PhoneType);
+    thread->OnCheck = HandlerOf(Route.Phone.load()->Family);
     Route.CheckThread.store(thread);
     if (const TStatus started = thread->Resume(); !started)
         throw std::system_error(started.Error().Code(), std::generic_category());
@@ -43,9 +46,10 @@ void StartRoute(TGatewayState& State, int n, const TPhoneLimits& Limits, const T
 {
     using namespace Settings;
     TSettingsFile& config = *State.ConfigFile;
-    TRoute& route = Route(n);
+    TRoute& route = TRouteTable::At(n);
     const bool enabled = config.ReadBool(RouteKey(GsmEn, n), GsmEnDefault);
-    auto* phone = new TPhone(config.ReadInteger(RouteKey(GsmPhoneType, n), GsmPhoneTypeDefault), Limits);
+    const int32_t type = config.ReadInteger(RouteKey(GsmPhoneType, n), GsmPhoneTypeDefault);
+    auto* phone = new TPhone(PhoneFamilyOfSetting(type), Limits);
     route.PortStr = config.ReadString(RouteKey(GsmPortStr, n), GsmPortStrDefault(n));
     phone->Smsc = config.ReadString(RouteKey(GsmSmsc, n), "");
     route.PhonePrefix = config.ReadString(RouteKey(GsmPhonePrefix, n), "");
@@ -73,16 +77,18 @@ void StartRoutes(TGatewayState& State, const TPhoneLimits& Limits, const TPollTi
         State.Restarter->SetSendingProbe(AnyRouteSending);
 }
 
-TSnppRouteFinder SnppRouteFinder()
+TSnppRouteFinder SnppRouteFinder(TSendObserver Observer)
 {
-    return [](const std::string& Number) -> std::optional<TSnppRoute> {
+    return [Observer](const std::string& Number) -> std::optional<TSnppRoute> {
         const std::optional<int> n = SelectRoute(Number);
         if (!n)
             return std::nullopt;
-        TRoute& route = Route(*n);
-        TPhone* phone = route.Phone.load();
-        return TSnppRoute{&route.Lock, [phone](const std::string& To, const std::string& Text) {
-                              return phone->SendText(To, Text);
-                          }};
+        TRoute& route = TRouteTable::At(*n);
+        return TSnppRoute{[&route, Observer](const std::string& To, const std::string& Text) {
+            TOutgoingText sms;
+            sms.Number = To;
+            sms.Text = Cp1251ToWide(Text);
+            return RouteSend(route, sms, Observer) == TPhoneResult::Ok;
+        }};
     };
 }

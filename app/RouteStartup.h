@@ -1,6 +1,7 @@
 #pragma once
 #include "phone/PhoneLimits.h"
 #include "polling/PollTimes.h"
+#include "routing/RouteSend.h"
 #include "snpp/SnppRoute.h"
 
 struct TGatewayState;
@@ -15,6 +16,6 @@ struct TGatewayState;
 // State's restart wait until no route is sending.
 void StartRoutes(TGatewayState& State, const TPhoneLimits& Limits = {}, const TPollTimes& Times = {});
 
-// The paging bridge's route selection: SelectRoute's route with its lock and its phone's
-// SendText.
-TSnppRouteFinder SnppRouteFinder();
+// The paging bridge's route selection: SelectRoute's route, whose send takes the 8-bit text
+// through RouteSend with Observer.
+TSnppRouteFinder SnppRouteFinder(TSendObserver Observer);

@@ -36,7 +36,8 @@ void StartSnppInterface(TGatewayState& App, const TSnppSettings& Settings, TSnpp
     server->SetBanner(SnppBanner(App.VersionText));
     server->SetPort(Settings.Port);
     server->SetMaxConnections(Settings.MaxConnections);
-    auto bridge = std::make_shared<TSnppBridge>(App, std::move(FindRoute));
+    auto bridge = std::make_shared<TSnppBridge>(TSnppCounters{App.StatSnppRequests, App.StatSent, App.StatNotSent},
+                                                TSnppAdmin{App.AdminUser, App.AdminPassword}, std::move(FindRoute));
     server->SetOnRequest([bridge](TSnppQuery& Query) { bridge->Answer(Query); });
     App.SnppServer = server;
     const bool started = Settings.Enabled && server->Start();

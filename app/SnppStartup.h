@@ -28,6 +28,7 @@ struct TSnppStartReport {
 TSnppStartReport SnppStartReport(bool Enabled, bool Started, int Port);
 
 // Creates App.SnppServer (also when disabled, so the pages can show its settings), binds the
-// bridge as its request handler, starts it when enabled and reports the outcome. A failed
+// bridge as its request handler (with App's request and send counters and the administrator's
+// credentials as they are now), starts it when enabled and reports the outcome. A failed
 // start is only reported. App.SnppEnabled and App.SnppServer are set; neither is ever freed.
 void StartSnppInterface(TGatewayState& App, const TSnppSettings& Settings, TSnppRouteFinder FindRoute);

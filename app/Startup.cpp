@@ -24,15 +24,13 @@
 
 namespace {
 
-constexpr int TrayMain = 0;
-constexpr int TrayServerError = 4;
 constexpr const char* ConfigFileName = "qarn.cfg";
 constexpr const char* LogFileStem = "qarn";
 
 // The tray picture, the start time and the version come before the error trap. ConfigLock
 // and the five counters are members of the state, made with it in the order StatSent,
 // StatNotSent, StatHttpRequests, StatSnppRequests, StatReceived.
-void PostStartTrayState() { PostMainMessage(MsgTrayState, TrayMain); }
+void PostStartTrayState() { PostTrayPicture(TTrayPicture::Main); }
 
 void SetStartTime(TGatewayState& State)
 {
@@ -102,7 +100,7 @@ TPageHandlers PageHandlers()
 
 void Fail(THost& Host, const std::string& Message)
 {
-    PostMainMessage(MsgTrayState, TrayServerError);
+    PostTrayPicture(TTrayPicture::ServerError);
     ReportEvent(KindError, "Program failed: " + Message);
     Host.ShowFatalError(Message);
 }
@@ -124,7 +122,7 @@ bool RunStartup(THost& Host, TGatewayState& State, const std::string& ProgramDir
         // Before the listeners: their connection threads read the credentials at once.
         ReadAdminCredentials(State);
         StartWebInterface(State);
-        StartSnppInterface(State, ReadSnppSettings(*State.ConfigFile), SnppRouteFinder());
+        StartSnppInterface(State, ReadSnppSettings(*State.ConfigFile), SnppRouteFinder(PostSendPicture));
         StartRoutes(State);
         // Last: the pages that show the servers wait for it.
         State.StartupDone.store(true);

@@ -20,10 +20,6 @@ namespace {
 constexpr int HttpRecvTimeoutSeconds = 60;
 constexpr int HttpSendTimeoutSeconds = 10;
 
-// Tray pictures around a send.
-constexpr int TraySending = 1;
-constexpr int TrayIdle = 0;
-
 } // namespace
 
 void RegisterWebPages(TPageRegistry& Pages, const TPageHandlers& Handlers)
@@ -68,7 +64,7 @@ TSiteContext SiteContextOf(TGatewayState& State)
     site.Settings = State.ConfigFile;
     site.SettingsLock = &State.ConfigLock;
     site.RequestRestart = [&State] { return RequestRestart(*State.Restarter); };
-    site.RouteBusy = [](bool Busy) { PostMainMessage(MsgTrayState, Busy ? TraySending : TrayIdle); };
+    site.RouteBusy = PostSendPicture;
     return site;
 }
 

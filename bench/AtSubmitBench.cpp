@@ -32,8 +32,8 @@ void BM_AtSubmit(benchmark::State& State)
     const std::string devDir = home.Path() + "dev/";
     std::filesystem::create_directory(devDir);
     TPhoneSimProcess sim(devDir + "COM1", {"--baud", std::to_string(Baud), "--outbox", home.Path() + "outbox.txt"});
-    TPhone phone(1);
-    if (!phone.OpenPort(devDir, "COM1 baud=115200") || phone.ConnectPhone() != gsmOk) {
+    TPhone phone(TPhoneFamily::SiemensAt);
+    if (!phone.OpenPort(devDir, "COM1 baud=115200") || phone.ConnectPhone() != TPhoneResult::Ok) {
         State.SkipWithError("no phone");
         return;
     }

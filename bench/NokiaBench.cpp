@@ -56,7 +56,7 @@ void BM_NokiaSubmit(benchmark::State& State)
     std::filesystem::create_directory(devDir);
     TPhoneSimProcess sim(devDir + "COM1",
                          {"--mode", "nokia", "--baud", std::to_string(Baud), "--outbox", home.Path() + "outbox.txt"});
-    TPhone phone(0);
+    TPhone phone(TPhoneFamily::NokiaFrames);
     if (!phone.OpenPort(devDir, "COM1")) {
         State.SkipWithError("no port");
         return;

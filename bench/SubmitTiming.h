@@ -28,9 +28,9 @@ inline double TimeSubmits(benchmark::State& State, TPhone& Phone, TSmsMessage& M
     double seconds = 0;
     for (auto _ : State) {
         const auto start = std::chrono::steady_clock::now();
-        const int result = Phone.SubmitMessage(Message);
+        const TPhoneResult result = Phone.SubmitMessage(Message);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (result != gsmOk) {
+        if (result != TPhoneResult::Ok) {
             State.SkipWithError("submit failed");
             break;
         }

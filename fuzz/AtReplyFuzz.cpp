@@ -22,8 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     for (size_t i = 1; i < Size; ++i) {
         if (!reader.Feed(Data[i]))
             continue;
-        const int result = reader.Result();
-        Require(result >= gsmOk && result <= gsmNoLink, "a result of the reader's own range");
+        Require(reader.Result() != TAtExchange::Timeout, "a result of the reader's own: the port is not its business");
         const std::string& reply = reader.Reply();
         Require(reply.size() < TAtReplyReader::MaxStored, "a reply within the stored limit");
         ParseRegistration(reply);
@@ -33,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         ParseBattery(reply);
         int32_t location = 0;
         std::string_view unit;
-        if (ParseFirstListed(reply, location, unit) == gsmOk)
+        if (ParseFirstListed(reply, location, unit) == TPhoneResult::Ok)
             Require(unit.size() <= reply.size(), "a listed unit inside the reply");
         break;
     }

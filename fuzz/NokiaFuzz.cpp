@@ -22,7 +22,7 @@ TNokiaLimits NoWaits()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
     // A phone without a port: the identity answer and acknowledgements go nowhere.
-    static TPhone phone(2);
+    static TPhone phone(std::nullopt);
     static TNokiaProtocol protocol(phone, NoWaits());
     TNokiaReceiver receiver;
     for (size_t i = 0; i < Size; ++i) {

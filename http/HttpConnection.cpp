@@ -1,8 +1,8 @@
 #include "http/HttpConnection.h"
 
-#include "http/HttpWire.h"
 #include "http/HttpServer.h"
-#include "platform/Clock.h"
+#include "http/HttpWire.h"
+#include "net/TcpConnection.h"
 #include "platform/File.h"
 
 namespace {
@@ -11,36 +11,24 @@ constexpr size_t FileChunkBytes = 8192;
 
 } // namespace
 
-THttpConnection::THttpConnection(THttpServer& Server, TSocket Connection)
-    : Server(Server), Socket(Connection), SendTimeoutMs(Server.SendTimeout() * 1000)
+THttpConnection::THttpConnection(const THttpServer& Server, TTcpConnection& Connection)
+    : Server(Server), Connection(Connection)
 {
-}
-
-void THttpConnection::Execute()
-{
-    Server.ConnectionCount.fetch_add(1);
-    if (Serve())
-        SleepMs(Server.LingerMs);
-    Close();
-    Server.ConnectionCount.fetch_sub(1);
-    Server.ClientCount.fetch_sub(1);
 }
 
 bool THttpConnection::Serve()
 {
-    PeerAddress = SocketPeerAddress(Socket).ValueOr("");
-    StatusText.clear();
-    StatusCode = 0;
+    PeerAddress = Connection.PeerAddress();
     std::string head;
-    if (!ReadUntil(head, HttpWire::HeaderEnd, HttpWire::MaxHeaderBytes))
+    if (!Connection.RecvUntil(head, HttpWire::HeaderEnd, HttpWire::MaxHeaderBytes))
         return false;
     const TRequestPlan plan = ParseRequestHead(std::move(head), *this);
     if (!plan.Answered)
         return false;
     THttpMethod dispatch = plan.Dispatch;
     if (plan.BodyLength) {
-        std::string body;
-        if (ReadExact(body, *plan.BodyLength))
+        std::string body(static_cast<size_t>(*plan.BodyLength), '\0');
+        if (Connection.RecvExact(body.data(), body.size()))
             StoreRequestBody(plan, body, *this);
         else
             dispatch = THttpMethod::None;
@@ -76,55 +64,7 @@ void THttpConnection::CallHandler(THttpMethod Dispatch)
         (*handler)(*this);
 }
 
-// Half-close, then read until the peer closes so the reply is not cut by a reset; a peer
-// that keeps sending is dropped after one receive time-out in all.
-void THttpConnection::Close()
-{
-    (void)ShutdownSocketSend(Socket);
-    DrainSocket(Socket, Server.RecvTimeout() * 1000);
-    CloseSocket(Socket);
-}
-
-bool THttpConnection::ReadExact(std::string& Text, int Count)
-{
-    Text.clear();
-    if (Count <= 0)
-        return true;
-    Text.resize(static_cast<size_t>(Count));
-    size_t done = 0;
-    while (done < Text.size()) {
-        const size_t n = RecvSocket(Socket, Text.data() + done, Text.size() - done).ValueOr(0);
-        if (n == 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
-bool THttpConnection::ReadUntil(std::string& Text, std::string_view Delimiter, size_t Limit)
-{
-    Text.clear();
-    if (Limit == 0)
-        return true;
-    if (Delimiter.empty())
-        return ReadExact(Text, static_cast<int>(Limit));
-    while (Text.size() < Limit) {
-        char c;
-        if (RecvSocket(Socket, &c, 1).ValueOr(0) != 1)
-            return false;
-        Text += c;
-        if (Text.ends_with(Delimiter))
-            return true;
-    }
-    return false;
-}
-
-bool THttpConnection::SendData(const void* Buffer, size_t Count)
-{
-    return static_cast<bool>(SendAllOnSocket(Socket, Buffer, Count, SendTimeoutMs));
-}
-
-bool THttpConnection::SendString(std::string_view Text) { return SendData(Text.data(), Text.size()); }
+bool THttpConnection::SendString(std::string_view Text) { return Connection.SendString(Text); }
 
 bool THttpConnection::SendFile(const std::string& FileName)
 {
@@ -138,7 +78,7 @@ bool THttpConnection::SendFile(const std::string& FileName)
             return false;
         if (n.Value() == 0)
             return true;
-        if (!SendData(chunk, n.Value()))
+        if (!Connection.SendAll(chunk, n.Value()))
             return false;
         offset += static_cast<int64_t>(n.Value());
     }

@@ -1,40 +1,37 @@
 #pragma once
-#include <atomic>
 #include <functional>
 #include <string>
 
-#include "platform/Socket.h"
-#include "platform/Thread.h"
+#include "net/TcpListener.h"
 
 class THttpConnection;
 
 // A page dispatcher; runs on the connection's own thread.
 using THttpHandler = std::function<void(THttpConnection&)>;
 
-// The HTTP listener: one listening socket on the wildcard address, one self-freeing
-// THttpConnection thread per accepted connection, at most MaxConnections at once.
-class THttpServer : public TThread {
+// The HTTP listener: one listening socket on the wildcard address (backlog 5), one
+// self-freeing connection thread at the lowest priority per accepted connection, at most
+// MaxConnections at once; a connection whose time-outs cannot be set is refused like one over
+// the limit.
+class THttpServer {
 public:
     // LingerMs: how long a connection stays open after its reply (400 in the program).
     explicit THttpServer(int LingerMs = 400);
-    // Stops listening and waits until every connection has ended. The program never
-    // destroys its server; tests do.
-    ~THttpServer() override;
 
     // Seconds, or a count; a value of 0 or less is ignored.
     void SetRecvTimeout(int Seconds);
     void SetSendTimeout(int Seconds);
-    void SetMaxConnections(int Count);
+    void SetMaxConnections(int Count) { Listener.SetMaxConnections(Count); }
 
-    // Binds Port, listens (backlog 5) and starts the listener thread; false when the port
-    // cannot be bound or listened on.
-    bool StartServer();
+    // Binds Port, listens and starts accepting; false when the port cannot be bound or
+    // listened on.
+    bool StartServer() { return Listener.Start(Port); }
 
-    bool Active() const { return ActiveFlag.load(); }
-    int Connections() const { return ConnectionCount.load(); }
-    int MaxConnections() const { return MaxConnectionCount; }
-    int SendTimeout() const { return SendTimeoutSeconds; }
-    int RecvTimeout() const { return RecvTimeoutSeconds; }
+    bool Active() const { return Listener.Active(); }
+    int Connections() const { return Listener.Connections(); }
+    int MaxConnections() const { return Listener.MaxConnections(); }
+    int SendTimeout() const { return Listener.SendTimeoutMs() / 1000; }
+    int RecvTimeout() const { return Listener.RecvTimeoutMs() / 1000; }
 
     // Set before StartServer.
     int Port = 80;
@@ -43,23 +40,11 @@ public:
     THttpHandler OnPost; // POST, and GET with a query
     THttpHandler OnHead;
 
-protected:
-    void Execute() override;
-
 private:
-    friend class THttpConnection;
-    void Admit(TSocket Connection);
+    void Serve(TTcpConnection& Connection) const;
 
     const int LingerMs;
-    TSocket Socket = InvalidSocket;
-    std::atomic<bool> ActiveFlag{false};
-    int SendTimeoutSeconds = 60;
-    int RecvTimeoutSeconds = 60;
-    // Starts at the setting's default, so a stored limit of 0 or less (ignored) never leaves a
-    // listener that refuses every connection while it reports itself started.
-    int MaxConnectionCount = 100;
-    // Connection threads that have started and not yet ended (the limit test reads it).
-    std::atomic<int> ConnectionCount{0};
-    // THttpConnection objects handed a connection and not yet done with this server.
-    std::atomic<int> ClientCount{0};
+    // Last, so that destroying the server first stops it and waits for its connections, which
+    // use the handlers. The program never destroys its server; tests do.
+    TTcpListener Listener;
 };

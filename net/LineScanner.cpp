@@ -2,13 +2,13 @@
 
 #include <cassert>
 
-TTerminatorScan::TTerminatorScan(std::string_view Terminator, size_t MaxLength)
+TLineScanner::TLineScanner(std::string_view Terminator, size_t MaxLength)
     : Terminator(Terminator), MaxLength(MaxLength)
 {
     assert(!Terminator.empty() && MaxLength > 0);
 }
 
-TTerminatorScan::TStep TTerminatorScan::Add(char Byte)
+TLineScanner::TStep TLineScanner::Add(char Byte)
 {
     Collected.push_back(Byte);
     if (Collected.ends_with(Terminator))
@@ -16,14 +16,14 @@ TTerminatorScan::TStep TTerminatorScan::Add(char Byte)
     return Collected.size() >= MaxLength ? TStep::Overflow : TStep::More;
 }
 
-const char* TerminatorScanStepName(TTerminatorScan::TStep Step)
+const char* LineScannerStepName(TLineScanner::TStep Step)
 {
     switch (Step) {
-    case TTerminatorScan::TStep::More:
+    case TLineScanner::TStep::More:
         return "more";
-    case TTerminatorScan::TStep::Found:
+    case TLineScanner::TStep::Found:
         return "found";
-    case TTerminatorScan::TStep::Overflow:
+    case TLineScanner::TStep::Overflow:
         return "overflow";
     }
     return "?";

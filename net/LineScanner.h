@@ -6,7 +6,7 @@
 // Collects bytes, one at a time, until they end with a terminator or reach a maximum length.
 // With CR LF and 4000: 3998 bytes plus CR LF are found at the 4000th byte; a 4000th byte that
 // does not complete CR LF overflows.
-class TTerminatorScan {
+class TLineScanner {
 public:
     enum class TStep {
         More,     // keep feeding bytes
@@ -15,7 +15,7 @@ public:
     };
 
     // Terminator must not be empty; MaxLength must be at least 1.
-    TTerminatorScan(std::string_view Terminator, size_t MaxLength);
+    TLineScanner(std::string_view Terminator, size_t MaxLength);
 
     TStep Add(char Byte);
     // Everything added, the terminator included.
@@ -27,4 +27,4 @@ private:
     std::string Collected;
 };
 
-const char* TerminatorScanStepName(TTerminatorScan::TStep Step);
+const char* LineScannerStepName(TLineScanner::TStep Step);

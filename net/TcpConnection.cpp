@@ -2,42 +2,15 @@
 
 #include "net/LineScanner.h"
 
-namespace {
-
-// Lingering on close waits for unsent data in whole seconds: the send time-out, rounded up.
-int LingerSeconds(int SendTimeoutMs) { return (SendTimeoutMs + 999) / 1000; }
-
-} // namespace
-
-TTcpConnection::~TTcpConnection() { CloseSocket(Socket); }
-
-void TTcpConnection::SetRecvTimeout(int Milliseconds)
+TTcpConnection::TTcpConnection(TSocket Accepted, int SendTimeoutMs, int DrainLimitMs)
+    : Socket(Accepted), SendTimeoutMs(SendTimeoutMs), DrainLimitMs(DrainLimitMs)
 {
-    if (Milliseconds > 0)
-        RecvTimeoutMs.store(Milliseconds);
 }
 
-void TTcpConnection::SetSendTimeout(int Milliseconds)
+TTcpConnection::~TTcpConnection()
 {
-    if (Milliseconds > 0)
-        SendTimeoutMs.store(Milliseconds);
-}
-
-bool TTcpConnection::Bind()
-{
-    const TResult<TSocket> bound = CreateBoundTcpSocket(Port());
-    Socket = bound.ValueOr(InvalidSocket);
-    return static_cast<bool>(bound);
-}
-
-void TTcpConnection::ApplyOptions()
-{
-    if (Socket == InvalidSocket)
-        return;
-    // Nagle stays on and urgent data stays out of line: both are the defaults of a new socket.
-    (void)SetSocketLinger(Socket, true, LingerSeconds(SendTimeout()));
-    (void)SetSocketRecvTimeout(Socket, RecvTimeout());
-    (void)SetSocketSendTimeout(Socket, SendTimeout());
+    if (Open())
+        CloseSocket(Socket);
 }
 
 bool TTcpConnection::RecvExact(char* Buffer, size_t Count)
@@ -62,36 +35,38 @@ bool TTcpConnection::RecvUntil(std::string& Text, std::string_view Terminator, s
         Text.assign(MaxLength, '\0');
         return RecvExact(Text.data(), MaxLength);
     }
-    TTerminatorScan scan(Terminator, MaxLength);
+    TLineScanner scan(Terminator, MaxLength);
     for (;;) {
         char byte;
         if (RecvSocket(Socket, &byte, 1).ValueOr(0) != 1)
             return false;
         switch (scan.Add(byte)) {
-        case TTerminatorScan::TStep::More:
+        case TLineScanner::TStep::More:
             break;
-        case TTerminatorScan::TStep::Found:
+        case TLineScanner::TStep::Found:
             Text = scan.Text();
             return true;
-        case TTerminatorScan::TStep::Overflow:
+        case TLineScanner::TStep::Overflow:
             return false;
         }
     }
 }
 
-bool TTcpConnection::SendAll(const char* Buffer, size_t Count)
+bool TTcpConnection::SendAll(const void* Buffer, size_t Count)
 {
-    return static_cast<bool>(SendAllOnSocket(Socket, Buffer, Count, SendTimeout()));
+    return static_cast<bool>(SendAllOnSocket(Socket, Buffer, Count, SendTimeoutMs));
 }
 
 bool TTcpConnection::SendString(std::string_view Text) { return SendAll(Text.data(), Text.size()); }
 
 void TTcpConnection::Disconnect()
 {
-    if (Socket == InvalidSocket)
+    if (!Open())
         return;
     (void)ShutdownSocketSend(Socket);
-    DrainSocket(Socket, RecvTimeout());
+    DrainSocket(Socket, DrainLimitMs);
     CloseSocket(Socket);
     Socket = InvalidSocket;
 }
+
+std::string TTcpConnection::PeerAddress() const { return SocketPeerAddress(Socket).ValueOr(""); }

@@ -1,51 +1,40 @@
 #pragma once
-#include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "platform/Socket.h"
-#include "platform/Thread.h"
 
-// A thread that owns one blocking TCP socket: the listening socket of a server, or the
-// accepted connection of a connection thread. Failures are reported as false.
-class TTcpConnection : public TThread {
+// One accepted TCP connection, used by the one thread that serves it: receives bounded by the
+// socket's receive time-out, sends bounded by the send time-out, and a graceful close.
+// Failures are reported as false.
+class TTcpConnection {
 public:
-    // A listener: the socket comes from Bind.
-    TTcpConnection() = default;
-    // A connection thread for an accepted socket, which it closes.
-    explicit TTcpConnection(TSocket Accepted) : Socket(Accepted) {}
-    ~TTcpConnection() override;
+    // Owns Accepted from here on. SendTimeoutMs bounds each wait for room in the socket;
+    // DrainLimitMs bounds the drain of Disconnect.
+    TTcpConnection(TSocket Accepted, int SendTimeoutMs, int DrainLimitMs);
+    // Closes the socket unless Disconnect did.
+    ~TTcpConnection();
+    TTcpConnection(const TTcpConnection&) = delete;
+    TTcpConnection& operator=(const TTcpConnection&) = delete;
 
-    int Port() const { return PortValue.load(); }
-    void SetPort(int Value) { PortValue.store(Value); }
-    int RecvTimeout() const { return RecvTimeoutMs.load(); }
-    int SendTimeout() const { return SendTimeoutMs.load(); }
-    // Milliseconds; 0 or less is ignored.
-    void SetRecvTimeout(int Milliseconds);
-    void SetSendTimeout(int Milliseconds);
-
-protected:
-    // A TCP socket bound to 0.0.0.0:Port.
-    bool Bind();
-    // Per-connection options: linger, receive and send time-outs.
-    void ApplyOptions();
     bool RecvExact(char* Buffer, size_t Count);
     // Receives until Text ends with Terminator, which it includes; fails when a receive fails
     // or MaxLength bytes arrive without it. One byte per receive, so nothing after the
-    // terminator is taken from the socket.
+    // terminator is taken from the socket. An empty Terminator receives exactly MaxLength.
     bool RecvUntil(std::string& Text, std::string_view Terminator, size_t MaxLength);
-    // Sends everything; each wait for room is bounded by the send time-out.
-    bool SendAll(const char* Buffer, size_t Count);
+    bool SendAll(const void* Buffer, size_t Count);
     bool SendString(std::string_view Text);
-    // Closes gracefully: shuts down sending, discards what the peer still sends until it
-    // closes (at most one receive time-out in all), closes the socket.
+    // Shuts down sending, discards what the peer still sends until it closes (at most the
+    // drain limit in all), closes the socket.
     void Disconnect();
 
-    TSocket Socket = InvalidSocket;
+    // "a.b.c.d" of the peer, or empty.
+    std::string PeerAddress() const;
+    bool Open() const { return Socket != InvalidSocket; }
 
 private:
-    std::atomic<int> PortValue{0};
-    std::atomic<int> RecvTimeoutMs{30000};
-    std::atomic<int> SendTimeoutMs{30000};
+    TSocket Socket;
+    const int SendTimeoutMs;
+    const int DrainLimitMs;
 };

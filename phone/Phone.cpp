@@ -1,26 +1,31 @@
 #include "phone/Phone.h"
 
+#include <system_error>
+
+#include "phone/PortString.h"
+#include "phone/SerialErrors.h"
 #include "phone/at/AtProtocol.h"
 #include "phone/nokia/NokiaProtocol.h"
 
 namespace {
 
-std::unique_ptr<TPhoneProtocol> CreateProtocol(TCustomGSMPhone& Phone, const TPhoneLimits& Limits)
+std::unique_ptr<TPhoneProtocol> CreateProtocol(TPhone& Phone, const TPhoneLimits& Limits)
 {
-    switch (Phone.PhoneType) {
-    case 0:
-        return std::make_unique<TNokiaProtocol>(Phone, Limits.Nokia);
-    case 1:
-        return std::make_unique<TAtProtocol>(Phone, Limits.At);
-    default:
+    if (!Phone.Family)
         return nullptr;
+    switch (*Phone.Family) {
+    case TPhoneFamily::NokiaFrames:
+        return std::make_unique<TNokiaProtocol>(Phone, Limits.Nokia);
+    case TPhoneFamily::SiemensAt:
+        return std::make_unique<TAtProtocol>(Phone, Limits.At);
     }
+    return nullptr;
 }
 
 } // namespace
 
-TPhone::TPhone(int32_t PhoneType, const TPhoneLimits& Limits)
-    : TCustomGSMPhone(PhoneType), Protocol(CreateProtocol(*this, Limits)), SendLimits(Limits.Send)
+TPhone::TPhone(std::optional<TPhoneFamily> Family, const TPhoneLimits& Limits)
+    : Family(Family), Protocol(CreateProtocol(*this, Limits)), SendLimits(Limits.Send)
 {
 }
 
@@ -38,50 +43,105 @@ void TPhone::Execute()
         Protocol->RunWorker();
 }
 
-int TPhone::AtCommand(const std::string& Command, std::string& Reply)
+bool TPhone::OpenPort(const std::string& DevDir, const std::string& PortString)
+{
+    std::string settings = PortString;
+    const std::string number = PortNumberOf(settings);
+    if (Family == TPhoneFamily::NokiaFrames)
+        settings = FramePortSettings(number);
+    PortSettings.Set(settings);
+    PortNumber.Set(number);
+
+    if (const TStatus opened = Port.Open(ResolveComPort(DevDir, number)); !opened) {
+        LastError.Set(SerialErrorText(TSerialError::Open, opened.Error().Code()));
+        Connected.store(false);
+        return false;
+    }
+    if (const TStatus set = Port.Configure(ApplyModeString(settings, DefaultLineSettings(Family))); !set) {
+        LastError.Set(SerialErrorText(TSerialError::Setup, set.Error().Code()));
+        ClosePort();
+        return false;
+    }
+    if (const TStatus started = Resume(); !started)
+        throw std::system_error(started.Error().Code(), std::generic_category());
+    Connected.store(true);
+    return true;
+}
+
+// The worker keeps running: an AT phone's worker only idles, and the frame receiver waits
+// for Connected.
+void TPhone::ClosePort()
+{
+    Port.Close();
+    Connected.store(false);
+}
+
+bool TPhone::WritePort(const void* Data, size_t Size)
+{
+    const TStatus written = Port.Write(Data, Size);
+    if (!written)
+        LastError.Set(SerialErrorText(TSerialError::Write, written.Error().Code()));
+    return static_cast<bool>(written);
+}
+
+long TPhone::ReadPort(void* Buffer, size_t Size)
+{
+    const TResult<size_t> got = Port.Read(Buffer, Size);
+    if (got)
+        return static_cast<long>(got.Value());
+    LastError.Set(SerialErrorText(TSerialError::Read, got.Error().Code()));
+    return -1;
+}
+
+bool TPhone::WaitPortReadable(int TimeoutMs)
+{
+    return Port.WaitReadable(TimeoutMs);
+}
+
+TAtExchange TPhone::AtCommand(const std::string& Command, std::string& Reply)
 {
     Reply.clear();
-    if (PhoneType != 1)
-        return gsmTimeout;
+    if (Family != TPhoneFamily::SiemensAt)
+        return TAtExchange::Timeout;
     return static_cast<TAtProtocol&>(*Protocol).AtCommand(Command, Reply);
 }
 
-int TPhone::ConnectPhone()
+TPhoneResult TPhone::ConnectPhone()
 {
-    return Protocol ? Protocol->ConnectPhone() : gsmNotSupported;
+    return Protocol ? Protocol->ConnectPhone() : TPhoneResult::NotSupported;
 }
 
-int TPhone::ReadNetworkState()
+TPhoneResult TPhone::ReadNetworkState()
 {
-    return Protocol ? Protocol->ReadNetworkState() : gsmNotSupported;
+    return Protocol ? Protocol->ReadNetworkState() : TPhoneResult::NotSupported;
 }
 
-int TPhone::ReadPhoneStatus()
+TPhoneResult TPhone::ReadPhoneStatus()
 {
-    return Protocol ? Protocol->ReadPhoneStatus() : gsmNotSupported;
+    return Protocol ? Protocol->ReadPhoneStatus() : TPhoneResult::NotSupported;
 }
 
-int TPhone::ReadMemoryStatus()
+TPhoneResult TPhone::ReadMemoryStatus()
 {
-    return Protocol ? Protocol->ReadMemoryStatus() : gsmNotSupported;
+    return Protocol ? Protocol->ReadMemoryStatus() : TPhoneResult::NotSupported;
 }
 
-int TPhone::ReadSmsStatus()
+TPhoneResult TPhone::ReadSmsStatus()
 {
-    return Protocol ? Protocol->ReadSmsStatus() : gsmNotSupported;
+    return Protocol ? Protocol->ReadSmsStatus() : TPhoneResult::NotSupported;
 }
 
-int TPhone::ReadMessage(int32_t& Location, TSmsMessage& Message)
+TPhoneResult TPhone::ReadMessage(int32_t& Location, TSmsMessage& Message)
 {
-    return Protocol ? Protocol->ReadMessage(Location, Message) : gsmNotSupported;
+    return Protocol ? Protocol->ReadMessage(Location, Message) : TPhoneResult::NotSupported;
 }
 
-int TPhone::DeleteMessage(int32_t Location)
+TPhoneResult TPhone::DeleteMessage(int32_t Location)
 {
-    return Protocol ? Protocol->DeleteMessage(Location) : gsmNotSupported;
+    return Protocol ? Protocol->DeleteMessage(Location) : TPhoneResult::NotSupported;
 }
 
-int TPhone::SubmitMessage(TSmsMessage& Message)
+TPhoneResult TPhone::SubmitMessage(TSmsMessage& Message)
 {
-    return Protocol ? Protocol->SubmitMessage(Message) : gsmNotSupported;
+    return Protocol ? Protocol->SubmitMessage(Message) : TPhoneResult::NotSupported;
 }

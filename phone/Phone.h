@@ -1,56 +1,89 @@
 #pragma once
+#include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "phone/PhoneState.h"
+#include "phone/PhoneFamily.h"
 #include "phone/PhoneLimits.h"
-#include "phone/PhoneProtocol.h"
 #include "phone/PhoneResult.h"
+#include "phone/PhoneState.h"
+#include "phone/nokia/NokiaWire.h"
+#include "platform/SerialPort.h"
+#include "platform/Thread.h"
 
 struct TSmsMessage;
 struct TOutgoingText;
+class TPhoneProtocol;
+enum class TAtExchange : int;
 
-// One route's phone: the port and state of TCustomGSMPhone plus the protocol of its family.
-// PhoneType 1 talks AT commands on the calling threads (the worker only idles); PhoneType 0
-// talks the frame protocol, whose receiver is the worker thread. The operations return the
-// codes of gsm/PhoneResult.h; a type without a protocol answers gsmNotSupported.
-class TPhone : public TCustomGSMPhone {
+// One route's phone: its serial port, what it last reported (TPhoneState), the protocol of
+// its family and the worker thread (created suspended, resumed by OpenPort). An AT phone
+// talks on the calling threads (the worker only idles); a frame phone's receiver is the
+// worker thread. A phone without a family has no protocol: its operations answer
+// NotSupported.
+class TPhone : public TThread, public TPhoneState {
 public:
-    explicit TPhone(int32_t PhoneType, const TPhoneLimits& Limits = {});
+    explicit TPhone(std::optional<TPhoneFamily> Family, const TPhoneLimits& Limits = {});
     ~TPhone() override;
 
-    // One AT exchange (type 1 only; other types give gsmTimeout): codes 0 to 4 and the reply.
-    int AtCommand(const std::string& Command, std::string& Reply);
+    // Opens "COM" + the port number of PortString (the device resolved under DevDir, which
+    // ends with "/", see ResolveComPort) and sets its line from the mode string over the
+    // family's defaults; then resumes the worker. False with LastError set on failure.
+    bool OpenPort(const std::string& DevDir, const std::string& PortString);
+    void ClosePort();
 
-    int ConnectPhone();
-    int ReadNetworkState();
-    int ReadPhoneStatus();
-    int ReadMemoryStatus();
-    int ReadSmsStatus();
+    // Raw port operations for the protocols. A failure sets LastError ("Ошибка записи в
+    // порт " / "Ошибка чтения из порта " + code).
+    bool WritePort(const void* Data, size_t Size);
+    // Bytes read without waiting (0 when none is there), or -1 on failure.
+    long ReadPort(void* Buffer, size_t Size);
+    // Waits up to TimeoutMs for a byte; a hang-up waits out the interval and gives false.
+    bool WaitPortReadable(int TimeoutMs);
+
+    // One AT exchange and its reply (AT phones only; any other gives Timeout).
+    TAtExchange AtCommand(const std::string& Command, std::string& Reply);
+
+    TPhoneResult ConnectPhone();
+    TPhoneResult ReadNetworkState();
+    TPhoneResult ReadPhoneStatus();
+    TPhoneResult ReadMemoryStatus();
+    TPhoneResult ReadSmsStatus();
     // Location: in for the frame protocol, out (the first message listed) for AT.
-    int ReadMessage(int32_t& Location, TSmsMessage& Message);
-    int DeleteMessage(int32_t Location);
+    TPhoneResult ReadMessage(int32_t& Location, TSmsMessage& Message);
+    TPhoneResult DeleteMessage(int32_t Location);
     // Message.ResultText gets the phone's answer (AT: reference, error number or "No link").
-    int SubmitMessage(TSmsMessage& Message);
+    TPhoneResult SubmitMessage(TSmsMessage& Message);
 
     // Puts Sms.Text on the air to Sms.Number: 7-bit, or UCS2 when any character is 128 or
     // above; a text longer than one part (140 / 65 characters) goes in concatenated parts
-    // that share one reference, with a pause after each. Sets Sms.Parts, appends to
-    // Sms.Result ("17" for one part, "1:17,2:18," for two) and returns the code of the last
-    // submit. Sending is set for the whole call. The caller holds the route's lock.
-    int SendSms(TOutgoingText& Sms);
-    // SendSms of an 8-bit text; the code is also left in the record's Status.
-    int SendText(const std::string& Number, const std::string& Text);
+    // that share one reference, with a pause after each, every part tried. Sets Sms.Parts,
+    // appends to Sms.Result ("17" for one part, "1:17,2:18," for two) and returns the result
+    // of the first part that failed, Ok when none did. Sending is set for the whole call. The
+    // caller holds the route's lock.
+    TPhoneResult SendSms(TOutgoingText& Sms);
+
+    const std::optional<TPhoneFamily> Family;
+    std::atomic<bool> Connected{false}; // the port is open
+    std::atomic<bool> Sending{false};   // a send holds the phone; AT operations answer Busy
+
+    // The identity message's bytes, written by the frame receiver before it answers the
+    // identity request.
+    std::array<uint8_t, NokiaWire::IdentitySize> IdentityBytes{};
+
+    // SMS centre number for every submit; may be empty. Set at start-up before OpenPort.
+    std::string Smsc;
 
     // The low byte is the reference of the next concatenated text; one step per SendSms.
     std::atomic<uint32_t> RefCounter{0};
 
-protected:
+private:
     void Execute() override;
 
-private:
-    std::unique_ptr<TPhoneProtocol> Protocol; // null for a type without one
+    TSerialPort Port;
+    std::unique_ptr<TPhoneProtocol> Protocol; // after Port, so it goes first
     const TSendLimits SendLimits;
 };

@@ -4,7 +4,7 @@
 // Time limits of the AT command engine. The program runs with these defaults; tests pass
 // short ones.
 struct TAtLimits {
-    int LockWaitMs = 20000;  // waiting for ExchangeLock before an exchange gives up (result 4)
+    int LockWaitMs = 20000;  // waiting for ExchangeLock before an exchange gives up (Timeout)
     int ReplyWaitMs = 100;   // one wait for a reply byte
     int ReplyMaxWaits = 50;  // empty waits in a row before the phone counts as silent (about 5 s)
     int PromptWaitMs = 100;  // one wait for the submit prompt ">"

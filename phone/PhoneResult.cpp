@@ -1,21 +1,19 @@
 #include "phone/PhoneResult.h"
 
-const char* PhoneResultName(int Code)
+const char* PhoneResultName(TPhoneResult Result)
 {
-    switch (Code) {
-    case gsmOk: return "gsmOk";
-    case gsmEmptyReply: return "gsmEmptyReply";
-    case gsmErrorReply: return "gsmErrorReply";
-    case gsmNoLink: return "gsmNoLink";
-    case gsmTimeout: return "gsmTimeout";
-    case gsmInvalidLocation: return "gsmInvalidLocation";
-    case gsmEmptyLocation: return "gsmEmptyLocation";
-    case gsmSubmitFailed: return "gsmSubmitFailed";
-    case gsmTooLong: return "gsmTooLong";
-    case gsmBadReply: return "gsmBadReply";
-    case gsmBusy: return "gsmBusy";
-    case gsmPhoneError: return "gsmPhoneError";
-    case gsmNotSupported: return "gsmNotSupported";
-    default: return "unknown";
+    switch (Result) {
+    case TPhoneResult::Ok: return "ok";
+    case TPhoneResult::NoLink: return "no link";
+    case TPhoneResult::Timeout: return "timeout";
+    case TPhoneResult::InvalidLocation: return "invalid location";
+    case TPhoneResult::EmptyLocation: return "empty location";
+    case TPhoneResult::SubmitFailed: return "submit failed";
+    case TPhoneResult::TooLong: return "too long";
+    case TPhoneResult::BadReply: return "bad reply";
+    case TPhoneResult::Busy: return "busy";
+    case TPhoneResult::PhoneError: return "phone error";
+    case TPhoneResult::NotSupported: return "not supported";
     }
+    return "?";
 }

@@ -9,6 +9,17 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+int DefaultBaud(TPhoneFamily Family)
+{
+    switch (Family) {
+    case TPhoneFamily::NokiaFrames:
+        return 115200;
+    case TPhoneFamily::SiemensAt:
+        return 19200;
+    }
+    return 0;
+}
+
 } // namespace
 
 std::string PortNumberOf(std::string_view PortString)
@@ -25,9 +36,9 @@ std::string FramePortSettings(const std::string& PortNumber)
     return "COM" + PortNumber + " baud=115200 data=8 stop=1 dtr=on";
 }
 
-TSerialSettings DefaultLineSettings(int PhoneType)
+TSerialSettings DefaultLineSettings(std::optional<TPhoneFamily> Family)
 {
     TSerialSettings settings;
-    settings.Baud = PhoneType == 0 ? 115200 : PhoneType == 1 ? 19200 : 0;
+    settings.Baud = Family ? DefaultBaud(*Family) : 0;
     return settings;
 }

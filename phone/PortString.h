@@ -1,7 +1,9 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "phone/PhoneFamily.h"
 #include "platform/SerialSettings.h"
 
 // The port string of a route, such as "COM2 baud=19200".
@@ -14,6 +16,6 @@ std::string PortNumberOf(std::string_view PortString);
 // "COM3 baud=115200 data=8 stop=1 dtr=on".
 std::string FramePortSettings(const std::string& PortNumber);
 
-// The line before the mode string applies: 115200 baud for type 0, 19200 for type 1 (0 for
-// any other type), 8 data bits, no parity, 1 stop bit, DTR on, no flow control.
-TSerialSettings DefaultLineSettings(int PhoneType);
+// The line before the mode string applies: 115200 baud for the frame protocol, 19200 for AT
+// (0 without a family), 8 data bits, no parity, 1 stop bit, DTR on, no flow control.
+TSerialSettings DefaultLineSettings(std::optional<TPhoneFamily> Family);

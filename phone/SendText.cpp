@@ -3,7 +3,6 @@
 #include "phone/Phone.h"
 #include "sms/SmsMessage.h"
 #include "platform/Clock.h"
-#include "text/Cp1251.h"
 
 namespace {
 
@@ -38,7 +37,7 @@ void SetConcatHeader(TSmsMessage& Message, uint8_t Ref, size_t Parts, size_t Par
 
 } // namespace
 
-int TPhone::SendSms(TOutgoingText& Sms)
+TPhoneResult TPhone::SendSms(TOutgoingText& Sms)
 {
     Sending.store(true);
     TSmsMessage message;
@@ -54,19 +53,20 @@ int TPhone::SendSms(TOutgoingText& Sms)
         message.Coding = TSmsCoding::Ucs2;
     }
 
-    int code = gsmOk;
+    TPhoneResult result = TPhoneResult::Ok;
     if (Sms.Text.size() > partLength) {
         const size_t parts = (Sms.Text.size() + partLength - 1) / partLength;
         const uint8_t ref = static_cast<uint8_t>(RefCounter.load() & 0xFF);
-        const int pauseMs = PhoneType == 0 ? SendLimits.NokiaPartPauseMs : SendLimits.SiemensPartPauseMs;
+        const int pauseMs =
+            Family == TPhoneFamily::NokiaFrames ? SendLimits.NokiaPartPauseMs : SendLimits.SiemensPartPauseMs;
         Sms.Parts = static_cast<int32_t>(parts);
         for (size_t k = 1; k <= parts; ++k) {
             SetConcatHeader(message, ref, parts, k);
             message.Text = Sms.Text.substr((k - 1) * partLength, partLength);
             // A refused part fails the whole text: a later part that goes out does not hide it.
-            const int partCode = SubmitMessage(message);
-            if (code == gsmOk)
-                code = partCode;
+            const TPhoneResult part = SubmitMessage(message);
+            if (result == TPhoneResult::Ok)
+                result = part;
             Sms.Result += std::to_string(k) + ":" + message.ResultText + ",";
             SleepMs(pauseMs);
         }
@@ -74,19 +74,10 @@ int TPhone::SendSms(TOutgoingText& Sms)
         Sms.Parts = 1;
         message.UdhKind = TUdhKind::None;
         message.Text = Sms.Text;
-        code = SubmitMessage(message);
+        result = SubmitMessage(message);
         Sms.Result += message.ResultText;
     }
     RefCounter.fetch_add(1);
     Sending.store(false);
-    return code;
-}
-
-int TPhone::SendText(const std::string& Number, const std::string& Text)
-{
-    TOutgoingText sms;
-    sms.Number = Number;
-    sms.Text = Cp1251ToWide(Text);
-    sms.Status = SendSms(sms);
-    return sms.Status;
+    return result;
 }

@@ -27,25 +27,25 @@ public:
     }
 
 private:
-    // True once the phone answered. A send holding the phone (23) makes no port traffic,
+    // True once the phone answered. A send holding the phone (Busy) makes no port traffic,
     // and a port that fails at once takes no time either: both pause before the next try,
     // so neither spins nor fills the log.
     bool Connect()
     {
         const int64_t start = NowMs();
-        switch (Phone.ConnectPhone()) {
-        case gsmBusy:
+        const TPhoneResult result = Phone.ConnectPhone();
+        if (result == TPhoneResult::Busy) {
             Thread.Wait(Thread.Times.SiemensBusyWaitMs);
             return false;
-        case gsmNoLink:
+        }
+        if (result == TPhoneResult::NoLink) {
             ReportEvent(KindAtPhoneProblem, P + " can not connect to phone");
             if (NowMs() - start < Thread.Times.SiemensQuickFailMs)
                 Thread.Wait(Thread.Times.SiemensIdleWaitMs);
             return false;
-        default:
-            ReportEvent(KindPhoneOk, P + " connect to phone " + Phone.Model.Get());
-            return true;
         }
+        ReportEvent(KindPhoneOk, P + " connect to phone " + Phone.Model.Get());
+        return true;
     }
 
     // Cycles until the phone stops answering or an unexpected read error.
@@ -58,26 +58,23 @@ private:
     // One cycle; false to connect again.
     bool Cycle()
     {
-        if (Phone.ReadNetworkState() == gsmNoLink)
+        if (Phone.ReadNetworkState() == TPhoneResult::NoLink)
             ReportEvent(KindAtPhoneProblem, P + " can not connect to phone");
         if (!Thread.Wait(Thread.Times.SiemensReadWaitMs))
             return false;
         int32_t location = 0;
-        switch (Phone.ReadMessage(location, Message)) {
-        case gsmOk:
+        const TPhoneResult result = Phone.ReadMessage(location, Message);
+        if (result == TPhoneResult::Ok) {
             Received(location);
             return true;
-        case gsmTimeout:
-        case gsmEmptyLocation:
-        case gsmBusy:
-            return true;
-        case gsmNoLink:
-            ReportEvent(KindAtPhoneProblem, P + " can not connect to phone");
-            return false;
-        default:
-            ReportEvent(KindAtPhoneProblem, P + "error reading SMS message");
-            return false;
         }
+        if (result == TPhoneResult::Timeout || result == TPhoneResult::EmptyLocation || result == TPhoneResult::Busy)
+            return true;
+        if (result == TPhoneResult::NoLink)
+            ReportEvent(KindAtPhoneProblem, P + " can not connect to phone");
+        else
+            ReportEvent(KindAtPhoneProblem, P + "error reading SMS message");
+        return false;
     }
 
     // A message whose file cannot be written stays in the phone for a later cycle.
@@ -89,19 +86,14 @@ private:
         if (!Thread.Wait(Thread.Times.SiemensDeleteWaitMs))
             return;
         const std::string about = std::to_string(Location) + " from " + Message.Sender;
-        switch (Phone.DeleteMessage(Location)) {
-        case gsmOk:
+        // Anything else (Busy: a send holds the phone) leaves the message to be read again later.
+        const TPhoneResult result = Phone.DeleteMessage(Location);
+        if (result == TPhoneResult::Ok)
             ReportEvent(KindPhoneOk, P + "delete SMS message " + about);
-            break;
-        case gsmNoLink:
+        else if (result == TPhoneResult::NoLink)
             ReportEvent(KindAtPhoneProblem, P + " can not connect to phone");
-            break;
-        case gsmPhoneError:
+        else if (result == TPhoneResult::PhoneError)
             ReportEvent(KindAtPhoneProblem, P + "error deleting SMS message " + about);
-            break;
-        default:
-            break; // 23: a send holds the phone; the message is read again later
-        }
     }
 
     // "read SMS message 3 from +12345678901: hello", by the kind of header.

@@ -30,13 +30,13 @@ private:
         if (!Route.Enabled.load() || !Phone.Connected.load())
             return Thread.Times.NokiaIdleWaitMs;
         Phone.ReadNetworkState();
-        if (Phone.ReadMemoryStatus() != gsmOk) {
+        if (Phone.ReadMemoryStatus() != TPhoneResult::Ok) {
             ReportEvent(KindPhoneFailure, "error reading SMS status");
             return Thread.Times.NokiaErrorWaitMs;
         }
         const int32_t locations = Phone.MemoryUsed.load() + Phone.MemoryFree.load();
         Phone.ReadPhoneStatus();
-        if (Phone.ReadSmsStatus() != gsmOk) {
+        if (Phone.ReadSmsStatus() != TPhoneResult::Ok) {
             ReportEvent(KindPhoneFailure, P + "error reading SMS status");
             return Thread.Times.NokiaErrorWaitMs;
         }
@@ -49,21 +49,15 @@ private:
     void Scan(int32_t Locations, int32_t Remaining)
     {
         for (int32_t location = 1; Remaining > 0 && location <= Locations && !Thread.Terminated(); ++location) {
-            switch (Phone.ReadMessage(location, Message)) {
-            case gsmOk:
-                if (SaveMessage()) {
-                    ReportEvent(KindPhoneOk, P + "read SMS message from " + About());
-                    Delete(location);
-                    --Remaining;
-                }
-                break;
-            case gsmTimeout:
+            const TPhoneResult result = Phone.ReadMessage(location, Message);
+            if (result == TPhoneResult::Timeout)
                 return;
-            case gsmEmptyLocation:
-                break;
-            default:
+            if (result == TPhoneResult::Ok && SaveMessage()) {
+                ReportEvent(KindPhoneOk, P + "read SMS message from " + About());
+                Delete(location);
+                --Remaining;
+            } else if (result != TPhoneResult::Ok && result != TPhoneResult::EmptyLocation) {
                 ReportEvent(KindPhoneFailure, P + "error reading SMS message");
-                break;
             }
             if (Remaining > 0 && location < Locations)
                 SleepMs(Thread.Times.NokiaLocationPauseMs);
@@ -74,7 +68,7 @@ private:
     {
         bool deleted = false;
         for (int attempt = 0; attempt < DeleteAttempts && !deleted; ++attempt)
-            deleted = Phone.DeleteMessage(Location) == gsmOk;
+            deleted = Phone.DeleteMessage(Location) == TPhoneResult::Ok;
         if (deleted)
             ReportEvent(KindPhoneOk, P + "delete SMS message from " + About());
         else

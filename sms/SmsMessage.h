@@ -96,5 +96,4 @@ struct TOutgoingText {
     std::u16string Text; // message text
     std::string Result;  // per-part result text built by SendSms
     int32_t Parts = 0;   // number of parts the text was split into
-    int32_t Status = 0;  // result code of the send
 };

@@ -1,33 +1,22 @@
 #include "snpp/SnppBridge.h"
 
-#include "app/GatewayState.h"
-#include "app/MainMessages.h"
+#include "events/TrafficCounter.h"
 #include "snpp/SnppLogin.h"
 #include "snpp/SnppPagerId.h"
 
-namespace {
-
-// Results the connection turns into replies.
-constexpr int32_t Accepted = 0;
-constexpr int32_t Refused = 1;  // login or pager ID refused
-constexpr int32_t NotSent = 2;  // "554 Message Failed (Network error), try again"
-
-// Tray pictures posted around a send.
-constexpr int TraySending = 1;
-constexpr int TrayIdle = 0;
-
-} // namespace
-
-TSnppBridge::TSnppBridge(TGatewayState& App, TSnppRouteFinder FindRoute) : App(App), FindRoute(std::move(FindRoute)) {}
+TSnppBridge::TSnppBridge(TSnppCounters Counters, TSnppAdmin Admin, TSnppRouteFinder FindRoute)
+    : Counters(Counters), Admin(std::move(Admin)), FindRoute(std::move(FindRoute))
+{
+}
 
 void TSnppBridge::Answer(TSnppQuery& Query)
 {
-    App.StatSnppRequests.Increment();
+    Counters.Requests.Increment();
     switch (Query.Operation) {
     case TSnppOperation::Connect:
     case TSnppOperation::Activate:
     case TSnppOperation::Deactivate:
-        Query.Result = Accepted;
+        Query.Result = TSnppAnswer::Accepted;
         return;
     case TSnppOperation::Login:
         Query.Result = Login(Query);
@@ -41,31 +30,29 @@ void TSnppBridge::Answer(TSnppQuery& Query)
     }
 }
 
-int32_t TSnppBridge::Login(const TSnppQuery& Query)
+TSnppAnswer TSnppBridge::Login(const TSnppQuery& Query) const
 {
-    return SnppLoginMatches(Query.LoginText, App.AdminUser, App.AdminPassword) ? Accepted : Refused;
+    const bool matches = SnppLoginMatches(Query.LoginText, Admin.User, Admin.Password);
+    return matches ? TSnppAnswer::Accepted : TSnppAnswer::Refused;
 }
 
-int32_t TSnppBridge::CheckPager(const TSnppQuery& Query)
+TSnppAnswer TSnppBridge::CheckPager(const TSnppQuery& Query) const
 {
     // Only "+" and decimal digits reach a route: "0x1F" would match a prefix "0" and the
     // number encoder would turn its letters into wrong digits.
     if (!IsValidPagerId(Query.PagerId))
-        return Refused;
-    return RouteFor(Query.PagerId) ? Accepted : Refused;
+        return TSnppAnswer::Refused;
+    return RouteFor(Query.PagerId) ? TSnppAnswer::Accepted : TSnppAnswer::Refused;
 }
 
-int32_t TSnppBridge::Send(const TSnppQuery& Query)
+TSnppAnswer TSnppBridge::Send(const TSnppQuery& Query)
 {
     const std::optional<TSnppRoute> route = RouteFor(Query.PagerId);
     if (!route)
-        return NotSent; // not counted as sent or not sent
-    TLockGuard guard(*route->Lock);
-    PostMainMessage(MsgTrayState, TraySending);
-    const bool sent = route->SendText(Query.PagerId, Query.Message) == 0;
-    (sent ? App.StatSent : App.StatNotSent).Increment();
-    PostMainMessage(MsgTrayState, TrayIdle);
-    return sent ? Accepted : NotSent;
+        return TSnppAnswer::Failed; // not counted as sent or not sent
+    const bool sent = route->Send(Query.PagerId, Query.Message);
+    (sent ? Counters.Sent : Counters.NotSent).Increment();
+    return sent ? TSnppAnswer::Accepted : TSnppAnswer::Failed;
 }
 
 std::optional<TSnppRoute> TSnppBridge::RouteFor(const std::string& Number) const

@@ -1,25 +1,42 @@
 #pragma once
+#include <string>
+
 #include "snpp/SnppQuery.h"
 #include "snpp/SnppRoute.h"
 
-struct TGatewayState;
+class TTrafficCounter;
+
+// What the bridge counts: every request, and the outcome of every send through a route.
+struct TSnppCounters {
+    TTrafficCounter& Requests;
+    TTrafficCounter& Sent;
+    TTrafficCounter& NotSent;
+};
+
+// The administrator's login: the user, and the password as stored (its hash, or the text
+// itself in an older file).
+struct TSnppAdmin {
+    std::string User;
+    std::string Password;
+};
 
 // Answers the paging connections' questions (the listener's OnRequest): greets every client,
-// checks logins against the administrator's credentials, accepts numbers that a route
-// serves, and sends through that route. Runs on the connection threads, several at once.
+// checks logins against the administrator's, accepts numbers that a route serves, and sends
+// through that route. Runs on the connection threads, several at once.
 class TSnppBridge {
 public:
-    TSnppBridge(TGatewayState& App, TSnppRouteFinder FindRoute);
+    TSnppBridge(TSnppCounters Counters, TSnppAdmin Admin, TSnppRouteFinder FindRoute);
 
     // Counts the request, then sets Query.Result; never raises.
     void Answer(TSnppQuery& Query);
 
 private:
-    int32_t Login(const TSnppQuery& Query);
-    int32_t CheckPager(const TSnppQuery& Query);
-    int32_t Send(const TSnppQuery& Query);
+    TSnppAnswer Login(const TSnppQuery& Query) const;
+    TSnppAnswer CheckPager(const TSnppQuery& Query) const;
+    TSnppAnswer Send(const TSnppQuery& Query);
     std::optional<TSnppRoute> RouteFor(const std::string& Number) const;
 
-    TGatewayState& App;
-    TSnppRouteFinder FindRoute;
+    const TSnppCounters Counters;
+    const TSnppAdmin Admin;
+    const TSnppRouteFinder FindRoute;
 };

@@ -1,28 +1,29 @@
 #include "snpp/SnppConnection.h"
 
-#include "snpp/SnppWire.h"
+#include "net/TcpConnection.h"
 #include "snpp/SnppServer.h"
 #include "snpp/SnppSession.h"
+#include "snpp/SnppWire.h"
 
-TSnppConnection::TSnppConnection(TSocket Accepted, TSnppServer& Server) : TTcpConnection(Accepted), Server(Server) {}
-
-void TSnppConnection::Execute()
+TSnppConnection::TSnppConnection(TTcpConnection& Connection, const TSnppServer& Server)
+    : Connection(Connection), Server(Server)
 {
-    ApplyOptions();
-    TSnppSession session(Server.Banner(), Server.OnRequest(), SocketPeerAddress(Socket).ValueOr(""));
+}
+
+void TSnppConnection::Run()
+{
+    TSnppSession session(Server.Banner(), Server.OnRequest(), Connection.PeerAddress());
     if (const auto greeting = session.Start())
         Reply(*greeting);
     std::string line;
-    while (!session.Closed() && !Terminated() && ReadLine(line))
+    while (!session.Closed() && ReadLine(line))
         if (const auto reply = session.HandleLine(line))
             Reply(*reply);
-    Disconnect();
-    Server.ConnectionEnded();
 }
 
 bool TSnppConnection::ReadLine(std::string& Line)
 {
-    if (!RecvUntil(Line, SnppWire::LineEnd, SnppWire::MaxLineLength))
+    if (!Connection.RecvUntil(Line, SnppWire::LineEnd, SnppWire::MaxLineLength))
         return false;
     Line.resize(Line.size() - SnppWire::LineEnd.size());
     return true;
@@ -33,5 +34,5 @@ void TSnppConnection::Reply(std::string_view Text)
     std::string line;
     line.reserve(Text.size() + SnppWire::LineEnd.size());
     line.append(Text).append(SnppWire::LineEnd);
-    SendString(line); // a failed send is ignored; the next read finds out
+    Connection.SendString(line); // a failed send is ignored; the next read finds out
 }

@@ -2,18 +2,15 @@
 #include <string>
 #include <string_view>
 
-#include "net/TcpConnection.h"
-
 class TSnppServer;
+class TTcpConnection;
 
 // Serves one accepted paging connection: reads lines, runs them through a TSnppSession and
-// sends its replies. Counted in the server's Connections until it has closed its socket.
-class TSnppConnection : public TTcpConnection {
+// sends its replies, until the session closes or a read fails.
+class TSnppConnection {
 public:
-    TSnppConnection(TSocket Accepted, TSnppServer& Server);
-
-protected:
-    void Execute() override;
+    TSnppConnection(TTcpConnection& Connection, const TSnppServer& Server);
+    void Run();
 
 private:
     // The next line without its CR LF; false when the peer closed, a receive failed or timed
@@ -22,5 +19,6 @@ private:
     // Text and CR LF in one send, so Nagle never holds back a lone CR LF.
     void Reply(std::string_view Text);
 
-    TSnppServer& Server;
+    TTcpConnection& Connection;
+    const TSnppServer& Server;
 };

@@ -18,3 +18,16 @@ const char* SnppOperationName(TSnppOperation Operation)
     }
     return "?";
 }
+
+const char* SnppAnswerName(TSnppAnswer Answer)
+{
+    switch (Answer) {
+    case TSnppAnswer::Accepted:
+        return "accepted";
+    case TSnppAnswer::Refused:
+        return "refused";
+    case TSnppAnswer::Failed:
+        return "failed";
+    }
+    return "?";
+}

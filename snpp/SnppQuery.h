@@ -15,6 +15,15 @@ enum class TSnppOperation : int32_t {
 
 const char* SnppOperationName(TSnppOperation Operation);
 
+// The handler's answer to an operation; each operation turns it into its own reply.
+enum class TSnppAnswer : int32_t {
+    Accepted = 0,
+    Refused = 1, // a refused client, login, number or send
+    Failed = 2,  // the network or the database failed; a client or login gets no reply
+};
+
+const char* SnppAnswerName(TSnppAnswer Answer);
+
 // The record between one connection and its handler, alive for the whole connection.
 struct TSnppQuery {
     std::string LoginText;   // argument of the last LOGI
@@ -24,7 +33,7 @@ struct TSnppQuery {
     std::string PeerAddress; // dotted IPv4 address of the client; empty when unknown
     int32_t UserId = -1;
     TSnppOperation Operation = TSnppOperation::Connect;
-    int32_t Result = 0;      // the handler's answer; 0 before every call
+    TSnppAnswer Result = TSnppAnswer::Accepted; // the handler's answer; Accepted before every call
 };
 
 // Called on the connection's own thread, possibly on several connections at once.

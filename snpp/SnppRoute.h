@@ -3,14 +3,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/CriticalSection.h"
-
-// The output route chosen for a number, as the paging bridge uses it: the route's lock,
-// which every sender through the route holds for a whole send, and its phone's SendText.
+// The output route chosen for a number, as the paging bridge uses it.
 struct TSnppRoute {
-    TCriticalSection* Lock = nullptr;
-    // SendText of the route's phone: number, 8-bit text; the phone's result code, 0 when sent.
-    std::function<int(const std::string& Number, const std::string& Text)> SendText;
+    // The whole send through the route, one sender at a time: number, 8-bit text; true when
+    // the phone sent it.
+    std::function<bool(const std::string& Number, const std::string& Text)> Send;
 };
 
 // Route selection for a number: the first route that is on, connected and covers the number,

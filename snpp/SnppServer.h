@@ -2,26 +2,31 @@
 #include <atomic>
 #include <string>
 
-#include "net/TcpConnection.h"
+#include "net/TcpListener.h"
 #include "snpp/SnppQuery.h"
 
-// The paging service's listener: accepts connections on Port and serves each on its own
-// self-freeing thread (TSnppConnection), up to MaxConnections at once. Configure it, then Start.
-class TSnppServer : public TTcpConnection {
+// The paging service's listener: accepts connections on Port (backlog 128) and serves each
+// on its own self-freeing thread (TSnppConnection), up to MaxConnections at once; its sockets
+// linger on close. Configure it, then Start.
+class TSnppServer {
 public:
     TSnppServer();
-    // Stops the accept loop; connection threads must have ended (Connections() == 0).
-    ~TSnppServer() override;
 
     // Binds and listens once; false (and never active) when either fails.
-    bool Start();
-    bool Active() const { return ActiveFlag.load(); }
+    bool Start() { return Listener.Start(Port()); }
+    bool Active() const { return Listener.Active(); }
 
-    int MaxConnections() const { return MaxConnectionsValue.load(); }
-    // 0 or less is ignored.
-    void SetMaxConnections(int Value);
-    // Connection threads running now.
-    int Connections() const { return ConnectionCount.load(); }
+    int Port() const { return PortValue.load(); }
+    void SetPort(int Value) { PortValue.store(Value); }
+    // Milliseconds, or a count; 0 or less is ignored.
+    int RecvTimeout() const { return Listener.RecvTimeoutMs(); }
+    int SendTimeout() const { return Listener.SendTimeoutMs(); }
+    void SetRecvTimeout(int Milliseconds) { Listener.SetRecvTimeoutMs(Milliseconds); }
+    void SetSendTimeout(int Milliseconds) { Listener.SetSendTimeoutMs(Milliseconds); }
+    int MaxConnections() const { return Listener.MaxConnections(); }
+    void SetMaxConnections(int Value) { Listener.SetMaxConnections(Value); }
+    // Connections served now.
+    int Connections() const { return Listener.Connections(); }
 
     // Set before Start; read by every connection thread.
     const std::string& Banner() const { return BannerText; }
@@ -29,18 +34,11 @@ public:
     const TSnppHandler& OnRequest() const { return Handler; }
     void SetOnRequest(TSnppHandler Value) { Handler = std::move(Value); }
 
-    // Called by a connection thread as its last act on the server.
-    void ConnectionEnded() { ConnectionCount.fetch_sub(1); }
-
-protected:
-    void Execute() override;
-
 private:
-    void Admit(TSocket Accepted);
-
-    std::atomic<bool> ActiveFlag{false};
-    std::atomic<int> MaxConnectionsValue{100};
-    std::atomic<int> ConnectionCount{0};
+    std::atomic<int> PortValue{444};
     std::string BannerText;
     TSnppHandler Handler;
+    // Last, so that destroying the server first stops it and waits for its connections, which
+    // read the banner and the handler.
+    TTcpListener Listener;
 };

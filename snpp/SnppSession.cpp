@@ -45,10 +45,10 @@ TSnppSession::TSnppSession(std::string Banner, TSnppHandler Handler, std::string
     Params.PeerAddress = std::move(PeerAddress);
 }
 
-int32_t TSnppSession::Request(TSnppOperation Operation)
+TSnppAnswer TSnppSession::Request(TSnppOperation Operation)
 {
     Params.Operation = Operation;
-    Params.Result = 0;
+    Params.Result = TSnppAnswer::Accepted;
     if (Handler)
         Handler(Params);
     return Params.Result;
@@ -57,16 +57,17 @@ int32_t TSnppSession::Request(TSnppOperation Operation)
 std::optional<std::string> TSnppSession::Start()
 {
     switch (Request(TSnppOperation::Connect)) {
-    case 0:
+    case TSnppAnswer::Accepted:
         Current = TSnppState::Login;
         return Text(SnppWire::GreetingStart) + Banner + Text(SnppWire::GreetingEnd);
-    case 1:
+    case TSnppAnswer::Refused:
         Current = TSnppState::Closed;
         return Text(SnppWire::AccessDenied);
-    default:
-        Current = TSnppState::Closed;
-        return std::nullopt;
+    case TSnppAnswer::Failed:
+        break;
     }
+    Current = TSnppState::Closed;
+    return std::nullopt;
 }
 
 std::optional<std::string> TSnppSession::HandleLine(std::string_view Line)
@@ -92,14 +93,15 @@ TSnppSession::TReply TSnppSession::HandleLogin(std::string_view Line)
         return Text(SnppWire::NotImplemented);
     Params.LoginText = SnppArgument(Line);
     switch (Request(TSnppOperation::Login)) {
-    case 0:
+    case TSnppAnswer::Accepted:
         Current = TSnppState::Command;
         return Text(SnppWire::LoginAccepted);
-    case 1:
+    case TSnppAnswer::Refused:
         return Text(SnppWire::LoginRefused);
-    default:
-        return std::nullopt;
+    case TSnppAnswer::Failed:
+        break;
     }
+    return std::nullopt;
 }
 
 TSnppSession::TReply TSnppSession::HandleCommand(std::string_view Line)
@@ -128,17 +130,16 @@ TSnppSession::TReply TSnppSession::Page(std::string_view Line)
         return Text(SnppWire::TooManyRecipients);
     Params.PagerId = argument;
     switch (Request(TSnppOperation::CheckPager)) {
-    case 0:
+    case TSnppAnswer::Accepted:
         return Text(SnppWire::PagerAccepted);
-    case 1:
+    case TSnppAnswer::Refused:
         Params.PagerId.clear();
         return Text(SnppWire::PagerInvalid);
-    case 2:
+    case TSnppAnswer::Failed:
         Params.PagerId.clear();
         return Text(SnppWire::PagerNetworkError);
-    default:
-        return std::nullopt;
     }
+    return std::nullopt;
 }
 
 TSnppSession::TReply TSnppSession::Mess(std::string_view Line)
@@ -164,20 +165,19 @@ TSnppSession::TReply TSnppSession::Send(std::string_view)
 {
     if (Params.PagerId.empty() || Params.Message.empty())
         return Text(SnppWire::Incomplete);
-    const int32_t result = Request(TSnppOperation::Send);
+    const TSnppAnswer answer = Request(TSnppOperation::Send);
     // The pending page is consumed whatever the handler answered.
     Params.PagerId.clear();
     Params.Message.clear();
-    switch (result) {
-    case 0:
+    switch (answer) {
+    case TSnppAnswer::Accepted:
         return Text(SnppWire::SentOk);
-    case 1:
+    case TSnppAnswer::Refused:
         return Text(SnppWire::SendTrafficOverrun);
-    case 2:
+    case TSnppAnswer::Failed:
         return Text(SnppWire::SendNetworkError);
-    default:
-        return std::nullopt;
     }
+    return std::nullopt;
 }
 
 TSnppSession::TReply TSnppSession::Quit(std::string_view)
@@ -213,13 +213,12 @@ TSnppSession::TReply TSnppSession::ChangeNumber(std::string_view Line, TSnppOper
     if (number.empty())
         return Text(SnppWire::Incomplete);
     switch (Request(Operation)) {
-    case 0:
+    case TSnppAnswer::Accepted:
         return Text(SnppWire::NumberStart) + number + Text(Done);
-    case 1:
+    case TSnppAnswer::Refused:
         return Text(SnppWire::PagerInvalid);
-    case 2:
+    case TSnppAnswer::Failed:
         return Text(SnppWire::DatabaseError);
-    default:
-        return std::nullopt;
     }
+    return std::nullopt;
 }

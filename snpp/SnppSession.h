@@ -36,7 +36,7 @@ private:
     using TReply = std::optional<std::string>;
     using TCommand = TReply (TSnppSession::*)(std::string_view Line);
 
-    int32_t Request(TSnppOperation Operation);
+    TSnppAnswer Request(TSnppOperation Operation);
 
     TReply HandleLogin(std::string_view Line);
     TReply HandleCommand(std::string_view Line);

@@ -11,6 +11,7 @@
 #include "events/TrafficCounter.h"
 #include "text/Cp1251.h"
 #include "web/Dispatchers.h"
+#include "routing/RouteSend.h"
 #include "web/SiteContext.h"
 #include "routing/RouteTable.h"
 #include "web/Template.h"
@@ -58,66 +59,38 @@ TOutcome Refused(const std::string& Page, const std::string& Report)
     return {true, Page};
 }
 
-// Tells the site the route is busy now and idle again however the send ends.
-class TRouteBusy {
-public:
-    explicit TRouteBusy(const TSiteContext& Site) : Site(Site) { Notify(true); }
-    ~TRouteBusy() { Notify(false); }
-    TRouteBusy(const TRouteBusy&) = delete;
-    TRouteBusy& operator=(const TRouteBusy&) = delete;
-
-private:
-    void Notify(bool Busy) const
-    {
-        if (Site.RouteBusy)
-            Site.RouteBusy(Busy);
-    }
-
-    const TSiteContext& Site;
-};
-
 // Text is UTF-8 with its suffix; the reports carry it in the 8-bit code page, the page as
 // UTF-8.
 TOutcome SendThrough(const TSiteContext& Site, TRoute& Route, const std::string& Number, const std::string& Text)
 {
-    TPhone& phone = *Route.Phone.load();
+    const TPhone& phone = *Route.Phone.load();
     TOutgoingText sms;
-    int code = 0;
-    {
-        TLockGuard guard(Route.Lock);
-        TRouteBusy busy(Site);
-        sms.Number = Number;
-        sms.Text = DecodeFormUtf8(Text);
-        code = phone.SendSms(sms);
-    }
+    sms.Number = Number;
+    sms.Text = DecodeFormUtf8(Text);
+    const TPhoneResult result = RouteSend(Route, sms, Site.RouteBusy);
     const std::string port = phone.PortNumber.Get();
     const std::string text8 = WideToCp1251(sms.Text);
     const std::string via = " to phone " + Number + " via SMSC " + phone.Smsc;
-    switch (code) {
-    case gsmOk: {
+    if (result == TPhoneResult::Ok) {
         const std::string parts = std::to_string(sms.Parts);
         ReportEvent(KindPhoneOk, "Send SMS message from phone on serial port COM" + port + via + ": " + text8 +
                                      ", sms parts " + parts);
         return {false, "phone: " + HtmlEscape(Number) + "<br>text: " + HtmlEscape(Text) + "<br>sms parts: " + parts};
     }
-    case gsmNoLink:
-    case gsmTimeout: {
+    if (result == TPhoneResult::NoLink || result == TPhoneResult::Timeout) {
         const std::string cause = "Can not connect to phone (or phone not responding) on serial port COM" + port +
                                   ", phone error code " + sms.Result;
         ReportEvent(KindPhoneFailure, cause);
         return {true, HtmlEscape(cause)};
     }
-    case gsmSubmitFailed: {
+    if (result == TPhoneResult::SubmitFailed) {
         const std::string cause = "Can not send SMS message from phone on serial port COM" + port + via +
                                   ", phone error code " + sms.Result;
         ReportEvent(KindPhoneFailure, cause);
         return {true, HtmlEscape(cause) + ", text: " + HtmlEscape(Text)};
     }
-    default:
-        return {true, HtmlEscape("Can not send (error code " + std::to_string(code) +
-                                 ") SMS message to phone on serial port COM" + port + ", phone error code " +
-                                 sms.Result)};
-    }
+    return {true, HtmlEscape("Can not send (error code " + std::to_string(static_cast<int>(result)) +
+                             ") SMS message to phone on serial port COM" + port + ", phone error code " + sms.Result)};
 }
 
 TOutcome Send(const TSiteContext& Site, const THttpRequest& Request)
@@ -144,7 +117,7 @@ TOutcome Send(const TSiteContext& Site, const THttpRequest& Request)
         ReportEvent(KindPhoneFailure, cause + number);
         return {true, cause + HtmlEscape(number)};
     }
-    return SendThrough(Site, Route(*route), number, text);
+    return SendThrough(Site, TRouteTable::At(*route), number, text);
 }
 
 } // namespace

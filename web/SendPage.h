@@ -8,10 +8,10 @@ struct TSiteContext;
 
 // The send page's whole work but the reply: checks "p2" (1 to 1024 bytes, UTF-8) and "p1"
 // (a number above 0, at most 20 characters, trimmed), appends "  ip:" and the client's
-// address to the text, sends it through the route SelectRoute names under that route's lock,
-// reports and counts the outcome (the site's Sent or NotSent, once per call) and gives the
-// page: "sentok.htm" or "senterr.htm" filled with the result text, which shows the number and
-// the text HTML-escaped.
+// address to the text, sends it through the route SelectRoute names (RouteSend, which tells
+// the site's RouteBusy), reports and counts the outcome (the site's Sent or NotSent, once per
+// call) and gives the page: "sentok.htm" or "senterr.htm" filled with the result text, which
+// shows the number and the text HTML-escaped.
 std::string SendPage(const TSiteContext& Site, const THttpRequest& Request);
 
 // The handler of "send.htm": SendPage, sent as the reply.

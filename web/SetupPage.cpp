@@ -87,16 +87,16 @@ std::vector<TSetupField> MakeSetupFields()
 
 std::string CheckedIf(bool Ticked) { return Ticked ? Checked : ""; }
 
-// The selection list of a route: type 0 selects "1" (Nokia), type 1 selects "2" (Siemens);
-// any other type (a hand-edited file) gets no list.
-std::string PhoneTypeOptions(const TCustomGSMPhone* Phone)
+// The selection list of a route: the frame protocol selects "1" (Nokia), AT selects "2"
+// (Siemens); a phone without a family (a hand-edited file) gets no list.
+std::string PhoneTypeOptions(const TPhone* Phone)
 {
-    if (Phone == nullptr)
+    if (Phone == nullptr || !Phone->Family)
         return "";
-    switch (Phone->PhoneType) {
-    case 0:
+    switch (*Phone->Family) {
+    case TPhoneFamily::NokiaFrames:
         return "<option value=\"1\" selected>Nokia</option><option value=\"2\">Siemens</option>";
-    case 1:
+    case TPhoneFamily::SiemensAt:
         return "<option value=\"1\">Nokia</option><option value=\"2\" selected>Siemens</option>";
     }
     return "";
@@ -187,9 +187,9 @@ std::string SetupForm(const TSiteContext& Site)
         Decimal(servers.Snpp.MaxConnections),
     };
     std::array<std::vector<std::string>, 5> routeValues; // enable, type, port mode, centre, prefixes
-    for (const TRoute& route : Routes()) {
+    for (const TRoute& route : TRouteTable::All()) {
         // The route's texts are published with its phone: none before the routes are set up.
-        const TCustomGSMPhone* phone = route.Phone.load();
+        const TPhone* phone = route.Phone.load();
         routeValues[0].push_back(CheckedIf(route.Enabled.load()));
         routeValues[1].push_back(PhoneTypeOptions(phone));
         routeValues[2].push_back(phone != nullptr ? HtmlEscape(route.PortStr) : "");

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "routing/RouteSend.h"
+
 class TCriticalSection;
 class TPageRegistry;
 class TSettingsFile;
@@ -50,6 +52,6 @@ struct TSiteContext {
 
     // The setup page's restart after a save: the text its page shows.
     std::function<std::string()> RequestRestart;
-    // A send holds its route (true) or has let it go (false).
-    std::function<void(bool Busy)> RouteBusy;
+    // Told around every send through a route (see RouteSend).
+    TSendObserver RouteBusy;
 };

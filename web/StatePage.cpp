@@ -27,20 +27,20 @@ std::string StartedText(bool Active) { return Active ? Started : NotStarted; }
 // set up) shows what a phone that never opened shows: empty texts and zeros.
 class TPhoneFields {
 public:
-    explicit TPhoneFields(const TCustomGSMPhone* Phone) : Phone(Phone) {}
+    explicit TPhoneFields(const TPhoneState* Phone) : Phone(Phone) {}
 
     // An 8-bit text the phone reported: "AT&T <1>" -> "AT&amp;T &lt;1&gt;", in UTF-8.
-    std::string operator()(TSharedText TCustomGSMPhone::*Field) const
+    std::string operator()(TSharedText TPhoneState::*Field) const
     {
         return Phone != nullptr ? HtmlEscape(Cp1251ToUtf8((Phone->*Field).Get())) : std::string();
     }
-    std::string operator()(std::atomic<int32_t> TCustomGSMPhone::*Field) const
+    std::string operator()(std::atomic<int32_t> TPhoneState::*Field) const
     {
         return std::to_string(Phone != nullptr ? (Phone->*Field).load() : 0);
     }
 
 private:
-    const TCustomGSMPhone* Phone;
+    const TPhoneState* Phone;
 };
 
 std::string RouteRow(const TSiteContext& Site, const char* Option, const TRouteCells& Cells)
@@ -63,7 +63,7 @@ std::string InterfaceRows(const TSiteContext& Site)
            row("Requests: min/hour/day (total)", Site.HttpRequests->AsText(), Site.SnppRequests->AsText());
 }
 
-std::string ActiveCell(const TRoute& Route, const TCustomGSMPhone* Phone)
+std::string ActiveCell(const TRoute& Route, const TPhone* Phone)
 {
     if (!Route.Enabled.load())
         return Disabled;
@@ -72,21 +72,21 @@ std::string ActiveCell(const TRoute& Route, const TCustomGSMPhone* Phone)
 
 std::string NetworkCell(const TPhoneFields& F)
 {
-    using P = TCustomGSMPhone;
+    using P = TPhoneState;
     return "Network code: " + F(&P::NetworkCode) + "<br>Network status: " + F(&P::NetworkStatus) +
            "<br>LAC: " + F(&P::Lac) + "<br>CellID: " + F(&P::CellId);
 }
 
 std::string PhoneInfoCell(const TPhoneFields& F)
 {
-    using P = TCustomGSMPhone;
+    using P = TPhoneState;
     return "Model: " + F(&P::Model) + "<br>ProductionCode: " + F(&P::ProductionCode) +
            "<br>Hardware version: " + F(&P::HardwareVersion) + "<br>Firmware version: " + F(&P::FirmwareVersion);
 }
 
 std::string PhoneStateCell(const TPhoneFields& F)
 {
-    using P = TCustomGSMPhone;
+    using P = TPhoneState;
     return F(&P::PhoneState) + "<br>RF Level: " + F(&P::RfLevel) + "<br>Battery Level: " + F(&P::BatteryLevel) +
            "<br>Power Source: " + F(&P::PowerSource) + "<br>Memory Used: " + F(&P::MemoryUsed) +
            "<br>Memory Free: " + F(&P::MemoryFree) + "<br>SMS Unread: " + F(&P::SmsUnread) +
@@ -98,11 +98,11 @@ std::string RouteRows(const TSiteContext& Site)
 {
     TRouteCells active, port, network, info, state;
     for (size_t i = 0; i < RouteCount; ++i) {
-        const TRoute& route = Routes()[i];
-        const TCustomGSMPhone* phone = route.Phone.load();
+        const TRoute& route = TRouteTable::All()[i];
+        const TPhone* phone = route.Phone.load();
         const TPhoneFields fields(phone);
         active[i] = ActiveCell(route, phone);
-        port[i] = "COM" + fields(&TCustomGSMPhone::PortNumber);
+        port[i] = "COM" + fields(&TPhoneState::PortNumber);
         network[i] = NetworkCell(fields);
         info[i] = PhoneInfoCell(fields);
         state[i] = PhoneStateCell(fields);

@@ -2,7 +2,7 @@
 
 #include "phone/at/AtReply.h"
 #include "phone/at/AtWire.h"
-#include "phone/PhoneResult.h"
+#include "phone/Phone.h"
 #include "sms/SmsPdu.h"
 #include "sms/SmsMessage.h"
 #include "platform/Clock.h"
@@ -10,37 +10,37 @@
 namespace {
 
 // An unanswered command, or one whose exchange failed on the port.
-bool Unanswered(int Result)
+bool Unanswered(TAtExchange Result)
 {
-    return Result == gsmNoLink || Result == gsmTimeout;
+    return Result == TAtExchange::NoLink || Result == TAtExchange::Timeout;
 }
 
 // All unanswered: no link; all answered: done; some of each: a phone error.
-int Tally(int Failures, int Commands)
+TPhoneResult Tally(int Failures, int Commands)
 {
-    return Failures == Commands ? gsmNoLink : Failures == 0 ? gsmOk : gsmPhoneError;
+    return Failures == Commands ? TPhoneResult::NoLink : Failures == 0 ? TPhoneResult::Ok : TPhoneResult::PhoneError;
 }
 
 } // namespace
 
-TAtProtocol::TAtProtocol(TCustomGSMPhone& OwnerPhone, const TAtLimits& AtLimits)
+TAtProtocol::TAtProtocol(TPhone& OwnerPhone, const TAtLimits& AtLimits)
     : Phone(OwnerPhone), Limits(AtLimits)
 {
     ExchangeLock.SetEvent();
 }
 
-int TAtProtocol::AtCommand(const std::string& Command, std::string& Reply)
+TAtExchange TAtProtocol::AtCommand(const std::string& Command, std::string& Reply)
 {
     Reply.clear();
     // Not obtained: another exchange still has the port, so this one sends nothing.
     if (!ExchangeLock.WaitFor(Limits.LockWaitMs))
-        return gsmTimeout;
-    const int result = Exchange(Command, Reply);
+        return TAtExchange::Timeout;
+    const TAtExchange result = Exchange(Command, Reply);
     ExchangeLock.SetEvent();
     return result;
 }
 
-int TAtProtocol::Exchange(const std::string& Command, std::string& Reply)
+TAtExchange TAtProtocol::Exchange(const std::string& Command, std::string& Reply)
 {
     std::string line = AtWire::Prefix + Command + AtWire::Cr;
     std::string early; // reply bytes read while looking for the prompt
@@ -48,12 +48,12 @@ int TAtProtocol::Exchange(const std::string& Command, std::string& Reply)
     if (Command.find(AtWire::Submit) != std::string::npos && firstCr != std::string::npos) {
         // "AT+CMGS=23" CR, the phone answers "> ", then the unit in hex and Ctrl-Z CR.
         if (!Write(AtWire::Prefix + Command.substr(0, firstCr + 1)))
-            return gsmTimeout;
+            return TAtExchange::Timeout;
         early = AwaitPrompt();
         line = Command.substr(firstCr + 1) + AtWire::CtrlZ + AtWire::Cr;
     }
     if (!Write(line))
-        return gsmTimeout;
+        return TAtExchange::Timeout;
     return ReadReply(EchoPrefix(Command), early, Reply);
 }
 
@@ -97,7 +97,7 @@ std::string TAtProtocol::TakePromptBlank()
     return std::string(1, byte);
 }
 
-int TAtProtocol::ReadReply(const std::string& Prefix, const std::string& Early, std::string& Reply)
+TAtExchange TAtProtocol::ReadReply(const std::string& Prefix, const std::string& Early, std::string& Reply)
 {
     TAtReplyReader reader(Prefix);
     for (char byte : Early)
@@ -110,10 +110,10 @@ int TAtProtocol::ReadReply(const std::string& Prefix, const std::string& Early, 
         uint8_t byte = 0;
         const long got = Phone.ReadPort(&byte, 1);
         if (got < 0)
-            return gsmTimeout;
+            return TAtExchange::Timeout;
         if (got == 0) {
             if (++idle > Limits.ReplyMaxWaits)
-                return gsmNoLink;
+                return TAtExchange::NoLink;
             Phone.WaitPortReadable(Limits.ReplyWaitMs);
             continue;
         }
@@ -123,7 +123,7 @@ int TAtProtocol::ReadReply(const std::string& Prefix, const std::string& Early, 
             return reader.Result();
         }
     }
-    return gsmTimeout;
+    return TAtExchange::Timeout;
 }
 
 void TAtProtocol::RunWorker()
@@ -132,44 +132,44 @@ void TAtProtocol::RunWorker()
         SleepMs(Limits.IdleStepMs);
 }
 
-int TAtProtocol::ConnectPhone()
+TPhoneResult TAtProtocol::ConnectPhone()
 {
     if (Phone.Sending.load())
-        return gsmBusy;
+        return TPhoneResult::Busy;
     int failures = 0;
     std::string reply;
     for (int i = 0; i < 2; ++i)
         failures += Unanswered(AtCommand(AtWire::EchoOff, reply));
 
-    int result = AtCommand(AtWire::Manufacturer, reply);
-    if (result == gsmOk)
+    TAtExchange result = AtCommand(AtWire::Manufacturer, reply);
+    if (result == TAtExchange::Reply)
         Phone.Model.Set(reply);
     failures += Unanswered(result);
 
     result = AtCommand(AtWire::ModelName, reply);
-    if (result == gsmOk)
+    if (result == TAtExchange::Reply)
         Phone.Model.Set(Phone.Model.Get() + " " + reply);
     failures += Unanswered(result);
 
     result = AtCommand(AtWire::Revision, reply);
-    if (result == gsmOk)
+    if (result == TAtExchange::Reply)
         Phone.FirmwareVersion.Set(reply);
     failures += Unanswered(result);
 
-    failures += ReadNetworkState() == gsmNoLink;
-    failures += ReadPhoneStatus() == gsmNoLink;
+    failures += ReadNetworkState() == TPhoneResult::NoLink;
+    failures += ReadPhoneStatus() == TPhoneResult::NoLink;
     return Tally(failures, 7);
 }
 
-int TAtProtocol::ReadNetworkState()
+TPhoneResult TAtProtocol::ReadNetworkState()
 {
     if (Phone.Sending.load())
-        return gsmBusy;
+        return TPhoneResult::Busy;
     int failures = 0;
     std::string reply;
 
-    int result = AtCommand(AtWire::Registration, reply);
-    if (result == gsmOk) {
+    TAtExchange result = AtCommand(AtWire::Registration, reply);
+    if (result == TAtExchange::Reply) {
         const TRegistration registration = ParseRegistration(reply);
         if (registration.Status)
             Phone.NetworkStatus.Set(*registration.Status);
@@ -181,27 +181,27 @@ int TAtProtocol::ReadNetworkState()
     failures += Unanswered(result);
 
     result = AtCommand(AtWire::Operator, reply);
-    if (result == gsmOk)
+    if (result == TAtExchange::Reply)
         Phone.NetworkCode.Set(ParseOperator(reply));
     failures += Unanswered(result);
 
     result = AtCommand(AtWire::Signal, reply);
-    if (result == gsmOk)
+    if (result == TAtExchange::Reply)
         if (const std::optional<std::string> level = ParseSignalDbm(reply))
             Phone.RfLevel.Set(*level);
     failures += Unanswered(result);
     return Tally(failures, 3);
 }
 
-int TAtProtocol::ReadPhoneStatus()
+TPhoneResult TAtProtocol::ReadPhoneStatus()
 {
     if (Phone.Sending.load())
-        return gsmBusy;
+        return TPhoneResult::Busy;
     int failures = 0;
     std::string reply;
 
-    int result = AtCommand(AtWire::Battery, reply);
-    if (result == gsmOk)
+    TAtExchange result = AtCommand(AtWire::Battery, reply);
+    if (result == TAtExchange::Reply)
         if (const std::optional<TBattery> battery = ParseBattery(reply)) {
             Phone.PowerSource.Set(battery->PowerSource);
             Phone.BatteryLevel.Set(battery->Level);
@@ -209,74 +209,74 @@ int TAtProtocol::ReadPhoneStatus()
     failures += Unanswered(result);
 
     result = AtCommand(AtWire::Signal, reply);
-    if (result == gsmOk)
+    if (result == TAtExchange::Reply)
         if (const std::optional<std::string> level = ParseSignalRaw(reply))
             Phone.RfLevel.Set(*level);
     failures += Unanswered(result);
     return Tally(failures, 2);
 }
 
-int TAtProtocol::ReadMemoryStatus()
+TPhoneResult TAtProtocol::ReadMemoryStatus()
 {
-    return gsmNotSupported;
+    return TPhoneResult::NotSupported;
 }
 
-int TAtProtocol::ReadSmsStatus()
+TPhoneResult TAtProtocol::ReadSmsStatus()
 {
-    return gsmNotSupported;
+    return TPhoneResult::NotSupported;
 }
 
-int TAtProtocol::ReadMessage(int32_t& Location, TSmsMessage& Message)
+TPhoneResult TAtProtocol::ReadMessage(int32_t& Location, TSmsMessage& Message)
 {
     if (Phone.Sending.load())
-        return gsmBusy;
+        return TPhoneResult::Busy;
     std::string reply;
-    const int result = AtCommand(AtWire::ListAll, reply);
-    if (result == gsmEmptyReply)
-        return gsmEmptyLocation;
+    const TAtExchange result = AtCommand(AtWire::ListAll, reply);
+    if (result == TAtExchange::EmptyReply)
+        return TPhoneResult::EmptyLocation;
     if (Unanswered(result))
-        return gsmNoLink;
-    if (result != gsmOk)
-        return gsmPhoneError;
+        return TPhoneResult::NoLink;
+    if (result != TAtExchange::Reply)
+        return TPhoneResult::PhoneError;
     std::string_view unit;
-    const int listed = ParseFirstListed(reply, Location, unit);
-    if (listed != gsmOk)
+    const TPhoneResult listed = ParseFirstListed(reply, Location, unit);
+    if (listed != TPhoneResult::Ok)
         return listed;
     Message.Location = Location;
-    return DecodeHexPdu(unit, Message) ? gsmOk : gsmBadReply;
+    return DecodeHexPdu(unit, Message) ? TPhoneResult::Ok : TPhoneResult::BadReply;
 }
 
-int TAtProtocol::DeleteMessage(int32_t Location)
+TPhoneResult TAtProtocol::DeleteMessage(int32_t Location)
 {
     if (Phone.Sending.load())
-        return gsmBusy;
+        return TPhoneResult::Busy;
     std::string reply;
-    const int result = AtCommand(AtWire::Delete + std::to_string(Location), reply);
-    if (result == gsmOk || result == gsmEmptyReply)
-        return gsmOk;
-    return Unanswered(result) ? gsmNoLink : gsmPhoneError;
+    const TAtExchange result = AtCommand(AtWire::Delete + std::to_string(Location), reply);
+    if (result == TAtExchange::Reply || result == TAtExchange::EmptyReply)
+        return TPhoneResult::Ok;
+    return Unanswered(result) ? TPhoneResult::NoLink : TPhoneResult::PhoneError;
 }
 
-int TAtProtocol::SubmitMessage(TSmsMessage& Message)
+TPhoneResult TAtProtocol::SubmitMessage(TSmsMessage& Message)
 {
     const TSubmitPdu pdu = BuildSubmitPdu(Message, Phone.Smsc);
     const std::string command = AtWire::Submit + std::to_string(pdu.Octets.size() - static_cast<size_t>(pdu.SmscOctets)) +
                                 AtWire::Cr + OctetsToHex(pdu.Octets);
     std::string reply;
-    const int result = AtCommand(command, reply);
-    switch (result) {
-    case gsmOk:
+    switch (AtCommand(command, reply)) {
+    case TAtExchange::Reply:
         Message.ResultText = reply;
-        return gsmOk;
-    case gsmErrorReply:
+        return TPhoneResult::Ok;
+    case TAtExchange::ErrorReply:
         Message.ResultText = reply;
-        return gsmSubmitFailed;
-    case gsmNoLink:
-    case gsmTimeout:
+        return TPhoneResult::SubmitFailed;
+    case TAtExchange::NoLink:
+    case TAtExchange::Timeout:
         Message.ResultText = "No link";
-        return gsmNoLink;
-    default:
+        return TPhoneResult::NoLink;
+    case TAtExchange::EmptyReply:
         // A bare OK carries no message reference.
-        return gsmPhoneError;
+        return TPhoneResult::PhoneError;
     }
+    return TPhoneResult::PhoneError;
 }

@@ -3,11 +3,22 @@
 #include <charconv>
 
 #include "phone/at/AtWire.h"
-#include "phone/PhoneResult.h"
 
 std::string EchoPrefix(std::string_view Command)
 {
     return std::string(Command.substr(0, Command.find_first_of("=?"))) + AtWire::EchoSeparator;
+}
+
+const char* AtExchangeName(TAtExchange Exchange)
+{
+    switch (Exchange) {
+    case TAtExchange::Reply: return "reply";
+    case TAtExchange::EmptyReply: return "empty reply";
+    case TAtExchange::ErrorReply: return "error reply";
+    case TAtExchange::NoLink: return "no link";
+    case TAtExchange::Timeout: return "timeout";
+    }
+    return "?";
 }
 
 const char* AtReplyStateName(TAtReplyReader::TState State)
@@ -44,10 +55,10 @@ bool TAtReplyReader::EndsWith(std::string_view Tail) const
     return Buffer.size() >= Tail.size() && std::string_view(Buffer).substr(Buffer.size() - Tail.size()) == Tail;
 }
 
-bool TAtReplyReader::Finish(int Code, size_t DropAtEnd)
+bool TAtReplyReader::Finish(TAtExchange Result, size_t DropAtEnd)
 {
     Text = TrimCr(std::string_view(Buffer).substr(0, Buffer.size() - DropAtEnd));
-    Outcome = Code;
+    Outcome = Result;
     return true;
 }
 
@@ -57,7 +68,7 @@ bool TAtReplyReader::Feed(uint8_t Byte)
         return false;
     Buffer += static_cast<char>(Byte);
     if (Buffer.size() >= MaxStored) {
-        Outcome = gsmNoLink;
+        Outcome = TAtExchange::NoLink;
         return true;
     }
     switch (Current) {
@@ -66,22 +77,22 @@ bool TAtReplyReader::Feed(uint8_t Byte)
             Current = TState::Info;
             Buffer.clear();
         } else if (EndsWith(AtWire::Ok)) {
-            Finish(gsmOk, 3);
+            Finish(TAtExchange::Reply, 3);
             if (Text.empty())
-                Outcome = gsmEmptyReply;
+                Outcome = TAtExchange::EmptyReply;
             return true;
         } else if (EndsWith(AtWire::CmeError) || EndsWith(AtWire::CmsError)) {
             Current = TState::ErrorCode;
             Buffer.clear();
         } else if (EndsWith(AtWire::Error)) {
-            return Finish(gsmErrorReply, 6);
+            return Finish(TAtExchange::ErrorReply, 6);
         }
         return false;
     case TState::Info:
         if (EndsWith(AtWire::LineOk))
-            return Finish(gsmOk, 3);
+            return Finish(TAtExchange::Reply, 3);
         if (EndsWith(AtWire::LineError))
-            return Finish(gsmErrorReply, 7);
+            return Finish(TAtExchange::ErrorReply, 7);
         return false;
     case TState::ErrorCode:
         if (Byte != AtWire::Cr)
@@ -89,7 +100,7 @@ bool TAtReplyReader::Feed(uint8_t Byte)
         Text = Buffer.substr(0, Buffer.size() - 1);
         if (Text.starts_with(AtWire::EchoSeparator))
             Text.erase(0, 2);
-        Outcome = gsmErrorReply;
+        Outcome = TAtExchange::ErrorReply;
         return true;
     }
     return false;
@@ -189,22 +200,22 @@ std::optional<TBattery> ParseBattery(std::string_view Reply)
     return battery;
 }
 
-int ParseFirstListed(std::string_view Reply, int32_t& Location, std::string_view& UnitHex)
+TPhoneResult ParseFirstListed(std::string_view Reply, int32_t& Location, std::string_view& UnitHex)
 {
     if (Reply.size() < 5)
-        return gsmEmptyLocation;
+        return TPhoneResult::EmptyLocation;
     const size_t lineEnd = Reply.find(AtWire::Cr);
     if (lineEnd == std::string_view::npos)
-        return gsmBadReply;
+        return TPhoneResult::BadReply;
     const std::string_view line = Reply.substr(0, lineEnd);
     const size_t comma = line.find(',');
     if (comma == std::string_view::npos)
-        return gsmBadReply;
+        return TPhoneResult::BadReply;
     const std::optional<int> location = ParseNumber(line.substr(0, comma));
     if (!location)
-        return gsmBadReply;
+        return TPhoneResult::BadReply;
     Location = *location;
     UnitHex = Reply.substr(lineEnd + 1);
     UnitHex = UnitHex.substr(0, UnitHex.find(AtWire::Cr));
-    return gsmOk;
+    return TPhoneResult::Ok;
 }

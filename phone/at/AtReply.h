@@ -5,19 +5,32 @@
 #include <string_view>
 #include <utility>
 
+#include "phone/PhoneResult.h"
+
 // AT replies as values: the reply reader's state machine and the parsers of the information
 // texts. No port here.
+
+// What one AT exchange gives.
+enum class TAtExchange : int {
+    Reply = 0,      // a reply with its information text
+    EmptyReply = 1, // "OK" without any text
+    ErrorReply = 2, // "ERROR", "+CME ERROR" or "+CMS ERROR": its text or number
+    NoLink = 3,     // no answer, or a reply too long
+    Timeout = 4,    // port failure, terminating worker, or ExchangeLock not obtained (nothing sent)
+};
+
+const char* AtExchangeName(TAtExchange Exchange);
 
 // "+CREG: " for "+CREG?", "+CMGL: " for "+CMGL=4", "E0: " for "E0": the command up to its
 // first "=" or "?", then ": ".
 std::string EchoPrefix(std::string_view Command);
 
 // Collects one reply byte by byte (line feeds dropped) and tells when it is complete.
-//   "\r\nSIEMENS\r\n\r\nOK\r\n" to "+CGMI"       -> 0, "SIEMENS"
-//   "\r\n+CSQ: 17,99\r\n\r\nOK\r\n" to "+CSQ"    -> 0, "17,99"
-//   "\r\nOK\r\n"                                -> 1, ""
-//   "\r\n+CMS ERROR: 500\r\n" to a submit        -> 2, "500"
-//   16383 bytes without an end                   -> 3
+//   "\r\nSIEMENS\r\n\r\nOK\r\n" to "+CGMI"       -> Reply, "SIEMENS"
+//   "\r\n+CSQ: 17,99\r\n\r\nOK\r\n" to "+CSQ"    -> Reply, "17,99"
+//   "\r\nOK\r\n"                                -> EmptyReply, ""
+//   "\r\n+CMS ERROR: 500\r\n" to a submit        -> ErrorReply, "500"
+//   16383 bytes without an end                   -> NoLink
 class TAtReplyReader {
 public:
     static constexpr size_t MaxStored = 16383;
@@ -32,18 +45,18 @@ public:
 
     // True once the reply is complete; Result and Reply then hold it.
     bool Feed(uint8_t Byte);
-    int Result() const { return Outcome; }
+    TAtExchange Result() const { return Outcome; }
     const std::string& Reply() const { return Text; }
     TState State() const { return Current; }
 
 private:
-    bool Finish(int Code, size_t DropAtEnd);
+    bool Finish(TAtExchange Result, size_t DropAtEnd);
     bool EndsWith(std::string_view Tail) const;
 
     std::string Prefix;
     std::string Buffer;
     TState Current = TState::Start;
-    int Outcome = 0;
+    TAtExchange Outcome = TAtExchange::Reply;
     std::string Text;
 };
 
@@ -78,6 +91,6 @@ std::optional<TBattery> ParseBattery(std::string_view Reply);
 
 // "+CMGL=4" reply without its first prefix: "1,1,,24\r0791...\r+CMGL: 2,..." gives the first
 // message's location and the hex text of its transfer unit (up to the next CR). Returns
-// gsmOk, gsmEmptyLocation (a reply shorter than 5 characters) or gsmBadReply (no CR after the
-// first line, no comma in it, or a location that is no number).
-int ParseFirstListed(std::string_view Reply, int32_t& Location, std::string_view& UnitHex);
+// Ok, EmptyLocation (a reply shorter than 5 characters) or BadReply (no CR after the first
+// line, no comma in it, or a location that is no number).
+TPhoneResult ParseFirstListed(std::string_view Reply, int32_t& Location, std::string_view& UnitHex);

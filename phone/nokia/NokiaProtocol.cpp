@@ -4,7 +4,7 @@
 #include <array>
 #include <chrono>
 
-#include "phone/PhoneResult.h"
+#include "phone/Phone.h"
 #include "platform/Clock.h"
 
 using namespace NokiaWire;
@@ -20,8 +20,8 @@ uint8_t At(std::span<const uint8_t> Message, size_t I)
 
 } // namespace
 
-TNokiaProtocol::TNokiaProtocol(TCustomGSMPhone& Phone, const TNokiaLimits& Limits)
-    : Phone(Phone), Limits(Limits), IdentityResult(gsmTimeout)
+TNokiaProtocol::TNokiaProtocol(TPhone& Phone, const TNokiaLimits& Limits)
+    : Phone(Phone), Limits(Limits), IdentityResult(TPhoneResult::Timeout)
 {
 }
 
@@ -77,7 +77,7 @@ void TNokiaProtocol::OnFrame()
         HandleFrame(Receiver.Type(), Receiver.Message());
 }
 
-int TNokiaProtocol::ConnectPhone()
+TPhoneResult TNokiaProtocol::ConnectPhone()
 {
     TOctets wakeUp(WakeUpCount, WakeUpOctet);
     wakeUp.push_back(WakeUpEnd);
@@ -107,9 +107,9 @@ void TNokiaProtocol::SendFrame(uint8_t Type, std::span<const uint8_t> Message)
         WriteFrame(Type, block);
 }
 
-int TNokiaProtocol::Ask(TNokiaRequest Request, const TNokiaMessage& Message, int LimitMs, TSmsMessage* Reply)
+TPhoneResult TNokiaProtocol::Ask(TNokiaRequest Request, const TNokiaMessage& Message, int LimitMs, TSmsMessage* Reply)
 {
-    TWaiter waiter{Request, false, 0, {}};
+    TWaiter waiter{Request, false, TPhoneResult::Ok, {}};
     {
         std::lock_guard<std::mutex> guard(WaitLock);
         Waiters.push_back(&waiter);
@@ -119,13 +119,13 @@ int TNokiaProtocol::Ask(TNokiaRequest Request, const TNokiaMessage& Message, int
     Answered.wait_for(lock, std::chrono::milliseconds(LimitMs), [&] { return waiter.Answered; });
     Waiters.remove(&waiter);
     if (!waiter.Answered)
-        return gsmTimeout;
+        return TPhoneResult::Timeout;
     if (Reply)
         *Reply = waiter.Message;
     return waiter.Result;
 }
 
-void TNokiaProtocol::Answer(TNokiaRequest Request, int Result, const TSmsMessage* Message)
+void TNokiaProtocol::Answer(TNokiaRequest Request, TPhoneResult Result, const TSmsMessage* Message)
 {
     std::lock_guard<std::mutex> guard(WaitLock);
     const auto waiter = std::find_if(Waiters.begin(), Waiters.end(),
@@ -139,45 +139,46 @@ void TNokiaProtocol::Answer(TNokiaRequest Request, int Result, const TSmsMessage
     Answered.notify_all();
 }
 
-int TNokiaProtocol::ReadNetworkState()
+TPhoneResult TNokiaProtocol::ReadNetworkState()
 {
     return Ask(TNokiaRequest::Network, RequestMessage(TNokiaRequest::Network), Limits.RequestLimitMs);
 }
 
-int TNokiaProtocol::ReadPhoneStatus()
+TPhoneResult TNokiaProtocol::ReadPhoneStatus()
 {
     return Ask(TNokiaRequest::PhoneStatus, RequestMessage(TNokiaRequest::PhoneStatus), Limits.RequestLimitMs);
 }
 
-int TNokiaProtocol::ReadMemoryStatus()
+TPhoneResult TNokiaProtocol::ReadMemoryStatus()
 {
     return Ask(TNokiaRequest::MemoryStatus, RequestMessage(TNokiaRequest::MemoryStatus), Limits.RequestLimitMs);
 }
 
-int TNokiaProtocol::ReadSmsStatus()
+TPhoneResult TNokiaProtocol::ReadSmsStatus()
 {
     return Ask(TNokiaRequest::SmsStatus, RequestMessage(TNokiaRequest::SmsStatus), Limits.RequestLimitMs);
 }
 
-int TNokiaProtocol::ReadMessage(int32_t& Location, TSmsMessage& Message)
+TPhoneResult TNokiaProtocol::ReadMessage(int32_t& Location, TSmsMessage& Message)
 {
     const uint8_t location = static_cast<uint8_t>(Location);
-    const int result = Ask(TNokiaRequest::Read, RequestMessage(TNokiaRequest::Read, location), Limits.RequestLimitMs, &Message);
+    const TPhoneResult result =
+        Ask(TNokiaRequest::Read, RequestMessage(TNokiaRequest::Read, location), Limits.RequestLimitMs, &Message);
     Message.Location = Location;
     return result;
 }
 
-int TNokiaProtocol::DeleteMessage(int32_t Location)
+TPhoneResult TNokiaProtocol::DeleteMessage(int32_t Location)
 {
     const uint8_t location = static_cast<uint8_t>(Location);
     return Ask(TNokiaRequest::Delete, RequestMessage(TNokiaRequest::Delete, location), Limits.RequestLimitMs);
 }
 
-int TNokiaProtocol::SubmitMessage(TSmsMessage& Message)
+TPhoneResult TNokiaProtocol::SubmitMessage(TSmsMessage& Message)
 {
     const std::optional<TOctets> submit = BuildSubmitMessage(Message, Phone.Smsc);
     if (!submit)
-        return gsmTooLong;
+        return TPhoneResult::TooLong;
     return Ask(TNokiaRequest::Submit, {TypeSms, *submit}, Limits.SubmitLimitMs);
 }
 
@@ -187,34 +188,34 @@ void TNokiaProtocol::HandleFrame(uint8_t Type, std::span<const uint8_t> Message)
     switch (Type) {
     case TypeSms:
         if (subtype == SubSubmitOk)
-            Answer(TNokiaRequest::Submit, gsmOk);
+            Answer(TNokiaRequest::Submit, TPhoneResult::Ok);
         else if (subtype == SubSubmitFailed)
-            Answer(TNokiaRequest::Submit, gsmSubmitFailed);
+            Answer(TNokiaRequest::Submit, TPhoneResult::SubmitFailed);
         else if (subtype == SubSmscOk1 || subtype == SubSmscOk2)
-            SmscResultCode = gsmOk;
+            SmscResultCode = TPhoneResult::Ok;
         else if (subtype == SubSmscFailed)
-            SmscResultCode = gsmPhoneError;
+            SmscResultCode = TPhoneResult::PhoneError;
         return;
     case TypeMemory:
         if (subtype == SubMemoryOk) {
             Phone.MemoryUsed = At(Message, 6);
             Phone.MemoryFree = At(Message, 5);
-            Answer(TNokiaRequest::MemoryStatus, gsmOk);
+            Answer(TNokiaRequest::MemoryStatus, TPhoneResult::Ok);
         } else if (subtype == SubMemoryError &&
                    std::ranges::find(MemoryErrorCodes, At(Message, 4)) != std::end(MemoryErrorCodes)) {
-            Answer(TNokiaRequest::MemoryStatus, gsmPhoneError);
+            Answer(TNokiaRequest::MemoryStatus, TPhoneResult::PhoneError);
         }
         return;
     case TypePhoneStatus:
         if (subtype == SubPhoneStatus) {
             SetPhoneStatus(DecodePhoneStatus(Message));
-            Answer(TNokiaRequest::PhoneStatus, gsmOk);
+            Answer(TNokiaRequest::PhoneStatus, TPhoneResult::Ok);
         }
         return;
     case TypeNetwork:
         if (subtype == SubNetworkInfo) {
             SetNetwork(DecodeNetwork(Message));
-            Answer(TNokiaRequest::Network, gsmOk);
+            Answer(TNokiaRequest::Network, TPhoneResult::Ok);
         }
         return;
     case TypeSmsFolder:
@@ -223,7 +224,7 @@ void TNokiaProtocol::HandleFrame(uint8_t Type, std::span<const uint8_t> Message)
     case TypeIdentity: {
         const TNokiaIdentity identity = DecodeIdentity(Message);
         SetIdentity(identity);
-        IdentityResult = gsmOk;
+        IdentityResult = TPhoneResult::Ok;
         SendFrame(TypeIdentity, IdentityReply(identity));
         return;
     }
@@ -237,26 +238,26 @@ void TNokiaProtocol::HandleStored(uint8_t Subtype, std::span<const uint8_t> Mess
     switch (Subtype) {
     case SubReadOk:
         DecodeStoredMessage(Message, RxMessage);
-        Answer(TNokiaRequest::Read, gsmOk, &RxMessage);
+        Answer(TNokiaRequest::Read, TPhoneResult::Ok, &RxMessage);
         return;
     case SubReadError: {
         const uint8_t code = At(Message, 4);
-        const int result = code == ReadErrorInvalid ? gsmInvalidLocation
-                           : code == ReadErrorEmpty ? gsmEmptyLocation
-                                                    : gsmPhoneError;
+        const TPhoneResult result = code == ReadErrorInvalid ? TPhoneResult::InvalidLocation
+                           : code == ReadErrorEmpty ? TPhoneResult::EmptyLocation
+                                                    : TPhoneResult::PhoneError;
         Answer(TNokiaRequest::Read, result, &RxMessage);
         return;
     }
     case SubDeleteOk:
-        Answer(TNokiaRequest::Delete, gsmOk);
+        Answer(TNokiaRequest::Delete, TPhoneResult::Ok);
         return;
     case SubSmsStatusOk:
         Phone.SmsUnread = At(Message, 11);
         Phone.SmsTotal = At(Message, 10);
-        Answer(TNokiaRequest::SmsStatus, gsmOk);
+        Answer(TNokiaRequest::SmsStatus, TPhoneResult::Ok);
         return;
     case SubSmsStatusError:
-        Answer(TNokiaRequest::SmsStatus, gsmPhoneError);
+        Answer(TNokiaRequest::SmsStatus, TPhoneResult::PhoneError);
         return;
     default:
         return;

@@ -7,12 +7,14 @@
 #include <span>
 #include <string>
 
-#include "phone/PhoneState.h"
 #include "phone/nokia/NokiaFrame.h"
 #include "phone/nokia/NokiaLimits.h"
 #include "phone/nokia/NokiaMessages.h"
 #include "phone/PhoneProtocol.h"
+#include "phone/PhoneResult.h"
 #include "sms/SmsMessage.h"
+
+class TPhone;
 
 // The phone's frame protocol: the receiver loop (run on the phone's worker thread), the
 // request/reply operations (run on the check thread and on senders), and HandleFrame.
@@ -22,7 +24,7 @@
 // kind, and two threads waiting on one phone never see each other's result.
 class TNokiaProtocol : public TPhoneProtocol {
 public:
-    TNokiaProtocol(TCustomGSMPhone& Phone, const TNokiaLimits& Limits);
+    TNokiaProtocol(TPhone& Phone, const TNokiaLimits& Limits);
     TNokiaProtocol(const TNokiaProtocol&) = delete;
     TNokiaProtocol& operator=(const TNokiaProtocol&) = delete;
 
@@ -32,18 +34,18 @@ public:
     void RunWorker() override;
 
     // The link start-up: wake-up octets, the set-up messages and the identity request.
-    // 0 once the phone has sent its identity, else 4.
-    int ConnectPhone() override;
+    // Ok once the phone has sent its identity, else Timeout.
+    TPhoneResult ConnectPhone() override;
 
-    int ReadNetworkState() override;
-    int ReadPhoneStatus() override;
-    int ReadMemoryStatus() override;
-    int ReadSmsStatus() override;
+    TPhoneResult ReadNetworkState() override;
+    TPhoneResult ReadPhoneStatus() override;
+    TPhoneResult ReadMemoryStatus() override;
+    TPhoneResult ReadSmsStatus() override;
     // Fills Message from the phone's reply (when one came) and sets its Location.
-    int ReadMessage(int32_t& Location, TSmsMessage& Message) override;
-    int DeleteMessage(int32_t Location) override;
+    TPhoneResult ReadMessage(int32_t& Location, TSmsMessage& Message) override;
+    TPhoneResult DeleteMessage(int32_t Location) override;
     // Through the phone's Smsc; ResultText is left as it is.
-    int SubmitMessage(TSmsMessage& Message) override;
+    TPhoneResult SubmitMessage(TSmsMessage& Message) override;
 
     // One frame written whole; false when the port refused it.
     bool WriteFrame(uint8_t Type, std::span<const uint8_t> Data);
@@ -53,25 +55,25 @@ public:
     void HandleFrame(uint8_t Type, std::span<const uint8_t> Message);
 
     int FramesSent() const { return FramesSentCount.load(); }
-    int SmscResult() const { return SmscResultCode.load(); }
+    TPhoneResult SmscResult() const { return SmscResultCode.load(); }
 
 private:
     struct TWaiter {
         TNokiaRequest Request;
         bool Answered = false;
-        int Result = 0;
+        TPhoneResult Result = TPhoneResult::Ok;
         TSmsMessage Message;
     };
 
-    int Ask(TNokiaRequest Request, const TNokiaMessage& Message, int LimitMs, TSmsMessage* Reply = nullptr);
-    void Answer(TNokiaRequest Request, int Result, const TSmsMessage* Message = nullptr);
+    TPhoneResult Ask(TNokiaRequest Request, const TNokiaMessage& Message, int LimitMs, TSmsMessage* Reply = nullptr);
+    void Answer(TNokiaRequest Request, TPhoneResult Result, const TSmsMessage* Message = nullptr);
     void OnFrame();
     void HandleStored(uint8_t Subtype, std::span<const uint8_t> Message);
     void SetPhoneStatus(const TNokiaPhoneStatus& Status);
     void SetNetwork(const TNokiaNetwork& Network);
     void SetIdentity(const TNokiaIdentity& Identity);
 
-    TCustomGSMPhone& Phone;
+    TPhone& Phone;
     const TNokiaLimits Limits;
 
     std::mutex SendLock; // one message's frames go out in sequence
@@ -82,8 +84,8 @@ private:
     std::condition_variable Answered;
     std::list<TWaiter*> Waiters; // guarded by WaitLock, oldest first
 
-    std::atomic<int> IdentityResult;
-    std::atomic<int> SmscResultCode{0};
+    std::atomic<TPhoneResult> IdentityResult;
+    std::atomic<TPhoneResult> SmscResultCode{TPhoneResult::Ok};
 
     // Owned by the receiver thread.
     TNokiaReceiver Receiver;

@@ -118,7 +118,7 @@ protected:
     void TearDown() override
     {
         Site.reset();
-        for (TRoute& route : Routes()) {
+        for (TRoute& route : TRouteTable::All()) {
             route.Enabled.store(false);
             route.Phone.store(nullptr);
         }
@@ -126,7 +126,7 @@ protected:
 
     static void SetRoute(int No, TPhone* Phone, bool Enabled, const std::string& PortStr, const std::string& Prefix)
     {
-        TRoute& route = Route(No);
+        TRoute& route = TRouteTable::At(No);
         route.Phone.store(Phone);
         route.PortStr = PortStr;
         route.PhonePrefix = Prefix;
@@ -154,8 +154,9 @@ protected:
     TEventLog Log;
     TSnppServer Snpp;
     std::unique_ptr<TRestarter> Restarter;
-    std::array<std::unique_ptr<TPhone>, 3> Phones = {std::make_unique<TPhone>(0), std::make_unique<TPhone>(1),
-                                                        std::make_unique<TPhone>(5)};
+    std::array<std::unique_ptr<TPhone>, 3> Phones = {std::make_unique<TPhone>(TPhoneFamily::NokiaFrames),
+                                                     std::make_unique<TPhone>(TPhoneFamily::SiemensAt),
+                                                     std::make_unique<TPhone>(std::nullopt)};
     TGatewayState State;
     TSiteContext SiteContext;
     std::unique_ptr<THttpServer> Site;
@@ -223,7 +224,7 @@ TEST_F(AdminPages, GoodSaveRestarts)
     EXPECT_EQ(Exchange(Post(Credentials, FormBody("5000"))), Html(Filled("setupok", {"Server restarting..."})));
     const std::optional<TMainMessage> message = PostedMessage();
     ASSERT_TRUE(message);
-    EXPECT_EQ(message->Msg, MsgRestartInPlace);
+    EXPECT_EQ(message->Type, TMainMessage::Kind::RestartInPlace);
     const std::pair<const char*, const char*> stored[] = {
         {"admPsw", "kept"},          {"HttpPort", "8080"},    {"SnppEn", "F"},
         {"GsmPhoneType1", "0"},      {"GsmPhoneType2", "1"},  {"GsmPortStr2", "COM2 \"x\"<y>"},
@@ -283,10 +284,10 @@ TEST_F(AdminPages, StateShowsInterfacesRoutesAndCounters)
     first.MemoryFree.store(7);
     first.SmsUnread.store(1);
     first.SmsTotal.store(2);
-    Route(2).Enabled.store(true);
+    TRouteTable::At(2).Enabled.store(true);
     Phones[1]->PortNumber.Set("2");
     Phones[1]->NetworkCode.Set("\xCC\xD2\xD1"); // the operator's name in Windows-1251
-    Route(3).Enabled.store(false);
+    TRouteTable::At(3).Enabled.store(false);
     TGatewayState& app = State;
     app.StatSent.Increment();
     app.StatSent.Increment();

@@ -52,11 +52,10 @@ TEST(HeadlessHost, LoopKeepsTheLastTrayStateAndTicks)
     app.LastTickTime.store(0);
     // Counted in the current second of every window; 60 ticks later it has left the minute.
     app.StatReceived.Increment();
-    PostMainMessage(MsgTrayState, 1);
-    PostMainMessage(MsgTrayState, 4);
-    PostMainMessage(0x0999, 7); // not a message of the main window: ignored
+    PostTrayPicture(TTrayPicture::PhoneOn);
+    PostTrayPicture(TTrayPicture::ServerError);
     host.RunMainLoopFor(100);
-    EXPECT_EQ(host.TrayState(), 4);
+    EXPECT_EQ(host.TrayState(), TTrayPicture::ServerError);
     EXPECT_GT(app.LastTickTime.load(), NowMs() - 1000) << "the tick stamps its time";
     // Sixty ticks of 10 ms; a loaded machine may stretch them, and a stall costs ticks, so the
     // loop runs until they have happened (well under the 3600 that would shift the hour).

@@ -80,7 +80,7 @@ TEST(Restart, RequestPostsQuitOnlyWhenTheExecutableCanBeRun)
     EXPECT_EQ(RequestRestart(accepted), "Server restarting...");
     const auto message = MainMessages().Take(0);
     ASSERT_TRUE(message);
-    EXPECT_EQ(message->Msg, 0x0402);
+    EXPECT_EQ(message->Type, TMainMessage::Kind::RestartInPlace);
 }
 
 TEST(Restart, WaitsForTheRoutesToStopSendingWithinItsLimit)

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "tests/support/PhoneSimProcess.h"
 #include "tests/support/QuickPolls.h"
@@ -16,6 +17,7 @@
 #include "polling/PhonePoller.h"
 #include "storage/SettingsFile.h"
 #include "routing/RouteTable.h"
+#include "text/Cp1251.h"
 
 namespace {
 
@@ -33,7 +35,7 @@ protected:
     // Threads and phones go before the simulator and the directory.
     void TearDown() override
     {
-        for (TRoute& route : Routes()) {
+        for (TRoute& route : TRouteTable::All()) {
             route.Enabled.store(false);
             delete route.CheckThread.exchange(nullptr);
             delete route.Phone.exchange(nullptr);
@@ -76,17 +78,17 @@ TEST_F(RouteStartupTest, OpensEnabledRoutesInOrderAndChoosesOnlyConnectedOnes)
     start.resize(std::min(start.size(), expected.size()));
     EXPECT_EQ(start, expected);
     for (int n = 1; n <= 3; ++n)
-        EXPECT_NE(Route(n).Phone.load(), nullptr) << n;
-    EXPECT_EQ(Route(1).CheckThread.load(), nullptr);
-    EXPECT_EQ(Route(2).CheckThread.load(), nullptr);
-    ASSERT_NE(Route(3).CheckThread.load(), nullptr);
-    const TPollContext& polled = Route(3).CheckThread.load()->Context;
-    EXPECT_EQ(&polled.Route, &Route(3));
+        EXPECT_NE(TRouteTable::At(n).Phone.load(), nullptr) << n;
+    EXPECT_EQ(TRouteTable::At(1).CheckThread.load(), nullptr);
+    EXPECT_EQ(TRouteTable::At(2).CheckThread.load(), nullptr);
+    ASSERT_NE(TRouteTable::At(3).CheckThread.load(), nullptr);
+    const TPollContext& polled = TRouteTable::At(3).CheckThread.load()->Context;
+    EXPECT_EQ(&polled.Route, &TRouteTable::At(3));
     EXPECT_EQ(&polled.Received, &State.StatReceived);
     EXPECT_EQ(polled.MsgDir, Home.Path());
     EXPECT_EQ(&polled.Files, &State.ReceivedFiles);
-    EXPECT_EQ(Route(3).Phone.load()->Smsc, "+79168999100");
-    EXPECT_EQ(Route(2).PortStr, "COM2 baud=19200");
+    EXPECT_EQ(TRouteTable::At(3).Phone.load()->Smsc, "+79168999100");
+    EXPECT_EQ(TRouteTable::At(2).PortStr, "COM2 baud=19200");
 
     EXPECT_EQ(SelectRoute("+79021234567"), 3);
     EXPECT_EQ(SelectRoute("89101234567"), 3);
@@ -108,14 +110,19 @@ TEST_F(RouteStartupTest, FirstConnectedRouteWinsAndSnppSendsThroughIt)
     StartRoutes(State, {}, QuickPolls());
     ASSERT_EQ(SelectRoute("+79021234567"), 1);
 
-    const std::optional<TSnppRoute> route = SnppRouteFinder()("+79021234567");
+    std::vector<bool> told;
+    const TSnppRouteFinder finder = SnppRouteFinder([&told](bool Sending) { told.push_back(Sending); });
+    const std::optional<TSnppRoute> route = finder("+79021234567");
     ASSERT_TRUE(route.has_value());
-    EXPECT_EQ(route->Lock, &Route(1).Lock);
-    EXPECT_EQ(route->SendText("+79021234567", "page"), gsmOk);
-    EXPECT_FALSE(ReadTextFile(Home.Path() + "out1.txt").empty());
-    EXPECT_FALSE(SnppRouteFinder()("89021234567").has_value());
+    EXPECT_TRUE(route->Send("+79021234567", Utf8ToCp1251("Привет")));
+    EXPECT_EQ(told, (std::vector<bool>{true, false})) << "through the send step";
+    const std::string submitted = ReadTextFile(Home.Path() + "out1.txt");
+    EXPECT_NE(submitted.find("041F04400438043204350442"), std::string::npos)
+        << "the 8-bit text went out in UCS2: " << submitted;
+    EXPECT_TRUE(ReadTextFile(Home.Path() + "out2.txt").empty());
+    EXPECT_FALSE(finder("89021234567").has_value());
 
-    Route(1).Phone.load()->ClosePort();
+    TRouteTable::At(1).Phone.load()->ClosePort();
     EXPECT_EQ(SelectRoute("+79021234567"), 2);
 }
 
@@ -125,7 +132,7 @@ TEST_F(RouteStartupTest, RestartWaitsUntilNoRouteIsSending)
     TRestarter restarter("/bin/true", {"true"}, TRestartTimes{0, 5000, 5});
     State.Restarter = &restarter;
     StartRoutes(State, {}, QuickPolls());
-    TPhone& phone = *Route(2).Phone.load();
+    TPhone& phone = *TRouteTable::At(2).Phone.load();
     phone.Sending.store(true);
     std::thread sender([&phone] {
         SleepMs(300);

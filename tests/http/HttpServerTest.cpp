@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "tests/support/RawClient.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -26,17 +27,6 @@ void Echo(THttpConnection& Client)
 std::unique_ptr<THttpServer> EchoServer(int LingerMs = 0, int MaxConnections = 100)
 {
     return StartTestServer({.LingerMs = LingerMs, .MaxConnections = MaxConnections, .OnGet = Echo, .OnPost = Echo, .OnHead = Echo});
-}
-
-bool WaitUntil(const std::function<bool()>& Condition, int TimeoutMs = 5000)
-{
-    const uint32_t start = GetTickCount();
-    while (!Condition()) {
-        if (static_cast<int>(GetTickCount() - start) > TimeoutMs)
-            return false;
-        SleepMs(2);
-    }
-    return true;
 }
 
 } // namespace

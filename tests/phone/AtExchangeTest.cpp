@@ -8,6 +8,7 @@
 
 #include "tests/support/PhoneFixture.h"
 #include "phone/PhoneResult.h"
+#include "phone/at/AtReply.h"
 #include "sms/SmsMessage.h"
 #include "platform/Clock.h"
 
@@ -36,14 +37,14 @@ TEST_F(AtEngineTest, OperationsWhileSendingTouchNoPort)
     phone.Sending.store(true);
     TSmsMessage message;
     int32_t location = 7;
-    EXPECT_EQ(phone.ConnectPhone(), gsmBusy);
-    EXPECT_EQ(phone.ReadNetworkState(), gsmBusy);
-    EXPECT_EQ(phone.ReadPhoneStatus(), gsmBusy);
-    EXPECT_EQ(phone.ReadMessage(location, message), gsmBusy);
+    EXPECT_EQ(phone.ConnectPhone(), TPhoneResult::Busy);
+    EXPECT_EQ(phone.ReadNetworkState(), TPhoneResult::Busy);
+    EXPECT_EQ(phone.ReadPhoneStatus(), TPhoneResult::Busy);
+    EXPECT_EQ(phone.ReadMessage(location, message), TPhoneResult::Busy);
     EXPECT_EQ(location, 7);
-    EXPECT_EQ(phone.DeleteMessage(1), gsmBusy);
-    EXPECT_EQ(phone.ReadMemoryStatus(), gsmNotSupported);
-    EXPECT_EQ(phone.ReadSmsStatus(), gsmNotSupported);
+    EXPECT_EQ(phone.DeleteMessage(1), TPhoneResult::Busy);
+    EXPECT_EQ(phone.ReadMemoryStatus(), TPhoneResult::NotSupported);
+    EXPECT_EQ(phone.ReadSmsStatus(), TPhoneResult::NotSupported);
     EXPECT_EQ(Written(100), "");
 }
 
@@ -65,7 +66,7 @@ TEST_F(AtEngineTest, SubmitIgnoresSending)
     EXPECT_EQ(unit, "0100110005812143F50000A702E834\x1A\r") << "the unit in upper-case hex, Ctrl-Z, CR";
     const std::string reply = "\r\n+CMGS: 42\r\n\r\nOK\r\n";
     EXPECT_TRUE(terminal.Write(reply.data(), reply.size()));
-    EXPECT_EQ(submit.get(), gsmOk);
+    EXPECT_EQ(submit.get(), TPhoneResult::Ok);
     EXPECT_EQ(message.ResultText, "42");
 }
 
@@ -77,23 +78,23 @@ TEST_F(AtEngineTest, RepliesInRandomPieces)
     const struct {
         const char* Command;
         std::string Reply;
-        int Result;
+        TAtExchange Result;
         const char* Text;
     } cases[] = {
-        {"+CGMI", "\r\nSIEMENS\r\n\r\nOK\r\n", gsmOk, "SIEMENS"},
-        {"+CSQ", "\r\n+CSQ: 17,99\r\n\r\nOK\r\n", gsmOk, "17,99"},
-        {"+CMGD=1", "\r\nOK\r\n", gsmEmptyReply, ""},
-        {"+CMGL=4", "\r\n+CMGL: 1,0,,3\r\n000000\r\n+CMGL: 2,0,,3\r\n000000\r\n\r\nOK\r\n", gsmOk,
+        {"+CGMI", "\r\nSIEMENS\r\n\r\nOK\r\n", TAtExchange::Reply, "SIEMENS"},
+        {"+CSQ", "\r\n+CSQ: 17,99\r\n\r\nOK\r\n", TAtExchange::Reply, "17,99"},
+        {"+CMGD=1", "\r\nOK\r\n", TAtExchange::EmptyReply, ""},
+        {"+CMGL=4", "\r\n+CMGL: 1,0,,3\r\n000000\r\n+CMGL: 2,0,,3\r\n000000\r\n\r\nOK\r\n", TAtExchange::Reply,
          "1,0,,3\r000000\r+CMGL: 2,0,,3\r000000"},
-        {"+CGMR", "\r\n+CME ERROR: 100\r\n", gsmErrorReply, "100"},
-        {"+CBC", "\r\nERROR\r\n", gsmErrorReply, ""},
+        {"+CGMR", "\r\n+CME ERROR: 100\r\n", TAtExchange::ErrorReply, "100"},
+        {"+CBC", "\r\nERROR\r\n", TAtExchange::ErrorReply, ""},
     };
     for (unsigned seed = 1; seed <= 5; ++seed) {
         std::mt19937 random(seed);
         for (const auto& c : cases) {
             auto exchange = std::async(std::launch::async, [&] {
                 std::string reply;
-                const int result = phone.AtCommand(c.Command, reply);
+                const TAtExchange result = phone.AtCommand(c.Command, reply);
                 return std::make_pair(result, reply);
             });
             const std::string expected = std::string("AT") + c.Command + "\r";
@@ -124,9 +125,9 @@ TEST_F(AtEngineTest, LockNotObtainedSendsNothing)
     });
     EXPECT_EQ(ReceiveUntil(terminal, "AT+CGMI\r"), "AT+CGMI\r");
     std::string reply = "stale";
-    EXPECT_EQ(phone.AtCommand("+CSQ", reply), gsmTimeout);
+    EXPECT_EQ(phone.AtCommand("+CSQ", reply), TAtExchange::Timeout);
     EXPECT_EQ(reply, "");
-    EXPECT_EQ(holder.get(), gsmNoLink);
+    EXPECT_EQ(holder.get(), TAtExchange::NoLink);
     EXPECT_EQ(Written(50), "") << "the refused command never reached the line";
 
     auto after = std::async(std::launch::async, [&] {
@@ -135,7 +136,7 @@ TEST_F(AtEngineTest, LockNotObtainedSendsNothing)
     });
     EXPECT_EQ(ReceiveUntil(terminal, "AT+CBC\r"), "AT+CBC\r") << "the lock is free again";
     EXPECT_TRUE(terminal.Write("\r\nOK\r\n", 6));
-    EXPECT_EQ(after.get(), gsmEmptyReply);
+    EXPECT_EQ(after.get(), TAtExchange::EmptyReply);
 }
 
 TEST_F(AtEngineTest, TerminatingTheWorkerEndsTheExchange)
@@ -150,7 +151,7 @@ TEST_F(AtEngineTest, TerminatingTheWorkerEndsTheExchange)
     });
     ReceiveUntil(terminal, "AT+CGMI\r");
     phone.Terminate();
-    EXPECT_EQ(exchange.get(), gsmTimeout);
+    EXPECT_EQ(exchange.get(), TAtExchange::Timeout);
 }
 
 TEST_F(AtEngineTest, WriteFailureSetsLastError)
@@ -159,10 +160,10 @@ TEST_F(AtEngineTest, WriteFailureSetsLastError)
     TPhone& phone = OpenPhone();
     Terminal.reset(); // the far end hangs up
     std::string reply;
-    EXPECT_EQ(phone.AtCommand("+CGMI", reply), gsmTimeout);
+    EXPECT_EQ(phone.AtCommand("+CGMI", reply), TAtExchange::Timeout);
     EXPECT_EQ(Cp1251ToUtf8(phone.LastError.Get()), "Ошибка записи в порт " + std::to_string(EIO));
     TSmsMessage message;
-    EXPECT_EQ(phone.SubmitMessage(message), gsmNoLink);
+    EXPECT_EQ(phone.SubmitMessage(message), TPhoneResult::NoLink);
     EXPECT_EQ(message.ResultText, "No link");
 }
 
@@ -174,7 +175,7 @@ TEST_F(AtEngineTest, SilenceEndsAfterFiveSeconds)
     TPhone& phone = OpenPhone(TPhoneLimits{});
     const uint32_t start = GetTickCount();
     std::string reply;
-    EXPECT_EQ(phone.AtCommand("+CGMI", reply), gsmNoLink);
+    EXPECT_EQ(phone.AtCommand("+CGMI", reply), TAtExchange::NoLink);
     EXPECT_GE(GetTickCount() - start, 4900u) << "50 waits of 100 ms";
 }
 
@@ -184,7 +185,7 @@ TEST_F(AtEngineTest, MissingPromptWaitsTwoSeconds)
     TPhone& phone = OpenPhone(TPhoneLimits{});
     auto submit = std::async(std::launch::async, [&] {
         std::string reply;
-        const int result = phone.AtCommand("+CMGS=1\r00", reply);
+        const TAtExchange result = phone.AtCommand("+CMGS=1\r00", reply);
         return std::make_pair(result, reply);
     });
     EXPECT_EQ(ReceiveUntil(terminal, "\r"), "AT+CMGS=1\r");
@@ -193,7 +194,7 @@ TEST_F(AtEngineTest, MissingPromptWaitsTwoSeconds)
     EXPECT_GE(GetTickCount() - start, 1900u) << "20 waits of 100 ms for the prompt";
     EXPECT_TRUE(terminal.Write("\r\n+CMGS: 9\r\n\r\nOK\r\n", 19));
     const auto [result, reply] = submit.get();
-    EXPECT_EQ(result, gsmOk);
+    EXPECT_EQ(result, TAtExchange::Reply);
     EXPECT_EQ(reply, "9");
 }
 
@@ -210,10 +211,10 @@ TEST_F(AtEngineTest, LockWaitEndsAfterTwentySeconds)
     ReceiveUntil(terminal, "AT+CGMI\r");
     const uint32_t start = GetTickCount();
     std::string reply;
-    EXPECT_EQ(phone.AtCommand("+CSQ", reply), gsmTimeout);
+    EXPECT_EQ(phone.AtCommand("+CSQ", reply), TAtExchange::Timeout);
     EXPECT_GE(GetTickCount() - start, 19900u);
     phone.Terminate();
-    EXPECT_EQ(holder.get(), gsmTimeout);
+    EXPECT_EQ(holder.get(), TAtExchange::Timeout);
 }
 
 } // namespace

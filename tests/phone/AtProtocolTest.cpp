@@ -7,6 +7,7 @@
 
 #include "tests/support/PhoneFixture.h"
 #include "phone/PhoneResult.h"
+#include "phone/at/AtReply.h"
 #include "sms/SmsPdu.h"
 #include "sms/SmsMessage.h"
 
@@ -32,7 +33,7 @@ TSmsMessage Outgoing(const std::u16string& Text)
 void EchoOff(TPhone& Phone)
 {
     std::string reply;
-    ASSERT_EQ(Phone.AtCommand("E0", reply), gsmOk);
+    ASSERT_EQ(Phone.AtCommand("E0", reply), TAtExchange::Reply);
 }
 
 std::vector<std::string> OutboxLines(const std::string& Path)
@@ -51,7 +52,7 @@ TEST_F(SiemensPhoneTest, ConnectReadsIdentityAndState)
 {
     StartSim();
     TPhone& phone = OpenPhone();
-    EXPECT_EQ(phone.ConnectPhone(), gsmOk);
+    EXPECT_EQ(phone.ConnectPhone(), TPhoneResult::Ok);
     EXPECT_EQ(phone.Model.Get(), "SIEMENS S45");
     EXPECT_EQ(phone.FirmwareVersion.Get(), "21");
     EXPECT_EQ(phone.NetworkStatus.Get(), "Checked in");
@@ -69,13 +70,13 @@ TEST_F(SiemensPhoneTest, EchoBeforeEchoOff)
     StartSim();
     TPhone& phone = OpenPhone();
     std::string reply;
-    EXPECT_EQ(phone.AtCommand("+CGMI", reply), gsmOk);
+    EXPECT_EQ(phone.AtCommand("+CGMI", reply), TAtExchange::Reply);
     EXPECT_EQ(reply, "AT+CGMI\r\rSIEMENS");
-    EXPECT_EQ(phone.AtCommand("+CSQ", reply), gsmOk);
+    EXPECT_EQ(phone.AtCommand("+CSQ", reply), TAtExchange::Reply);
     EXPECT_EQ(reply, "17,99") << "the prefix drops the echo";
-    EXPECT_EQ(phone.AtCommand("E0", reply), gsmOk);
+    EXPECT_EQ(phone.AtCommand("E0", reply), TAtExchange::Reply);
     EXPECT_EQ(reply, "ATE0");
-    EXPECT_EQ(phone.AtCommand("+CGMI", reply), gsmOk);
+    EXPECT_EQ(phone.AtCommand("+CGMI", reply), TAtExchange::Reply);
     EXPECT_EQ(reply, "SIEMENS");
 }
 
@@ -104,12 +105,12 @@ TEST_F(SiemensPhoneTest, ReplyForms)
         TPhone& phone = OpenPhone();
         phone.Lac.Set("old");
         phone.CellId.Set("old");
-        EXPECT_EQ(phone.ReadNetworkState(), gsmOk) << c.Name;
+        EXPECT_EQ(phone.ReadNetworkState(), TPhoneResult::Ok) << c.Name;
         EXPECT_EQ(phone.NetworkStatus.Get(), c.NetworkStatus) << c.Name;
         EXPECT_EQ(phone.Lac.Get(), c.Lac) << c.Name;
         EXPECT_EQ(phone.CellId.Get(), c.CellId) << c.Name;
         EXPECT_EQ(phone.RfLevel.Get(), c.RfAfterNetwork) << c.Name;
-        EXPECT_EQ(phone.ReadPhoneStatus(), gsmOk) << c.Name;
+        EXPECT_EQ(phone.ReadPhoneStatus(), TPhoneResult::Ok) << c.Name;
         EXPECT_EQ(phone.RfLevel.Get(), c.RfAfterStatus) << c.Name;
         EXPECT_EQ(phone.PowerSource.Get(), c.PowerSource) << c.Name;
         EXPECT_EQ(phone.BatteryLevel.Get(), c.BatteryLevel) << c.Name;
@@ -122,7 +123,7 @@ TEST_F(SiemensPhoneTest, ErrorRepliesChangeNothing)
     StartSim({"--answer", "+CREG?", "ERROR", "--answer", "+COPS?", "+CME ERROR: 30", "--answer", "+CSQ", "ERROR"});
     TPhone& phone = OpenPhone();
     phone.NetworkStatus.Set("before");
-    EXPECT_EQ(phone.ReadNetworkState(), gsmOk);
+    EXPECT_EQ(phone.ReadNetworkState(), TPhoneResult::Ok);
     EXPECT_EQ(phone.NetworkStatus.Get(), "before");
     EXPECT_EQ(phone.NetworkCode.Get(), "");
     EXPECT_EQ(phone.RfLevel.Get(), "");
@@ -132,12 +133,12 @@ TEST_F(SiemensPhoneTest, PartlyAnsweredOperationsGive24)
 {
     StartSim({"--ignore", "+COPS?", "--ignore", "+CBC", "--ignore", "+CGMR"});
     TPhone& phone = OpenPhone(SilentLimits());
-    EXPECT_EQ(phone.ReadNetworkState(), gsmPhoneError);
+    EXPECT_EQ(phone.ReadNetworkState(), TPhoneResult::PhoneError);
     EXPECT_EQ(phone.NetworkStatus.Get(), "Checked in") << "the answered part is kept";
     EXPECT_EQ(phone.NetworkCode.Get(), "");
-    EXPECT_EQ(phone.ReadPhoneStatus(), gsmPhoneError);
+    EXPECT_EQ(phone.ReadPhoneStatus(), TPhoneResult::PhoneError);
     EXPECT_EQ(phone.RfLevel.Get(), "17");
-    EXPECT_EQ(phone.ConnectPhone(), gsmPhoneError);
+    EXPECT_EQ(phone.ConnectPhone(), TPhoneResult::PhoneError);
     EXPECT_EQ(phone.Model.Get(), "SIEMENS S45");
 }
 
@@ -146,16 +147,16 @@ TEST_F(SiemensPhoneTest, SilentPhoneHasNoLink)
     StartSim({"--silent"});
     TPhone& phone = OpenPhone(SilentLimits());
     std::string reply;
-    EXPECT_EQ(phone.AtCommand("+CGMI", reply), gsmNoLink);
-    EXPECT_EQ(phone.ConnectPhone(), gsmNoLink);
-    EXPECT_EQ(phone.ReadNetworkState(), gsmNoLink);
-    EXPECT_EQ(phone.ReadPhoneStatus(), gsmNoLink);
+    EXPECT_EQ(phone.AtCommand("+CGMI", reply), TAtExchange::NoLink);
+    EXPECT_EQ(phone.ConnectPhone(), TPhoneResult::NoLink);
+    EXPECT_EQ(phone.ReadNetworkState(), TPhoneResult::NoLink);
+    EXPECT_EQ(phone.ReadPhoneStatus(), TPhoneResult::NoLink);
     TSmsMessage message;
     int32_t location = 0;
-    EXPECT_EQ(phone.ReadMessage(location, message), gsmNoLink);
-    EXPECT_EQ(phone.DeleteMessage(1), gsmNoLink);
+    EXPECT_EQ(phone.ReadMessage(location, message), TPhoneResult::NoLink);
+    EXPECT_EQ(phone.DeleteMessage(1), TPhoneResult::NoLink);
     TSmsMessage outgoing = Outgoing(u"hello");
-    EXPECT_EQ(phone.SubmitMessage(outgoing), gsmNoLink);
+    EXPECT_EQ(phone.SubmitMessage(outgoing), TPhoneResult::NoLink);
     EXPECT_EQ(outgoing.ResultText, "No link");
 }
 
@@ -163,7 +164,7 @@ TEST_F(SiemensPhoneTest, SlowPhoneStillAnswers)
 {
     StartSim({"--slow", "50"});
     TPhone& phone = OpenPhone();
-    EXPECT_EQ(phone.ConnectPhone(), gsmOk);
+    EXPECT_EQ(phone.ConnectPhone(), TPhoneResult::Ok);
     EXPECT_EQ(phone.Model.Get(), "SIEMENS S45");
 }
 
@@ -173,14 +174,16 @@ TEST_F(SiemensPhoneTest, ReadStoredMessages)
         const char* Name;
         std::vector<std::string> Options;
         const char* Stored; // inbox file, or nullptr
-        int Result;
+        TPhoneResult Result;
     } cases[] = {
-        {"nothing stored: bare OK", {}, nullptr, gsmEmptyLocation},
-        {"first line without comma", {"--answer", "+CMGL=4", std::string("+CMGL: 1\r\n") + HowAreYou}, nullptr, gsmBadReply},
-        {"odd character in the unit", {}, "07911326040000F0040B911346610089F6000020806291731408XCC8F71D14969741F977FD07", gsmBadReply},
-        {"unit cut short", {}, "07911326040000F0040B9113", gsmBadReply},
-        {"list refused", {"--answer", "+CMGL=4", "+CMS ERROR: 321"}, nullptr, gsmPhoneError},
-        {"one message", {}, HowAreYou, gsmOk},
+        {"nothing stored: bare OK", {}, nullptr, TPhoneResult::EmptyLocation},
+        {"first line without comma", {"--answer", "+CMGL=4", std::string("+CMGL: 1\r\n") + HowAreYou}, nullptr,
+         TPhoneResult::BadReply},
+        {"odd character in the unit", {},
+         "07911326040000F0040B911346610089F6000020806291731408XCC8F71D14969741F977FD07", TPhoneResult::BadReply},
+        {"unit cut short", {}, "07911326040000F0040B9113", TPhoneResult::BadReply},
+        {"list refused", {"--answer", "+CMGL=4", "+CMS ERROR: 321"}, nullptr, TPhoneResult::PhoneError},
+        {"one message", {}, HowAreYou, TPhoneResult::Ok},
     };
     for (const auto& c : cases) {
         std::filesystem::remove_all(Inbox());
@@ -193,7 +196,7 @@ TEST_F(SiemensPhoneTest, ReadStoredMessages)
         TSmsMessage message;
         int32_t location = 0;
         EXPECT_EQ(phone.ReadMessage(location, message), c.Result) << c.Name;
-        if (c.Result == gsmOk) {
+        if (c.Result == TPhoneResult::Ok) {
             EXPECT_EQ(location, 1) << c.Name;
             EXPECT_EQ(message.Location, 1) << c.Name;
             EXPECT_EQ(message.Sender, "+31641600986") << c.Name;
@@ -209,22 +212,22 @@ TEST_F(SiemensPhoneTest, ReadDeleteReadAgain)
     WriteWholeFile(Inbox() + "2.hex", Privet);
     StartSim();
     TPhone& phone = OpenPhone();
-    ASSERT_EQ(phone.ConnectPhone(), gsmOk);
+    ASSERT_EQ(phone.ConnectPhone(), TPhoneResult::Ok);
 
     TSmsMessage message;
     int32_t location = 0;
-    ASSERT_EQ(phone.ReadMessage(location, message), gsmOk);
+    ASSERT_EQ(phone.ReadMessage(location, message), TPhoneResult::Ok);
     EXPECT_EQ(location, 1);
     EXPECT_EQ(message.Sender, "+31641600986");
-    EXPECT_EQ(phone.DeleteMessage(location), gsmOk);
+    EXPECT_EQ(phone.DeleteMessage(location), TPhoneResult::Ok);
     EXPECT_FALSE(std::filesystem::exists(Inbox() + "1.hex"));
 
-    ASSERT_EQ(phone.ReadMessage(location, message), gsmOk);
+    ASSERT_EQ(phone.ReadMessage(location, message), TPhoneResult::Ok);
     EXPECT_EQ(location, 2);
     EXPECT_EQ(message.Sender, "+79101199508");
     EXPECT_EQ(message.Text, u"Приве");
-    EXPECT_EQ(phone.DeleteMessage(location), gsmOk);
-    EXPECT_EQ(phone.ReadMessage(location, message), gsmEmptyLocation);
+    EXPECT_EQ(phone.DeleteMessage(location), TPhoneResult::Ok);
+    EXPECT_EQ(phone.ReadMessage(location, message), TPhoneResult::EmptyLocation);
 }
 
 TEST_F(SiemensPhoneTest, DeleteRefused)
@@ -232,8 +235,8 @@ TEST_F(SiemensPhoneTest, DeleteRefused)
     StartSim({"--answer", "+CMGD=3", "+CMS ERROR: 321"});
     TPhone& phone = OpenPhone();
     EchoOff(phone);
-    EXPECT_EQ(phone.DeleteMessage(3), gsmPhoneError);
-    EXPECT_EQ(phone.DeleteMessage(4), gsmOk);
+    EXPECT_EQ(phone.DeleteMessage(3), TPhoneResult::PhoneError);
+    EXPECT_EQ(phone.DeleteMessage(4), TPhoneResult::Ok);
 }
 
 TEST_F(SiemensPhoneTest, SubmitResults)
@@ -241,16 +244,16 @@ TEST_F(SiemensPhoneTest, SubmitResults)
     const struct {
         const char* Name;
         std::vector<std::string> Options;
-        int Result;
+        TPhoneResult Result;
         const char* ResultText;
         bool Recorded;
     } cases[] = {
-        {"accepted", {}, gsmOk, "1", true},
-        {"accepted without prompt", {"--no-prompt"}, gsmOk, "1", true},
-        {"refused by number", {"--cms-error", "38"}, gsmSubmitFailed, "38", false},
-        {"refused", {"--submit-error"}, gsmSubmitFailed, "", false},
-        {"refused with a text", {"--answer", "+CMGS", "busy\r\nERROR"}, gsmSubmitFailed, "busy", false},
-        {"bare OK has no reference", {"--answer", "+CMGS", ""}, gsmPhoneError, "unchanged", false},
+        {"accepted", {}, TPhoneResult::Ok, "1", true},
+        {"accepted without prompt", {"--no-prompt"}, TPhoneResult::Ok, "1", true},
+        {"refused by number", {"--cms-error", "38"}, TPhoneResult::SubmitFailed, "38", false},
+        {"refused", {"--submit-error"}, TPhoneResult::SubmitFailed, "", false},
+        {"refused with a text", {"--answer", "+CMGS", "busy\r\nERROR"}, TPhoneResult::SubmitFailed, "busy", false},
+        {"bare OK has no reference", {"--answer", "+CMGS", ""}, TPhoneResult::PhoneError, "unchanged", false},
     };
     for (const auto& c : cases) {
         std::filesystem::remove(Outbox());
@@ -279,7 +282,7 @@ TEST_F(SiemensPhoneTest, ReferencesCountUp)
     TPhone& phone = OpenPhone();
     for (const char* expected : {"1", "2", "3"}) {
         TSmsMessage message = Outgoing(u"part");
-        EXPECT_EQ(phone.SubmitMessage(message), gsmOk);
+        EXPECT_EQ(phone.SubmitMessage(message), TPhoneResult::Ok);
         EXPECT_EQ(message.ResultText, expected);
     }
     EXPECT_EQ(OutboxLines(Outbox()).size(), 3u);
@@ -303,8 +306,8 @@ TEST_F(SiemensPhoneTest, StateReadsWhileRefreshing)
         }
     });
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(phone.ReadNetworkState(), gsmOk);
-        EXPECT_EQ(phone.ReadPhoneStatus(), gsmOk);
+        EXPECT_EQ(phone.ReadNetworkState(), TPhoneResult::Ok);
+        EXPECT_EQ(phone.ReadPhoneStatus(), TPhoneResult::Ok);
     }
     done.store(true);
     page.join();
@@ -315,8 +318,8 @@ TEST_F(SiemensPhoneTest, MemoryAndMessageCountsAreNotOffered)
 {
     StartSim();
     TPhone& phone = OpenPhone();
-    EXPECT_EQ(phone.ReadMemoryStatus(), gsmNotSupported);
-    EXPECT_EQ(phone.ReadSmsStatus(), gsmNotSupported);
+    EXPECT_EQ(phone.ReadMemoryStatus(), TPhoneResult::NotSupported);
+    EXPECT_EQ(phone.ReadSmsStatus(), TPhoneResult::NotSupported);
 }
 
 } // namespace

@@ -9,7 +9,7 @@ namespace {
 
 struct TReaderOutcome {
     bool Done = false;
-    int Result = -1;
+    TAtExchange Result = TAtExchange::Timeout; // the reader never gives it
     std::string Reply;
     size_t BytesUsed = 0;
 };
@@ -56,32 +56,35 @@ TEST(AtReply, ReaderTable)
         const char* Name;
         const char* Command;
         std::string Bytes;
-        int Result;
+        TAtExchange Result;
         const char* Reply;
     } cases[] = {
-        {"maker name, echo off", "+CGMI", "\r\nSIEMENS\r\n\r\nOK\r\n", gsmOk, "SIEMENS"},
-        {"echo of E0 is the reply", "E0", "ATE0\r\r\nOK\r\n", gsmOk, "ATE0"},
-        {"echo kept before an unprefixed reply", "+CGMI", "AT+CGMI\r\r\nSIEMENS\r\n\r\nOK\r\n", gsmOk, "AT+CGMI\r\rSIEMENS"},
-        {"prefixed reply", "+CSQ", "\r\n+CSQ: 17,99\r\n\r\nOK\r\n", gsmOk, "17,99"},
-        {"prefixed reply after echo", "+CREG?", "AT+CREG?\r\r\n+CREG: 0,1\r\n\r\nOK\r\n", gsmOk, "0,1"},
-        {"bare OK", "+CMGL=4", "\r\nOK\r\n", gsmEmptyReply, ""},
-        {"prefixed but empty", "+CSQ", "\r\n+CSQ: \r\nOK\r\n", gsmOk, ""},
-        {"multi-line list keeps inner CRs", "+CMGL=4", "\r\n+CMGL: 1,0,,5\r\nAB\r\n+CMGL: 2,0,,5\r\nCD\r\n\r\nOK\r\n", gsmOk,
-         "1,0,,5\rAB\r+CMGL: 2,0,,5\rCD"},
-        {"error", "+CGMI", "\r\nERROR\r\n", gsmErrorReply, ""},
-        {"text before error", "+CGMI", "\r\nbusy\r\nERROR\r\n", gsmErrorReply, "busy"},
-        {"error after prefix", "+CSQ", "\r\n+CSQ: 1\r\nERROR\r\n", gsmErrorReply, "1"},
-        {"cms error number", "+CMGS=5\r00", " \r\n+CMS ERROR: 500\r\n", gsmErrorReply, "500"},
-        {"cme error number", "+CGMI", "\r\n+CME ERROR: 10\r\n", gsmErrorReply, "10"},
-        {"cms error without colon", "+CMGS=5\r00", "\r\n+CMS ERROR 7\r\n", gsmErrorReply, " 7"},
-        {"submit reference after prompt blank", "+CMGS=5\r00", " \r\n+CMGS: 17\r\n\r\nOK\r\n", gsmOk, "17"},
-        {"OK inside info text is not the end", "+COPS?", "\r\n+COPS: 0,0,\"BOOK\"\r\n\r\nOK\r\n", gsmOk, "0,0,\"BOOK\""},
-        {"line feeds only dropped", "+CGMI", "\n\n\nX\n\nOK\r", gsmOk, "X"},
+        {"maker name, echo off", "+CGMI", "\r\nSIEMENS\r\n\r\nOK\r\n", TAtExchange::Reply, "SIEMENS"},
+        {"echo of E0 is the reply", "E0", "ATE0\r\r\nOK\r\n", TAtExchange::Reply, "ATE0"},
+        {"echo kept before an unprefixed reply", "+CGMI", "AT+CGMI\r\r\nSIEMENS\r\n\r\nOK\r\n", TAtExchange::Reply,
+         "AT+CGMI\r\rSIEMENS"},
+        {"prefixed reply", "+CSQ", "\r\n+CSQ: 17,99\r\n\r\nOK\r\n", TAtExchange::Reply, "17,99"},
+        {"prefixed reply after echo", "+CREG?", "AT+CREG?\r\r\n+CREG: 0,1\r\n\r\nOK\r\n", TAtExchange::Reply, "0,1"},
+        {"bare OK", "+CMGL=4", "\r\nOK\r\n", TAtExchange::EmptyReply, ""},
+        {"prefixed but empty", "+CSQ", "\r\n+CSQ: \r\nOK\r\n", TAtExchange::Reply, ""},
+        {"multi-line list keeps inner CRs", "+CMGL=4", "\r\n+CMGL: 1,0,,5\r\nAB\r\n+CMGL: 2,0,,5\r\nCD\r\n\r\nOK\r\n",
+         TAtExchange::Reply, "1,0,,5\rAB\r+CMGL: 2,0,,5\rCD"},
+        {"error", "+CGMI", "\r\nERROR\r\n", TAtExchange::ErrorReply, ""},
+        {"text before error", "+CGMI", "\r\nbusy\r\nERROR\r\n", TAtExchange::ErrorReply, "busy"},
+        {"error after prefix", "+CSQ", "\r\n+CSQ: 1\r\nERROR\r\n", TAtExchange::ErrorReply, "1"},
+        {"cms error number", "+CMGS=5\r00", " \r\n+CMS ERROR: 500\r\n", TAtExchange::ErrorReply, "500"},
+        {"cme error number", "+CGMI", "\r\n+CME ERROR: 10\r\n", TAtExchange::ErrorReply, "10"},
+        {"cms error without colon", "+CMGS=5\r00", "\r\n+CMS ERROR 7\r\n", TAtExchange::ErrorReply, " 7"},
+        {"submit reference after prompt blank", "+CMGS=5\r00", " \r\n+CMGS: 17\r\n\r\nOK\r\n", TAtExchange::Reply,
+         "17"},
+        {"OK inside info text is not the end", "+COPS?", "\r\n+COPS: 0,0,\"BOOK\"\r\n\r\nOK\r\n", TAtExchange::Reply,
+         "0,0,\"BOOK\""},
+        {"line feeds only dropped", "+CGMI", "\n\n\nX\n\nOK\r", TAtExchange::Reply, "X"},
     };
     for (const auto& c : cases) {
         const TReaderOutcome outcome = Read(c.Command, c.Bytes);
         EXPECT_TRUE(outcome.Done) << c.Name;
-        EXPECT_EQ(outcome.Result, c.Result) << c.Name << ": " << PhoneResultName(outcome.Result);
+        EXPECT_EQ(outcome.Result, c.Result) << c.Name << ": " << AtExchangeName(outcome.Result);
         EXPECT_EQ(outcome.Reply, c.Reply) << c.Name;
         // The reply ends at its last CR; a final line feed waits in the port, and the next
         // exchange drops it.
@@ -108,22 +111,22 @@ TEST(AtReply, StoredByteLimit)
     const std::string under = std::string(TAtReplyReader::MaxStored - 5, 'x') + "\rOK\r";
     ASSERT_EQ(under.size(), 16382u);
     TReaderOutcome outcome = Read("+CGMI", under);
-    EXPECT_EQ(outcome.Result, gsmOk);
+    EXPECT_EQ(outcome.Result, TAtExchange::Reply);
     EXPECT_EQ(outcome.Reply.size(), 16378u);
 
     const std::string at = std::string(TAtReplyReader::MaxStored - 4, 'x') + "\rOK\r";
     outcome = Read("+CGMI", at);
     EXPECT_TRUE(outcome.Done);
-    EXPECT_EQ(outcome.Result, gsmNoLink);
+    EXPECT_EQ(outcome.Result, TAtExchange::NoLink);
     EXPECT_EQ(outcome.BytesUsed, 16383u);
 
     // Line feeds are not stored, so they do not count.
     const std::string feeds = std::string(100, '\n') + under;
-    EXPECT_EQ(Read("+CGMI", feeds).Result, gsmOk);
+    EXPECT_EQ(Read("+CGMI", feeds).Result, TAtExchange::Reply);
 
     // The count starts again after the echo prefix.
     const std::string afterPrefix = std::string(10000, 'e') + "+CSQ: " + std::string(16000, 'x') + "\rOK\r";
-    EXPECT_EQ(Read("+CSQ", afterPrefix).Result, gsmOk);
+    EXPECT_EQ(Read("+CSQ", afterPrefix).Result, TAtExchange::Reply);
 }
 
 TEST(AtReply, Registration)
@@ -192,18 +195,18 @@ TEST(AtReply, FirstListedMessage)
     const struct {
         const char* Name;
         const char* Reply;
-        int Result;
+        TPhoneResult Result;
         int Location;
         const char* Unit;
     } cases[] = {
-        {"one message", "3,0,,5\r0001020304", gsmOk, 3, "0001020304"},
-        {"first of two", "1,1,,2\rAABB\r+CMGL: 2,1,,2\rCCDD", gsmOk, 1, "AABB"},
-        {"alpha field", "12,1,\"x\",2\rab", gsmOk, 12, "ab"},
-        {"shorter than 5", "1,0,", gsmEmptyLocation, -1, ""},
-        {"no line end", "1,0,,5 0001", gsmBadReply, -1, ""},
-        {"first line without comma", "1 0 5\r0001", gsmBadReply, -1, ""},
-        {"location not a number", "x,0,,5\r0001", gsmBadReply, -1, ""},
-        {"empty unit", "4,0,,0\r", gsmOk, 4, ""},
+        {"one message", "3,0,,5\r0001020304", TPhoneResult::Ok, 3, "0001020304"},
+        {"first of two", "1,1,,2\rAABB\r+CMGL: 2,1,,2\rCCDD", TPhoneResult::Ok, 1, "AABB"},
+        {"alpha field", "12,1,\"x\",2\rab", TPhoneResult::Ok, 12, "ab"},
+        {"shorter than 5", "1,0,", TPhoneResult::EmptyLocation, -1, ""},
+        {"no line end", "1,0,,5 0001", TPhoneResult::BadReply, -1, ""},
+        {"first line without comma", "1 0 5\r0001", TPhoneResult::BadReply, -1, ""},
+        {"location not a number", "x,0,,5\r0001", TPhoneResult::BadReply, -1, ""},
+        {"empty unit", "4,0,,0\r", TPhoneResult::Ok, 4, ""},
     };
     for (const auto& c : cases) {
         int32_t location = -1;

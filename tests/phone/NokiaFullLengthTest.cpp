@@ -5,7 +5,7 @@ using namespace NokiaWire;
 
 namespace {
 
-int64_t Elapsed(const std::function<int()>& Run, int& Result)
+int64_t Elapsed(const std::function<TPhoneResult()>& Run, TPhoneResult& Result)
 {
     const int64_t start = NowMs();
     Result = Run();
@@ -18,9 +18,9 @@ TEST_F(NokiaLink, RequestGivesUpAfter20Seconds)
 {
     Open(TNokiaLimits{});
     Sim->SetFaults({.NoReply = true});
-    int result = 0;
+    TPhoneResult result = TPhoneResult::Ok;
     const int64_t took = Elapsed([&] { return Phone->ReadNetworkState(); }, result);
-    EXPECT_EQ(result, gsmTimeout);
+    EXPECT_EQ(result, TPhoneResult::Timeout);
     EXPECT_GE(took, 20000);
     EXPECT_LT(took, 30000);
 }
@@ -32,9 +32,9 @@ TEST_F(NokiaLink, SubmitGivesUpAfter40Seconds)
     TSmsMessage m;
     m.Coding = TSmsCoding::Default7Bit;
     m.Text = u"x";
-    int result = 0;
+    TPhoneResult result = TPhoneResult::Ok;
     const int64_t took = Elapsed([&] { return Phone->SubmitMessage(m); }, result);
-    EXPECT_EQ(result, gsmTimeout);
+    EXPECT_EQ(result, TPhoneResult::Timeout);
     EXPECT_GE(took, 40000);
     EXPECT_LT(took, 50000);
 }

@@ -89,7 +89,7 @@ protected:
         });
         TPhoneLimits limits;
         limits.Nokia = Limits;
-        Phone = std::make_unique<TPhone>(0, limits);
+        Phone = std::make_unique<TPhone>(TPhoneFamily::NokiaFrames, limits);
         ASSERT_TRUE(Phone->OpenPort((Home / "dev").string() + "/", "COM1")) << Phone->LastError.Get();
         if (WaitForIdentity) {
             ASSERT_TRUE(WaitUntil([&] { return !Phone->Model.Get().empty(); })) << "no identity";

@@ -66,7 +66,7 @@ TEST_F(NokiaLink, StartupOnTheWireAndAuthentication)
     EXPECT_EQ(Phone->HardwareVersion.Get(), "1234");
     EXPECT_EQ(Phone->FirmwareVersion.Get(), "V5.20");
     EXPECT_EQ(std::string(Phone->IdentityBytes.begin(), Phone->IdentityBytes.begin() + 15), "490154203237518");
-    EXPECT_EQ(Phone->ConnectPhone(), gsmOk) << "the phone has answered the identity request";
+    EXPECT_EQ(Phone->ConnectPhone(), TPhoneResult::Ok) << "the phone has answered the identity request";
 
     // The gateway acknowledged the identity message; its acknowledgements carry no sequence.
     bool identityAcked = false;
@@ -81,42 +81,42 @@ TEST_F(NokiaLink, OperationsFillThePhoneFields)
     Store("b", Deliver7Bit("second"));
     Open(FastLimits());
 
-    EXPECT_EQ(Phone->ReadPhoneStatus(), gsmOk);
+    EXPECT_EQ(Phone->ReadPhoneStatus(), TPhoneResult::Ok);
     EXPECT_EQ(Phone->PhoneState.Get(), "registered within the network");
     EXPECT_EQ(Phone->PowerSource.Get(), "battery");
     EXPECT_EQ(Phone->RfLevel.Get(), "4");
     EXPECT_EQ(Phone->BatteryLevel.Get(), "3");
 
-    EXPECT_EQ(Phone->ReadNetworkState(), gsmOk);
+    EXPECT_EQ(Phone->ReadNetworkState(), TPhoneResult::Ok);
     EXPECT_EQ(Phone->NetworkCode.Get(), "250 01");
     EXPECT_EQ(Phone->NetworkStatus.Get(), "home network selected (automatic)");
     EXPECT_EQ(Phone->CellId.Get(), "1234");
     EXPECT_EQ(Phone->Lac.Get(), "5678");
 
-    EXPECT_EQ(Phone->ReadMemoryStatus(), gsmOk);
+    EXPECT_EQ(Phone->ReadMemoryStatus(), TPhoneResult::Ok);
     EXPECT_EQ(Phone->MemoryUsed.load(), 2);
     EXPECT_EQ(Phone->MemoryFree.load(), 8);
-    EXPECT_EQ(Phone->ReadSmsStatus(), gsmOk);
+    EXPECT_EQ(Phone->ReadSmsStatus(), TPhoneResult::Ok);
     EXPECT_EQ(Phone->SmsTotal.load(), 2);
     EXPECT_EQ(Phone->SmsUnread.load(), 2);
 
     TSmsMessage record;
     int32_t location = 2;
-    EXPECT_EQ(Phone->ReadMessage(location, record), gsmOk);
+    EXPECT_EQ(Phone->ReadMessage(location, record), TPhoneResult::Ok);
     EXPECT_EQ(record.Text, u"second");
     EXPECT_EQ(record.Sender, "+12345678901");
     EXPECT_EQ(record.MessageCenter.Number, "+79160000001");
     EXPECT_EQ(record.Location, 2);
-    EXPECT_EQ(Phone->ReadSmsStatus(), gsmOk);
+    EXPECT_EQ(Phone->ReadSmsStatus(), TPhoneResult::Ok);
     EXPECT_EQ(Phone->SmsUnread.load(), 1) << "the read marks it read";
 
     location = 3;
-    EXPECT_EQ(Phone->ReadMessage(location, record), gsmEmptyLocation);
+    EXPECT_EQ(Phone->ReadMessage(location, record), TPhoneResult::EmptyLocation);
     EXPECT_EQ(record.Location, 3);
     location = 11;
-    EXPECT_EQ(Phone->ReadMessage(location, record), gsmInvalidLocation);
+    EXPECT_EQ(Phone->ReadMessage(location, record), TPhoneResult::InvalidLocation);
 
-    EXPECT_EQ(Phone->DeleteMessage(1), gsmOk);
+    EXPECT_EQ(Phone->DeleteMessage(1), TPhoneResult::Ok);
     EXPECT_EQ(StoredCount(), 1u);
 }
 
@@ -126,7 +126,7 @@ TEST_F(NokiaLink, PhoneWaitingForItsSecurityCode)
     config.PhoneState = 3;
     Sim = std::make_unique<TNokiaSim>(*Mailbox, config);
     Open(FastLimits());
-    EXPECT_EQ(Phone->ReadPhoneStatus(), gsmOk);
+    EXPECT_EQ(Phone->ReadPhoneStatus(), TPhoneResult::Ok);
     EXPECT_EQ(Phone->PhoneState.Get(), "waiting for security code");
 }
 
@@ -136,7 +136,7 @@ TEST_F(NokiaLink, StoredMessageOverTwoFramesIsReadWhole)
     Open(FastLimits());
     TSmsMessage record;
     int32_t location = 1;
-    ASSERT_EQ(Phone->ReadMessage(location, record), gsmOk);
+    ASSERT_EQ(Phone->ReadMessage(location, record), TPhoneResult::Ok);
     EXPECT_EQ(record.Coding, TSmsCoding::Data8Bit);
     EXPECT_EQ(record.DataLength, 140);
     ASSERT_EQ(record.Text.size(), 140u);
@@ -157,10 +157,10 @@ TEST_F(NokiaLink, SubmitsReachThePhone)
 {
     Open(FastLimits());
     TSmsMessage cyrillic = Outgoing(Cp1251ToWide(Utf8ToCp1251("Привет")), TSmsCoding::Ucs2);
-    EXPECT_EQ(Phone->SubmitMessage(cyrillic), gsmOk);
+    EXPECT_EQ(Phone->SubmitMessage(cyrillic), TPhoneResult::Ok);
     EXPECT_TRUE(cyrillic.ResultText.empty());
     TSmsMessage plain = Outgoing(u"hello there", TSmsCoding::Default7Bit);
-    EXPECT_EQ(Phone->SubmitMessage(plain), gsmOk);
+    EXPECT_EQ(Phone->SubmitMessage(plain), TPhoneResult::Ok);
 
     const auto submits = Sim->TakeSubmits();
     ASSERT_EQ(submits.size(), 2u);
@@ -177,9 +177,9 @@ TEST_F(NokiaLink, TextOver160CharactersWithoutHeaderIsRefused)
 {
     Open(FastLimits());
     TSmsMessage m = Outgoing(std::u16string(161, u'x'), TSmsCoding::Default7Bit);
-    EXPECT_EQ(Phone->SubmitMessage(m), gsmTooLong);
+    EXPECT_EQ(Phone->SubmitMessage(m), TPhoneResult::TooLong);
     m.Text.pop_back();
-    EXPECT_EQ(Phone->SubmitMessage(m), gsmOk);
+    EXPECT_EQ(Phone->SubmitMessage(m), TPhoneResult::Ok);
     const auto submits = Sim->TakeSubmits();
     ASSERT_EQ(submits.size(), 1u);
     EXPECT_EQ(submits[0].Message.Text.size(), 160u);
@@ -195,7 +195,7 @@ TEST_F(NokiaLink, EveryRequestTimesOutWithoutReply)
     TSmsMessage record;
     struct Case {
         const char* name;
-        std::function<int()> run;
+        std::function<TPhoneResult()> run;
     } cases[] = {
         {"network", [&] { return Phone->ReadNetworkState(); }},
         {"phone status", [&] { return Phone->ReadPhoneStatus(); }},
@@ -206,10 +206,10 @@ TEST_F(NokiaLink, EveryRequestTimesOutWithoutReply)
         {"submit", [&] { TSmsMessage m = Outgoing(u"x", TSmsCoding::Default7Bit); return Phone->SubmitMessage(m); }},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.run(), gsmTimeout) << c.name;
+        EXPECT_EQ(c.run(), TPhoneResult::Timeout) << c.name;
 
     Sim->SetFaults({});
-    EXPECT_EQ(Phone->DeleteMessage(5), gsmTimeout) << "a delete error is not answered";
+    EXPECT_EQ(Phone->DeleteMessage(5), TPhoneResult::Timeout) << "a delete error is not answered";
 }
 
 TEST_F(NokiaLink, LateReplyDoesNotAnswerTheNextRequest)
@@ -219,19 +219,19 @@ TEST_F(NokiaLink, LateReplyDoesNotAnswerTheNextRequest)
     Open(limits);
     struct Case {
         const char* name;
-        std::function<int()> run;
+        std::function<TPhoneResult()> run;
     } cases[] = {
         {"SMS status", [&] { return Phone->ReadSmsStatus(); }},
         {"phone status, also answered for keep-alives", [&] { return Phone->ReadPhoneStatus(); }},
     };
     for (const Case& c : cases) {
         Sim->SetFaults({.ReplyDelayMs = 300});
-        EXPECT_EQ(c.run(), gsmTimeout) << c.name;
+        EXPECT_EQ(c.run(), TPhoneResult::Timeout) << c.name;
         SleepMs(400); // the late reply has come in by now
         Sim->SetFaults({.NoReply = true});
-        EXPECT_EQ(c.run(), gsmTimeout) << c.name << ": answered by the late reply";
+        EXPECT_EQ(c.run(), TPhoneResult::Timeout) << c.name << ": answered by the late reply";
         Sim->SetFaults({});
-        EXPECT_EQ(c.run(), gsmOk) << c.name;
+        EXPECT_EQ(c.run(), TPhoneResult::Ok) << c.name;
     }
 }
 
@@ -244,7 +244,7 @@ TEST_F(NokiaLink, FramesFailingTheChecksumAreNotAcknowledged)
     // A good frame the phone sent before the switch may still be acknowledged: let it settle.
     SleepMs(300);
     const size_t acksBefore = WireFrames().size();
-    EXPECT_EQ(Phone->ReadPhoneStatus(), gsmTimeout);
+    EXPECT_EQ(Phone->ReadPhoneStatus(), TPhoneResult::Timeout);
     size_t acks = 0;
     const auto frames = WireFrames();
     for (size_t i = acksBefore; i < frames.size(); ++i)

@@ -45,7 +45,7 @@ protected:
     std::vector<std::unique_ptr<TPseudoTerminal>> Terminals;
 };
 
-std::string Utf8Error(const TCustomGSMPhone& Phone)
+std::string Utf8Error(const TPhone& Phone)
 {
     return Cp1251ToUtf8(Phone.LastError.Get());
 }
@@ -53,7 +53,7 @@ std::string Utf8Error(const TCustomGSMPhone& Phone)
 TEST_F(PhonePortTest, ModeStringAppliesToSiemensButNotNokia)
 {
     TPseudoTerminal& siemensLine = Link("COM3");
-    TPhone siemens(1);
+    TPhone siemens(TPhoneFamily::SiemensAt);
     // A pseudo-terminal keeps speed and stop bits but always reads 8 data bits, no parity.
     ASSERT_TRUE(siemens.OpenPort(DevDir(), "COM3 baud=9600 data=8 stop=2 dtr=on")) << Utf8Error(siemens);
     EXPECT_TRUE(siemens.Connected.load());
@@ -64,7 +64,7 @@ TEST_F(PhonePortTest, ModeStringAppliesToSiemensButNotNokia)
     siemens.ClosePort();
     EXPECT_FALSE(siemens.Connected.load());
 
-    TPhone nokia(0);
+    TPhone nokia(TPhoneFamily::NokiaFrames);
     ASSERT_TRUE(nokia.OpenPort(DevDir(), "COM3 baud=9600 data=8 stop=2 dtr=on")) << Utf8Error(nokia);
     EXPECT_EQ(nokia.PortSettings.Get(), "COM3 baud=115200 data=8 stop=1 dtr=on");
     EXPECT_EQ(siemensLine.LineSettings().Value().Baud, 115200);
@@ -74,7 +74,7 @@ TEST_F(PhonePortTest, ModeStringAppliesToSiemensButNotNokia)
 TEST_F(PhonePortTest, TwoDigitPortAndUnreadableModeString)
 {
     TPseudoTerminal& line = Link("COM12");
-    TPhone phone(1);
+    TPhone phone(TPhoneFamily::SiemensAt);
     ASSERT_TRUE(phone.OpenPort(DevDir(), "COM12 %% baud=fast ==,, stop=3")) << Utf8Error(phone);
     EXPECT_EQ(phone.PortNumber.Get(), "12");
     const TSerialSettings applied = line.LineSettings().Value();
@@ -98,7 +98,7 @@ TEST_F(PhonePortTest, OpenFailures)
         {"no link and no such ttyS", "COM999999", "999999"},
     };
     for (const auto& c : cases) {
-        TPhone phone(1);
+        TPhone phone(TPhoneFamily::SiemensAt);
         EXPECT_FALSE(phone.OpenPort(DevDir(), c.PortString)) << c.Name;
         EXPECT_FALSE(phone.Connected.load()) << c.Name;
         EXPECT_EQ(phone.PortNumber.Get(), c.PortNumber) << c.Name;
@@ -125,7 +125,7 @@ TEST_F(PhonePortTest, PortHeldByAnotherProcess)
     ASSERT_EQ(read(ready[0], &ok, 1), 1);
     ASSERT_EQ(ok, 'y');
 
-    TPhone phone(1);
+    TPhone phone(TPhoneFamily::SiemensAt);
     EXPECT_FALSE(phone.OpenPort(DevDir(), "COM4 baud=9600"));
     EXPECT_EQ(Utf8Error(phone), "Ошибка открытия COM порта " + std::to_string(EWOULDBLOCK));
 
@@ -153,7 +153,7 @@ TEST_F(PhonePortTest, RawOperationsAndExclusiveUse)
     TPseudoTerminal& line = Link("COM5");
     TSerialPort port;
     ASSERT_TRUE(port.Open(Home.Path() + "dev/COM5"));
-    EXPECT_TRUE(port.Configure(DefaultLineSettings(1))) << "a refused DTR request is no failure";
+    EXPECT_TRUE(port.Configure(DefaultLineSettings(TPhoneFamily::SiemensAt))) << "a refused DTR request is no failure";
     TSerialPort second;
     EXPECT_EQ(second.Open(Home.Path() + "dev/COM5"), TSystemError(EWOULDBLOCK));
 
@@ -172,7 +172,7 @@ TEST_F(PhonePortTest, RawOperationsAndExclusiveUse)
     second.Close();
     EXPECT_EQ(second.Read(buffer, sizeof buffer), TSystemError(EBADF));
     EXPECT_EQ(second.Write("AT\r", 3), TSystemError(EBADF));
-    EXPECT_EQ(second.Configure(DefaultLineSettings(1)), TSystemError(EBADF));
+    EXPECT_EQ(second.Configure(DefaultLineSettings(TPhoneFamily::SiemensAt)), TSystemError(EBADF));
     EXPECT_EQ(second.Open(""), TSystemError(ENOENT));
 }
 

@@ -74,7 +74,7 @@ protected:
     {
         Sim = std::make_unique<TPhoneSimProcess>(Home.Path() + "dev/COM1",
                                                  std::vector<std::string>{"--mode", Mode, "--outbox", Outbox()});
-        Phone = std::make_unique<TPhone>(Mode == "nokia" ? 0 : 1, Limits);
+        Phone = std::make_unique<TPhone>(Mode == "nokia" ? TPhoneFamily::NokiaFrames : TPhoneFamily::SiemensAt, Limits);
         EXPECT_TRUE(Phone->OpenPort(DevDir(), "COM1 baud=19200")) << Cp1251ToUtf8(Phone->LastError.Get());
         return *Phone;
     }
@@ -119,7 +119,7 @@ TEST_F(SendSmsTest, SplitsByAlphabetWithOneReferencePerText)
         TOutgoingText sms;
         sms.Number = "+79021234567";
         sms.Text = c.Text;
-        ASSERT_EQ(phone.SendSms(sms), gsmOk) << sms.Result;
+        ASSERT_EQ(phone.SendSms(sms), TPhoneResult::Ok) << sms.Result;
         EXPECT_FALSE(phone.Sending.load());
         EXPECT_EQ(phone.RefCounter.load(), ++text);
         const std::vector<std::string> units = Submitted();
@@ -156,25 +156,25 @@ TEST_F(SendSmsTest, ResultsCarryThePhonesReferencesAndEveryPartIsTried)
     TOutgoingText one;
     one.Text = u"x";
     one.Number = "7";
-    ASSERT_EQ(phone.SendSms(one), gsmOk);
+    ASSERT_EQ(phone.SendSms(one), TPhoneResult::Ok);
     EXPECT_EQ(one.Result, "1");
     TOutgoingText three;
     three.Text = std::u16string(300, u'y');
     three.Number = "7";
-    ASSERT_EQ(phone.SendSms(three), gsmOk);
+    ASSERT_EQ(phone.SendSms(three), TPhoneResult::Ok);
     EXPECT_EQ(three.Result, "1:2,2:3,3:4,");
 }
 
-TEST_F(SendSmsTest, RefusedPartsAreReportedAndTheLastCodeReturned)
+TEST_F(SendSmsTest, EveryRefusedPartIsTriedAndReported)
 {
     Sim = std::make_unique<TPhoneSimProcess>(Home.Path() + "dev/COM1",
                                              std::vector<std::string>{"--cms-error", "38", "--outbox", Outbox()});
-    Phone = std::make_unique<TPhone>(1, QuickLimits());
+    Phone = std::make_unique<TPhone>(TPhoneFamily::SiemensAt, QuickLimits());
     ASSERT_TRUE(Phone->OpenPort(DevDir(), "COM1"));
     TOutgoingText sms;
     sms.Number = "+79021234567";
     sms.Text = std::u16string(141, u'z');
-    EXPECT_EQ(Phone->SendSms(sms), gsmSubmitFailed);
+    EXPECT_EQ(Phone->SendSms(sms), TPhoneResult::SubmitFailed);
     EXPECT_EQ(sms.Result, "1:38,2:38,");
     EXPECT_EQ(Phone->RefCounter.load(), 1u);
 }
@@ -184,12 +184,12 @@ TEST_F(SendSmsTest, AnEarlierRefusedPartFailsTheWholeText)
     Sim = std::make_unique<TPhoneSimProcess>(
         Home.Path() + "dev/COM1",
         std::vector<std::string>{"--cms-error", "38", "--cms-error-submits", "1", "--outbox", Outbox()});
-    Phone = std::make_unique<TPhone>(1, QuickLimits());
+    Phone = std::make_unique<TPhone>(TPhoneFamily::SiemensAt, QuickLimits());
     ASSERT_TRUE(Phone->OpenPort(DevDir(), "COM1"));
     TOutgoingText sms;
     sms.Number = "+79021234567";
     sms.Text = std::u16string(141, u'z');
-    EXPECT_EQ(Phone->SendSms(sms), gsmSubmitFailed) << "part 2 went out, part 1 did not";
+    EXPECT_EQ(Phone->SendSms(sms), TPhoneResult::SubmitFailed) << "part 2 went out, part 1 did not";
     EXPECT_EQ(sms.Result, "1:38,2:1,");
 }
 
@@ -200,10 +200,10 @@ TEST_F(SendSmsTest, ReferenceIsTheLowByteOfTheCounter)
     TOutgoingText sms;
     sms.Number = "7";
     sms.Text = std::u16string(141, u'a');
-    ASSERT_EQ(phone.SendSms(sms), gsmOk);
+    ASSERT_EQ(phone.SendSms(sms), TPhoneResult::Ok);
     EXPECT_EQ(ParseSubmit(Submitted().at(0)).Udh.at(3), 0xFF);
     sms.Result.clear();
-    ASSERT_EQ(phone.SendSms(sms), gsmOk);
+    ASSERT_EQ(phone.SendSms(sms), TPhoneResult::Ok);
     EXPECT_EQ(ParseSubmit(Submitted().at(2)).Udh.at(3), 0x00);
 }
 
@@ -213,19 +213,10 @@ TEST_F(SendSmsTest, NokiaPartsGiveEmptyResults)
     TOutgoingText sms;
     sms.Number = "+79021234567";
     sms.Text = std::u16string(141, u'n');
-    EXPECT_EQ(phone.SendSms(sms), gsmOk);
+    EXPECT_EQ(phone.SendSms(sms), TPhoneResult::Ok);
     EXPECT_EQ(sms.Result, "1:,2:,");
     EXPECT_EQ(sms.Parts, 2);
     EXPECT_EQ(Submitted().size(), 2u);
-}
-
-TEST_F(SendSmsTest, SendTextTurnsTheCodePageIntoWideTextAndKeepsTheCode)
-{
-    TPhone& phone = Open("nokia");
-    EXPECT_EQ(phone.SendText("+79021234567", Utf8ToCp1251("Привет")), gsmOk);
-    const std::vector<std::string> units = Submitted();
-    ASSERT_EQ(units.size(), 1u);
-    EXPECT_NE(units[0].find("Привет"), std::string::npos) << units[0];
 }
 
 // The full pauses: 800 ms after each part for an AT phone, 400 ms for a frame phone.
@@ -240,7 +231,7 @@ TEST_F(SendSmsTest, PausesAfterEveryPartAtFullLength)
         sms.Number = "7";
         sms.Text = std::u16string(141, u'p');
         const int64_t start = NowMs();
-        ASSERT_EQ(phone.SendSms(sms), gsmOk);
+        ASSERT_EQ(phone.SendSms(sms), TPhoneResult::Ok);
         EXPECT_GE(NowMs() - start, mode == "nokia" ? 800 : 1600);
         Phone.reset();
         Sim.reset();

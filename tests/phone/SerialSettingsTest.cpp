@@ -13,7 +13,7 @@ struct TModeCase {
 
 TSerialSettings Siemens()
 {
-    return DefaultLineSettings(1);
+    return DefaultLineSettings(TPhoneFamily::SiemensAt);
 }
 
 template <class F>
@@ -80,10 +80,10 @@ TEST(ModeString, KeywordsValuesAndForms)
 
 TEST(ModeString, DefaultsByPhoneType)
 {
-    EXPECT_EQ(DefaultLineSettings(0).Baud, 115200);
-    EXPECT_EQ(DefaultLineSettings(1).Baud, 19200);
-    EXPECT_EQ(DefaultLineSettings(2).Baud, 0);
-    const TSerialSettings s = DefaultLineSettings(1);
+    EXPECT_EQ(DefaultLineSettings(TPhoneFamily::NokiaFrames).Baud, 115200);
+    EXPECT_EQ(DefaultLineSettings(TPhoneFamily::SiemensAt).Baud, 19200);
+    EXPECT_EQ(DefaultLineSettings(std::nullopt).Baud, 0);
+    const TSerialSettings s = DefaultLineSettings(TPhoneFamily::SiemensAt);
     EXPECT_EQ(Describe(s), "19200 data 8 parity none stop 1 dtr on rts off xon 0 octs 0 odsr 0 idsr 0");
 }
 

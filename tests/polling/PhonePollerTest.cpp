@@ -55,8 +55,8 @@ protected:
     void TearDown() override
     {
         Thread.reset();
-        Route(1).Enabled.store(false);
-        Route(1).Phone.store(nullptr);
+        TRouteTable::At(1).Enabled.store(false);
+        TRouteTable::At(1).Phone.store(nullptr);
         Phone.reset();
         Terminal.reset();
         Sim.reset();
@@ -76,17 +76,18 @@ protected:
     std::string Link() const { return Home.Path() + "dev/COM1"; }
 
     // What start-up gives the check thread of route 1.
-    TPollContext Context() { return {Route(1), Received, MsgDir(), Files}; }
+    TPollContext Context() { return {TRouteTable::At(1), Received, MsgDir(), Files}; }
 
     // Route 1 on the phone of COM1, polled by a check thread with its family's handler.
-    void StartCheck(int32_t Type, bool Enabled = true)
+    void StartCheck(TPhoneFamily Family, bool Enabled = true)
     {
-        Phone = std::make_unique<TPhone>(Type, AnsweringLimits());
+        Phone = std::make_unique<TPhone>(Family, AnsweringLimits());
         ASSERT_TRUE(Phone->OpenPort(DevDir(), "COM1")) << Cp1251ToUtf8(Phone->LastError.Get());
-        Route(1).Phone.store(Phone.get());
-        Route(1).Enabled.store(Enabled);
+        TRouteTable::At(1).Phone.store(Phone.get());
+        TRouteTable::At(1).Enabled.store(Enabled);
         Thread = std::make_unique<TPhonePoller>(Context(), QuickPolls());
-        Thread->OnCheck = Type == 0 ? TPhonePoller::THandler(PollNokiaPhone) : TPhonePoller::THandler(PollAtPhone);
+        Thread->OnCheck = Family == TPhoneFamily::NokiaFrames ? TPhonePoller::THandler(PollNokiaPhone)
+                                                              : TPhonePoller::THandler(PollAtPhone);
         ASSERT_TRUE(Thread->Resume());
     }
 
@@ -102,7 +103,7 @@ protected:
         ASSERT_EQ(Stored(), 0u);
     }
 
-    void KeepsMessageUntilDirectoryIsBack(int32_t Type);
+    void KeepsMessageUntilDirectoryIsBack(TPhoneFamily Family);
 
     TTempDir Home;
     TReportCapture Reports;
@@ -121,7 +122,7 @@ TEST_F(CheckThreadTest, SiemensMovesEveryStoredMessageIntoItsOwnFile)
     WriteWholeFile(Inbox() + "a2", PartTwo);
     WriteWholeFile(Inbox() + "a3", PortData);
     const int32_t before = Received.TotalCount();
-    StartCheck(1);
+    StartCheck(TPhoneFamily::SiemensAt);
 
     WaitUntilAllMoved(3);
     EXPECT_EQ(MsgFile("insms0001.txt"), HowAreYouFile);
@@ -145,7 +146,7 @@ TEST_F(CheckThreadTest, NokiaScansTheLocationsAndMovesEveryMessage)
     StartSim("nokia");
     WriteWholeFile(Inbox() + "a1", HowAreYou);
     WriteWholeFile(Inbox() + "a2", PartTwo);
-    StartCheck(0);
+    StartCheck(TPhoneFamily::NokiaFrames);
 
     WaitUntilAllMoved(2);
     EXPECT_EQ(MsgFile("insms0001.txt"), HowAreYouFile);
@@ -157,13 +158,13 @@ TEST_F(CheckThreadTest, NokiaScansTheLocationsAndMovesEveryMessage)
 
 // With the message directory gone the message stays in the phone, counted not at all, and
 // is saved once the directory is back.
-void CheckThreadTest::KeepsMessageUntilDirectoryIsBack(int32_t Type)
+void CheckThreadTest::KeepsMessageUntilDirectoryIsBack(TPhoneFamily Family)
 {
-    StartSim(Type == 1 ? "siemens" : "nokia");
+    StartSim(Family == TPhoneFamily::SiemensAt ? "siemens" : "nokia");
     std::filesystem::remove_all(MsgDir());
     WriteWholeFile(Inbox() + "a1", HowAreYou);
     const int32_t before = Received.TotalCount();
-    StartCheck(Type);
+    StartCheck(Family);
     ASSERT_TRUE(Reports.WaitFor("Can not write file " + MsgDir() + "insms0001.txt, error: No such file or directory"));
     SleepMs(300);
     EXPECT_EQ(Stored(), 1u);
@@ -175,8 +176,8 @@ void CheckThreadTest::KeepsMessageUntilDirectoryIsBack(int32_t Type)
     EXPECT_EQ(Received.TotalCount(), before + 1);
 }
 
-TEST_F(CheckThreadTest, SiemensFailedSaveKeepsTheMessage) { KeepsMessageUntilDirectoryIsBack(1); }
-TEST_F(CheckThreadTest, NokiaFailedSaveKeepsTheMessage) { KeepsMessageUntilDirectoryIsBack(0); }
+TEST_F(CheckThreadTest, SiemensFailedSaveKeepsTheMessage) { KeepsMessageUntilDirectoryIsBack(TPhoneFamily::SiemensAt); }
+TEST_F(CheckThreadTest, NokiaFailedSaveKeepsTheMessage) { KeepsMessageUntilDirectoryIsBack(TPhoneFamily::NokiaFrames); }
 
 // A port whose far end is gone fails every command at once: the connect is tried again only
 // after the disconnected wait, not in a loop.
@@ -185,11 +186,11 @@ TEST_F(CheckThreadTest, SiemensConnectOnAFailingPortDoesNotSpin)
     Terminal = std::make_unique<TPseudoTerminal>();
     ASSERT_TRUE(Terminal->Open());
     ASSERT_TRUE(Terminal->LinkTo(Link()));
-    Phone = std::make_unique<TPhone>(1, AnsweringLimits());
+    Phone = std::make_unique<TPhone>(TPhoneFamily::SiemensAt, AnsweringLimits());
     ASSERT_TRUE(Phone->OpenPort(DevDir(), "COM1"));
     Terminal.reset();
-    Route(1).Phone.store(Phone.get());
-    Route(1).Enabled.store(true);
+    TRouteTable::At(1).Phone.store(Phone.get());
+    TRouteTable::At(1).Enabled.store(true);
     Thread = std::make_unique<TPhonePoller>(Context(), QuickPolls());
     Thread->OnCheck = PollAtPhone;
     ASSERT_TRUE(Thread->Resume());
@@ -206,11 +207,11 @@ TEST_F(CheckThreadTest, SiemensConnectOnAFailingPortDoesNotSpin)
 TEST_F(CheckThreadTest, SiemensWaitsWhileASendHoldsThePhone)
 {
     StartSim("siemens");
-    Phone = std::make_unique<TPhone>(1, AnsweringLimits());
+    Phone = std::make_unique<TPhone>(TPhoneFamily::SiemensAt, AnsweringLimits());
     ASSERT_TRUE(Phone->OpenPort(DevDir(), "COM1"));
     Phone->Sending.store(true);
-    Route(1).Phone.store(Phone.get());
-    Route(1).Enabled.store(true);
+    TRouteTable::At(1).Phone.store(Phone.get());
+    TRouteTable::At(1).Enabled.store(true);
     Thread = std::make_unique<TPhonePoller>(Context(), QuickPolls());
     Thread->OnCheck = PollAtPhone;
     const int64_t cpu = ProcessCpuMs();
@@ -226,7 +227,7 @@ TEST_F(CheckThreadTest, DisabledRouteStaysIdleAndNoHandlerIdles)
 {
     StartSim("siemens");
     WriteWholeFile(Inbox() + "a1", HowAreYou);
-    StartCheck(1, false);
+    StartCheck(TPhoneFamily::SiemensAt, false);
     SleepMs(500);
     EXPECT_EQ(Stored(), 1u);
     EXPECT_TRUE(Reports.All().empty());
@@ -240,10 +241,10 @@ TEST_F(CheckThreadTest, DisabledRouteStaysIdleAndNoHandlerIdles)
 TEST_F(CheckThreadTest, StopEndsTheWaitsEarly)
 {
     StartSim("siemens");
-    Phone = std::make_unique<TPhone>(1, AnsweringLimits());
+    Phone = std::make_unique<TPhone>(TPhoneFamily::SiemensAt, AnsweringLimits());
     ASSERT_TRUE(Phone->OpenPort(DevDir(), "COM1"));
-    Route(1).Phone.store(Phone.get());
-    Route(1).Enabled.store(false); // the 10 s disconnected wait, after the 2 s start wait
+    TRouteTable::At(1).Phone.store(Phone.get());
+    TRouteTable::At(1).Enabled.store(false); // the 10 s disconnected wait, after the 2 s start wait
     Thread = std::make_unique<TPhonePoller>(Context());
     Thread->OnCheck = PollAtPhone;
     ASSERT_TRUE(Thread->Resume());
@@ -265,10 +266,10 @@ TEST_F(CheckThreadTest, SiemensWaitsAtFullLength)
     StartSim("siemens");
     WriteWholeFile(Inbox() + "a1", HowAreYou);
     WriteWholeFile(Inbox() + "a2", PartTwo);
-    Phone = std::make_unique<TPhone>(1, AnsweringLimits());
+    Phone = std::make_unique<TPhone>(TPhoneFamily::SiemensAt, AnsweringLimits());
     ASSERT_TRUE(Phone->OpenPort(DevDir(), "COM1"));
-    Route(1).Phone.store(Phone.get());
-    Route(1).Enabled.store(true);
+    TRouteTable::At(1).Phone.store(Phone.get());
+    TRouteTable::At(1).Enabled.store(true);
     Thread = std::make_unique<TPhonePoller>(Context());
     Thread->OnCheck = PollAtPhone;
     const int64_t start = NowMs();

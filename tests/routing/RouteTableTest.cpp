@@ -1,6 +1,7 @@
 // Prefix lists and the choice of route.
 #include <gtest/gtest.h>
 
+#include "routing/PrefixList.h"
 #include "routing/RouteTable.h"
 
 namespace {
@@ -35,9 +36,9 @@ TEST(PrefixListTest, CoversTheNumbersOfItsDigitRuns)
         EXPECT_EQ(PrefixListCovers(c.List, c.Number), c.Covered) << c.Name;
 }
 
-TEST(PrefixListTest, PrefixMatchesReadsTheRoutesList)
+TEST(PrefixListTest, RouteCoversReadsTheRoutesList)
 {
-    Route(2).PhonePrefix = "8902,8910";
+    TRouteTable::At(2).PhonePrefix = "8902,8910";
     EXPECT_TRUE(RouteCovers(2, "89101234567"));
     EXPECT_FALSE(RouteCovers(2, "79101234567"));
     EXPECT_FALSE(RouteCovers(3, "89101234567"));

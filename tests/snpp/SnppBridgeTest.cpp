@@ -1,12 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "app/GatewayState.h"
-#include "app/MainMessages.h"
-#include "platform/Clock.h"
 #include "snpp/SnppBridge.h"
 #include "snpp/SnppLogin.h"
 #include "snpp/SnppPagerId.h"
@@ -14,10 +10,10 @@
 
 namespace {
 
-int32_t Ask(TSnppBridge& Bridge, TSnppOperation Operation, TSnppQuery Query = {})
+TSnppAnswer Ask(TSnppBridge& Bridge, TSnppOperation Operation, TSnppQuery Query = {})
 {
     Query.Operation = Operation;
-    Query.Result = 0;
+    Query.Result = TSnppAnswer::Accepted;
     Bridge.Answer(Query);
     return Query.Result;
 }
@@ -35,14 +31,6 @@ TSnppQuery Logi(const std::string& Text)
     TSnppQuery prm;
     prm.LoginText = Text;
     return prm;
-}
-
-std::vector<TMainMessage> TakeMessages()
-{
-    std::vector<TMainMessage> taken;
-    while (auto message = MainMessages().Take(0))
-        taken.push_back(*message);
-    return taken;
 }
 
 } // namespace
@@ -119,92 +107,63 @@ TEST(SnppLogin, ConstantTimeEqualsIsPlainEquality)
 TEST(SnppBridge, AnswersEveryOperation)
 {
     TBridgedRoute bridged;
-    TGatewayState& app = bridged.App;
     TFakeRoute& route = bridged.Route;
     TSnppBridge& bridge = bridged.Bridge;
     struct TRow {
         const char* Name;
         TSnppOperation Operation;
         TSnppQuery Query;
-        int32_t Result;
+        TSnppAnswer Result;
     } rows[] = {
-        {"every client is greeted", TSnppOperation::Connect, {}, 0},
-        {"administrator login", TSnppOperation::Login, Logi("admin qom"), 0},
-        {"password in another case", TSnppOperation::Login, Logi("admin Qom"), 1},
-        {"login without password", TSnppOperation::Login, Logi("admin"), 1},
-        {"number with a route", TSnppOperation::CheckPager, Page("79021234567"), 0},
-        {"plus sign", TSnppOperation::CheckPager, Page("+79021234567"), 0},
-        {"number without a route", TSnppOperation::CheckPager, Page("89021234567"), 1},
-        {"trailing space", TSnppOperation::CheckPager, Page("79021234567 "), 1},
-        {"hexadecimal", TSnppOperation::CheckPager, Page("0x7F"), 1},
-        {"activate", TSnppOperation::Activate, {}, 0},
-        {"deactivate", TSnppOperation::Deactivate, {}, 0},
+        {"every client is greeted", TSnppOperation::Connect, {}, TSnppAnswer::Accepted},
+        {"administrator login", TSnppOperation::Login, Logi("admin qom"), TSnppAnswer::Accepted},
+        {"password in another case", TSnppOperation::Login, Logi("admin Qom"), TSnppAnswer::Refused},
+        {"login without password", TSnppOperation::Login, Logi("admin"), TSnppAnswer::Refused},
+        {"number with a route", TSnppOperation::CheckPager, Page("79021234567"), TSnppAnswer::Accepted},
+        {"plus sign", TSnppOperation::CheckPager, Page("+79021234567"), TSnppAnswer::Accepted},
+        {"number without a route", TSnppOperation::CheckPager, Page("89021234567"), TSnppAnswer::Refused},
+        {"trailing space", TSnppOperation::CheckPager, Page("79021234567 "), TSnppAnswer::Refused},
+        {"hexadecimal", TSnppOperation::CheckPager, Page("0x7F"), TSnppAnswer::Refused},
+        {"activate", TSnppOperation::Activate, {}, TSnppAnswer::Accepted},
+        {"deactivate", TSnppOperation::Deactivate, {}, TSnppAnswer::Accepted},
     };
     for (const TRow& row : rows)
         EXPECT_EQ(Ask(bridge, row.Operation, row.Query), row.Result) << row.Name;
-    EXPECT_EQ(app.StatSnppRequests.TotalCount(), static_cast<int32_t>(std::size(rows)))
+    EXPECT_EQ(bridged.Counts.Requests.TotalCount(), static_cast<int32_t>(std::size(rows)))
         << "every request counts once";
     EXPECT_TRUE(route.Sent.empty());
 }
 
 TEST(SnppBridge, HexadecimalIdsNeverReachARouteOfPrefixZero)
 {
-    TGatewayState app;
-    TFakeRoute route;
-    route.Prefix = "0";
-    TSnppBridge bridge(app, route.Finder());
-    EXPECT_EQ(Ask(bridge, TSnppOperation::CheckPager, Page("0x1F")), 1);
-    EXPECT_EQ(Ask(bridge, TSnppOperation::CheckPager, Page("01")), 0);
+    TBridgedRoute bridged("0");
+    EXPECT_EQ(Ask(bridged.Bridge, TSnppOperation::CheckPager, Page("0x1F")), TSnppAnswer::Refused);
+    EXPECT_EQ(Ask(bridged.Bridge, TSnppOperation::CheckPager, Page("01")), TSnppAnswer::Accepted);
 }
 
-TEST(SnppBridge, SendsUnderTheRouteLockAndCounts)
+TEST(SnppBridge, SendsThroughTheRouteAndCounts)
 {
-    TGatewayState app;
-    TFakeRoute route;
-    TSnppBridge bridge(app, route.Finder());
-    TakeMessages();
+    TBridgedRoute bridged;
+    TFakeRoute& route = bridged.Route;
+    TSnppBridge& bridge = bridged.Bridge;
 
-    EXPECT_EQ(Ask(bridge, TSnppOperation::Send, Page("+7902", "Hello")), 0);
-    route.Code = 19;
-    EXPECT_EQ(Ask(bridge, TSnppOperation::Send, Page("7910", "again")), 2);
-    EXPECT_EQ(Ask(bridge, TSnppOperation::Send, Page("8910", "nowhere")), 2) << "no route: not sent";
+    EXPECT_EQ(Ask(bridge, TSnppOperation::Send, Page("+7902", "Hello")), TSnppAnswer::Accepted);
+    route.Sends = false;
+    EXPECT_EQ(Ask(bridge, TSnppOperation::Send, Page("7910", "again")), TSnppAnswer::Failed);
+    EXPECT_EQ(Ask(bridge, TSnppOperation::Send, Page("8910", "nowhere")), TSnppAnswer::Failed) << "no route: not sent";
 
     ASSERT_EQ(route.Sent.size(), 2u);
     EXPECT_EQ(route.Sent[0], std::make_pair(std::string("+7902"), std::string("Hello")));
-    EXPECT_EQ(app.StatSent.TotalCount(), 1);
-    EXPECT_EQ(app.StatNotSent.TotalCount(), 1) << "a number without a route is not counted";
-    EXPECT_EQ(app.StatSnppRequests.TotalCount(), 3);
-    std::vector<int> tray;
-    for (const TMainMessage& message : TakeMessages()) {
-        EXPECT_EQ(message.Msg, MsgTrayState);
-        tray.push_back(message.Param);
-    }
-    EXPECT_EQ(tray, (std::vector<int>{1, 0, 1, 0}));
-}
-
-TEST(SnppBridge, OneRouteSendsOneMessageAtATime)
-{
-    TGatewayState app;
-    TFakeRoute route;
-    route.SendMs = 30;
-    TSnppBridge bridge(app, route.Finder());
-    std::vector<std::thread> senders;
-    std::atomic<int> sent{0};
-    for (int i = 0; i < 4; ++i)
-        senders.emplace_back([&] { sent += Ask(bridge, TSnppOperation::Send, Page("79", "m")) == 0; });
-    for (std::thread& sender : senders)
-        sender.join();
-    EXPECT_EQ(sent.load(), 4);
-    EXPECT_EQ(route.MostBusy.load(), 1);
-    EXPECT_EQ(app.StatSent.TotalCount(), 4);
-    TakeMessages();
+    EXPECT_EQ(bridged.Counts.Sent.TotalCount(), 1);
+    EXPECT_EQ(bridged.Counts.NotSent.TotalCount(), 1) << "a number without a route is not counted";
+    EXPECT_EQ(bridged.Counts.Requests.TotalCount(), 3);
 }
 
 TEST(SnppBridge, WithoutRoutesNoNumberIsServed)
 {
-    TGatewayState app;
-    TSnppBridge bridge(app, nullptr);
-    EXPECT_EQ(Ask(bridge, TSnppOperation::CheckPager, Page("79021234567")), 1);
-    EXPECT_EQ(Ask(bridge, TSnppOperation::Send, Page("79021234567", "x")), 2);
-    EXPECT_EQ(app.StatNotSent.TotalCount(), 0);
+    TSnppCounts counts;
+    TSnppBridge bridge(counts.Counters(), {"admin", "qom"}, nullptr);
+    EXPECT_EQ(Ask(bridge, TSnppOperation::CheckPager, Page("79021234567")), TSnppAnswer::Refused);
+    EXPECT_EQ(Ask(bridge, TSnppOperation::Send, Page("79021234567", "x")), TSnppAnswer::Failed);
+    EXPECT_EQ(counts.NotSent.TotalCount(), 0);
 }

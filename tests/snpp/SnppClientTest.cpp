@@ -6,7 +6,6 @@
 
 #include "FakeRoute.h"
 #include "tests/support/SnppTestClient.h"
-#include "app/GatewayState.h"
 #include "snpp/SnppBridge.h"
 #include "snpp/SnppServer.h"
 
@@ -31,7 +30,6 @@ std::string RunCommand(const std::string& Command)
 TEST(SnppClient, NetSnppLogsInAndSendsThroughTheRoute)
 {
     TBridgedRoute bridged;
-    TGatewayState& app = bridged.App;
     TFakeRoute& route = bridged.Route;
     TSnppBridge& bridge = bridged.Bridge;
     TSnppServer server;
@@ -48,14 +46,11 @@ TEST(SnppClient, NetSnppLogsInAndSendsThroughTheRoute)
                       "data ok 250 Message OK\n"
                       "send ok 250 Message Sent Successfully\n");
     EXPECT_TRUE(WaitNoConnections(server));
-    {
-        TLockGuard guard(route.Lock);
-        ASSERT_EQ(route.Sent.size(), 2u);
-        EXPECT_EQ(route.Sent[0], std::make_pair(std::string("+79021234567"), std::string("Hello from Net::SNPP")));
-        EXPECT_EQ(route.Sent[1].second, "secondmessage") << "DATA lines join with nothing between them";
-    }
-    EXPECT_EQ(app.StatSent.TotalCount(), 2);
-    EXPECT_EQ(app.StatSnppRequests.TotalCount(), 6) << "connect, login, page, send, page, send";
+    ASSERT_EQ(route.Sent.size(), 2u);
+    EXPECT_EQ(route.Sent[0], std::make_pair(std::string("+79021234567"), std::string("Hello from Net::SNPP")));
+    EXPECT_EQ(route.Sent[1].second, "secondmessage") << "DATA lines join with nothing between them";
+    EXPECT_EQ(bridged.Counts.Sent.TotalCount(), 2);
+    EXPECT_EQ(bridged.Counts.Requests.TotalCount(), 6) << "connect, login, page, send, page, send";
 
     EXPECT_EQ(RunCommand(std::string("perl ") + SNPP_CLIENT_SCRIPT + " " + std::to_string(port) +
                   " admin wrong 7 m 2>&1").substr(0, 49),

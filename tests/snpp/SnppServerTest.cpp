@@ -25,10 +25,10 @@ void TestHandler(TSnppQuery& Query)
 {
     switch (Query.Operation) {
     case TSnppOperation::Login:
-        Query.Result = Query.LoginText == "admin qom" ? 0 : 1;
+        Query.Result = Query.LoginText == "admin qom" ? TSnppAnswer::Accepted : TSnppAnswer::Refused;
         return;
     case TSnppOperation::CheckPager:
-        Query.Result = Query.PagerId.starts_with("7") ? 0 : 1;
+        Query.Result = Query.PagerId.starts_with("7") ? TSnppAnswer::Accepted : TSnppAnswer::Refused;
         return;
     case TSnppOperation::Connect:
     case TSnppOperation::Send:

@@ -11,15 +11,16 @@ namespace {
 constexpr const char* None = "<no reply>";
 constexpr const char* Banner = "Qarn 1.0.2.80 - SNPP to SMS gateway ";
 
-// Answers each operation with a fixed result (0 unless given) and records what it was asked.
+// Answers each operation with a fixed answer (Accepted unless given) and records what it was
+// asked.
 struct TScriptedHandler {
-    std::map<TSnppOperation, int32_t> Results;
+    std::map<TSnppOperation, TSnppAnswer> Results;
     std::vector<TSnppQuery> Calls;
 
     TSnppHandler Bind()
     {
         return [this](TSnppQuery& Query) {
-            EXPECT_EQ(Query.Result, 0) << "Result is cleared before every call";
+            EXPECT_EQ(Query.Result, TSnppAnswer::Accepted) << "Result is cleared before every call";
             Calls.push_back(Query);
             const auto found = Results.find(Query.Operation);
             if (found != Results.end())
@@ -35,7 +36,7 @@ struct TExchange {
 
 struct TSessionCase {
     const char* Name;
-    std::map<TSnppOperation, int32_t> Results;
+    std::map<TSnppOperation, TSnppAnswer> Results;
     std::vector<TExchange> Exchanges; // after a successful greeting
     TSnppState Final;
 };
@@ -54,11 +55,12 @@ const std::vector<TSessionCase> SessionCases = {
      {{"QUIT", "500 Error, Command Not Implemented"}, {"PAGE 123", "500 Error, Command Not Implemented"},
       {"logi admin qom", "250 Login Accepted"}},
      TSnppState::Command},
-    {"refused login stays in the login phase", {{TSnppOperation::Login, 1}},
+    {"refused login stays in the login phase", {{TSnppOperation::Login, TSnppAnswer::Refused}},
      {{"LOGI admin x", "550 Error, Invalid LoginID or Password"},
       {"LOGI admin x", "550 Error, Invalid LoginID or Password"}},
      TSnppState::Login},
-    {"unknown login result gives no reply", {{TSnppOperation::Login, 7}}, {{"LOGI a b", None}}, TSnppState::Login},
+    {"a failed login gives no reply", {{TSnppOperation::Login, TSnppAnswer::Failed}}, {{"LOGI a b", None}},
+     TSnppState::Login},
     {"LOGI after login is not a command", {}, LoggedIn({{"LOGI admin qom", "500 Error, Command Not Implemented"}}),
      TSnppState::Command},
     {"unknown and empty lines", {}, LoggedIn({{"HELO", "500 Error, Command Not Implemented"},
@@ -80,15 +82,13 @@ const std::vector<TSessionCase> SessionCases = {
                {"PAGE 123", "250 Pager ID Accepted"},
                {"PAGE 456", "552 Max Recipients Exceeded"}}),
      TSnppState::Command},
-    {"invalid pager ID", {{TSnppOperation::CheckPager, 1}},
+    {"invalid pager ID", {{TSnppOperation::CheckPager, TSnppAnswer::Refused}},
      LoggedIn({{"PAGE 0", "550 Error, Invalid Pager ID"}, {"PAGE 5", "550 Error, Invalid Pager ID"}}),
      TSnppState::Command},
-    {"pager check network error", {{TSnppOperation::CheckPager, 2}},
+    {"pager check network error", {{TSnppOperation::CheckPager, TSnppAnswer::Failed}},
      LoggedIn({{"PAGE 1", "554 Failed (Network error), try again"},
                {"PAGE 2", "554 Failed (Network error), try again"}}),
      TSnppState::Command},
-    {"unknown pager result keeps the recipient", {{TSnppOperation::CheckPager, 9}},
-     LoggedIn({{"PAGE 1", None}, {"PAGE 2", "552 Max Recipients Exceeded"}}), TSnppState::Command},
     {"message already entered", {},
      LoggedIn({{"MESS a", "250 Message OK"}, {"MESS b", "503 ERROR, Message Already Entered"},
                {"DATA", "503 ERROR, Message Already Entered"}}),
@@ -107,19 +107,15 @@ const std::vector<TSessionCase> SessionCases = {
                {"PAGE 1", "250 Pager ID Accepted"}, {"SEND", "250 Message Sent Successfully"},
                {"SEND", "503 Error, Pager ID or Message Incomplete"}}),
      TSnppState::Command},
-    {"send traffic overrun", {{TSnppOperation::Send, 1}},
+    {"send traffic overrun", {{TSnppOperation::Send, TSnppAnswer::Refused}},
      LoggedIn({{"PAGE 1", "250 Pager ID Accepted"}, {"MESS x", "250 Message OK"},
                {"SEND", "554 Message Failed (Traffic overrun)"},
                {"SEND", "503 Error, Pager ID or Message Incomplete"}}),
      TSnppState::Command},
-    {"send network error consumes the page", {{TSnppOperation::Send, 2}},
+    {"send network error consumes the page", {{TSnppOperation::Send, TSnppAnswer::Failed}},
      LoggedIn({{"PAGE 1", "250 Pager ID Accepted"}, {"MESS x", "250 Message OK"},
                {"SEND", "554 Message Failed (Network error), try again"},
                {"PAGE 2", "250 Pager ID Accepted"}, {"MESS y", "250 Message OK"}}),
-     TSnppState::Command},
-    {"unknown send result gives no reply and consumes the page", {{TSnppOperation::Send, 5}},
-     LoggedIn({{"PAGE 1", "250 Pager ID Accepted"}, {"MESS x", "250 Message OK"}, {"SEND", None},
-               {"SEND", "503 Error, Pager ID or Message Incomplete"}}),
      TSnppState::Command},
     {"RESET drops the pending page", {},
      LoggedIn({{"PAGE 1", "250 Pager ID Accepted"}, {"MESS x", "250 Message OK"}, {"reset", "250 RESET OK"},
@@ -131,7 +127,8 @@ const std::vector<TSessionCase> SessionCases = {
                {"ACTIVATE", "503 Error, Pager ID or Message Incomplete"},
                {"DEACTIVATE", "503 Error, Pager ID or Message Incomplete"}}),
      TSnppState::Command},
-    {"ACTIVATE refused", {{TSnppOperation::Activate, 1}, {TSnppOperation::Deactivate, 2}},
+    {"ACTIVATE refused",
+     {{TSnppOperation::Activate, TSnppAnswer::Refused}, {TSnppOperation::Deactivate, TSnppAnswer::Failed}},
      LoggedIn({{"ACTIVATE 1", "550 Error, Invalid Pager ID"},
                {"DEACTIVATE 1", "554 Database error occured, try again"}}),
      TSnppState::Command},
@@ -160,13 +157,13 @@ TEST(SnppSession, ConnectionCheckDecidesTheGreeting)
 {
     struct TRow {
         const char* Name;
-        int32_t Result;
+        TSnppAnswer Result;
         const char* Reply;
         TSnppState State;
     } rows[] = {
-        {"accepted", 0, "220 Qarn 1.0.2.80 - SNPP to SMS gateway  ready", TSnppState::Login},
-        {"denied", 1, "500 Error, access denied", TSnppState::Closed},
-        {"silently dropped", 3, None, TSnppState::Closed},
+        {"accepted", TSnppAnswer::Accepted, "220 Qarn 1.0.2.80 - SNPP to SMS gateway  ready", TSnppState::Login},
+        {"denied", TSnppAnswer::Refused, "500 Error, access denied", TSnppState::Closed},
+        {"silently dropped", TSnppAnswer::Failed, None, TSnppState::Closed},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.Name);
@@ -217,7 +214,7 @@ TEST(SnppSession, HandsTheHandlerWhatItNeeds)
 
 TEST(SnppSession, KeepsTheUserIdTheLoginLeft)
 {
-    int32_t answer = 1;
+    TSnppAnswer answer = TSnppAnswer::Refused;
     TSnppSession session(Banner, [&](TSnppQuery& Query) {
         if (Query.Operation == TSnppOperation::Login) {
             Query.UserId = 42;
@@ -226,7 +223,7 @@ TEST(SnppSession, KeepsTheUserIdTheLoginLeft)
     }, "");
     session.Start();
     EXPECT_EQ(session.HandleLine("LOGI a"), "550 Error, Invalid LoginID or Password");
-    answer = 0;
+    answer = TSnppAnswer::Accepted;
     EXPECT_EQ(session.HandleLine("LOGI a"), "250 Login Accepted");
     EXPECT_EQ(session.Query().UserId, 42);
 }

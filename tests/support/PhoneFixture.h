@@ -66,7 +66,7 @@ protected:
 
     TPhone& OpenPhone(const TPhoneLimits& Limits = AnsweringLimits())
     {
-        Phone = std::make_unique<TPhone>(1, Limits);
+        Phone = std::make_unique<TPhone>(TPhoneFamily::SiemensAt, Limits);
         EXPECT_TRUE(Phone->OpenPort(DevDir(), "COM1 baud=19200")) << Cp1251ToUtf8(Phone->LastError.Get());
         return *Phone;
     }

@@ -38,7 +38,7 @@ namespace {
 class TTestHost : public THost {
 public:
     void RunMainLoop() override {}
-    void SetTrayState(int) override {}
+    void SetTrayState(TTrayPicture) override {}
     void ShowFatalError(const std::string&) override {}
     void Exit() override { ++Exits; }
     int Exits = 0;
@@ -208,26 +208,26 @@ TEST_F(WebMainTest, StateTabShowsTheInterfacesWhenActivated)
 TEST_F(WebMainTest, StateTabShowsTheRoutes)
 {
     const QColor red(255, 0, 0);
-    TPhone connected(1), unplugged(1);
+    TPhone connected(TPhoneFamily::SiemensAt), unplugged(TPhoneFamily::SiemensAt);
     connected.Connected.store(true);
     connected.PortNumber.Set("1");
     unplugged.PortNumber.Set("3");
-    Routes()[0].Phone.store(&connected);
-    Routes()[2].Phone.store(&unplugged);
-    Routes()[0].Enabled.store(true);
-    Routes()[2].Enabled.store(true);
+    TRouteTable::All()[0].Phone.store(&connected);
+    TRouteTable::All()[2].Phone.store(&unplugged);
+    TRouteTable::All()[0].Enabled.store(true);
+    TRouteTable::All()[2].Enabled.store(true);
     Window->RefreshStateTab();
     EXPECT_EQ(Window->RoutesLine->text().toStdString(), "GSM interface started at ports: COM1");
     EXPECT_EQ(Window->RoutesLine->palette().color(QPalette::Window), red);
 
     // With no route on, the text changes and the background stays as it was.
-    Routes()[0].Enabled.store(false);
-    Routes()[2].Enabled.store(false);
+    TRouteTable::All()[0].Enabled.store(false);
+    TRouteTable::All()[2].Enabled.store(false);
     Window->RefreshStateTab();
     EXPECT_EQ(Window->RoutesLine->text().toStdString(), "GSM interface disabled");
     EXPECT_EQ(Window->RoutesLine->palette().color(QPalette::Window), red);
-    Routes()[0].Phone.store(nullptr);
-    Routes()[2].Phone.store(nullptr);
+    TRouteTable::All()[0].Phone.store(nullptr);
+    TRouteTable::All()[2].Phone.store(nullptr);
 }
 
 TEST_F(WebMainTest, TickSetsTheUptimeAndTheTickTime)
@@ -269,16 +269,20 @@ TEST_F(WebMainTest, RightClickInsideTheWindowOpensTheTrayMenu)
 TEST_F(WebMainTest, TrayPictureFollowsTheState)
 {
     const struct {
-        int State;
+        TTrayPicture Picture;
         const char* Name;
-    } cases[] = {{0, "main"}, {1, "phoneon"}, {2, "request"}, {3, "reqphon"}, {4, "srverror"}, {5, "main"}, {-1, "main"}};
+    } cases[] = {{TTrayPicture::Main, "main"},
+                 {TTrayPicture::PhoneOn, "phoneon"},
+                 {TTrayPicture::Request, "request"},
+                 {TTrayPicture::RequestPhone, "reqphon"},
+                 {TTrayPicture::ServerError, "srverror"}};
     for (const auto& c : cases) {
-        Window->SetTrayState(c.State);
-        EXPECT_EQ(Window->TrayState(), c.State);
-        EXPECT_STREQ(TrayPictureName(c.State), c.Name) << c.State;
+        Window->SetTrayState(c.Picture);
+        EXPECT_EQ(Window->TrayState(), c.Picture);
+        EXPECT_STREQ(TrayPictureName(c.Picture), c.Name);
         const QImage picture = Window->TrayIcon->icon().pixmap(16, 16).toImage();
-        EXPECT_EQ(picture.pixelColor(8, 1), TrayPictureColor(c.State)) << c.Name;
+        EXPECT_EQ(picture.pixelColor(8, 1), TrayPictureColor(c.Picture)) << c.Name;
     }
-    EXPECT_NE(TrayPictureColor(0), TrayPictureColor(1));
-    EXPECT_NE(TrayPictureColor(1), TrayPictureColor(4));
+    EXPECT_NE(TrayPictureColor(TTrayPicture::Main), TrayPictureColor(TTrayPicture::PhoneOn));
+    EXPECT_NE(TrayPictureColor(TTrayPicture::PhoneOn), TrayPictureColor(TTrayPicture::ServerError));
 }

@@ -88,7 +88,7 @@ TEST(SendPage, RefusalsGiveTheirTextsAndCountOnceAsNotSent)
 // A send through route 1 as the phone answers it: the page, the report and the counter.
 struct TOutcomeCase {
     const char* Name;
-    int32_t PhoneType;
+    std::optional<TPhoneFamily> Family;
     std::vector<std::string> SimOptions;
     bool Sent;
     std::string Page;   // the result text on the page
@@ -100,16 +100,17 @@ const std::string Via = " to phone +79021234567 via SMSC +79168999100";
 std::vector<TOutcomeCase> OutcomeCases()
 {
     return {
-        {"sent", 1, {}, true, "phone: +79021234567<br>text: Hi &amp; bye  ip:10.0.0.5<br>sms parts: 1",
+        {"sent", TPhoneFamily::SiemensAt, {}, true,
+         "phone: +79021234567<br>text: Hi &amp; bye  ip:10.0.0.5<br>sms parts: 1",
          "Send SMS message from phone on serial port COM1" + Via + ": Hi & bye  ip:10.0.0.5, sms parts 1"},
-        {"refused by the network (19)", 1, {"--cms-error", "38"}, false,
+        {"refused by the network (19)", TPhoneFamily::SiemensAt, {"--cms-error", "38"}, false,
          "Can not send SMS message from phone on serial port COM1" + Via +
              ", phone error code 38, text: Hi &amp; bye  ip:10.0.0.5",
          "Can not send SMS message from phone on serial port COM1" + Via + ", phone error code 38"},
-        {"phone silent (3)", 1, {"--silent"}, false,
+        {"phone silent (3)", TPhoneFamily::SiemensAt, {"--silent"}, false,
          "Can not connect to phone (or phone not responding) on serial port COM1, phone error code No link",
          "Can not connect to phone (or phone not responding) on serial port COM1, phone error code No link"},
-        {"a phone type without protocol (25)", 2, {}, false,
+        {"a phone without a family (25)", std::nullopt, {}, false,
          "Can not send (error code 25) SMS message to phone on serial port COM1, phone error code ", ""},
     };
 }
@@ -123,12 +124,12 @@ TEST(SendPage, EveryPhoneAnswerGivesItsPageReportAndCount)
         const std::string devDir = home.Path() + "dev/";
         std::filesystem::create_directory(devDir);
         TPhoneSimProcess sim(devDir + "COM1", c.SimOptions);
-        TPhone phone(c.PhoneType, SilentLimits());
+        TPhone phone(c.Family, SilentLimits());
         phone.Smsc = "+79168999100";
         ASSERT_TRUE(phone.OpenPort(devDir, "COM1"));
-        Route(1).PhonePrefix = "7";
-        Route(1).Phone.store(&phone);
-        Route(1).Enabled.store(true);
+        TRouteTable::At(1).PhonePrefix = "7";
+        TRouteTable::At(1).Phone.store(&phone);
+        TRouteTable::At(1).Enabled.store(true);
         TReportCapture reports;
         THttpRequest request;
         request.PeerAddress = "10.0.0.5";
@@ -140,8 +141,8 @@ TEST(SendPage, EveryPhoneAnswerGivesItsPageReportAndCount)
 
         const std::string page = SendPage(site.Context, request);
 
-        Route(1).Enabled.store(false);
-        Route(1).Phone.store(nullptr);
+        TRouteTable::At(1).Enabled.store(false);
+        TRouteTable::At(1).Phone.store(nullptr);
         EXPECT_NE(page.find(c.Sent ? "Message sent successfully." : "Message was not sent."), std::string::npos);
         EXPECT_NE(page.find((c.Sent ? "" : "Cause: ") + c.Page + "</p>"), std::string::npos) << page;
         EXPECT_EQ(reports.All(), c.Report.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.Report});

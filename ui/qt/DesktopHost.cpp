@@ -49,7 +49,7 @@ void TDesktopHost::RunMainLoop()
     QApplication::exec();
 }
 
-void TDesktopHost::SetTrayState(int State) { MainWindow->SetTrayState(State); }
+void TDesktopHost::SetTrayState(TTrayPicture Picture) { MainWindow->SetTrayState(Picture); }
 
 void TDesktopHost::ShowFatalError(const std::string& Message)
 {

@@ -16,7 +16,7 @@ public:
     explicit TDesktopHost(TGatewayState& State);
 
     void RunMainLoop() override;
-    void SetTrayState(int State) override;
+    void SetTrayState(TTrayPicture Picture) override;
     // A modal box, caption "Error": "Program failed", a line break and Message. The tray icon
     // is there first, so it shows the failure while the box is up.
     void ShowFatalError(const std::string& Message) override;

@@ -191,10 +191,10 @@ void TMainWindow::AddTrayIcon()
     TrayIcon->show();
 }
 
-void TMainWindow::SetTrayState(int State)
+void TMainWindow::SetTrayState(TTrayPicture Picture)
 {
-    LastTrayState = State;
-    TrayIcon->setIcon(TrayPicture(State));
+    LastTrayState = Picture;
+    TrayIcon->setIcon(TrayPicture(Picture));
 }
 
 void TMainWindow::RemoveTrayIcon() { TrayIcon->hide(); }

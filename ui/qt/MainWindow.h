@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "app/TrayPicture.h"
 #include "ui/qt/StateTexts.h"
 
 class THost;
@@ -29,9 +30,8 @@ public:
 
     // The tray icon, with the tip "Sms gateway" and the picture of the last state set.
     void AddTrayIcon();
-    // The tray picture for State (see TrayPictureName).
-    void SetTrayState(int State);
-    int TrayState() const { return LastTrayState; }
+    void SetTrayState(TTrayPicture Picture);
+    TTrayPicture TrayState() const { return LastTrayState; }
     // Removes the tray icon; the process ends after it.
     void RemoveTrayIcon();
 
@@ -84,6 +84,6 @@ private:
     TOpener Open;
     TTerminalView* EventView = nullptr;
     QTimer TickTimer;
-    int LastTrayState = 0;
+    TTrayPicture LastTrayState = TTrayPicture::Main;
     bool Centred = false; // placed at the screen's centre when first shown
 };

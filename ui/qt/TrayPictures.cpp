@@ -5,30 +5,31 @@
 
 namespace {
 
-struct TTrayPicture {
-    const char* Name;
+struct TPictureLook {
     QRgb Color;
     bool Phone;   // a handset drawn on it
     bool Request; // an arrow drawn on it
 };
 
-// Indexed by state.
-constexpr TTrayPicture Pictures[] = {
-    {"main", 0x1E5AC8, false, false},
-    {"phoneon", 0x18A030, true, false},
-    {"request", 0xE0B000, false, true},
-    {"reqphon", 0xE07000, true, true},
-    {"srverror", 0xD01818, false, false},
-};
-
-const TTrayPicture& PictureOf(int State)
+TPictureLook LookOf(TTrayPicture Picture)
 {
-    constexpr int count = static_cast<int>(std::size(Pictures));
-    return Pictures[State >= 0 && State < count ? State : 0];
+    switch (Picture) {
+    case TTrayPicture::Main:
+        return {0x1E5AC8, false, false};
+    case TTrayPicture::PhoneOn:
+        return {0x18A030, true, false};
+    case TTrayPicture::Request:
+        return {0xE0B000, false, true};
+    case TTrayPicture::RequestPhone:
+        return {0xE07000, true, true};
+    case TTrayPicture::ServerError:
+        return {0xD01818, false, false};
+    }
+    return {0x1E5AC8, false, false};
 }
 
 // A rounded square in the picture's colour with a white envelope, handset or arrow on it.
-QPixmap Paint(const TTrayPicture& Picture, int Size)
+QPixmap Paint(const TPictureLook& Picture, int Size)
 {
     QPixmap pixmap(Size, Size);
     pixmap.fill(Qt::transparent);
@@ -59,7 +60,7 @@ QPixmap Paint(const TTrayPicture& Picture, int Size)
     return pixmap;
 }
 
-QIcon IconOf(const TTrayPicture& Picture)
+QIcon IconOf(const TPictureLook& Picture)
 {
     QIcon icon;
     for (int size : {16, 22, 24, 32, 48})
@@ -69,20 +70,18 @@ QIcon IconOf(const TTrayPicture& Picture)
 
 } // namespace
 
-const char* TrayPictureName(int State) { return PictureOf(State).Name; }
+QColor TrayPictureColor(TTrayPicture Picture) { return QColor(LookOf(Picture).Color); }
 
-QColor TrayPictureColor(int State) { return QColor(PictureOf(State).Color); }
+QIcon TrayPicture(TTrayPicture Picture) { return IconOf(LookOf(Picture)); }
 
-QIcon TrayPicture(int State) { return IconOf(PictureOf(State)); }
-
-QIcon MainIcon() { return IconOf(Pictures[0]); }
+QIcon MainIcon() { return IconOf(LookOf(TTrayPicture::Main)); }
 
 QPixmap StatePicture()
 {
     QPixmap pixmap(101, 120);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    painter.drawPixmap(10, 20, Paint(Pictures[0], 80));
-    painter.drawPixmap(50, 70, Paint(Pictures[1], 40));
+    painter.drawPixmap(10, 20, Paint(LookOf(TTrayPicture::Main), 80));
+    painter.drawPixmap(50, 70, Paint(LookOf(TTrayPicture::PhoneOn), 40));
     return pixmap;
 }

@@ -8,31 +8,17 @@
 #include <memory>
 #include <string>
 
-#include "tests/support/SnppTestClient.h"
-#include "platform/Clock.h"
 #include "net/TcpConnection.h"
+#include "platform/Clock.h"
+#include "tests/support/RawClient.h"
 
 namespace {
 
-// The socket operations of one accepted connection, called from the test's own thread.
-class TProbe : public TTcpConnection {
-public:
-    using TTcpConnection::TTcpConnection;
-    using TTcpConnection::ApplyOptions;
-    using TTcpConnection::Disconnect;
-    using TTcpConnection::RecvExact;
-    using TTcpConnection::RecvUntil;
-    using TTcpConnection::SendAll;
-    using TTcpConnection::SendString;
-    bool Open() const { return Socket != InvalidSocket; }
+constexpr int TimeoutMs = 300;
 
-protected:
-    void Execute() override {}
-};
-
-// A connected pair: the test's client and the probe owning the accepted side, with time-outs
-// of 300 ms.
-class MyTcpTest : public testing::Test {
+// A connected pair: the test's client and the connection owning the accepted side, with
+// receive and send time-outs of 300 ms, both used from the test's own thread.
+class TcpConnection : public testing::Test {
 protected:
     void SetUp() override { Connect(); }
 
@@ -45,22 +31,28 @@ protected:
         sockaddr_in address{};
         socklen_t length = sizeof address;
         getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-        Client = std::make_unique<TSnppTestClient>(ntohs(address.sin_port));
+        Client = std::make_unique<TRawClient>(ntohs(address.sin_port));
         ASSERT_TRUE(Client->Connected());
-        Probe = std::make_unique<TProbe>(AcceptSocket(listener).ValueOr(InvalidSocket));
+        const TSocket accepted = AcceptSocket(listener).ValueOr(InvalidSocket);
         CloseSocket(listener);
-        Probe->SetRecvTimeout(300);
-        Probe->SetSendTimeout(300);
-        Probe->ApplyOptions();
+        ASSERT_TRUE(SetSocketRecvTimeout(accepted, TimeoutMs));
+        ASSERT_TRUE(SetSocketSendTimeout(accepted, TimeoutMs));
+        Connection = std::make_unique<TTcpConnection>(accepted, TimeoutMs, TimeoutMs);
     }
 
-    std::unique_ptr<TSnppTestClient> Client;
-    std::unique_ptr<TProbe> Probe;
+    void CloseClient()
+    {
+        close(Client->Fd);
+        Client->Fd = -1;
+    }
+
+    std::unique_ptr<TRawClient> Client;
+    std::unique_ptr<TTcpConnection> Connection;
 };
 
 } // namespace
 
-TEST_F(MyTcpTest, RecvUntilStopsAtTheTerminatorOrTheLimit)
+TEST_F(TcpConnection, RecvUntilStopsAtTheTerminatorOrTheLimit)
 {
     struct TRow {
         const char* Name;
@@ -81,55 +73,62 @@ TEST_F(MyTcpTest, RecvUntilStopsAtTheTerminatorOrTheLimit)
         Connect();
         Client->Send(row.Sent);
         std::string text = "old";
-        EXPECT_EQ(Probe->RecvUntil(text, row.Terminator, row.Max), row.Ok);
+        EXPECT_EQ(Connection->RecvUntil(text, row.Terminator, row.Max), row.Ok);
         if (row.Ok) {
             EXPECT_EQ(text, row.Text);
         }
     }
 }
 
-TEST_F(MyTcpTest, TakesNothingAfterTheTerminator)
+TEST_F(TcpConnection, TakesNothingAfterTheTerminator)
 {
     Client->Send("one\r\ntwo\r\n");
     std::string text;
-    ASSERT_TRUE(Probe->RecvUntil(text, "\r\n", 100));
+    ASSERT_TRUE(Connection->RecvUntil(text, "\r\n", 100));
     EXPECT_EQ(text, "one\r\n");
     char rest[5];
-    ASSERT_TRUE(Probe->RecvExact(rest, sizeof rest));
+    ASSERT_TRUE(Connection->RecvExact(rest, sizeof rest));
     EXPECT_EQ(std::string(rest, sizeof rest), "two\r\n");
 }
 
-TEST_F(MyTcpTest, ReceivesFailWhenThePeerClosesOrStaysSilent)
+TEST_F(TcpConnection, ReceivesFailWhenThePeerClosesOrStaysSilent)
 {
     char buffer[8];
     const uint32_t start = GetTickCount();
-    EXPECT_FALSE(Probe->RecvExact(buffer, sizeof buffer)) << "silent peer: the receive time-out";
+    EXPECT_FALSE(Connection->RecvExact(buffer, sizeof buffer)) << "silent peer: the receive time-out";
     EXPECT_GE(GetTickCount() - start, 250u);
     Client->Send("abc");
-    Client->Close();
-    EXPECT_FALSE(Probe->RecvExact(buffer, sizeof buffer)) << "3 of 8 bytes, then the peer closed";
+    CloseClient();
+    EXPECT_FALSE(Connection->RecvExact(buffer, sizeof buffer)) << "3 of 8 bytes, then the peer closed";
 }
 
-TEST_F(MyTcpTest, SendAllGivesUpOnAPeerThatNeverReads)
+TEST_F(TcpConnection, SendAllGivesUpOnAPeerThatNeverReads)
 {
-    EXPECT_TRUE(Probe->SendString("hello\r\n"));
-    EXPECT_EQ(Client->ReadLine(), "hello\r\n");
+    EXPECT_TRUE(Connection->SendString("hello\r\n"));
+    char hello[7];
+    ASSERT_EQ(recv(Client->Fd, hello, sizeof hello, MSG_WAITALL), static_cast<ssize_t>(sizeof hello));
+    EXPECT_EQ(std::string(hello, sizeof hello), "hello\r\n");
     const std::string flood(16 << 20, 'x');
     const uint32_t start = GetTickCount();
-    EXPECT_FALSE(Probe->SendAll(flood.data(), flood.size()));
+    EXPECT_FALSE(Connection->SendAll(flood.data(), flood.size()));
     EXPECT_LT(GetTickCount() - start, 10000u) << "each wait is bounded by the send time-out";
 }
 
-TEST_F(MyTcpTest, DisconnectEndsWhenThePeerClosesOrAfterOneTimeout)
+TEST_F(TcpConnection, DisconnectEndsWhenThePeerClosesOrAfterTheDrainLimit)
 {
     Client->Send("unread bytes");
-    Client->Close();
-    Probe->Disconnect();
-    EXPECT_FALSE(Probe->Open());
+    CloseClient();
+    Connection->Disconnect();
+    EXPECT_FALSE(Connection->Open());
 
     Connect();
     const uint32_t start = GetTickCount();
-    Probe->Disconnect();
-    EXPECT_GE(GetTickCount() - start, 250u) << "waited one receive time-out for the silent peer";
+    Connection->Disconnect();
+    EXPECT_GE(GetTickCount() - start, 250u) << "waited the drain limit for the silent peer";
     EXPECT_EQ(Client->ReadToEnd(), "") << "the peer saw the end of the stream";
+}
+
+TEST_F(TcpConnection, KnowsItsPeer)
+{
+    EXPECT_EQ(Connection->PeerAddress(), "127.0.0.1");
 }
