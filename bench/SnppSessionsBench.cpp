@@ -6,7 +6,7 @@
 #include <sys/resource.h>
 
 
-#include "FakeRoute.h"
+#include "tests/support/FakeRoute.h"
 #include "tests/support/SnppTestClient.h"
 #include "snpp/SnppServer.h"
 

@@ -21,7 +21,7 @@
 
 namespace {
 
-class RouteStartupTest : public ::testing::Test {
+class RouteStartup : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -53,7 +53,7 @@ protected:
     TGatewayState State;
 };
 
-TEST_F(RouteStartupTest, OpensEnabledRoutesInOrderAndChoosesOnlyConnectedOnes)
+TEST_F(RouteStartup, OpensEnabledRoutesInOrderAndChoosesOnlyConnectedOnes)
 {
     Sim = std::make_unique<TPhoneSimProcess>(Home.Path() + "dev/COM3", std::vector<std::string>{});
     Set(1, "GsmEn", "True");
@@ -96,7 +96,7 @@ TEST_F(RouteStartupTest, OpensEnabledRoutesInOrderAndChoosesOnlyConnectedOnes)
     EXPECT_TRUE(reports.WaitFor("COM3: connect to phone SIEMENS S45"));
 }
 
-TEST_F(RouteStartupTest, FirstConnectedRouteWinsAndSnppSendsThroughIt)
+TEST_F(RouteStartup, FirstConnectedRouteWinsAndSnppSendsThroughIt)
 {
     Sim = std::make_unique<TPhoneSimProcess>(Home.Path() + "dev/COM1",
                                              std::vector<std::string>{"--outbox", Home.Path() + "out1.txt"});
@@ -127,7 +127,7 @@ TEST_F(RouteStartupTest, FirstConnectedRouteWinsAndSnppSendsThroughIt)
 }
 
 // The restart waits while a route's phone is inside a send, and no longer.
-TEST_F(RouteStartupTest, RestartWaitsUntilNoRouteIsSending)
+TEST_F(RouteStartup, RestartWaitsUntilNoRouteIsSending)
 {
     TRestarter restarter("/bin/true", {"true"}, TRestartTimes{0, 5000, 5});
     State.Restarter = &restarter;

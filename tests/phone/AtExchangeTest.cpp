@@ -14,7 +14,7 @@
 
 namespace {
 
-using AtEngineTest = AtPhoneFixture;
+using AtExchange = AtPhoneFixture;
 
 // Waits until the terminal has received Expected (whole), returning all it got.
 std::string ReceiveUntil(TPseudoTerminal& Terminal, const std::string& Expected, int TimeoutMs = 5000)
@@ -30,7 +30,7 @@ std::string ReceiveUntil(TPseudoTerminal& Terminal, const std::string& Expected,
     return bytes;
 }
 
-TEST_F(AtEngineTest, OperationsWhileSendingTouchNoPort)
+TEST_F(AtExchange, OperationsWhileSendingTouchNoPort)
 {
     StartTerminal();
     TPhone& phone = OpenPhone();
@@ -49,7 +49,7 @@ TEST_F(AtEngineTest, OperationsWhileSendingTouchNoPort)
 }
 
 // The submit is the sender's own: it goes out while Sending is set.
-TEST_F(AtEngineTest, SubmitIgnoresSending)
+TEST_F(AtExchange, SubmitIgnoresSending)
 {
     TPseudoTerminal& terminal = StartTerminal();
     TPhone& phone = OpenPhone();
@@ -71,7 +71,7 @@ TEST_F(AtEngineTest, SubmitIgnoresSending)
 }
 
 // Replies arriving in pieces of random size at random moments read the same as whole ones.
-TEST_F(AtEngineTest, RepliesInRandomPieces)
+TEST_F(AtExchange, RepliesInRandomPieces)
 {
     TPseudoTerminal& terminal = StartTerminal();
     TPhone& phone = OpenPhone();
@@ -113,7 +113,7 @@ TEST_F(AtEngineTest, RepliesInRandomPieces)
 }
 
 // While one exchange holds the port, another gives up after the lock limit without sending.
-TEST_F(AtEngineTest, LockNotObtainedSendsNothing)
+TEST_F(AtExchange, LockNotObtainedSendsNothing)
 {
     TPseudoTerminal& terminal = StartTerminal();
     TPhoneLimits limits = AnsweringLimits();
@@ -139,7 +139,7 @@ TEST_F(AtEngineTest, LockNotObtainedSendsNothing)
     EXPECT_EQ(after.get(), TAtExchange::EmptyReply);
 }
 
-TEST_F(AtEngineTest, TerminatingTheWorkerEndsTheExchange)
+TEST_F(AtExchange, TerminatingTheWorkerEndsTheExchange)
 {
     TPseudoTerminal& terminal = StartTerminal();
     TPhoneLimits limits = AnsweringLimits();
@@ -154,7 +154,7 @@ TEST_F(AtEngineTest, TerminatingTheWorkerEndsTheExchange)
     EXPECT_EQ(exchange.get(), TAtExchange::Timeout);
 }
 
-TEST_F(AtEngineTest, WriteFailureSetsLastError)
+TEST_F(AtExchange, WriteFailureSetsLastError)
 {
     StartTerminal();
     TPhone& phone = OpenPhone();
@@ -169,7 +169,7 @@ TEST_F(AtEngineTest, WriteFailureSetsLastError)
 
 // The limits at their full lengths.
 
-TEST_F(AtEngineTest, SilenceEndsAfterFiveSeconds)
+TEST_F(AtExchange, SilenceEndsAfterFiveSeconds)
 {
     StartTerminal();
     TPhone& phone = OpenPhone(TPhoneLimits{});
@@ -179,7 +179,7 @@ TEST_F(AtEngineTest, SilenceEndsAfterFiveSeconds)
     EXPECT_GE(GetTickCount() - start, 4900u) << "50 waits of 100 ms";
 }
 
-TEST_F(AtEngineTest, MissingPromptWaitsTwoSeconds)
+TEST_F(AtExchange, MissingPromptWaitsTwoSeconds)
 {
     TPseudoTerminal& terminal = StartTerminal();
     TPhone& phone = OpenPhone(TPhoneLimits{});
@@ -198,7 +198,7 @@ TEST_F(AtEngineTest, MissingPromptWaitsTwoSeconds)
     EXPECT_EQ(reply, "9");
 }
 
-TEST_F(AtEngineTest, LockWaitEndsAfterTwentySeconds)
+TEST_F(AtExchange, LockWaitEndsAfterTwentySeconds)
 {
     TPseudoTerminal& terminal = StartTerminal();
     TPhoneLimits limits;

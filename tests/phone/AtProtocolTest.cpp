@@ -18,7 +18,7 @@ const char* const HowAreYou = "07911326040000F0040B911346610089F6000020806291731
 // SMSC +79168999100, from +79101199508, UCS2 "Приве".
 const char* const Privet = "07919761989901F0040B919701119905F80008502032118154800A041F04400438043204350442";
 
-using SiemensPhoneTest = AtPhoneFixture;
+using AtProtocol = AtPhoneFixture;
 
 TSmsMessage Outgoing(const std::u16string& Text)
 {
@@ -48,7 +48,7 @@ std::vector<std::string> OutboxLines(const std::string& Path)
     return lines;
 }
 
-TEST_F(SiemensPhoneTest, ConnectReadsIdentityAndState)
+TEST_F(AtProtocol, ConnectReadsIdentityAndState)
 {
     StartSim();
     TPhone& phone = OpenPhone();
@@ -65,7 +65,7 @@ TEST_F(SiemensPhoneTest, ConnectReadsIdentityAndState)
 }
 
 // Before "E0" the phone echoes: the echo stays in front of unprefixed replies.
-TEST_F(SiemensPhoneTest, EchoBeforeEchoOff)
+TEST_F(AtProtocol, EchoBeforeEchoOff)
 {
     StartSim();
     TPhone& phone = OpenPhone();
@@ -80,7 +80,7 @@ TEST_F(SiemensPhoneTest, EchoBeforeEchoOff)
     EXPECT_EQ(reply, "SIEMENS");
 }
 
-TEST_F(SiemensPhoneTest, ReplyForms)
+TEST_F(AtProtocol, ReplyForms)
 {
     const struct {
         const char* Name;
@@ -118,7 +118,7 @@ TEST_F(SiemensPhoneTest, ReplyForms)
 }
 
 // Error replies are answers: they change nothing and fail nothing.
-TEST_F(SiemensPhoneTest, ErrorRepliesChangeNothing)
+TEST_F(AtProtocol, ErrorRepliesChangeNothing)
 {
     StartSim({"--answer", "+CREG?", "ERROR", "--answer", "+COPS?", "+CME ERROR: 30", "--answer", "+CSQ", "ERROR"});
     TPhone& phone = OpenPhone();
@@ -129,7 +129,7 @@ TEST_F(SiemensPhoneTest, ErrorRepliesChangeNothing)
     EXPECT_EQ(phone.RfLevel.Get(), "");
 }
 
-TEST_F(SiemensPhoneTest, PartlyAnsweredOperationsGive24)
+TEST_F(AtProtocol, PartlyAnsweredOperationsGive24)
 {
     StartSim({"--ignore", "+COPS?", "--ignore", "+CBC", "--ignore", "+CGMR"});
     TPhone& phone = OpenPhone(SilentLimits());
@@ -142,7 +142,7 @@ TEST_F(SiemensPhoneTest, PartlyAnsweredOperationsGive24)
     EXPECT_EQ(phone.Model.Get(), "SIEMENS S45");
 }
 
-TEST_F(SiemensPhoneTest, SilentPhoneHasNoLink)
+TEST_F(AtProtocol, SilentPhoneHasNoLink)
 {
     StartSim({"--silent"});
     TPhone& phone = OpenPhone(SilentLimits());
@@ -160,7 +160,7 @@ TEST_F(SiemensPhoneTest, SilentPhoneHasNoLink)
     EXPECT_EQ(outgoing.ResultText, "No link");
 }
 
-TEST_F(SiemensPhoneTest, SlowPhoneStillAnswers)
+TEST_F(AtProtocol, SlowPhoneStillAnswers)
 {
     StartSim({"--slow", "50"});
     TPhone& phone = OpenPhone();
@@ -168,7 +168,7 @@ TEST_F(SiemensPhoneTest, SlowPhoneStillAnswers)
     EXPECT_EQ(phone.Model.Get(), "SIEMENS S45");
 }
 
-TEST_F(SiemensPhoneTest, ReadStoredMessages)
+TEST_F(AtProtocol, ReadStoredMessages)
 {
     const struct {
         const char* Name;
@@ -206,7 +206,7 @@ TEST_F(SiemensPhoneTest, ReadStoredMessages)
     }
 }
 
-TEST_F(SiemensPhoneTest, ReadDeleteReadAgain)
+TEST_F(AtProtocol, ReadDeleteReadAgain)
 {
     WriteWholeFile(Inbox() + "1.hex", HowAreYou);
     WriteWholeFile(Inbox() + "2.hex", Privet);
@@ -230,7 +230,7 @@ TEST_F(SiemensPhoneTest, ReadDeleteReadAgain)
     EXPECT_EQ(phone.ReadMessage(location, message), TPhoneResult::EmptyLocation);
 }
 
-TEST_F(SiemensPhoneTest, DeleteRefused)
+TEST_F(AtProtocol, DeleteRefused)
 {
     StartSim({"--answer", "+CMGD=3", "+CMS ERROR: 321"});
     TPhone& phone = OpenPhone();
@@ -239,7 +239,7 @@ TEST_F(SiemensPhoneTest, DeleteRefused)
     EXPECT_EQ(phone.DeleteMessage(4), TPhoneResult::Ok);
 }
 
-TEST_F(SiemensPhoneTest, SubmitResults)
+TEST_F(AtProtocol, SubmitResults)
 {
     const struct {
         const char* Name;
@@ -276,7 +276,7 @@ TEST_F(SiemensPhoneTest, SubmitResults)
     }
 }
 
-TEST_F(SiemensPhoneTest, ReferencesCountUp)
+TEST_F(AtProtocol, ReferencesCountUp)
 {
     StartSim();
     TPhone& phone = OpenPhone();
@@ -290,7 +290,7 @@ TEST_F(SiemensPhoneTest, ReferencesCountUp)
 
 // The state page reads the fields while the check thread replaces them: every read is a
 // whole value, old or new.
-TEST_F(SiemensPhoneTest, StateReadsWhileRefreshing)
+TEST_F(AtProtocol, StateReadsWhileRefreshing)
 {
     StartSim({"--answer", "+CREG?", "+CREG: 2,5,\"00C3\",\"1A2B\""});
     TPhone& phone = OpenPhone();
@@ -314,7 +314,7 @@ TEST_F(SiemensPhoneTest, StateReadsWhileRefreshing)
     EXPECT_EQ(phone.NetworkStatus.Get(), "Registered, roaming");
 }
 
-TEST_F(SiemensPhoneTest, MemoryAndMessageCountsAreNotOffered)
+TEST_F(AtProtocol, MemoryAndMessageCountsAreNotOffered)
 {
     StartSim();
     TPhone& phone = OpenPhone();

@@ -23,7 +23,7 @@
 namespace {
 
 // A program directory whose dev/COMn links point at pseudo-terminals of this test.
-class PhonePortTest : public ::testing::Test {
+class PhonePort : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -50,7 +50,7 @@ std::string Utf8Error(const TPhone& Phone)
     return Cp1251ToUtf8(Phone.LastError.Get());
 }
 
-TEST_F(PhonePortTest, ModeStringAppliesToSiemensButNotNokia)
+TEST_F(PhonePort, ModeStringAppliesToSiemensButNotNokia)
 {
     TPseudoTerminal& siemensLine = Link("COM3");
     TPhone siemens(TPhoneFamily::SiemensAt);
@@ -71,7 +71,7 @@ TEST_F(PhonePortTest, ModeStringAppliesToSiemensButNotNokia)
     EXPECT_EQ(siemensLine.LineSettings().Value().StopBits, TStopBits::One);
 }
 
-TEST_F(PhonePortTest, TwoDigitPortAndUnreadableModeString)
+TEST_F(PhonePort, TwoDigitPortAndUnreadableModeString)
 {
     TPseudoTerminal& line = Link("COM12");
     TPhone phone(TPhoneFamily::SiemensAt);
@@ -86,7 +86,7 @@ TEST_F(PhonePortTest, TwoDigitPortAndUnreadableModeString)
     EXPECT_FALSE(applied.Xon);
 }
 
-TEST_F(PhonePortTest, OpenFailures)
+TEST_F(PhonePort, OpenFailures)
 {
     const struct {
         const char* Name;
@@ -107,7 +107,7 @@ TEST_F(PhonePortTest, OpenFailures)
 }
 
 // Another process opens the device and holds its flock until told to stop.
-TEST_F(PhonePortTest, PortHeldByAnotherProcess)
+TEST_F(PhonePort, PortHeldByAnotherProcess)
 {
     TPseudoTerminal& line = Link("COM4");
     int ready[2];
@@ -136,7 +136,7 @@ TEST_F(PhonePortTest, PortHeldByAnotherProcess)
     EXPECT_TRUE(phone.OpenPort(DevDir(), "COM4 baud=9600")) << "free again once the holder is gone";
 }
 
-TEST_F(PhonePortTest, ResolvesLinksThenNumberedDevices)
+TEST_F(PhonePort, ResolvesLinksThenNumberedDevices)
 {
     Link("COM7");
     const std::string dev = Home.Path() + "dev/";
@@ -148,7 +148,7 @@ TEST_F(PhonePortTest, ResolvesLinksThenNumberedDevices)
     EXPECT_EQ(ResolveComPort(dev, "/../COM7"), "");
 }
 
-TEST_F(PhonePortTest, RawOperationsAndExclusiveUse)
+TEST_F(PhonePort, RawOperationsAndExclusiveUse)
 {
     TPseudoTerminal& line = Link("COM5");
     TSerialPort port;
@@ -177,7 +177,7 @@ TEST_F(PhonePortTest, RawOperationsAndExclusiveUse)
 }
 
 // A hung-up line waits out the interval: a dead port never makes a reader spin.
-TEST_F(PhonePortTest, HangUpWaitsOutTheInterval)
+TEST_F(PhonePort, HangUpWaitsOutTheInterval)
 {
     auto terminal = std::make_unique<TPseudoTerminal>();
     ASSERT_TRUE(terminal->Open());

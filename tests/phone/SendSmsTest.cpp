@@ -61,7 +61,7 @@ TPhoneLimits QuickLimits()
     return limits;
 }
 
-class SendSmsTest : public ::testing::Test {
+class SendSms : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -109,7 +109,7 @@ std::vector<TSplitCase> SplitCases()
     };
 }
 
-TEST_F(SendSmsTest, SplitsByAlphabetWithOneReferencePerText)
+TEST_F(SendSms, SplitsByAlphabetWithOneReferencePerText)
 {
     TPhone& phone = Open("siemens");
     size_t seen = 0;
@@ -150,7 +150,7 @@ TEST_F(SendSmsTest, SplitsByAlphabetWithOneReferencePerText)
     }
 }
 
-TEST_F(SendSmsTest, ResultsCarryThePhonesReferencesAndEveryPartIsTried)
+TEST_F(SendSms, ResultsCarryThePhonesReferencesAndEveryPartIsTried)
 {
     TPhone& phone = Open("siemens");
     TOutgoingText one;
@@ -165,7 +165,7 @@ TEST_F(SendSmsTest, ResultsCarryThePhonesReferencesAndEveryPartIsTried)
     EXPECT_EQ(three.Result, "1:2,2:3,3:4,");
 }
 
-TEST_F(SendSmsTest, EveryRefusedPartIsTriedAndReported)
+TEST_F(SendSms, EveryRefusedPartIsTriedAndReported)
 {
     Sim = std::make_unique<TPhoneSimProcess>(Home.Path() + "dev/COM1",
                                              std::vector<std::string>{"--cms-error", "38", "--outbox", Outbox()});
@@ -179,7 +179,7 @@ TEST_F(SendSmsTest, EveryRefusedPartIsTriedAndReported)
     EXPECT_EQ(Phone->RefCounter.load(), 1u);
 }
 
-TEST_F(SendSmsTest, AnEarlierRefusedPartFailsTheWholeText)
+TEST_F(SendSms, AnEarlierRefusedPartFailsTheWholeText)
 {
     Sim = std::make_unique<TPhoneSimProcess>(
         Home.Path() + "dev/COM1",
@@ -193,7 +193,7 @@ TEST_F(SendSmsTest, AnEarlierRefusedPartFailsTheWholeText)
     EXPECT_EQ(sms.Result, "1:38,2:1,");
 }
 
-TEST_F(SendSmsTest, ReferenceIsTheLowByteOfTheCounter)
+TEST_F(SendSms, ReferenceIsTheLowByteOfTheCounter)
 {
     TPhone& phone = Open("siemens");
     phone.RefCounter.store(0x1FF);
@@ -207,7 +207,7 @@ TEST_F(SendSmsTest, ReferenceIsTheLowByteOfTheCounter)
     EXPECT_EQ(ParseSubmit(Submitted().at(2)).Udh.at(3), 0x00);
 }
 
-TEST_F(SendSmsTest, NokiaPartsGiveEmptyResults)
+TEST_F(SendSms, NokiaPartsGiveEmptyResults)
 {
     TPhone& phone = Open("nokia");
     TOutgoingText sms;
@@ -220,7 +220,7 @@ TEST_F(SendSmsTest, NokiaPartsGiveEmptyResults)
 }
 
 // The full pauses: 800 ms after each part for an AT phone, 400 ms for a frame phone.
-TEST_F(SendSmsTest, PausesAfterEveryPartAtFullLength)
+TEST_F(SendSms, PausesAfterEveryPartAtFullLength)
 {
     for (const std::string mode : {"siemens", "nokia"}) {
         SCOPED_TRACE(mode);

@@ -43,7 +43,7 @@ int64_t ProcessCpuMs()
     return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
-class CheckThreadTest : public ::testing::Test {
+class PhonePoller : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -115,7 +115,7 @@ protected:
     std::unique_ptr<TPhonePoller> Thread;
 };
 
-TEST_F(CheckThreadTest, SiemensMovesEveryStoredMessageIntoItsOwnFile)
+TEST_F(PhonePoller, SiemensMovesEveryStoredMessageIntoItsOwnFile)
 {
     StartSim("siemens");
     WriteWholeFile(Inbox() + "a1", HowAreYou);
@@ -141,7 +141,7 @@ TEST_F(CheckThreadTest, SiemensMovesEveryStoredMessageIntoItsOwnFile)
         EXPECT_TRUE(Reports.WaitFor(report, 2000)) << report;
 }
 
-TEST_F(CheckThreadTest, NokiaScansTheLocationsAndMovesEveryMessage)
+TEST_F(PhonePoller, NokiaScansTheLocationsAndMovesEveryMessage)
 {
     StartSim("nokia");
     WriteWholeFile(Inbox() + "a1", HowAreYou);
@@ -158,7 +158,7 @@ TEST_F(CheckThreadTest, NokiaScansTheLocationsAndMovesEveryMessage)
 
 // With the message directory gone the message stays in the phone, counted not at all, and
 // is saved once the directory is back.
-void CheckThreadTest::KeepsMessageUntilDirectoryIsBack(TPhoneFamily Family)
+void PhonePoller::KeepsMessageUntilDirectoryIsBack(TPhoneFamily Family)
 {
     StartSim(Family == TPhoneFamily::SiemensAt ? "siemens" : "nokia");
     std::filesystem::remove_all(MsgDir());
@@ -176,12 +176,12 @@ void CheckThreadTest::KeepsMessageUntilDirectoryIsBack(TPhoneFamily Family)
     EXPECT_EQ(Received.TotalCount(), before + 1);
 }
 
-TEST_F(CheckThreadTest, SiemensFailedSaveKeepsTheMessage) { KeepsMessageUntilDirectoryIsBack(TPhoneFamily::SiemensAt); }
-TEST_F(CheckThreadTest, NokiaFailedSaveKeepsTheMessage) { KeepsMessageUntilDirectoryIsBack(TPhoneFamily::NokiaFrames); }
+TEST_F(PhonePoller, SiemensFailedSaveKeepsTheMessage) { KeepsMessageUntilDirectoryIsBack(TPhoneFamily::SiemensAt); }
+TEST_F(PhonePoller, NokiaFailedSaveKeepsTheMessage) { KeepsMessageUntilDirectoryIsBack(TPhoneFamily::NokiaFrames); }
 
 // A port whose far end is gone fails every command at once: the connect is tried again only
 // after the disconnected wait, not in a loop.
-TEST_F(CheckThreadTest, SiemensConnectOnAFailingPortDoesNotSpin)
+TEST_F(PhonePoller, SiemensConnectOnAFailingPortDoesNotSpin)
 {
     Terminal = std::make_unique<TPseudoTerminal>();
     ASSERT_TRUE(Terminal->Open());
@@ -204,7 +204,7 @@ TEST_F(CheckThreadTest, SiemensConnectOnAFailingPortDoesNotSpin)
 
 // While a send holds the phone the connect answers 23 without touching the port; the
 // handler pauses between tries, and connects once the send is over.
-TEST_F(CheckThreadTest, SiemensWaitsWhileASendHoldsThePhone)
+TEST_F(PhonePoller, SiemensWaitsWhileASendHoldsThePhone)
 {
     StartSim("siemens");
     Phone = std::make_unique<TPhone>(TPhoneFamily::SiemensAt, AnsweringLimits());
@@ -223,7 +223,7 @@ TEST_F(CheckThreadTest, SiemensWaitsWhileASendHoldsThePhone)
     EXPECT_TRUE(Reports.WaitFor("COM1: connect to phone SIEMENS S45"));
 }
 
-TEST_F(CheckThreadTest, DisabledRouteStaysIdleAndNoHandlerIdles)
+TEST_F(PhonePoller, DisabledRouteStaysIdleAndNoHandlerIdles)
 {
     StartSim("siemens");
     WriteWholeFile(Inbox() + "a1", HowAreYou);
@@ -238,7 +238,7 @@ TEST_F(CheckThreadTest, DisabledRouteStaysIdleAndNoHandlerIdles)
 }
 
 // A stop ends the full-length waits at once (steps of 200 ms).
-TEST_F(CheckThreadTest, StopEndsTheWaitsEarly)
+TEST_F(PhonePoller, StopEndsTheWaitsEarly)
 {
     StartSim("siemens");
     Phone = std::make_unique<TPhone>(TPhoneFamily::SiemensAt, AnsweringLimits());
@@ -261,7 +261,7 @@ namespace {
 // The Siemens waits at full length: 2 s before the first connect, 2 s before each read, 2 s
 // between a save and its delete, 8 s after each cycle; two stored messages leave the phone
 // one cycle (about 12 s) apart.
-TEST_F(CheckThreadTest, SiemensWaitsAtFullLength)
+TEST_F(PhonePoller, SiemensWaitsAtFullLength)
 {
     StartSim("siemens");
     WriteWholeFile(Inbox() + "a1", HowAreYou);

@@ -30,13 +30,13 @@ const TCoverCase CoverCases[] = {
     {"two plus signs", "7", "++7902", false},
 };
 
-TEST(PrefixListTest, CoversTheNumbersOfItsDigitRuns)
+TEST(PrefixList, CoversTheNumbersOfItsDigitRuns)
 {
     for (const TCoverCase& c : CoverCases)
         EXPECT_EQ(PrefixListCovers(c.List, c.Number), c.Covered) << c.Name;
 }
 
-TEST(PrefixListTest, RouteCoversReadsTheRoutesList)
+TEST(PrefixList, RouteCoversReadsTheRoutesList)
 {
     TRouteTable::At(2).PhonePrefix = "8902,8910";
     EXPECT_TRUE(RouteCovers(2, "89101234567"));
@@ -44,7 +44,7 @@ TEST(PrefixListTest, RouteCoversReadsTheRoutesList)
     EXPECT_FALSE(RouteCovers(3, "89101234567"));
 }
 
-TEST(SelectRouteTest, NoRouteBeforeStartUpFillsThem)
+TEST(SelectRoute, NoRouteBeforeStartUpFillsThem)
 {
     EXPECT_FALSE(SelectRoute("79021234567").has_value());
     EXPECT_FALSE(AnyRouteSending());

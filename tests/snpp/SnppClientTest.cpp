@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "FakeRoute.h"
+#include "tests/support/FakeRoute.h"
 #include "tests/support/SnppTestClient.h"
 #include "snpp/SnppBridge.h"
 #include "snpp/SnppServer.h"

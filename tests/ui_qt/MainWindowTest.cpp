@@ -6,9 +6,6 @@
 #include <QMenuBar>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -24,6 +21,7 @@
 #include "events/EventLog.h"
 #include "platform/Clock.h"
 #include "snpp/SnppServer.h"
+#include "tests/support/RawClient.h"
 #include "ui/Terminal.h"
 #include "ui/qt/TrayPictures.h"
 #include "ui/qt/MainWindow.h"
@@ -54,22 +52,10 @@ bool WaitFor(const std::function<bool()>& Done, int TimeoutMs)
     return Done();
 }
 
-int FreePort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    socklen_t length = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
 // A window over a state of the test's own, with the open requests recorded.
-class WebMainTest : public ::testing::Test {
+class MainWindow : public ::testing::Test {
 protected:
-    WebMainTest()
+    MainWindow()
     {
         OffscreenApp();
         State.Terminal = &Terminal;
@@ -106,7 +92,7 @@ protected:
 
 } // namespace
 
-TEST_F(WebMainTest, WindowAndTabs)
+TEST_F(MainWindow, WindowAndTabs)
 {
     EXPECT_EQ(Window->windowTitle().toStdString(), "Qarn - www to sms gateway");
     EXPECT_EQ(Window->size(), QSize(481, 250));
@@ -121,7 +107,7 @@ TEST_F(WebMainTest, WindowAndTabs)
     EXPECT_EQ(Window->TrayIcon->toolTip().toStdString(), "Sms gateway");
 }
 
-TEST_F(WebMainTest, MenusInOrderWithExactCaptions)
+TEST_F(MainWindow, MenusInOrderWithExactCaptions)
 {
     EXPECT_THAT(Captions(*Window->TrayMenu),
                 ElementsAre("Server State", "Server Setup", "-", "Send SMS", "Open monitor", "-", "Exit"));
@@ -137,7 +123,7 @@ TEST_F(WebMainTest, MenusInOrderWithExactCaptions)
                                    ElementsAre("Help", "-", "Harrowmede Home Page", "Harrowmede Support")));
 }
 
-TEST_F(WebMainTest, MenuHandlersOpenTheirTargets)
+TEST_F(MainWindow, MenuHandlersOpenTheirTargets)
 {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qarn-webmain-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
@@ -182,7 +168,7 @@ TEST_F(WebMainTest, MenuHandlersOpenTheirTargets)
     std::filesystem::remove_all(dir);
 }
 
-TEST_F(WebMainTest, StateTabShowsTheInterfacesWhenActivated)
+TEST_F(MainWindow, StateTabShowsTheInterfacesWhenActivated)
 {
     const QColor red(255, 0, 0);
     const QColor normal = Window->palette().color(QPalette::Window);
@@ -205,7 +191,7 @@ TEST_F(WebMainTest, StateTabShowsTheInterfacesWhenActivated)
     EXPECT_TRUE(Window->InterfacesLine->autoFillBackground()) << "the red background is painted";
 }
 
-TEST_F(WebMainTest, StateTabShowsTheRoutes)
+TEST_F(MainWindow, StateTabShowsTheRoutes)
 {
     const QColor red(255, 0, 0);
     TPhone connected(TPhoneFamily::SiemensAt), unplugged(TPhoneFamily::SiemensAt);
@@ -230,7 +216,7 @@ TEST_F(WebMainTest, StateTabShowsTheRoutes)
     TRouteTable::All()[2].Phone.store(nullptr);
 }
 
-TEST_F(WebMainTest, TickSetsTheUptimeAndTheTickTime)
+TEST_F(MainWindow, TickSetsTheUptimeAndTheTickTime)
 {
     constexpr int64_t elapsed = ((24 + 2) * 3600 + 3 * 60 + 4) * 1000LL + 500;
     State.StartTime = NowMs() - elapsed;
@@ -240,7 +226,7 @@ TEST_F(WebMainTest, TickSetsTheUptimeAndTheTickTime)
     EXPECT_GE(State.LastTickTime.load(), State.StartTime + elapsed);
 }
 
-TEST_F(WebMainTest, CloseAndMinimiseOnlyHide)
+TEST_F(MainWindow, CloseAndMinimiseOnlyHide)
 {
     Window->ShowMonitor();
     ASSERT_TRUE(Window->isVisible());
@@ -255,7 +241,7 @@ TEST_F(WebMainTest, CloseAndMinimiseOnlyHide)
     EXPECT_EQ(Host.Exits, 0);
 }
 
-TEST_F(WebMainTest, RightClickInsideTheWindowOpensTheTrayMenu)
+TEST_F(MainWindow, RightClickInsideTheWindowOpensTheTrayMenu)
 {
     Window->ShowMonitor();
     QWidget* terminal = Window->findChild<QWidget*>("EventView");
@@ -266,7 +252,7 @@ TEST_F(WebMainTest, RightClickInsideTheWindowOpensTheTrayMenu)
     Window->TrayMenu->hide();
 }
 
-TEST_F(WebMainTest, TrayPictureFollowsTheState)
+TEST_F(MainWindow, TrayPictureFollowsTheState)
 {
     const struct {
         TTrayPicture Picture;
