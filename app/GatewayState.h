@@ -6,6 +6,7 @@
 #include "events/TrafficCounter.h"
 #include "platform/CriticalSection.h"
 #include "polling/ReceivedMessageFiles.h"
+#include "routing/RouteTable.h"
 #include "web/PageRegistry.h"
 
 class TSettingsFile;
@@ -41,6 +42,8 @@ struct TGatewayState {
 
     // The built-in pages, registered first by start-up and read-only afterwards.
     TPageRegistry Pages;
+    // The routes, filled by start-up (StartRoutes) and read-only afterwards.
+    TRouteTable Routes;
 
     // The insms files of MsgPath, one name counter for every route.
     TReceivedMessageFiles ReceivedFiles;

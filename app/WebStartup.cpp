@@ -46,6 +46,7 @@ TSiteContext SiteContextOf(TGatewayState& State)
     site.DataPath = State.DataPath;
     site.VersionText = State.VersionText;
     site.Pages = &State.Pages;
+    site.Routes = &State.Routes;
     site.Sent = &State.StatSent;
     site.NotSent = &State.StatNotSent;
     site.HttpRequests = &State.StatHttpRequests;

@@ -111,13 +111,13 @@ TOutcome Send(const TSiteContext& Site, const THttpRequest& Request)
     if (!IsValidNumber(number))
         return Refused("Invalid phone number: " + HtmlEscape(number), "invalid phone number: " + number);
 
-    const std::optional<int> route = SelectRoute(number);
+    const std::optional<int> route = SelectRoute(*Site.Routes, number);
     if (!route) {
         const std::string cause = "Can not find suitable active GSM interface to send SMS message to phone number ";
         ReportEvent(KindPhoneFailure, cause + number);
         return {true, cause + HtmlEscape(number)};
     }
-    return SendThrough(Site, TRouteTable::At(*route), number, text);
+    return SendThrough(Site, Site.Routes->At(*route), number, text);
 }
 
 } // namespace

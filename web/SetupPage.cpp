@@ -187,7 +187,7 @@ std::string SetupForm(const TSiteContext& Site)
         Decimal(servers.Snpp.MaxConnections),
     };
     std::array<std::vector<std::string>, 5> routeValues; // enable, type, port mode, centre, prefixes
-    for (const TRoute& route : TRouteTable::All()) {
+    for (const TRoute& route : Site.Routes->All()) {
         // The route's texts are published with its phone: none before the routes are set up.
         const TPhone* phone = route.Phone.load();
         routeValues[0].push_back(CheckedIf(route.Enabled.load()));

@@ -98,7 +98,7 @@ std::string RouteRows(const TSiteContext& Site)
 {
     TRouteCells active, port, network, info, state;
     for (size_t i = 0; i < RouteCount; ++i) {
-        const TRoute& route = TRouteTable::All()[i];
+        const TRoute& route = Site.Routes->All()[i];
         const TPhone* phone = route.Phone.load();
         const TPhoneFields fields(phone);
         active[i] = ActiveCell(route, phone);

@@ -115,18 +115,9 @@ protected:
         }
     }
 
-    void TearDown() override
+    void SetRoute(int No, TPhone* Phone, bool Enabled, const std::string& PortStr, const std::string& Prefix)
     {
-        Site.reset();
-        for (TRoute& route : TRouteTable::All()) {
-            route.Enabled.store(false);
-            route.Phone.store(nullptr);
-        }
-    }
-
-    static void SetRoute(int No, TPhone* Phone, bool Enabled, const std::string& PortStr, const std::string& Prefix)
-    {
-        TRoute& route = TRouteTable::At(No);
+        TRoute& route = State.Routes.At(No);
         route.Phone.store(Phone);
         route.PortStr = PortStr;
         route.PhonePrefix = Prefix;
@@ -284,10 +275,10 @@ TEST_F(AdminPages, StateShowsInterfacesRoutesAndCounters)
     first.MemoryFree.store(7);
     first.SmsUnread.store(1);
     first.SmsTotal.store(2);
-    TRouteTable::At(2).Enabled.store(true);
+    State.Routes.At(2).Enabled.store(true);
     Phones[1]->PortNumber.Set("2");
     Phones[1]->NetworkCode.Set("\xCC\xD2\xD1"); // the operator's name in Windows-1251
-    TRouteTable::At(3).Enabled.store(false);
+    State.Routes.At(3).Enabled.store(false);
     TGatewayState& app = State;
     app.StatSent.Increment();
     app.StatSent.Increment();

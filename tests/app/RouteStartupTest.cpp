@@ -35,7 +35,7 @@ protected:
     // Threads and phones go before the simulator and the directory.
     void TearDown() override
     {
-        for (TRoute& route : TRouteTable::All()) {
+        for (TRoute& route : State.Routes.All()) {
             route.Enabled.store(false);
             delete route.CheckThread.exchange(nullptr);
             delete route.Phone.exchange(nullptr);
@@ -78,21 +78,21 @@ TEST_F(RouteStartup, OpensEnabledRoutesInOrderAndChoosesOnlyConnectedOnes)
     start.resize(std::min(start.size(), expected.size()));
     EXPECT_EQ(start, expected);
     for (int n = 1; n <= 3; ++n)
-        EXPECT_NE(TRouteTable::At(n).Phone.load(), nullptr) << n;
-    EXPECT_EQ(TRouteTable::At(1).CheckThread.load(), nullptr);
-    EXPECT_EQ(TRouteTable::At(2).CheckThread.load(), nullptr);
-    ASSERT_NE(TRouteTable::At(3).CheckThread.load(), nullptr);
-    const TPollContext& polled = TRouteTable::At(3).CheckThread.load()->Context;
-    EXPECT_EQ(&polled.Route, &TRouteTable::At(3));
+        EXPECT_NE(State.Routes.At(n).Phone.load(), nullptr) << n;
+    EXPECT_EQ(State.Routes.At(1).CheckThread.load(), nullptr);
+    EXPECT_EQ(State.Routes.At(2).CheckThread.load(), nullptr);
+    ASSERT_NE(State.Routes.At(3).CheckThread.load(), nullptr);
+    const TPollContext& polled = State.Routes.At(3).CheckThread.load()->Context;
+    EXPECT_EQ(&polled.Route, &State.Routes.At(3));
     EXPECT_EQ(&polled.Received, &State.StatReceived);
     EXPECT_EQ(polled.MsgDir, Home.Path());
     EXPECT_EQ(&polled.Files, &State.ReceivedFiles);
-    EXPECT_EQ(TRouteTable::At(3).Phone.load()->Smsc, "+79168999100");
-    EXPECT_EQ(TRouteTable::At(2).PortStr, "COM2 baud=19200");
+    EXPECT_EQ(State.Routes.At(3).Phone.load()->Smsc, "+79168999100");
+    EXPECT_EQ(State.Routes.At(2).PortStr, "COM2 baud=19200");
 
-    EXPECT_EQ(SelectRoute("+79021234567"), 3);
-    EXPECT_EQ(SelectRoute("89101234567"), 3);
-    EXPECT_FALSE(SelectRoute("79101234567").has_value());
+    EXPECT_EQ(SelectRoute(State.Routes, "+79021234567"), 3);
+    EXPECT_EQ(SelectRoute(State.Routes, "89101234567"), 3);
+    EXPECT_FALSE(SelectRoute(State.Routes, "79101234567").has_value());
     EXPECT_TRUE(reports.WaitFor("COM3: connect to phone SIEMENS S45"));
 }
 
@@ -108,10 +108,10 @@ TEST_F(RouteStartup, FirstConnectedRouteWinsAndSnppSendsThroughIt)
         Set(n, "GsmPhonePrefix", "7");
     }
     StartRoutes(State, {}, QuickPolls());
-    ASSERT_EQ(SelectRoute("+79021234567"), 1);
+    ASSERT_EQ(SelectRoute(State.Routes, "+79021234567"), 1);
 
     std::vector<bool> told;
-    const TSnppRouteFinder finder = SnppRouteFinder([&told](bool Sending) { told.push_back(Sending); });
+    const TSnppRouteFinder finder = SnppRouteFinder(State.Routes, [&told](bool Sending) { told.push_back(Sending); });
     const std::optional<TSnppRoute> route = finder("+79021234567");
     ASSERT_TRUE(route.has_value());
     EXPECT_TRUE(route->Send("+79021234567", Utf8ToCp1251("Привет")));
@@ -122,8 +122,8 @@ TEST_F(RouteStartup, FirstConnectedRouteWinsAndSnppSendsThroughIt)
     EXPECT_TRUE(ReadTextFile(Home.Path() + "out2.txt").empty());
     EXPECT_FALSE(finder("89021234567").has_value());
 
-    TRouteTable::At(1).Phone.load()->ClosePort();
-    EXPECT_EQ(SelectRoute("+79021234567"), 2);
+    State.Routes.At(1).Phone.load()->ClosePort();
+    EXPECT_EQ(SelectRoute(State.Routes, "+79021234567"), 2);
 }
 
 // The restart waits while a route's phone is inside a send, and no longer.
@@ -132,7 +132,7 @@ TEST_F(RouteStartup, RestartWaitsUntilNoRouteIsSending)
     TRestarter restarter("/bin/true", {"true"}, TRestartTimes{0, 5000, 5});
     State.Restarter = &restarter;
     StartRoutes(State, {}, QuickPolls());
-    TPhone& phone = *TRouteTable::At(2).Phone.load();
+    TPhone& phone = *State.Routes.At(2).Phone.load();
     phone.Sending.store(true);
     std::thread sender([&phone] {
         SleepMs(300);

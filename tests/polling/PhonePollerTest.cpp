@@ -20,7 +20,7 @@
 #include "events/TrafficCounter.h"
 #include "polling/PhonePoller.h"
 #include "polling/ReceivedMessageFiles.h"
-#include "routing/RouteTable.h"
+#include "routing/Route.h"
 
 namespace {
 
@@ -55,8 +55,6 @@ protected:
     void TearDown() override
     {
         Thread.reset();
-        TRouteTable::At(1).Enabled.store(false);
-        TRouteTable::At(1).Phone.store(nullptr);
         Phone.reset();
         Terminal.reset();
         Sim.reset();
@@ -76,15 +74,15 @@ protected:
     std::string Link() const { return Home.Path() + "dev/COM1"; }
 
     // What start-up gives the check thread of route 1.
-    TPollContext Context() { return {TRouteTable::At(1), Received, MsgDir(), Files}; }
+    TPollContext Context() { return {Route, Received, MsgDir(), Files}; }
 
     // Route 1 on the phone of COM1, polled by a check thread with its family's handler.
     void StartCheck(TPhoneFamily Family, bool Enabled = true)
     {
         Phone = std::make_unique<TPhone>(Family, AnsweringLimits());
         ASSERT_TRUE(Phone->OpenPort(DevDir(), "COM1")) << Cp1251ToUtf8(Phone->LastError.Get());
-        TRouteTable::At(1).Phone.store(Phone.get());
-        TRouteTable::At(1).Enabled.store(Enabled);
+        Route.Phone.store(Phone.get());
+        Route.Enabled.store(Enabled);
         Thread = std::make_unique<TPhonePoller>(Context(), QuickPolls());
         Thread->OnCheck = Family == TPhoneFamily::NokiaFrames ? TPhonePoller::THandler(PollNokiaPhone)
                                                               : TPhonePoller::THandler(PollAtPhone);
@@ -109,6 +107,7 @@ protected:
     TReportCapture Reports;
     TTrafficCounter Received;
     TReceivedMessageFiles Files;
+    TRoute Route; // route 1, polled by Thread
     std::unique_ptr<TPhoneSimProcess> Sim;
     std::unique_ptr<TPseudoTerminal> Terminal;
     std::unique_ptr<TPhone> Phone;
@@ -189,8 +188,8 @@ TEST_F(PhonePoller, SiemensConnectOnAFailingPortDoesNotSpin)
     Phone = std::make_unique<TPhone>(TPhoneFamily::SiemensAt, AnsweringLimits());
     ASSERT_TRUE(Phone->OpenPort(DevDir(), "COM1"));
     Terminal.reset();
-    TRouteTable::At(1).Phone.store(Phone.get());
-    TRouteTable::At(1).Enabled.store(true);
+    Route.Phone.store(Phone.get());
+    Route.Enabled.store(true);
     Thread = std::make_unique<TPhonePoller>(Context(), QuickPolls());
     Thread->OnCheck = PollAtPhone;
     ASSERT_TRUE(Thread->Resume());
@@ -210,8 +209,8 @@ TEST_F(PhonePoller, SiemensWaitsWhileASendHoldsThePhone)
     Phone = std::make_unique<TPhone>(TPhoneFamily::SiemensAt, AnsweringLimits());
     ASSERT_TRUE(Phone->OpenPort(DevDir(), "COM1"));
     Phone->Sending.store(true);
-    TRouteTable::At(1).Phone.store(Phone.get());
-    TRouteTable::At(1).Enabled.store(true);
+    Route.Phone.store(Phone.get());
+    Route.Enabled.store(true);
     Thread = std::make_unique<TPhonePoller>(Context(), QuickPolls());
     Thread->OnCheck = PollAtPhone;
     const int64_t cpu = ProcessCpuMs();
@@ -243,8 +242,8 @@ TEST_F(PhonePoller, StopEndsTheWaitsEarly)
     StartSim("siemens");
     Phone = std::make_unique<TPhone>(TPhoneFamily::SiemensAt, AnsweringLimits());
     ASSERT_TRUE(Phone->OpenPort(DevDir(), "COM1"));
-    TRouteTable::At(1).Phone.store(Phone.get());
-    TRouteTable::At(1).Enabled.store(false); // the 10 s disconnected wait, after the 2 s start wait
+    Route.Phone.store(Phone.get());
+    Route.Enabled.store(false); // the 10 s disconnected wait, after the 2 s start wait
     Thread = std::make_unique<TPhonePoller>(Context());
     Thread->OnCheck = PollAtPhone;
     ASSERT_TRUE(Thread->Resume());
@@ -268,8 +267,8 @@ TEST_F(PhonePoller, SiemensWaitsAtFullLength)
     WriteWholeFile(Inbox() + "a2", PartTwo);
     Phone = std::make_unique<TPhone>(TPhoneFamily::SiemensAt, AnsweringLimits());
     ASSERT_TRUE(Phone->OpenPort(DevDir(), "COM1"));
-    TRouteTable::At(1).Phone.store(Phone.get());
-    TRouteTable::At(1).Enabled.store(true);
+    Route.Phone.store(Phone.get());
+    Route.Enabled.store(true);
     Thread = std::make_unique<TPhonePoller>(Context());
     Thread->OnCheck = PollAtPhone;
     const int64_t start = NowMs();

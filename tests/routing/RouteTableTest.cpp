@@ -36,18 +36,20 @@ TEST(PrefixList, CoversTheNumbersOfItsDigitRuns)
         EXPECT_EQ(PrefixListCovers(c.List, c.Number), c.Covered) << c.Name;
 }
 
-TEST(PrefixList, RouteCoversReadsTheRoutesList)
+TEST(RouteTable, RouteCoversReadsTheRoutesList)
 {
-    TRouteTable::At(2).PhonePrefix = "8902,8910";
-    EXPECT_TRUE(RouteCovers(2, "89101234567"));
-    EXPECT_FALSE(RouteCovers(2, "79101234567"));
-    EXPECT_FALSE(RouteCovers(3, "89101234567"));
+    TRouteTable routes;
+    routes.At(2).PhonePrefix = "8902,8910";
+    EXPECT_TRUE(RouteCovers(routes, 2, "89101234567"));
+    EXPECT_FALSE(RouteCovers(routes, 2, "79101234567"));
+    EXPECT_FALSE(RouteCovers(routes, 3, "89101234567"));
 }
 
-TEST(SelectRoute, NoRouteBeforeStartUpFillsThem)
+TEST(RouteTable, NoRouteBeforeStartUpFillsThem)
 {
-    EXPECT_FALSE(SelectRoute("79021234567").has_value());
-    EXPECT_FALSE(AnyRouteSending());
+    const TRouteTable routes;
+    EXPECT_FALSE(SelectRoute(routes, "79021234567").has_value());
+    EXPECT_FALSE(AnyRouteSending(routes));
 }
 
 } // namespace

@@ -7,13 +7,14 @@
 #include "events/TrafficCounter.h"
 #include "http/HttpConnection.h"
 #include "http/HttpReply.h"
+#include "routing/RouteTable.h"
 #include "tests/support/TestServer.h"
 #include "web/Dispatchers.h"
 #include "web/PageRegistry.h"
 #include "web/SiteContext.h"
 
-// A context whose counters, pages and server status belong to the test; the rest it sets
-// itself, and it registers the pages it needs.
+// A context whose counters, pages, routes and server status belong to the test; the rest it
+// sets itself, and it registers the pages and fills the routes it needs.
 class TTestSite {
 public:
     TTestSite()
@@ -24,6 +25,7 @@ public:
         Context.SnppRequests = &SnppRequests;
         Context.Received = &Received;
         Context.Pages = &Pages;
+        Context.Routes = &Routes;
         Context.Servers = [this] { return Servers; };
     }
     TTestSite(const TTestSite&) = delete;
@@ -35,6 +37,7 @@ public:
     TTrafficCounter SnppRequests;
     TTrafficCounter Received;
     TPageRegistry Pages;
+    TRouteTable Routes;
     TServerStatus Servers; // what the pages are shown of the servers
     TSiteContext Context;
 };

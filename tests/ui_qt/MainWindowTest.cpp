@@ -198,22 +198,22 @@ TEST_F(MainWindow, StateTabShowsTheRoutes)
     connected.Connected.store(true);
     connected.PortNumber.Set("1");
     unplugged.PortNumber.Set("3");
-    TRouteTable::All()[0].Phone.store(&connected);
-    TRouteTable::All()[2].Phone.store(&unplugged);
-    TRouteTable::All()[0].Enabled.store(true);
-    TRouteTable::All()[2].Enabled.store(true);
+    State.Routes.All()[0].Phone.store(&connected);
+    State.Routes.All()[2].Phone.store(&unplugged);
+    State.Routes.All()[0].Enabled.store(true);
+    State.Routes.All()[2].Enabled.store(true);
     Window->RefreshStateTab();
     EXPECT_EQ(Window->RoutesLine->text().toStdString(), "GSM interface started at ports: COM1");
     EXPECT_EQ(Window->RoutesLine->palette().color(QPalette::Window), red);
 
     // With no route on, the text changes and the background stays as it was.
-    TRouteTable::All()[0].Enabled.store(false);
-    TRouteTable::All()[2].Enabled.store(false);
+    State.Routes.All()[0].Enabled.store(false);
+    State.Routes.All()[2].Enabled.store(false);
     Window->RefreshStateTab();
     EXPECT_EQ(Window->RoutesLine->text().toStdString(), "GSM interface disabled");
     EXPECT_EQ(Window->RoutesLine->palette().color(QPalette::Window), red);
-    TRouteTable::All()[0].Phone.store(nullptr);
-    TRouteTable::All()[2].Phone.store(nullptr);
+    State.Routes.All()[0].Phone.store(nullptr);
+    State.Routes.All()[2].Phone.store(nullptr);
 }
 
 TEST_F(MainWindow, TickSetsTheUptimeAndTheTickTime)

@@ -12,7 +12,6 @@
 #include "tests/support/SiteFixture.h"
 #include "phone/Phone.h"
 #include "http/HttpRequest.h"
-#include "routing/RouteTable.h"
 #include "web/SendPage.h"
 
 namespace {
@@ -118,6 +117,8 @@ std::vector<TOutcomeCase> OutcomeCases()
 TEST(SendPage, EveryPhoneAnswerGivesItsPageReportAndCount)
 {
     TSendSite site;
+    TRoute& route = site.Routes.At(1);
+    route.PhonePrefix = "7";
     for (const TOutcomeCase& c : OutcomeCases()) {
         SCOPED_TRACE(c.Name);
         TTempDir home;
@@ -127,9 +128,8 @@ TEST(SendPage, EveryPhoneAnswerGivesItsPageReportAndCount)
         TPhone phone(c.Family, SilentLimits());
         phone.Smsc = "+79168999100";
         ASSERT_TRUE(phone.OpenPort(devDir, "COM1"));
-        TRouteTable::At(1).PhonePrefix = "7";
-        TRouteTable::At(1).Phone.store(&phone);
-        TRouteTable::At(1).Enabled.store(true);
+        route.Phone.store(&phone);
+        route.Enabled.store(true);
         TReportCapture reports;
         THttpRequest request;
         request.PeerAddress = "10.0.0.5";
@@ -141,8 +141,8 @@ TEST(SendPage, EveryPhoneAnswerGivesItsPageReportAndCount)
 
         const std::string page = SendPage(site.Context, request);
 
-        TRouteTable::At(1).Enabled.store(false);
-        TRouteTable::At(1).Phone.store(nullptr);
+        route.Enabled.store(false);
+        route.Phone.store(nullptr);
         EXPECT_NE(page.find(c.Sent ? "Message sent successfully." : "Message was not sent."), std::string::npos);
         EXPECT_NE(page.find((c.Sent ? "" : "Cause: ") + c.Page + "</p>"), std::string::npos) << page;
         EXPECT_EQ(reports.All(), c.Report.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.Report});
