@@ -71,15 +71,15 @@ protected:
         Pages() = TPageRegistry();
         RegisterWebPages({
             .Setup = [](const TSiteContext&,
-                        THttpConnection& Client) { SendHtml(Client, "setup " + Client.GetField("p61")); },
+                        THttpConnection& Client) { SendHtml(Client, "setup " + Client.Request.GetField("p61")); },
             .Send =
                 [](const TSiteContext&, THttpConnection& Client) {
-                    SendHtml(Client, FillFirstPlaceholder(Client.GetField("p1"), "sent #includevar"));
+                    SendHtml(Client, FillFirstPlaceholder(Client.Request.GetField("p1"), "sent #includevar"));
                 },
             .State =
                 [](const TSiteContext&, THttpConnection& Client) {
-                    Client.StatusText = "Bad";
-                    Client.StatusCode = 7;
+                    Client.Request.StatusText = "Bad";
+                    Client.Request.StatusCode = 7;
                     Client.SendString("partial");
                     throw std::runtime_error("broken state");
                 },
