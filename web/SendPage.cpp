@@ -134,4 +134,4 @@ std::string SendPage(const TSiteContext& Site, const THttpRequest& Request)
     return FillFirstPlaceholder(outcome.Page, LoadTemplate(Site, "sentok.htm"));
 }
 
-void HandleSend(const TSiteContext& Site, THttpConnection& Client) { SendHtml(Client, SendPage(Site, Client)); }
+void HandleSend(const TSiteContext& Site, THttpConnection& Client) { SendHtml(Client, SendPage(Site, Client.Request)); }

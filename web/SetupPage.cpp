@@ -119,7 +119,7 @@ bool SaveUnderLock(const TSiteContext& Site, const THttpConnection& Client)
 {
     TLockGuard guard(*Site.SettingsLock);
     const TSettingsWriteSession session = Site.Settings->BeginWrite();
-    return SaveSetupFields([&Client](std::string_view Name) { return Client.GetField(Name); }, *Site.Settings);
+    return SaveSetupFields([&Client](std::string_view Name) { return Client.Request.GetField(Name); }, *Site.Settings);
 }
 
 std::string SaveAndRestart(const TSiteContext& Site, const THttpConnection& Client)
@@ -207,12 +207,12 @@ std::string SetupForm(const TSiteContext& Site)
 
 void HandleSetup(const TSiteContext& Site, THttpConnection& Client)
 {
-    if (!SetupCredentialsMatch(Client.GetHeader("authorization"), Site.AdminUser, Site.AdminPassword)) {
+    if (!SetupCredentialsMatch(Client.Request.GetHeader("authorization"), Site.AdminUser, Site.AdminPassword)) {
         // Missing and wrong credentials alike: the browser asks the user again.
         Client.SendString(AuthChallengeHead(Client.Server.ServerName));
         return;
     }
-    if (DecimalValue(Client.GetField("mode")) == ModeSave)
+    if (DecimalValue(Client.Request.GetField("mode")) == ModeSave)
         SendHtml(Client, SaveAndRestart(Site, Client));
     else
         SendHtml(Client, SetupForm(Site));

@@ -21,7 +21,7 @@ namespace {
 // Echoes what the server parsed: "GET|index.htm|" + FormData.
 void Echo(THttpConnection& Client)
 {
-    Client.SendString(Client.Method + "|" + Client.Path + "|" + Client.FormData);
+    Client.SendString(Client.Request.Method + "|" + Client.Request.Path + "|" + Client.Request.FormData);
 }
 
 std::unique_ptr<THttpServer> EchoServer(int LingerMs = 0, int MaxConnections = 100)
@@ -215,7 +215,7 @@ TEST(HttpServer, HandlersSeeThePeerAndTheirOwnConnection)
 {
     THttpServer* running = nullptr;
     const auto server = StartTestServer({.OnGet = [&](THttpConnection& Client) {
-        Client.SendString(Client.PeerAddress + " " + std::to_string(running->Connections()));
+        Client.SendString(Client.Request.PeerAddress + " " + std::to_string(running->Connections()));
     }});
     ASSERT_TRUE(server);
     running = server.get();
@@ -225,7 +225,7 @@ TEST(HttpServer, HandlersSeeThePeerAndTheirOwnConnection)
 TEST(HttpServer, AFailingHandlerEndsOnlyItsConnection)
 {
     const auto server = StartTestServer({.LingerMs = 3000, .OnGet = [](THttpConnection& Client) {
-        if (Client.Path == "fail")
+        if (Client.Request.Path == "fail")
             throw std::runtime_error("broken");
         Client.SendString("ok");
     }});
@@ -248,9 +248,9 @@ TEST(HttpServer, APeerThatResetsOrNeverReadsDoesNotBlockTheNext)
     const std::string LargeReply(64 << 20, 'z');
     std::atomic<int> failedSends{0};
     const auto server = StartTestServer({.TimeoutSeconds = 1, .OnGet = [&](THttpConnection& Client) {
-        if (Client.Path == "large" && !Client.SendString(LargeReply))
+        if (Client.Request.Path == "large" && !Client.SendString(LargeReply))
             ++failedSends;
-        if (Client.Path == "small")
+        if (Client.Request.Path == "small")
             Client.SendString("small");
     }});
     ASSERT_TRUE(server);

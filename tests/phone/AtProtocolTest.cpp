@@ -200,7 +200,7 @@ TEST_F(AtProtocol, ReadStoredMessages)
             EXPECT_EQ(location, 1) << c.Name;
             EXPECT_EQ(message.Location, 1) << c.Name;
             EXPECT_EQ(message.Sender, "+31641600986") << c.Name;
-            EXPECT_EQ(message.MessageCenter.Number, "+31624000000") << c.Name;
+            EXPECT_EQ(message.SmscNumber, "+31624000000") << c.Name;
             EXPECT_EQ(message.Text, u"How are you?") << c.Name;
         }
     }

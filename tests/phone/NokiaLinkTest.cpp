@@ -105,7 +105,7 @@ TEST_F(NokiaLink, OperationsFillThePhoneFields)
     EXPECT_EQ(Phone->ReadMessage(location, record), TPhoneResult::Ok);
     EXPECT_EQ(record.Text, u"second");
     EXPECT_EQ(record.Sender, "+12345678901");
-    EXPECT_EQ(record.MessageCenter.Number, "+79160000001");
+    EXPECT_EQ(record.SmscNumber, "+79160000001");
     EXPECT_EQ(record.Location, 2);
     EXPECT_EQ(Phone->ReadSmsStatus(), TPhoneResult::Ok);
     EXPECT_EQ(Phone->SmsUnread.load(), 1) << "the read marks it read";

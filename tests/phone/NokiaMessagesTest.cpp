@@ -169,7 +169,7 @@ TEST(NokiaMessages, StatusReportRecord)
     EXPECT_EQ(record.Kind, TSmsKind::StatusReport);
     EXPECT_EQ(record.Unread, 0);
     EXPECT_EQ(record.Sender, "12345");
-    EXPECT_EQ(record.MessageCenter.Number, "12");
+    EXPECT_EQ(record.SmscNumber, "12");
     EXPECT_EQ(record.Time, "12.03.2003 14:05:09");
     EXPECT_EQ(record.TimeZone, "3");
     EXPECT_EQ(record.DischargeTime, "13.03.2003 14:05:09");
@@ -224,7 +224,7 @@ TEST(NokiaMessages, StoredMessageMatchesTheTransferUnit)
             EXPECT_EQ(fromPhone.Text, c.text) << c.name;
         }
         EXPECT_EQ(fromPhone.Sender, fromUnit.Sender) << c.name;
-        EXPECT_EQ(fromPhone.MessageCenter.Number, fromUnit.MessageCenter.Number) << c.name;
+        EXPECT_EQ(fromPhone.SmscNumber, fromUnit.SmscNumber) << c.name;
         EXPECT_EQ(fromPhone.Time, "12.03.2003 14:05:09") << c.name;
         EXPECT_EQ(fromPhone.TimeZone, "3") << c.name;
     }

@@ -18,7 +18,7 @@ TSmsMessage Received(std::u16string Text)
     TSmsMessage m;
     m.Location = 3;
     m.Sender = "+12345678901";
-    m.MessageCenter.Number = "+12345678900";
+    m.SmscNumber = "+12345678900";
     m.Time = "12.03.2003 14:05:09";
     m.TimeZone = "3";
     m.Coding = TSmsCoding::Default7Bit;

@@ -57,7 +57,7 @@ const TDeliverCase DeliverCases[] = {
 
 void ExpectParsed(const TDeliverCase& c, const TSmsMessage& m)
 {
-    EXPECT_EQ(m.MessageCenter.Number, c.centre) << c.name;
+    EXPECT_EQ(m.SmscNumber, c.centre) << c.name;
     EXPECT_EQ(m.Sender, c.sender) << c.name;
     EXPECT_EQ(m.Coding, c.coding) << c.name;
     EXPECT_EQ(m.Time, c.time) << c.name;

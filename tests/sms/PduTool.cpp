@@ -41,7 +41,7 @@ int Deliver(const char* Hex)
     TSmsMessage m;
     if (!DecodeHexPdu(Hex, m))
         return 1;
-    std::cout << "centre=" << m.MessageCenter.Number << '\n'
+    std::cout << "centre=" << m.SmscNumber << '\n'
               << "sender=" << m.Sender << '\n'
               << "coding=" << static_cast<int>(m.Coding) << '\n'
               << "time=" << m.Time << '\n'

@@ -66,14 +66,14 @@ protected:
         TPageRegistry& pages = TestSite.Pages;
         pages.RegisterPage("about");
         pages.RegisterPage("setup", [](const TSiteContext&, THttpConnection& Client) {
-            SendHtml(Client, "setup " + Client.GetField("p61"));
+            SendHtml(Client, "setup " + Client.Request.GetField("p61"));
         });
         pages.RegisterPage("send", [](const TSiteContext&, THttpConnection& Client) {
-            SendHtml(Client, FillFirstPlaceholder(Client.GetField("p1"), "sent #includevar"));
+            SendHtml(Client, FillFirstPlaceholder(Client.Request.GetField("p1"), "sent #includevar"));
         });
         pages.RegisterPage("state", [](const TSiteContext&, THttpConnection& Client) {
-            Client.StatusText = "Bad";
-            Client.StatusCode = 7;
+            Client.Request.StatusText = "Bad";
+            Client.Request.StatusCode = 7;
             Client.SendString("partial");
             throw std::runtime_error("broken state");
         });
