@@ -49,7 +49,7 @@ void HandleGet(const TSiteContext& Site, THttpConnection& Client)
         SendFileHead(Client, file->Size);
         Client.SendFile(file->FileName);
         ReportServed(Client, "");
-    } else if (const TWebPage* page = Pages().Find(Client.Request.Path)) {
+    } else if (const TWebPage* page = Site.Pages->Find(Client.Request.Path)) {
         SendFileHead(Client, static_cast<int64_t>(page->Text.size()));
         Client.SendString(page->Text);
         ReportServed(Client, "");
@@ -75,7 +75,7 @@ void HandlePost(const TSiteContext& Site, THttpConnection& Client)
     Client.Request.StatusCode = 0;
     const std::string shownData = Client.Request.Path == SiteTexts::SetupPage ? std::string() : Client.Request.FormData;
     try {
-        const TWebPage* page = Pages().Find(Client.Request.Path);
+        const TWebPage* page = Site.Pages->Find(Client.Request.Path);
         if (page != nullptr && page->Handler) {
             page->Handler(Site, Client);
             ReportServed(Client, " " + shownData);

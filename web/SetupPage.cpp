@@ -125,8 +125,8 @@ bool SaveUnderLock(const TSiteContext& Site, const THttpConnection& Client)
 std::string SaveAndRestart(const TSiteContext& Site, const THttpConnection& Client)
 {
     if (!SaveUnderLock(Site, Client))
-        return FillTemplate(Site.DataPath, "setuperr.htm", {InvalidValue});
-    return FillTemplate(Site.DataPath, "setupok.htm", {Site.RequestRestart()});
+        return FillTemplate(Site, "setuperr.htm", {InvalidValue});
+    return FillTemplate(Site, "setupok.htm", {Site.RequestRestart()});
 }
 
 } // namespace
@@ -187,7 +187,7 @@ std::string SetupForm(const TSiteContext& Site)
         Decimal(servers.Snpp.MaxConnections),
     };
     std::array<std::vector<std::string>, 5> routeValues; // enable, type, port mode, centre, prefixes
-    for (const TRoute& route : TRouteTable::All()) {
+    for (const TRoute& route : Site.Routes->All()) {
         // The route's texts are published with its phone: none before the routes are set up.
         const TPhone* phone = route.Phone.load();
         routeValues[0].push_back(CheckedIf(route.Enabled.load()));
@@ -202,7 +202,7 @@ std::string SetupForm(const TSiteContext& Site)
     values.push_back(""); // the password is never shown
     values.push_back(Decimal(Site.LogMaxSize));
     values.push_back(Decimal(Site.LogMaxCount));
-    return FillTemplate(Site.DataPath, "setup.htm", values);
+    return FillTemplate(Site, "setup.htm", values);
 }
 
 void HandleSetup(const TSiteContext& Site, THttpConnection& Client)
