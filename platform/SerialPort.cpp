@@ -55,7 +55,6 @@ TStatus TSerialPort::Open(const std::string& Path)
 {
     std::unique_lock<std::shared_mutex> use(UseLock);
     CloseOpen();
-    HangUp.store(false);
     if (Path.empty())
         return TSystemError(ENOENT);
     // Non-blocking only while opening, so a line without carrier does not hold the open.
@@ -114,6 +113,7 @@ void TSerialPort::Close()
 
 void TSerialPort::CloseOpen()
 {
+    HangUp.store(false);
     const int fd = Fd.exchange(-1);
     if (fd < 0)
         return;

@@ -40,7 +40,8 @@ public:
     // Waits up to TimeoutMs for a byte to read; true when one is there. A hang-up or a
     // closed port counts as no byte: the rest of the interval is slept.
     bool WaitReadable(int TimeoutMs);
-    // A wait since the last Open saw the line hung up (the device gone, or its far side closed).
+    // A wait since the port was opened saw the line hung up (the device gone, or its far side
+    // closed); false while closed.
     bool HungUp() const { return HangUp.load(); }
 
 private:

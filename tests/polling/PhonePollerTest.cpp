@@ -4,7 +4,6 @@
 
 #include <time.h>
 
-#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -66,14 +65,7 @@ protected:
     std::string Inbox() const { return Home.Path() + "inbox/"; }
     std::string MsgDir() const { return Home.Path() + "Msg/"; }
     std::string MsgFile(const char* Name) const { return ReadTextFile(MsgDir() + Name); }
-    std::vector<std::string> MsgFiles() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(MsgDir()))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> MsgFiles() const { return SortedNames(MsgDir()); }
     size_t Stored() const
     {
         return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(Inbox()), {}));
@@ -87,9 +79,9 @@ protected:
     TPollContext Context() { return {Route, Received, MsgDir(), Files}; }
 
     // Route 1 on the phone of COM1, polled by a check thread with its family's handler.
-    void StartCheck(TPhoneFamily Family, bool Enabled = true)
+    void StartCheck(TPhoneFamily Family, bool Enabled = true, const TPhoneLimits& Limits = AnsweringLimits())
     {
-        Phone = std::make_unique<TPhone>(Family, AnsweringLimits());
+        Phone = std::make_unique<TPhone>(Family, Limits);
         ASSERT_TRUE(Phone->OpenPort(DevDir(), "COM1")) << Cp1251ToUtf8(Phone->LastError.Get());
         Route.Phone.store(Phone.get());
         Route.Enabled.store(Enabled);
@@ -112,6 +104,7 @@ protected:
     }
 
     void KeepsMessageUntilDirectoryIsBack(TPhoneFamily Family);
+    void RefusedDeleteSavesTheMessageOnce(TPhoneFamily Family);
 
     TTempDir Home;
     TReportCapture Reports;
@@ -190,20 +183,33 @@ TEST_F(PhonePoller, NokiaFailedSaveKeepsTheMessage) { KeepsMessageUntilDirectory
 
 // A message whose delete fails stays in the phone and is read again every cycle; it is saved
 // and counted once, and only its delete is tried again.
-TEST_F(PhonePoller, SiemensRefusedDeleteSavesTheMessageOnce)
+void PhonePoller::RefusedDeleteSavesTheMessageOnce(TPhoneFamily Family)
 {
-    Sim = std::make_unique<TPhoneSimProcess>(Link(), std::vector<std::string>{"--inbox", Inbox(), "--answer",
-                                                                              "+CMGD=1", "ERROR"});
+    const bool at = Family == TPhoneFamily::SiemensAt;
+    const std::vector<std::string> refuse = at ? std::vector<std::string>{"--answer", "+CMGD=1", "ERROR"}
+                                               : std::vector<std::string>{"--mode", "nokia", "--refuse-delete"};
+    const std::string refused = at ? "COM1:error deleting SMS message 1 from +31641600986"
+                                   : "1:error deleting SMS message from +31641600986: How are you?";
+    const std::string read = at ? "COM1:read SMS message 1 from +31641600986: How are you?"
+                                : "1:read SMS message from +31641600986: How are you?";
+    std::vector<std::string> options{"--inbox", Inbox()};
+    options.insert(options.end(), refuse.begin(), refuse.end());
+    Sim = std::make_unique<TPhoneSimProcess>(Link(), options);
     WriteWholeFile(Inbox() + "a1", HowAreYou);
     const int32_t before = Received.TotalCount();
-    StartCheck(TPhoneFamily::SiemensAt);
-    ASSERT_TRUE(WaitUntil([&] { return Reports.Count("COM1:error deleting SMS message 1 from +31641600986") >= 3; },
-                          15000));
+    // A refused frame-protocol delete is known only once its reply time is out.
+    TPhoneLimits limits = AnsweringLimits();
+    limits.Nokia.RequestLimitMs = 300;
+    StartCheck(Family, true, limits);
+    ASSERT_TRUE(WaitUntil([&] { return Reports.Count(refused) >= 3; }, 15000));
     EXPECT_EQ(MsgFiles(), std::vector<std::string>{"insms0001.txt"});
-    EXPECT_EQ(Reports.Count("COM1:read SMS message 1 from +31641600986: How are you?"), 1);
+    EXPECT_EQ(Reports.Count(read), 1);
     EXPECT_EQ(Received.TotalCount(), before + 1);
     EXPECT_EQ(Stored(), 1u);
 }
+
+TEST_F(PhonePoller, SiemensRefusedDeleteSavesTheMessageOnce) { RefusedDeleteSavesTheMessageOnce(TPhoneFamily::SiemensAt); }
+TEST_F(PhonePoller, NokiaRefusedDeleteSavesTheMessageOnce) { RefusedDeleteSavesTheMessageOnce(TPhoneFamily::NokiaFrames); }
 
 // The gateway stopped between a save and its delete: the next run deletes the message without
 // saving it again.
