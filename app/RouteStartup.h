@@ -16,6 +16,7 @@ struct TGatewayState;
 // State's restart wait until no route is sending.
 void StartRoutes(TGatewayState& State, const TPhoneLimits& Limits = {}, const TPollTimes& Times = {});
 
-// The paging bridge's route selection: SelectRoute's route, whose send takes the 8-bit text
-// through RouteSend with Observer.
+// The paging bridge's route selection: SelectRoute's route, whose send takes the text through
+// RouteSend with Observer and reports it as the send page does, with "  snpp:" and the
+// client's address after the text.
 TSnppRouteFinder SnppRouteFinder(TSendObserver Observer);
