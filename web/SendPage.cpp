@@ -89,7 +89,8 @@ TOutcome Send(const TSiteContext& Site, const THttpRequest& Request)
     if (text.size() > MaxTextBytes)
         return Refused("Message text too large",
                        "message text too large (" + std::to_string(text.size()) + " bytes)");
-    text += "  ip:" + Request.PeerAddress;
+    if (Site.AddressSuffix)
+        text += "  ip:" + Request.PeerAddress;
 
     const std::string number = Trimmed(Request.GetField("p1"));
     if (number.empty())
