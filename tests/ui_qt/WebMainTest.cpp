@@ -158,9 +158,9 @@ TEST_F(WebMainTest, MenuHandlersOpenTheirTargets)
         {"Serverstate2", "http://127\\.0\\.0\\.1:8080/state\\.htm\\?mode=1&tm=[0-9A-F]{8}"},
         {"ServerHomePage1", "http://127\\.0\\.0\\.1:8080"},
         {"Logfile1", (dir / "qarn\\.1\\.htm").string()},
-        {"Help2", "https://harrowmede\\.example/qarn/manual/"},
-        {"HomePage1", Window->HomePageLink->text().toStdString()},
-        {"Support1", "mailto:" + Window->SupportLink->text().toStdString()},
+        {"Help2", "http://127\\.0\\.0\\.1:8080/help\\.htm"},
+        {"HomePage1", "http://127\\.0\\.0\\.1:8080/help\\.htm#about"},
+        {"Support1", "http://127\\.0\\.0\\.1:8080/help\\.htm#about"},
     };
     for (const auto& c : cases) {
         Opened.clear();

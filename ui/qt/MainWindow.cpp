@@ -63,10 +63,10 @@ const TMenuItem SmsItems[] = {
     {"Sendmessage2", "Send SMS", &TMainWindow::OpenSendPage},
 };
 const TMenuItem HelpItems[] = {
-    {"Help2", "Help", &TMainWindow::OpenManual},
+    {"Help2", "Help", &TMainWindow::OpenHelp},
     {"N4", "-", nullptr},
-    {"HomePage1", "Harrowmede Home Page", &TMainWindow::OpenMakerHomePage},
-    {"Support1", "Harrowmede Support", &TMainWindow::MailSupport},
+    {"HomePage1", "Harrowmede Home Page", &TMainWindow::OpenHelpAbout},
+    {"Support1", "Harrowmede Support", &TMainWindow::OpenHelpAbout},
 };
 
 struct TTopMenu {
@@ -303,11 +303,9 @@ void TMainWindow::OpenCurrentLogFile()
         OpenPage(fileName);
 }
 
-void TMainWindow::OpenManual() { OpenPage(ManualAddress); }
+void TMainWindow::OpenHelp() { OpenPage(HelpPage(HttpPort())); }
 
-void TMainWindow::OpenMakerHomePage() { Open(HomePageLink->text().toStdString()); }
-
-void TMainWindow::MailSupport() { Open("mailto:" + SupportLink->text().toStdString()); }
+void TMainWindow::OpenHelpAbout() { OpenPage(HelpAboutSection(HttpPort())); }
 
 void TMainWindow::ExitGateway() { Host.Exit(); }
 

@@ -49,9 +49,8 @@ public:
     void OpenSendPage();
     void OpenServerHomePage();
     void OpenCurrentLogFile();
-    void OpenManual();
-    void OpenMakerHomePage();
-    void MailSupport();
+    void OpenHelp();
+    void OpenHelpAbout(); // the maker's home page and support items
     void ExitGateway();
 
     QMenu* TrayMenu = nullptr;
