@@ -46,7 +46,7 @@ void StartRoute(TGatewayState& State, int n, const TPhoneLimits& Limits, const T
 {
     using namespace Settings;
     TSettingsFile& config = *State.ConfigFile;
-    TRoute& route = TRouteTable::At(n);
+    TRoute& route = State.Routes.At(n);
     const bool enabled = config.ReadBool(RouteKey(GsmEn, n), GsmEnDefault);
     const int32_t type = config.ReadInteger(RouteKey(GsmPhoneType, n), GsmPhoneTypeDefault);
     auto* phone = new TPhone(PhoneFamilyOfSetting(type), Limits);
@@ -74,16 +74,16 @@ void StartRoutes(TGatewayState& State, const TPhoneLimits& Limits, const TPollTi
     for (int n = 1; n <= RouteCount; ++n)
         StartRoute(State, n, Limits, Times);
     if (State.Restarter != nullptr)
-        State.Restarter->SetSendingProbe(AnyRouteSending);
+        State.Restarter->SetSendingProbe([&Routes = State.Routes] { return AnyRouteSending(Routes); });
 }
 
-TSnppRouteFinder SnppRouteFinder(TSendObserver Observer)
+TSnppRouteFinder SnppRouteFinder(TRouteTable& Routes, TSendObserver Observer)
 {
-    return [Observer](const std::string& Number) -> std::optional<TSnppRoute> {
-        const std::optional<int> n = SelectRoute(Number);
+    return [&Routes, Observer](const std::string& Number) -> std::optional<TSnppRoute> {
+        const std::optional<int> n = SelectRoute(Routes, Number);
         if (!n)
             return std::nullopt;
-        TRoute& route = TRouteTable::At(*n);
+        TRoute& route = Routes.At(*n);
         return TSnppRoute{[&route, Observer](const std::string& To, const std::u16string& Text,
                                              const std::string& PeerAddress) {
             TOutgoingText sms;

@@ -100,13 +100,13 @@ TOutcome Send(const TSiteContext& Site, const THttpRequest& Request)
     if (!IsValidNumber(number))
         return Refused("Invalid phone number: " + HtmlEscape(number), "invalid phone number: " + number);
 
-    const std::optional<int> route = SelectRoute(number);
+    const std::optional<int> route = SelectRoute(*Site.Routes, number);
     if (!route) {
         const std::string cause = "Can not find suitable active GSM interface to send SMS message to phone number ";
         ReportEvent(KindPhoneFailure, cause + number);
         return {true, cause + HtmlEscape(number)};
     }
-    return SendThrough(Site, TRouteTable::At(*route), number, text);
+    return SendThrough(Site, Site.Routes->At(*route), number, text);
 }
 
 } // namespace
@@ -115,12 +115,12 @@ std::string SendPage(const TSiteContext& Site, const THttpRequest& Request)
 {
     const TOutcome outcome = Send(Site, Request);
     if (outcome.Failed) {
-        std::string page = FillFirstPlaceholder(outcome.Page, LoadTemplate(Site.DataPath, "senterr.htm"));
+        std::string page = FillFirstPlaceholder(outcome.Page, LoadTemplate(Site, "senterr.htm"));
         Site.NotSent->Increment();
         return page;
     }
     Site.Sent->Increment();
-    return FillFirstPlaceholder(outcome.Page, LoadTemplate(Site.DataPath, "sentok.htm"));
+    return FillFirstPlaceholder(outcome.Page, LoadTemplate(Site, "sentok.htm"));
 }
 
-void HandleSend(const TSiteContext& Site, THttpConnection& Client) { SendHtml(Client, SendPage(Site, Client)); }
+void HandleSend(const TSiteContext& Site, THttpConnection& Client) { SendHtml(Client, SendPage(Site, Client.Request)); }

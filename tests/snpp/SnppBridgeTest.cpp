@@ -6,7 +6,7 @@
 #include "snpp/SnppBridge.h"
 #include "snpp/SnppLogin.h"
 #include "snpp/SnppPagerId.h"
-#include "FakeRoute.h"
+#include "tests/support/FakeRoute.h"
 
 namespace {
 
