@@ -4,16 +4,28 @@
 
 namespace {
 
+// The sequence length a lead byte announces; 0 for a byte no well-formed sequence begins with.
+size_t LengthOfLead(unsigned char Lead)
+{
+    if (Lead < 0x80)
+        return 1;
+    if (Lead >= 0xC2 && Lead <= 0xDF)
+        return 2;
+    if (Lead >= 0xE0 && Lead <= 0xEF)
+        return 3;
+    if (Lead >= 0xF0 && Lead <= 0xF4)
+        return 4;
+    return 0;
+}
+
 // The length of the well-formed sequence at the start of Bytes, or 0 when there is none.
 size_t SequenceLength(std::string_view Bytes)
 {
     const auto lead = static_cast<unsigned char>(Bytes[0]);
-    if (lead < 0x80)
-        return 1;
-    const size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                        : lead >= 0xF0 && lead <= 0xF4                                     ? 4
-                                                                                           : 0;
-    if (length == 0 || Bytes.size() < length)
+    const size_t length = LengthOfLead(lead);
+    if (length <= 1)
+        return length;
+    if (Bytes.size() < length)
         return 0;
     // The second byte's range excludes the overlong forms, the surrogates and beyond U+10FFFF.
     const auto second = static_cast<unsigned char>(Bytes[1]);
