@@ -10,9 +10,9 @@
 #include "polling/PhonePoller.h"
 #include "storage/SettingsFile.h"
 #include "routing/RouteSend.h"
+#include "routing/SendReport.h"
 #include "routing/RouteTable.h"
 #include "sms/SmsMessage.h"
-#include "text/Cp1251.h"
 
 namespace {
 
@@ -95,11 +95,14 @@ TSnppRouteFinder SnppRouteFinder(TRouteTable& Routes, TSendObserver Observer)
         if (!n)
             return std::nullopt;
         TRoute& route = Routes.At(*n);
-        return TSnppRoute{[&route, Observer](const std::string& To, const std::string& Text) {
+        return TSnppRoute{[&route, Observer](const std::string& To, const std::u16string& Text,
+                                             const std::string& PeerAddress) {
             TOutgoingText sms;
             sms.Number = To;
-            sms.Text = Cp1251ToWide(Text);
-            return RouteSend(route, sms, Observer) == TPhoneResult::Ok;
+            sms.Text = Text;
+            const TPhoneResult result = RouteSend(route, sms, Observer);
+            ReportSend(*route.Phone.load(), sms, result, "  snpp:" + PeerAddress);
+            return result == TPhoneResult::Ok;
         }};
     };
 }

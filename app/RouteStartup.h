@@ -20,5 +20,6 @@ struct TGatewayState;
 void StartRoutes(TGatewayState& State, const TPhoneLimits& Limits = {}, const TPollTimes& Times = {});
 
 // The paging bridge's route selection: SelectRoute's route of Routes, whose send takes the
-// 8-bit text through RouteSend with Observer.
+// text through RouteSend with Observer and reports it as the send page does, with "  snpp:"
+// and the client's address after the text.
 TSnppRouteFinder SnppRouteFinder(TRouteTable& Routes, TSendObserver Observer);

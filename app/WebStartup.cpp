@@ -63,6 +63,8 @@ TSiteContext SiteContextOf(TGatewayState& State)
         site.LogMaxSize = log->MaxSize();
         site.LogMaxCount = log->MaxCount();
     }
+    site.AddressSuffix =
+        State.ConfigFile->ReadBool(Settings::SendPageAddressSuffix, Settings::SendPageAddressSuffixDefault);
     site.Settings = State.ConfigFile;
     site.SettingsLock = &State.ConfigLock;
     site.RequestRestart = [&State] { return RequestRestart(*State.Restarter); };

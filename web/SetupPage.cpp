@@ -82,6 +82,7 @@ std::vector<TSetupField> MakeSetupFields()
         fields.push_back({"p13" + digit, Settings::RouteKey(Settings::GsmSmsc, n), C::Text});
         fields.push_back({"p14" + digit, Settings::RouteKey(Settings::GsmPhonePrefix, n), C::Text});
     }
+    fields.push_back({"p65", Settings::SendPageAddressSuffix, C::Flag});
     return fields;
 }
 
@@ -202,6 +203,7 @@ std::string SetupForm(const TSiteContext& Site)
     values.push_back(""); // the password is never shown
     values.push_back(Decimal(Site.LogMaxSize));
     values.push_back(Decimal(Site.LogMaxCount));
+    values.push_back(CheckedIf(Site.AddressSuffix));
     return FillTemplate(Site, "setup.htm", values);
 }
 

@@ -48,6 +48,7 @@ struct TSiteContext {
     std::string AdminPassword; // as stored: a salted hash
     int32_t LogMaxSize = 0;    // the event log's limits, shown on the setup form
     int32_t LogMaxCount = 0;
+    bool AddressSuffix = true; // SendPageAddressSuffix: web texts end with "  ip:" and the address
 
     TSettingsFile* Settings = nullptr;        // what the setup page saves into,
     TCriticalSection* SettingsLock = nullptr; // held for the whole save

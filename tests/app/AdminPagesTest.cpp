@@ -185,7 +185,7 @@ TEST_F(AdminPages, FormShowsTheRunningServerEscaped)
                   "COM1 baud=19200", "COM2 &quot;x&quot;&lt;y&gt;", "COM3",             // port modes
                   "+7902", "", "&amp;",                                                 // centres
                   "\n7902\r\n7910", "\n", "\n&lt;8&gt;",                                // prefixes
-                  "admin", "", "5000", "7"});
+                  "admin", "", "5000", "7", "checked"});
     EXPECT_EQ(Exchange("GET /setup.htm?mode=1 HTTP/1.0\r\n" + Credentials + "\r\n"), Html(expected));
     EXPECT_NE(expected.find("type=\"password\" name=\"p62\" size=\"30\" value=\"\""), std::string::npos);
     // A posted form without a mode, or another mode, shows the form too.

@@ -115,11 +115,11 @@ TEST_F(RouteStartup, FirstConnectedRouteWinsAndSnppSendsThroughIt)
     const TSnppRouteFinder finder = SnppRouteFinder(State.Routes, [&told](bool Sending) { told.push_back(Sending); });
     const std::optional<TSnppRoute> route = finder("+79021234567");
     ASSERT_TRUE(route.has_value());
-    EXPECT_TRUE(route->Send("+79021234567", Utf8ToCp1251("Привет")));
+    EXPECT_TRUE(route->Send("+79021234567", u"Привет", "127.0.0.1"));
     EXPECT_EQ(told, (std::vector<bool>{true, false})) << "through the send step";
     const std::string submitted = ReadTextFile(Home.Path() + "out1.txt");
     EXPECT_NE(submitted.find("041F04400438043204350442"), std::string::npos)
-        << "the 8-bit text went out in UCS2: " << submitted;
+        << "the text went out in UCS2: " << submitted;
     EXPECT_TRUE(ReadTextFile(Home.Path() + "out2.txt").empty());
     EXPECT_FALSE(finder("89021234567").has_value());
 

@@ -27,7 +27,7 @@ TEST(WebStartup, RegistersTheFourteenPagesInOrderWithTheirPlaceholders)
         size_t Placeholders;
         bool Handler;
     } expected[] = {
-        {"about.htm", 0, false},  {"setup.htm", 25, true},  {"setupok.htm", 1, false}, {"setuperr.htm", 1, false},
+        {"about.htm", 0, false},  {"setup.htm", 26, true},  {"setupok.htm", 1, false}, {"setuperr.htm", 1, false},
         {"send.htm", 0, true},    {"sentok.htm", 1, false}, {"senterr.htm", 1, false}, {"state.htm", 4, true},
         {"state1.htm", 3, false}, {"state2.htm", 4, false}, {"state3.htm", 2, false},  {"index.htm", 0, false},
         {"menu.htm", 0, false},   {"welcome.htm", 0, false},

@@ -6,6 +6,7 @@
 #include "events/TrafficCounter.h"
 #include "snpp/SnppBridge.h"
 #include "snpp/SnppRoute.h"
+#include "text/Cp1251.h"
 
 // One route that serves every number beginning with its prefix, with a send that answers a
 // fixed outcome and records what it was given.
@@ -14,16 +15,18 @@ struct TFakeRoute {
 
     const std::string Prefix;
     bool Sends = true;
-    // Read once the sends have ended.
+    // Read once the sends have ended: number and text (as UTF-8), and the client's address.
     std::vector<std::pair<std::string, std::string>> Sent;
+    std::vector<std::string> Peers;
 
     TSnppRouteFinder Finder()
     {
         return [this](const std::string& Number) -> std::optional<TSnppRoute> {
             if (!Number.starts_with(Prefix) && !Number.starts_with("+" + Prefix))
                 return std::nullopt;
-            return TSnppRoute{[this](const std::string& To, const std::string& Text) {
-                Sent.emplace_back(To, Text);
+            return TSnppRoute{[this](const std::string& To, const std::u16string& Text, const std::string& Peer) {
+                Sent.emplace_back(To, WideToUtf8(Text));
+                Peers.push_back(Peer);
                 return Sends;
             }};
         };

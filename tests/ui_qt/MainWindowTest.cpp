@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QMenuBar>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -143,9 +144,9 @@ TEST_F(MainWindow, MenuHandlersOpenTheirTargets)
         {"Serverstate2", "http://127\\.0\\.0\\.1:8080/state\\.htm\\?mode=1&tm=[0-9A-F]{8}"},
         {"ServerHomePage1", "http://127\\.0\\.0\\.1:8080"},
         {"Logfile1", (dir / "qarn\\.1\\.htm").string()},
-        {"Help2", "https://harrowmede\\.example/qarn/manual/"},
-        {"HomePage1", Window->HomePageLink->text().toStdString()},
-        {"Support1", "mailto:" + Window->SupportLink->text().toStdString()},
+        {"Help2", "http://127\\.0\\.0\\.1:8080/help\\.htm"},
+        {"HomePage1", "http://127\\.0\\.0\\.1:8080/help\\.htm#about"},
+        {"Support1", "http://127\\.0\\.0\\.1:8080/help\\.htm#about"},
     };
     for (const auto& c : cases) {
         Opened.clear();
@@ -224,6 +225,57 @@ TEST_F(MainWindow, TickSetsTheUptimeAndTheTickTime)
     Window->OnTick();
     EXPECT_EQ(Window->UptimeLabel->text().toStdString(), "1 days 02:03:04");
     EXPECT_GE(State.LastTickTime.load(), State.StartTime + elapsed);
+}
+
+// With a font half as large again as the window's own, every label of the State tab keeps its whole
+// text inside the tab and clear of the others.
+TEST_F(MainWindow, StateTabLabelsNeitherOverlapNorCutOffWithALargeFont)
+{
+    QFont large = Window->font();
+    large.setPixelSize(16); // the window still fits the offscreen 800 x 600 screen
+    Window->setFont(large);
+    State.SnppEnabled = true;
+    Server->Port = 65535;
+    Snpp->SetPort(65534);
+    State.VersionText = "10.20.30.40";
+    Window->ShowMonitor();
+    Window->Tabs->setCurrentIndex(1);
+    Window->OnTick();
+    // The window grows to the tab's new minimum over a few passes of the event loop.
+    EXPECT_TRUE(WaitFor([&] { return Window->width() >= Window->minimumSizeHint().width(); }, 2000));
+
+    QWidget* tab = Window->Tabs->currentWidget();
+    std::vector<std::pair<QLabel*, QRect>> labels;
+    for (QLabel* label : tab->findChildren<QLabel*>()) {
+        const QRect box(label->mapTo(tab, QPoint(0, 0)), label->size());
+        EXPECT_TRUE(tab->rect().contains(box)) << label->objectName().toStdString() << " cut off by the tab";
+        const QSize text = label->pixmap().isNull() ? label->fontMetrics().size(0, label->text())
+                                                    : label->pixmap().deviceIndependentSize().toSize();
+        EXPECT_GE(label->contentsRect().width(), text.width()) << label->objectName().toStdString();
+        EXPECT_GE(label->contentsRect().height(), text.height()) << label->objectName().toStdString();
+        for (const auto& [other, otherBox] : labels)
+            EXPECT_FALSE(box.intersects(otherBox))
+                << label->objectName().toStdString() << " overlaps " << other->objectName().toStdString();
+        labels.emplace_back(label, box);
+    }
+    EXPECT_EQ(labels.size(), 11u);
+    EXPECT_EQ(Window->InterfacesLine->text().toStdString(),
+              "HTTP not started at port 65535, SNPP not started at port 65534");
+    std::filesystem::create_directories(ARTIFACTS_DIR);
+    EXPECT_TRUE(Window->grab().save(QString(ARTIFACTS_DIR) + "/desktop-state-tab-large-font.png"));
+}
+
+// While the window is shown the counts follow the gateway's within a tick, with no activation.
+TEST_F(MainWindow, StateTabRefreshesEverySecondWhileShown)
+{
+    Window->ShowMonitor();
+    WaitFor([&] { return Window->isActiveWindow(); }, 1000);
+    WaitFor([] { return false; }, 100); // the activation's own refresh is over
+    const std::string before = Window->SentCountLabel->text().toStdString();
+    State.StatSent.Increment();
+    ASSERT_NE(State.StatSent.AsText(), before);
+    EXPECT_TRUE(WaitFor([&] { return Window->SentCountLabel->text().toStdString() == State.StatSent.AsText(); },
+                        3000));
 }
 
 TEST_F(MainWindow, CloseAndMinimiseOnlyHide)

@@ -24,7 +24,7 @@ TForm FullForm()
         {"p130", "+79029869990"},              {"p140", "7902\r\n7910"},
         {"p151", "1"},    {"p121", "COM2 baud=19200"},           {"p131", ""},
         {"p141", ""},     {"p112", "1"},       {"p152", "x"},    {"p122", "COM1"},
-        {"p132", "+7"},   {"p142", "8902,8910"},
+        {"p132", "+7"},   {"p142", "8902,8910"}, {"p65", "1"},
     };
 }
 
@@ -73,7 +73,7 @@ TEST_F(SetupSave, WritesEveryFieldWithItsConversionInOrder)
         {"GsmSmsc2", ""},          {"GsmPhonePrefix2", ""},
         {"GsmEn3", "T"},           {"GsmPhoneType3", "0"},
         {"GsmPortStr3", "COM1"},   {"GsmSmsc3", "+7"},
-        {"GsmPhonePrefix3", "8902,8910"},
+        {"GsmPhonePrefix3", "8902,8910"}, {"SendPageAddressSuffix", "T"},
     };
     for (const auto& [name, value] : expected)
         EXPECT_EQ(Stored(name), value) << name;
@@ -139,6 +139,7 @@ TEST_F(SetupSave, ConversionsOfFlagsTypesAndIntegers)
         {"SNPP unticked", "p20", "-", "SnppEn", "F"},
         {"SNPP other value", "p20", "on", "SnppEn", "F"},
         {"route 2 ticked", "p111", "1", "GsmEn2", "T"},
+        {"address suffix unticked", "p65", "-", "SendPageAddressSuffix", "F"},
         {"Siemens", "p150", "2", "GsmPhoneType1", "1"},
         {"Nokia", "p150", "1", "GsmPhoneType1", "0"},
         {"type missing", "p150", "-", "GsmPhoneType1", "0"},
