@@ -20,13 +20,15 @@ ROW = (rb'<tr bgcolor="#efe4cf"><td><font size=1 color="[0-9A-Fa-f]{6}">\d\d\.\d
        rb'<td><font size=1 color="[0-9A-Fa-f]{6}">[^<]*</font></td></tr>\r\n')
 
 # In the namespace: the tmpfs over the log folder, the filler, then the gateway; the filler
-# goes when the test asks, and the log is copied out once the gateway ended.
+# goes when the test asks, and the log is copied out once the gateway ended. A test that
+# stops the script early ends the gateway with it.
 SCRIPT = r'''
 log="$1"; home="$2"
 mount -t tmpfs -o size=%d tmpfs "$log" || exit 97
 head -c %d /dev/zero > "$log/fill"
 "$3" --home "$home" --headless > "$home/out.txt" 2>&1 &
 pid=$!
+trap 'kill $pid; exit 1' TERM INT
 until [ -e "$home/free" ]; do sleep 0.05; done
 rm "$log/fill"; touch "$home/freed"
 until [ -e "$home/done" ]; do sleep 0.05; done
