@@ -33,6 +33,15 @@ TPhonePoller::THandler HandlerOf(std::optional<TPhoneFamily> Family)
     return {};
 }
 
+// The phone's worker tells each change of its port once.
+void ReportPortChange(const TPhone& Phone, bool Open)
+{
+    if (Open)
+        ReportEvent(KindState, "Start GSM interface on serial port COM" + Phone.PortNumber.Get());
+    else
+        ReportEvent(KindError, "Lost GSM interface on serial port COM" + Phone.PortNumber.Get());
+}
+
 void StartCheckThread(TGatewayState& State, TRoute& Route, const TPollTimes& Times)
 {
     auto* thread = new TPhonePoller({Route, State.StatReceived, State.MsgPath, State.ReceivedFiles}, Times);
@@ -42,13 +51,14 @@ void StartCheckThread(TGatewayState& State, TRoute& Route, const TPollTimes& Tim
         throw std::system_error(started.Error().Code(), std::generic_category());
 }
 
-void StartRoute(TGatewayState& State, int n, const TPhoneLimits& Limits, const TPollTimes& Times)
+void StartRoute(TGatewayState& State, int n, TPhoneLimits Limits, const TPollTimes& Times)
 {
     using namespace Settings;
     TSettingsFile& config = *State.ConfigFile;
     TRoute& route = State.Routes.At(n);
     const bool enabled = config.ReadBool(RouteKey(GsmEn, n), GsmEnDefault);
     const int32_t type = config.ReadInteger(RouteKey(GsmPhoneType, n), GsmPhoneTypeDefault);
+    Limits.PortRetryMs = config.ReadInteger(PortRetryTime, PortRetryTimeDefault) * 1000;
     auto* phone = new TPhone(PhoneFamilyOfSetting(type), Limits);
     route.PortStr = config.ReadString(RouteKey(GsmPortStr, n), GsmPortStrDefault(n));
     phone->Smsc = config.ReadString(RouteKey(GsmSmsc, n), "");
@@ -59,11 +69,12 @@ void StartRoute(TGatewayState& State, int n, const TPhoneLimits& Limits, const T
         ReportEvent(KindState, "GSM interface on serial port COM" + phone->PortNumber.Get() + " disabled");
         return;
     }
-    if (!phone->OpenPort(State.ProgramDir + DeviceLinkDir, route.PortStr)) {
+    phone->OnPortChange = [phone](bool Open) { ReportPortChange(*phone, Open); };
+    if (phone->OpenPort(State.ProgramDir + DeviceLinkDir, route.PortStr))
+        ReportEvent(KindState, "Start GSM interface on serial port COM" + phone->PortNumber.Get());
+    else
         ReportEvent(KindError, "Can not start GSM interface on serial port COM" + phone->PortNumber.Get());
-        return;
-    }
-    ReportEvent(KindState, "Start GSM interface on serial port COM" + phone->PortNumber.Get());
+    // Also for a port that failed: its phone's worker keeps opening it again.
     StartCheckThread(State, route, Times);
 }
 

@@ -8,13 +8,15 @@ class TRouteTable;
 struct TGatewayState;
 
 // For State's routes 1, 2 and 3 in turn reads GsmEn<n>, GsmPhoneType<n>, GsmPortStr<n>, GsmSmsc<n>
-// and GsmPhonePrefix<n> from State's settings, gives every route its phone, opens the port of
-// every enabled route (its device under the program directory's "dev/") and starts a check
-// thread for each that opened, which saves received messages in State's message directory
-// and counts them in StatReceived. Reports, kind 1: "Start GSM interface on serial port
-// COM1" or "GSM interface on serial port COM disabled" (the number is known only once a port
-// was opened); kind 100: "Can not start GSM interface on serial port COM1". Also lets
-// State's restart wait until no route is sending.
+// and GsmPhonePrefix<n> from State's settings (and PortRetryTime over Limits), gives every
+// route its phone, opens the port of every enabled route (its device under the program
+// directory's "dev/") and starts a check thread for each, which saves received messages in
+// State's message directory and counts them in StatReceived. Reports, kind 1: "Start GSM
+// interface on serial port COM1" or "GSM interface on serial port COM disabled" (the number
+// is known only once a port was opened); kind 100: "Can not start GSM interface on serial
+// port COM1". A port that fails later is reported once, kind 100 "Lost GSM interface on
+// serial port COM1", and once it opens again kind 1 "Start GSM interface on serial port
+// COM1". Also lets State's restart wait until no route is sending.
 void StartRoutes(TGatewayState& State, const TPhoneLimits& Limits = {}, const TPollTimes& Times = {});
 
 // The paging bridge's route selection: SelectRoute's route of Routes, whose send takes the

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/GatewayState.h"
+#include "app/ListenFailure.h"
 #include "events/ReportEvent.h"
 #include "snpp/SnppBridge.h"
 #include "snpp/SnppServer.h"
@@ -19,14 +20,14 @@ TSnppSettings ReadSnppSettings(TSettingsFile& Config)
 
 std::string SnppBanner(const std::string& VersionText) { return "Qarn " + VersionText + " - SNPP to SMS gateway "; }
 
-TSnppStartReport SnppStartReport(bool Enabled, bool Started, int Port)
+TSnppStartReport SnppStartReport(bool Enabled, const TStatus& Started, int Port)
 {
     const std::string port = std::to_string(Port);
     if (!Enabled)
         return {KindState, "SNPP interface on port " + port + " disabled"};
     if (Started)
         return {KindState, "Start SNPP interface on port " + port};
-    return {KindError, "Cannot start SNPP interface on port " + port};
+    return {KindError, "Cannot start SNPP interface on port " + port + ListenFailureCause(Port, Started.Error())};
 }
 
 void StartSnppInterface(TGatewayState& App, const TSnppSettings& Settings, TSnppRouteFinder FindRoute)
@@ -40,7 +41,7 @@ void StartSnppInterface(TGatewayState& App, const TSnppSettings& Settings, TSnpp
                                                 TSnppAdmin{App.AdminUser, App.AdminPassword}, std::move(FindRoute));
     server->SetOnRequest([bridge](TSnppQuery& Query) { bridge->Answer(Query); });
     App.SnppServer = server;
-    const bool started = Settings.Enabled && server->Start();
+    const TStatus started = Settings.Enabled ? server->Start() : TStatus{};
     const TSnppStartReport report = SnppStartReport(Settings.Enabled, started, Settings.Port);
     ReportEvent(report.Kind, report.Text);
 }

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "storage/SettingsKeys.h"
+#include "platform/SystemResult.h"
 #include "snpp/SnppRoute.h"
 
 struct TGatewayState;
@@ -20,12 +21,12 @@ TSnppSettings ReadSnppSettings(TSettingsFile& Config);
 // "Qarn 1.0.2.80 - SNPP to SMS gateway ", trailing space included.
 std::string SnppBanner(const std::string& VersionText);
 
-// The event that reports how the start went.
+// The event that reports how the start went; a failure names its cause (ListenFailureCause).
 struct TSnppStartReport {
     int Kind;
     std::string Text;
 };
-TSnppStartReport SnppStartReport(bool Enabled, bool Started, int Port);
+TSnppStartReport SnppStartReport(bool Enabled, const TStatus& Started, int Port);
 
 // Creates App.SnppServer (also when disabled, so the pages can show its settings), binds the
 // bridge as its request handler (with App's request and send counters and the administrator's

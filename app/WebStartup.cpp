@@ -5,6 +5,7 @@
 
 #include "app/GatewayState.h"
 #include "app/GatewayStatus.h"
+#include "app/ListenFailure.h"
 #include "app/MainMessages.h"
 #include "app/Restart.h"
 #include "events/EventLog.h"
@@ -87,7 +88,8 @@ void StartWebInterface(TGatewayState& State)
     server->SetSendTimeout(HttpSendTimeoutSeconds);
     State.WebServer = server;
     const std::string port = std::to_string(server->Port);
-    if (!server->StartServer())
-        throw std::runtime_error("cannot start HTTP interface on port " + port);
+    if (const TStatus started = server->StartServer(); !started)
+        throw std::runtime_error("cannot start HTTP interface on port " + port +
+                                 ListenFailureCause(server->Port, started.Error()));
     ReportEvent(KindState, "Start HTTP interface on port " + port);
 }

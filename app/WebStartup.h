@@ -23,6 +23,6 @@ TSiteContext SiteContextOf(TGatewayState& State);
 // Creates State.WebServer with the page dispatchers over SiteContextOf(State), the server
 // name of State's version, HttpPort and HttpMaxConnect from its settings, receive time-out
 // 60 s and send time-out 10 s, and starts it; reports "Start HTTP interface on port N"
-// (kind 1). Throws std::runtime_error "cannot start HTTP interface on port N" when the port
-// cannot be bound.
+// (kind 1). Throws std::runtime_error "cannot start HTTP interface on port N" and its cause
+// (ListenFailureCause) when the port cannot be bound.
 void StartWebInterface(TGatewayState& State);

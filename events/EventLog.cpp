@@ -151,8 +151,19 @@ void TEventLog::WriteRow(TColor Color, const std::string& Text, int64_t EpochMs)
     std::string bytes = LogRow(Color, Text, ToLocalTime(EpochMs));
     bytes.append(LogFooter);
     const int64_t offset = std::max<int64_t>(0, FileSize - static_cast<int64_t>(LogFooter.size()));
-    const TStatus written = Handle.WriteAt(offset, bytes.data(), bytes.size());
-    FileSize = written ? offset + static_cast<int64_t>(bytes.size()) : Handle.Size().ValueOr(-1);
+    if (Handle.WriteAt(offset, bytes.data(), bytes.size())) {
+        FileSize = offset + static_cast<int64_t>(bytes.size());
+        return;
+    }
+    // A short write (a full disk) leaves no part of the row: the file is cut back to where the
+    // row began and gets its footer again. Should the footer not fit either, the next row still
+    // goes to where the row began.
+    if (!Handle.Truncate(offset)) {
+        FileSize = Handle.Size().ValueOr(-1);
+        return;
+    }
+    (void)Handle.WriteAt(offset, LogFooter.data(), LogFooter.size());
+    FileSize = offset + static_cast<int64_t>(LogFooter.size());
 }
 
 void TEventLog::Rotate()

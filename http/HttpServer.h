@@ -23,9 +23,9 @@ public:
     void SetSendTimeout(int Seconds);
     void SetMaxConnections(int Count) { Listener.SetMaxConnections(Count); }
 
-    // Binds Port, listens and starts accepting; false when the port cannot be bound or
-    // listened on.
-    bool StartServer() { return Listener.Start(Port); }
+    // Binds Port, listens and starts accepting; the system's error when the port cannot be
+    // bound or listened on.
+    TStatus StartServer() { return Listener.Start(Port); }
 
     bool Active() const { return Listener.Active(); }
     int Connections() const { return Listener.Connections(); }

@@ -66,18 +66,18 @@ void TTcpListener::SetSendTimeoutMs(int Milliseconds)
         SendTimeout.store(Milliseconds);
 }
 
-bool TTcpListener::Start(int Port)
+TStatus TTcpListener::Start(int Port)
 {
     const TResult<TSocket> bound = CreateBoundTcpSocket(Port);
     if (!bound)
-        return false;
+        return bound.Error();
     Socket = bound.Value();
-    if (!ListenOrClose(Socket, Rules.Backlog))
-        return false;
+    if (const TStatus listening = ListenOrClose(Socket, Rules.Backlog); !listening)
+        return listening;
     ActiveFlag.store(true);
     if (const TStatus started = Resume(); !started)
         throw std::system_error(started.Error().Code(), std::generic_category());
-    return true;
+    return {};
 }
 
 // The destructor shuts the listening socket down, which wakes a waiting accept with a failure.

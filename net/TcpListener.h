@@ -32,9 +32,10 @@ public:
     // Stops accepting and waits until every connection thread has ended.
     ~TTcpListener() override;
 
-    // Binds Port, listens and starts accepting; false (and never active) when either fails.
+    // Binds Port, listens and starts accepting; the system's error (and never active) when
+    // either fails.
     // A system without a thread left for accepting raises std::system_error.
-    bool Start(int Port);
+    TStatus Start(int Port);
     bool Active() const { return ActiveFlag.load(); }
 
     // Admitted and not yet closed.

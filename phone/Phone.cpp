@@ -1,11 +1,14 @@
 #include "phone/Phone.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <system_error>
 
 #include "phone/PortString.h"
 #include "phone/SerialErrors.h"
 #include "phone/at/AtProtocol.h"
 #include "phone/nokia/NokiaProtocol.h"
+#include "platform/Clock.h"
 
 namespace {
 
@@ -25,7 +28,7 @@ std::unique_ptr<TPhoneProtocol> CreateProtocol(TPhone& Phone, const TPhoneLimits
 } // namespace
 
 TPhone::TPhone(std::optional<TPhoneFamily> Family, const TPhoneLimits& Limits)
-    : Family(Family), Protocol(CreateProtocol(*this, Limits)), SendLimits(Limits.Send)
+    : Family(Family), Protocol(CreateProtocol(*this, Limits)), SendLimits(Limits.Send), PortRetryMs(Limits.PortRetryMs)
 {
 }
 
@@ -37,50 +40,96 @@ TPhone::~TPhone()
     ClosePort();
 }
 
+// The protocol's worker runs while the port works; a lost port is closed and retried.
 void TPhone::Execute()
 {
-    if (Protocol)
-        Protocol->RunWorker();
+    if (!Protocol)
+        return;
+    while (!Terminated()) {
+        if (Connected.load()) {
+            Protocol->RunWorker();
+            if (!PortLost())
+                continue;
+            ClosePort();
+            TellPortChange(false);
+        } else if (WaitRetry() && OpenDevice()) {
+            TellPortChange(true);
+        }
+    }
 }
 
-bool TPhone::OpenPort(const std::string& DevDir, const std::string& PortString)
+bool TPhone::OpenPort(const std::string& Dir, const std::string& PortString)
 {
-    std::string settings = PortString;
-    const std::string number = PortNumberOf(settings);
+    Settings = PortString;
+    const std::string number = PortNumberOf(Settings);
     if (Family == TPhoneFamily::NokiaFrames)
-        settings = FramePortSettings(number);
-    PortSettings.Set(settings);
+        Settings = FramePortSettings(number);
+    PortSettings.Set(Settings);
     PortNumber.Set(number);
+    DevDir = Dir;
+    const bool opened = OpenDevice();
+    if (const TStatus started = Resume(); !started)
+        throw std::system_error(started.Error().Code(), std::generic_category());
+    return opened;
+}
 
-    if (const TStatus opened = Port.Open(ResolveComPort(DevDir, number)); !opened) {
+bool TPhone::OpenDevice()
+{
+    if (const TStatus opened = Port.Open(ResolveComPort(DevDir, PortNumber.Get())); !opened) {
         LastError.Set(SerialErrorText(TSerialError::Open, opened.Error().Code()));
-        Connected.store(false);
         return false;
     }
-    if (const TStatus set = Port.Configure(ApplyModeString(settings, DefaultLineSettings(Family))); !set) {
+    if (const TStatus set = Port.Configure(ApplyModeString(Settings, DefaultLineSettings(Family))); !set) {
         LastError.Set(SerialErrorText(TSerialError::Setup, set.Error().Code()));
         ClosePort();
         return false;
     }
-    if (const TStatus started = Resume(); !started)
-        throw std::system_error(started.Error().Code(), std::generic_category());
+    Lost.store(false);
     Connected.store(true);
     return true;
 }
 
-// The worker keeps running: an AT phone's worker only idles, and the frame receiver waits
-// for Connected.
+// False when the thread was told to stop meanwhile.
+bool TPhone::WaitRetry()
+{
+    constexpr int StepMs = 100;
+    for (int left = PortRetryMs; left > 0 && !Terminated(); left -= StepMs)
+        SleepMs(std::min(left, StepMs));
+    return !Terminated();
+}
+
 void TPhone::ClosePort()
 {
     Port.Close();
     Connected.store(false);
 }
 
+// A closed port (EBADF) is no failure of the device: the worker closed it itself.
+void TPhone::MarkLost(const TSystemError& Error)
+{
+    if (Error.Code() != EBADF)
+        MarkLost();
+}
+
+void TPhone::MarkLost()
+{
+    Connected.store(false);
+    Lost.store(true);
+}
+
+void TPhone::TellPortChange(bool Open) const
+{
+    if (OnPortChange)
+        OnPortChange(Open);
+}
+
 bool TPhone::WritePort(const void* Data, size_t Size)
 {
     const TStatus written = Port.Write(Data, Size);
-    if (!written)
+    if (!written) {
         LastError.Set(SerialErrorText(TSerialError::Write, written.Error().Code()));
+        MarkLost(written.Error());
+    }
     return static_cast<bool>(written);
 }
 
@@ -90,12 +139,16 @@ long TPhone::ReadPort(void* Buffer, size_t Size)
     if (got)
         return static_cast<long>(got.Value());
     LastError.Set(SerialErrorText(TSerialError::Read, got.Error().Code()));
+    MarkLost(got.Error());
     return -1;
 }
 
 bool TPhone::WaitPortReadable(int TimeoutMs)
 {
-    return Port.WaitReadable(TimeoutMs);
+    const bool readable = Port.WaitReadable(TimeoutMs);
+    if (!readable && Port.HungUp())
+        MarkLost();
+    return readable;
 }
 
 TAtExchange TPhone::AtCommand(const std::string& Command, std::string& Reply)

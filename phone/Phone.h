@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,9 +23,10 @@ enum class TAtExchange : int;
 
 // One route's phone: its serial port, what it last reported (TPhoneState), the protocol of
 // its family and the worker thread (created suspended, resumed by OpenPort). An AT phone
-// talks on the calling threads (the worker only idles); a frame phone's receiver is the
-// worker thread. A phone without a family has no protocol: its operations answer
-// NotSupported.
+// talks on the calling threads; a frame phone's receiver is the worker thread. The worker
+// owns the port after OpenPort: a port that fails (a read or write error, a hang-up) is
+// closed, and a closed one is opened again every PortRetryMs. A phone without a family has
+// no protocol: its operations answer NotSupported, and its worker ends at once.
 class TPhone : public TThread, public TPhoneState {
 public:
     explicit TPhone(std::optional<TPhoneFamily> Family, const TPhoneLimits& Limits = {});
@@ -32,9 +34,16 @@ public:
 
     // Opens "COM" + the port number of PortString (the device resolved under DevDir, which
     // ends with "/", see ResolveComPort) and sets its line from the mode string over the
-    // family's defaults; then resumes the worker. False with LastError set on failure.
+    // family's defaults; then resumes the worker, also after a failure, which gives false
+    // with LastError set. Called once, before the worker runs.
     bool OpenPort(const std::string& DevDir, const std::string& PortString);
     void ClosePort();
+    // The port failed since it was last opened; the worker closes it.
+    bool PortLost() const { return Lost.load(); }
+
+    // Told on the worker thread each time the port is closed after a failure (false) or
+    // opened again (true). Set before OpenPort.
+    std::function<void(bool Open)> OnPortChange;
 
     // Raw port operations for the protocols. A failure sets LastError ("Ошибка записи в
     // порт " / "Ошибка чтения из порта " + code).
@@ -82,8 +91,17 @@ public:
 
 private:
     void Execute() override;
+    bool OpenDevice();
+    bool WaitRetry();
+    void MarkLost(const TSystemError& Error);
+    void MarkLost();
+    void TellPortChange(bool Open) const;
 
     TSerialPort Port;
+    std::atomic<bool> Lost{false};
+    std::string DevDir;   // set by OpenPort, then read by the worker only
+    std::string Settings; // the mode string, likewise
     std::unique_ptr<TPhoneProtocol> Protocol; // after Port, so it goes first
     const TSendLimits SendLimits;
+    const int PortRetryMs;
 };

@@ -9,7 +9,7 @@ struct TAtLimits {
     int ReplyMaxWaits = 50;  // empty waits in a row before the phone counts as silent (about 5 s)
     int PromptWaitMs = 100;  // one wait for the submit prompt ">"
     int PromptMaxReads = 21; // reads for ">"; a wait follows each of the first 20 (about 2 s)
-    int IdleStepMs = 200;    // the AT phone's worker thread only idles, in steps of this
+    int IdleStepMs = 200;    // the AT phone's worker only watches for a lost port, in steps of this
 };
 
 // Pauses of SendSms after each part of a concatenated text.
@@ -20,6 +20,7 @@ struct TSendLimits {
 
 // Every time limit of one phone, per protocol.
 struct TPhoneLimits {
+    int PortRetryMs = 5000; // a lost or missing port is opened again after this
     TAtLimits At;
     TNokiaLimits Nokia;
     TSendLimits Send;

@@ -12,7 +12,8 @@ class TPhoneProtocol {
 public:
     virtual ~TPhoneProtocol() = default;
 
-    // The body of the phone's worker thread; returns once the thread is told to terminate.
+    // The body of the phone's worker thread while its port is open; returns once the thread is
+    // told to terminate or the port is lost.
     virtual void RunWorker() = 0;
 
     virtual TPhoneResult ConnectPhone() = 0;

@@ -112,6 +112,8 @@ TStatus TFile::WriteLoop(const void* Buffer, size_t Count, TWriteOnce WriteOnce)
     return {};
 }
 
+TStatus TFile::Truncate(int64_t Size) { return SystemCallStatus(::ftruncate(Fd, Size)); }
+
 TStatus TFile::Sync() { return SystemCallStatus(::fsync(Fd)); }
 
 TStatus TFile::LockExclusive()

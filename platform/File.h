@@ -25,7 +25,9 @@ public:
     TFile(const TFile&) = delete;
     TFile& operator=(const TFile&) = delete;
 
-    TStatus Open(const std::string& Path, TOpenMode Mode, int Permissions = 0644);
+    // A file it creates gets Permissions (the owner's only by default: what the gateway writes is
+    // private); an existing file keeps its mode.
+    TStatus Open(const std::string& Path, TOpenMode Mode, int Permissions = 0600);
     bool IsOpen() const { return Fd >= 0; }
     // Closes the file, even when the system reports a failure.
     TStatus Close();
@@ -39,6 +41,8 @@ public:
     // Writes all Count bytes at the current position (the end in Append mode).
     TStatus Write(const void* Buffer, size_t Count);
     TStatus Write(const std::string& Bytes) { return Write(Bytes.data(), Bytes.size()); }
+    // Cuts the file to Size bytes.
+    TStatus Truncate(int64_t Size);
     // Flushes the file's data to the disk.
     TStatus Sync();
 

@@ -28,7 +28,7 @@ std::optional<int64_t> RegularFileSize(const std::string& Path)
     return static_cast<int64_t>(info.st_size);
 }
 
-TStatus CreateDirectory(const std::string& Path) { return SystemCallStatus(::mkdir(Path.c_str(), 0755)); }
+TStatus CreateDirectory(const std::string& Path) { return SystemCallStatus(::mkdir(Path.c_str(), 0700)); }
 
 TStatus DeleteFile(const std::string& Path) { return SystemCallStatus(::unlink(Path.c_str())); }
 

@@ -13,7 +13,7 @@ bool FileExists(const std::string& Path);      // any non-directory entry
 bool DirectoryExists(const std::string& Path);
 // Size of a regular file (after symbolic links); empty for anything else or nothing.
 std::optional<int64_t> RegularFileSize(const std::string& Path);
-// Creates one directory level; a missing parent makes it fail.
+// Creates one directory level, for its owner only (mode 0700); a missing parent makes it fail.
 TStatus CreateDirectory(const std::string& Path);
 TStatus DeleteFile(const std::string& Path);
 // Gives the file at From the new name To, failing with EEXIST when To exists; From keeps its name.

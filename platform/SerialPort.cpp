@@ -53,7 +53,8 @@ TSerialPort::~TSerialPort()
 
 TStatus TSerialPort::Open(const std::string& Path)
 {
-    Close();
+    std::unique_lock<std::shared_mutex> use(UseLock);
+    CloseOpen();
     if (Path.empty())
         return TSystemError(ENOENT);
     // Non-blocking only while opening, so a line without carrier does not hold the open.
@@ -82,6 +83,7 @@ TStatus TSerialPort::Open(const std::string& Path)
 
 TStatus TSerialPort::Configure(const TSerialSettings& Settings)
 {
+    std::shared_lock<std::shared_mutex> use(UseLock);
     const int fd = Fd.load();
     if (fd < 0)
         return TSystemError(EBADF);
@@ -105,6 +107,13 @@ TStatus TSerialPort::Configure(const TSerialSettings& Settings)
 
 void TSerialPort::Close()
 {
+    std::unique_lock<std::shared_mutex> use(UseLock);
+    CloseOpen();
+}
+
+void TSerialPort::CloseOpen()
+{
+    HangUp.store(false);
     const int fd = Fd.exchange(-1);
     if (fd < 0)
         return;
@@ -118,6 +127,7 @@ void TSerialPort::Close()
 
 TStatus TSerialPort::Write(const void* Data, size_t Size)
 {
+    std::shared_lock<std::shared_mutex> use(UseLock);
     std::lock_guard<std::mutex> guard(WriteLock);
     const int fd = Fd.load();
     if (fd < 0)
@@ -129,6 +139,7 @@ TStatus TSerialPort::Write(const void* Data, size_t Size)
 // answer EAGAIN instead, which is no byte as well.
 TResult<size_t> TSerialPort::Read(void* Buffer, size_t Size)
 {
+    std::shared_lock<std::shared_mutex> use(UseLock);
     const int fd = Fd.load();
     if (fd < 0)
         return TSystemError(EBADF);
@@ -138,10 +149,15 @@ TResult<size_t> TSerialPort::Read(void* Buffer, size_t Size)
 bool TSerialPort::WaitReadable(int TimeoutMs)
 {
     const uint32_t start = GetTickCount();
-    pollfd entry{Fd.load(), POLLIN, 0};
-    const int ready = entry.fd < 0 ? 0 : ::poll(&entry, 1, TimeoutMs);
-    if (ready > 0 && entry.revents == POLLIN)
-        return true;
+    {
+        std::shared_lock<std::shared_mutex> use(UseLock);
+        pollfd entry{Fd.load(), POLLIN, 0};
+        const int ready = entry.fd < 0 ? 0 : ::poll(&entry, 1, TimeoutMs);
+        if (ready > 0 && entry.revents == POLLIN)
+            return true;
+        if (ready > 0 && (entry.revents & (POLLHUP | POLLERR)) != 0)
+            HangUp.store(true);
+    }
     SleepMs(TimeoutMs - static_cast<int>(GetTickCount() - start));
     return false;
 }

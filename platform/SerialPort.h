@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstddef>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 
 #include "platform/SerialSettings.h"
@@ -15,7 +16,7 @@ std::string ResolveComPort(const std::string& DevDir, const std::string& PortNum
 // One serial device in exclusive use. Reads never wait: they return what is buffered. A write
 // goes out whole under the port's write lock, so blocks of different threads never interleave.
 // Open and Close belong to one owner thread; reads, writes and waits may come from any thread
-// while the port is open.
+// at any time: Close waits until none runs, so none uses a descriptor number reused meanwhile.
 class TSerialPort {
 public:
     TSerialPort() = default;
@@ -39,9 +40,16 @@ public:
     // Waits up to TimeoutMs for a byte to read; true when one is there. A hang-up or a
     // closed port counts as no byte: the rest of the interval is slept.
     bool WaitReadable(int TimeoutMs);
+    // A wait since the port was opened saw the line hung up (the device gone, or its far side
+    // closed); false while closed.
+    bool HungUp() const { return HangUp.load(); }
 
 private:
+    void CloseOpen();
+
     std::atomic<int> Fd{-1};
+    std::atomic<bool> HangUp{false};
+    std::shared_mutex UseLock; // shared by reads, writes and waits; Open and Close hold it alone
     std::mutex WriteLock;
 };
 

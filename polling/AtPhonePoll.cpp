@@ -77,19 +77,24 @@ private:
         return false;
     }
 
-    // A message whose file cannot be written stays in the phone for a later cycle.
+    // A message whose file cannot be written stays in the phone for a later cycle; one saved
+    // already only gets its delete again.
     void Received(int32_t Location)
     {
-        if (!SaveMessage())
-            return;
-        ReportEvent(KindPhoneOk, EventPrefix + ReadText(Location));
+        if (!SavedBefore()) {
+            if (!SaveMessage())
+                return;
+            ReportEvent(KindPhoneOk, EventPrefix + ReadText(Location));
+        }
         if (!Thread.Wait(Thread.Times.SiemensDeleteWaitMs))
             return;
         const std::string about = std::to_string(Location) + " from " + Message.Sender;
         // Anything else (Busy: a send holds the phone) leaves the message to be read again later.
         const TPhoneResult result = Phone.DeleteMessage(Location);
-        if (result == TPhoneResult::Ok)
+        if (result == TPhoneResult::Ok) {
+            Deleted();
             ReportEvent(KindPhoneOk, EventPrefix + "delete SMS message " + about);
+        }
         else if (result == TPhoneResult::NoLink)
             ReportEvent(KindAtPhoneProblem, EventPrefix + " can not connect to phone");
         else if (result == TPhoneResult::PhoneError)

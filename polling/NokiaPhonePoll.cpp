@@ -45,15 +45,18 @@ private:
     }
 
     // Reads locations 1 upwards until Remaining messages are saved, a read goes unanswered
-    // or the locations end. A message whose file cannot be written stays in the phone.
+    // or the locations end. A message whose file cannot be written stays in the phone; one
+    // saved already only gets its delete again.
     void Scan(int32_t Locations, int32_t Remaining)
     {
         for (int32_t location = 1; Remaining > 0 && location <= Locations && !Thread.Terminated(); ++location) {
             const TPhoneResult result = Phone.ReadMessage(location, Message);
             if (result == TPhoneResult::Timeout)
                 return;
-            if (result == TPhoneResult::Ok && SaveMessage()) {
-                ReportEvent(KindPhoneOk, EventPrefix + "read SMS message from " + About());
+            const bool savedBefore = result == TPhoneResult::Ok && SavedBefore();
+            if (result == TPhoneResult::Ok && (savedBefore || SaveMessage())) {
+                if (!savedBefore)
+                    ReportEvent(KindPhoneOk, EventPrefix + "read SMS message from " + About());
                 Delete(location);
                 --Remaining;
             } else if (result != TPhoneResult::Ok && result != TPhoneResult::EmptyLocation) {
@@ -69,8 +72,10 @@ private:
         bool deleted = false;
         for (int attempt = 0; attempt < DeleteAttempts && !deleted; ++attempt)
             deleted = Phone.DeleteMessage(Location) == TPhoneResult::Ok;
-        if (deleted)
+        if (deleted) {
+            Deleted();
             ReportEvent(KindPhoneOk, EventPrefix + "delete SMS message from " + About());
+        }
         else
             ReportEvent(KindPhoneFailure, EventPrefix + "error deleting SMS message from " + About());
     }

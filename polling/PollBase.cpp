@@ -7,7 +7,8 @@
 #include "routing/RouteTable.h"
 
 TPollBase::TPollBase(TPhonePoller& Thread, std::string (*Prefix)(const std::string& PortNumber))
-    : Thread(Thread), Route(Thread.Context.Route), Phone(*Route.Phone.load()), EventPrefix(Prefix(Phone.PortNumber.Get()))
+    : Thread(Thread), Route(Thread.Context.Route), Phone(*Route.Phone.load()),
+      EventPrefix(Prefix(Phone.PortNumber.Get())), Saved(SavedMarkPath(Thread.Context.MsgDir, Phone.PortNumber.Get()))
 {
 }
 
@@ -17,5 +18,21 @@ bool TPollBase::SaveMessage()
     if (!context.Files.Save(context.MsgDir, Message))
         return false;
     context.Received.Increment();
+    Saved.Set(MarkOfMessage());
     return true;
+}
+
+bool TPollBase::SavedBefore() const
+{
+    return Saved.Holds(MarkOfMessage());
+}
+
+void TPollBase::Deleted()
+{
+    Saved.Clear();
+}
+
+TSavedMark TPollBase::MarkOfMessage() const
+{
+    return {Message.Location, MessageDigest(ReceivedMessageText(Message))};
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "polling/SavedMessageMark.h"
 #include "sms/SmsMessage.h"
 
 class TPhonePoller;
@@ -14,14 +15,24 @@ protected:
     // Prefix gives EventPrefix from the phone's port number: "1" -> "1:" or "COM1:".
     TPollBase(TPhonePoller& Thread, std::string (*Prefix)(const std::string& PortNumber));
 
-    // Saves Message in the next insms file of the message directory and counts it as
-    // received. Called right after a read and before the delete, which must not happen when
-    // this gives false.
+    // Saves Message in the next insms file of the message directory, counts it as received
+    // and marks it saved. Called right after a read and before the delete, which must not
+    // happen when this gives false.
     bool SaveMessage();
+    // Message, just read, is the one saved last whose delete has not succeeded yet: only its
+    // delete is to be tried again.
+    bool SavedBefore() const;
+    // Message's delete succeeded.
+    void Deleted();
 
     TPhonePoller& Thread;
     TRoute& Route;
     TPhone& Phone;
     const std::string EventPrefix;
     TSmsMessage Message;
+
+private:
+    TSavedMark MarkOfMessage() const;
+
+    TSavedMessageMark Saved;
 };

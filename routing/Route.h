@@ -17,6 +17,6 @@ struct TRoute {
     std::string PortStr;                 // "COM1 baud=19200"
     std::string PhonePrefix;             // "7902,7910,8902,8910"
     TCriticalSection Lock;
-    std::atomic<TPhonePoller*> CheckThread{nullptr}; // only when on and its port opened
+    std::atomic<TPhonePoller*> CheckThread{nullptr}; // only when on
     std::atomic<bool> Enabled{false};
 };

@@ -12,8 +12,8 @@ class TSnppServer {
 public:
     TSnppServer();
 
-    // Binds and listens once; false (and never active) when either fails.
-    bool Start() { return Listener.Start(Port()); }
+    // Binds and listens once; the system's error (and never active) when either fails.
+    TStatus Start() { return Listener.Start(Port()); }
     bool Active() const { return Listener.Active(); }
 
     int Port() const { return PortValue.load(); }

@@ -54,6 +54,10 @@ inline constexpr const char* GsmPhonePrefix = "GsmPhonePrefix"; // default empty
 
 inline constexpr int RouteCount = 3;
 
+// Seconds between two tries to open a route's serial port that failed or was missing (integer).
+inline constexpr const char* PortRetryTime = "PortRetryTime";
+inline constexpr int PortRetryTimeDefault = 5;
+
 // "GsmPortStr" and 2 give "GsmPortStr2".
 inline std::string RouteKey(const char* Stem, int Route) { return Stem + std::to_string(Route); }
 

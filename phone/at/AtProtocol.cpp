@@ -128,7 +128,7 @@ TAtExchange TAtProtocol::ReadReply(const std::string& Prefix, const std::string&
 
 void TAtProtocol::RunWorker()
 {
-    while (!Phone.Terminated())
+    while (!Phone.Terminated() && !Phone.PortLost())
         SleepMs(Limits.IdleStepMs);
 }
 

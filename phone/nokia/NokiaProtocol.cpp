@@ -27,15 +27,16 @@ TNokiaProtocol::TNokiaProtocol(TPhone& Phone, const TNokiaLimits& Limits)
 
 void TNokiaProtocol::RunWorker()
 {
-    while (!Phone.Terminated() && !Phone.Connected.load())
+    while (!Phone.Terminated() && !Phone.PortLost() && !Phone.Connected.load())
         SleepMs(Limits.ConnectPollMs);
-    if (Phone.Terminated())
+    if (Phone.Terminated() || Phone.PortLost())
         return;
+    Receiver.Restart();
     ConnectPhone();
     int idle = 0;
     int retries = 0;
     std::array<uint8_t, ReadChunk> chunk;
-    while (!Phone.Terminated()) {
+    while (!Phone.Terminated() && !Phone.PortLost()) {
         const long count = Phone.ReadPort(chunk.data(), chunk.size());
         if (count < 0) {
             SleepMs(Limits.QuietWaitMs);

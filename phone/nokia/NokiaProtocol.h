@@ -30,7 +30,7 @@ public:
 
     // The receiver: waits until the port is connected, starts the link, then reads, joins,
     // acknowledges and handles frames and keeps the link alive until the phone's worker
-    // thread is told to terminate.
+    // thread is told to terminate or the port is lost.
     void RunWorker() override;
 
     // The link start-up: wake-up octets, the set-up messages and the identity request.

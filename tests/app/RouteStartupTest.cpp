@@ -79,7 +79,8 @@ TEST_F(RouteStartup, OpensEnabledRoutesInOrderAndChoosesOnlyConnectedOnes)
     EXPECT_EQ(start, expected);
     for (int n = 1; n <= 3; ++n)
         EXPECT_NE(State.Routes.At(n).Phone.load(), nullptr) << n;
-    EXPECT_EQ(State.Routes.At(1).CheckThread.load(), nullptr);
+    // Route 1's port is missing: its thread waits for the port to open.
+    EXPECT_NE(State.Routes.At(1).CheckThread.load(), nullptr);
     EXPECT_EQ(State.Routes.At(2).CheckThread.load(), nullptr);
     ASSERT_NE(State.Routes.At(3).CheckThread.load(), nullptr);
     const TPollContext& polled = State.Routes.At(3).CheckThread.load()->Context;

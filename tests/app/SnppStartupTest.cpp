@@ -51,17 +51,25 @@ TEST(SnppStartup, ReadsTheSettingsWithTheirDefaults)
 
 TEST(SnppStartup, ReportsStartedDisabledAndFailed)
 {
+    const std::string privilege = " (a port below 1024 needs privilege: use a port of 1024 or more, or give the "
+                                  "program the CAP_NET_BIND_SERVICE capability)";
     struct TRow {
-        bool Enabled, Started;
+        bool Enabled;
+        TStatus Started;
+        int Port;
         int Kind;
-        const char* Text;
+        std::string Text;
     } rows[] = {
-        {true, true, KindState, "Start SNPP interface on port 2444"},
-        {true, false, KindError, "Cannot start SNPP interface on port 2444"},
-        {false, false, KindState, "SNPP interface on port 2444 disabled"},
+        {true, {}, 2444, KindState, "Start SNPP interface on port 2444"},
+        {true, TSystemError(EADDRINUSE), 2444, KindError,
+         "Cannot start SNPP interface on port 2444: Address already in use"},
+        {true, TSystemError(EACCES), 444, KindError, "Cannot start SNPP interface on port 444: Permission denied" + privilege},
+        {true, TSystemError(EACCES), 2444, KindError, "Cannot start SNPP interface on port 2444: Permission denied"},
+        {true, TSystemError(EADDRINUSE), 444, KindError, "Cannot start SNPP interface on port 444: Address already in use"},
+        {false, {}, 2444, KindState, "SNPP interface on port 2444 disabled"},
     };
     for (const TRow& row : rows) {
-        const TSnppStartReport report = SnppStartReport(row.Enabled, row.Started, 2444);
+        const TSnppStartReport report = SnppStartReport(row.Enabled, row.Started, row.Port);
         EXPECT_EQ(report.Kind, row.Kind) << row.Text;
         EXPECT_EQ(report.Text, row.Text);
     }

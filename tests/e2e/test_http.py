@@ -108,11 +108,26 @@ class WebStartup(unittest.TestCase):
             gateway = Gateway(self.home)
             self.assertEqual(gateway.proc.wait(15), 1)
             gateway.stop()
-        message = "cannot start HTTP interface on port %d" % port
+        message = "cannot start HTTP interface on port %d: Address already in use" % port
         self.assertIn("Program failed: " + message, gateway.output())
         self.assertEqual(gateway.errors(), "Program failed\n" + message + "\n")
         self.assertNotIn("Start HTTP interface", gateway.output())
         self.assertNotIn("SNPP", gateway.output(), "no later interface is started")
+
+    def test_a_privileged_port_refused_names_the_ways_out(self):
+        if os.geteuid() != 0:
+            self.skipTest("switching to the user nobody needs root")
+        with open("/proc/sys/net/ipv4/ip_unprivileged_port_start") as f:
+            if int(f.read()) <= 80:
+                self.skipTest("this system lets every user bind port 80")
+        os.chown(self.home.path, 65534, 65534)
+        nobody = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
+        done = subprocess.run(nobody + [QARN, "--home", self.home.path, "--headless"], capture_output=True,
+                              timeout=30)
+        self.assertEqual(done.returncode, 1)
+        self.assertEqual(done.stderr.decode(), "Program failed\ncannot start HTTP interface on port 80: Permission "
+                         "denied (a port below 1024 needs privilege: use a port of 1024 or more, or give the "
+                         "program the CAP_NET_BIND_SERVICE capability)\n")
 
     def test_without_a_stored_port_the_listener_takes_port_80(self):
         if not private_network_prefix(self.home):

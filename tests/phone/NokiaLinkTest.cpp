@@ -285,7 +285,7 @@ int64_t ProcessCpuMs()
 } // namespace
 
 // A line whose far end has gone: the receiver waits out each quiet interval instead of
-// spinning, and the failed keep-alive shows in LastError.
+// spinning, and the phone closes its port.
 TEST_F(NokiaLink, HungUpLineDoesNotMakeTheReceiverSpin)
 {
     Open(FastLimits());
@@ -294,6 +294,6 @@ TEST_F(NokiaLink, HungUpLineDoesNotMakeTheReceiverSpin)
     const int64_t cpuBefore = ProcessCpuMs();
     SleepMs(1000);
     EXPECT_LT(ProcessCpuMs() - cpuBefore, 300) << "the receiver spins on the dead line";
-    // Reads of the dead line give nothing; the keep-alive that follows cannot be written.
-    EXPECT_EQ(Cp1251ToUtf8(Phone->LastError.Get()), "Ошибка записи в порт 5");
+    // The hang-up closed the port, to be opened again after the retry time.
+    EXPECT_FALSE(Phone->Connected.load());
 }

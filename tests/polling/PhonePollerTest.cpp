@@ -13,6 +13,7 @@
 #include "tests/support/PhoneSimProcess.h"
 #include "tests/support/QuickPolls.h"
 #include "tests/support/ReportCapture.h"
+#include "tests/support/WaitUntil.h"
 #include "phone/Phone.h"
 #include "platform/Clock.h"
 #include "text/Cp1251.h"
@@ -64,6 +65,7 @@ protected:
     std::string Inbox() const { return Home.Path() + "inbox/"; }
     std::string MsgDir() const { return Home.Path() + "Msg/"; }
     std::string MsgFile(const char* Name) const { return ReadTextFile(MsgDir() + Name); }
+    std::vector<std::string> MsgFiles() const { return SortedNames(MsgDir()); }
     size_t Stored() const
     {
         return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(Inbox()), {}));
@@ -77,9 +79,9 @@ protected:
     TPollContext Context() { return {Route, Received, MsgDir(), Files}; }
 
     // Route 1 on the phone of COM1, polled by a check thread with its family's handler.
-    void StartCheck(TPhoneFamily Family, bool Enabled = true)
+    void StartCheck(TPhoneFamily Family, bool Enabled = true, const TPhoneLimits& Limits = AnsweringLimits())
     {
-        Phone = std::make_unique<TPhone>(Family, AnsweringLimits());
+        Phone = std::make_unique<TPhone>(Family, Limits);
         ASSERT_TRUE(Phone->OpenPort(DevDir(), "COM1")) << Cp1251ToUtf8(Phone->LastError.Get());
         Route.Phone.store(Phone.get());
         Route.Enabled.store(Enabled);
@@ -102,6 +104,7 @@ protected:
     }
 
     void KeepsMessageUntilDirectoryIsBack(TPhoneFamily Family);
+    void RefusedDeleteSavesTheMessageOnce(TPhoneFamily Family);
 
     TTempDir Home;
     TReportCapture Reports;
@@ -178,8 +181,61 @@ void PhonePoller::KeepsMessageUntilDirectoryIsBack(TPhoneFamily Family)
 TEST_F(PhonePoller, SiemensFailedSaveKeepsTheMessage) { KeepsMessageUntilDirectoryIsBack(TPhoneFamily::SiemensAt); }
 TEST_F(PhonePoller, NokiaFailedSaveKeepsTheMessage) { KeepsMessageUntilDirectoryIsBack(TPhoneFamily::NokiaFrames); }
 
-// A port whose far end is gone fails every command at once: the connect is tried again only
-// after the disconnected wait, not in a loop.
+// A message whose delete fails stays in the phone and is read again every cycle; it is saved
+// and counted once, and only its delete is tried again.
+void PhonePoller::RefusedDeleteSavesTheMessageOnce(TPhoneFamily Family)
+{
+    const bool at = Family == TPhoneFamily::SiemensAt;
+    const std::vector<std::string> refuse = at ? std::vector<std::string>{"--answer", "+CMGD=1", "ERROR"}
+                                               : std::vector<std::string>{"--mode", "nokia", "--refuse-delete"};
+    const std::string refused = at ? "COM1:error deleting SMS message 1 from +31641600986"
+                                   : "1:error deleting SMS message from +31641600986: How are you?";
+    const std::string read = at ? "COM1:read SMS message 1 from +31641600986: How are you?"
+                                : "1:read SMS message from +31641600986: How are you?";
+    std::vector<std::string> options{"--inbox", Inbox()};
+    options.insert(options.end(), refuse.begin(), refuse.end());
+    Sim = std::make_unique<TPhoneSimProcess>(Link(), options);
+    WriteWholeFile(Inbox() + "a1", HowAreYou);
+    const int32_t before = Received.TotalCount();
+    // A refused frame-protocol delete is known only once its reply time is out.
+    TPhoneLimits limits = AnsweringLimits();
+    limits.Nokia.RequestLimitMs = 300;
+    StartCheck(Family, true, limits);
+    ASSERT_TRUE(WaitUntil([&] { return Reports.Count(refused) >= 3; }, 15000));
+    EXPECT_EQ(MsgFiles(), std::vector<std::string>{"insms0001.txt"});
+    EXPECT_EQ(Reports.Count(read), 1);
+    EXPECT_EQ(Received.TotalCount(), before + 1);
+    EXPECT_EQ(Stored(), 1u);
+}
+
+TEST_F(PhonePoller, SiemensRefusedDeleteSavesTheMessageOnce) { RefusedDeleteSavesTheMessageOnce(TPhoneFamily::SiemensAt); }
+TEST_F(PhonePoller, NokiaRefusedDeleteSavesTheMessageOnce) { RefusedDeleteSavesTheMessageOnce(TPhoneFamily::NokiaFrames); }
+
+// The gateway stopped between a save and its delete: the next run deletes the message without
+// saving it again.
+TEST_F(PhonePoller, SiemensStopBetweenSaveAndDeleteSavesTheMessageOnce)
+{
+    StartSim("siemens");
+    WriteWholeFile(Inbox() + "a1", HowAreYou);
+    Phone = std::make_unique<TPhone>(TPhoneFamily::SiemensAt, AnsweringLimits());
+    ASSERT_TRUE(Phone->OpenPort(DevDir(), "COM1"));
+    Route.Phone.store(Phone.get());
+    Route.Enabled.store(true);
+    TPollTimes slowDelete = QuickPolls();
+    slowDelete.SiemensDeleteWaitMs = 60000;
+    for (const TPollTimes& times : {slowDelete, QuickPolls()}) {
+        Thread = std::make_unique<TPhonePoller>(Context(), times);
+        Thread->OnCheck = PollAtPhone;
+        ASSERT_TRUE(Thread->Resume());
+        ASSERT_TRUE(Reports.WaitFor("COM1:read SMS message 1 from +31641600986: How are you?"));
+    }
+    WaitUntilAllMoved(1);
+    EXPECT_EQ(MsgFiles(), std::vector<std::string>{"insms0001.txt"});
+    EXPECT_EQ(Reports.Count("COM1:read SMS message 1 from +31641600986: How are you?"), 1);
+}
+
+// A port whose far end is gone fails every command at once: the phone closes it and the
+// handler waits, not in a loop.
 TEST_F(PhonePoller, SiemensConnectOnAFailingPortDoesNotSpin)
 {
     Terminal = std::make_unique<TPseudoTerminal>();
@@ -196,9 +252,9 @@ TEST_F(PhonePoller, SiemensConnectOnAFailingPortDoesNotSpin)
 
     ASSERT_TRUE(Reports.WaitFor("COM1: can not connect to phone"));
     SleepMs(1000);
-    const int failures = Reports.Count("COM1: can not connect to phone");
-    EXPECT_GE(failures, 2);
-    EXPECT_LE(failures, 5); // one per 300 ms wait
+    // The failed writes closed the port: the handler idles until it opens again.
+    EXPECT_EQ(Reports.Count("COM1: can not connect to phone"), 1);
+    EXPECT_FALSE(Phone->Connected.load());
 }
 
 // While a send holds the phone the connect answers 23 without touching the port; the

@@ -82,14 +82,7 @@ class ReceivedMessageFiles : public ::testing::Test {
 protected:
     std::string Dir() const { return Home.Path() + "Msg/"; }
     void SetUp() override { std::filesystem::create_directory(Dir()); }
-    std::vector<std::string> Names() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(Dir()))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> Names() const { return SortedNames(Dir()); }
 
     TTempDir Home;
     TReceivedMessageFiles Files;

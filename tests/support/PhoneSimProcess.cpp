@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -76,4 +77,13 @@ void WriteWholeFile(const std::string& Path, const std::string& Text)
     const std::filesystem::path temporary = path.parent_path() / hidden;
     std::ofstream(temporary, std::ios::binary) << Text;
     std::filesystem::rename(temporary, path);
+}
+
+std::vector<std::string> SortedNames(const std::string& Dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }

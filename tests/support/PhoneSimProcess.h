@@ -35,3 +35,5 @@ private:
 // The whole content of a file, or empty.
 std::string ReadTextFile(const std::string& Path);
 void WriteWholeFile(const std::string& Path, const std::string& Text);
+// The names in directory Dir, sorted.
+std::vector<std::string> SortedNames(const std::string& Dir);

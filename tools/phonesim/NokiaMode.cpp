@@ -36,6 +36,7 @@ int RunNokia(const TSimOptions& Options, TSimLine& Line, TMailbox& Mailbox, cons
     faults.CorruptChecksums = Options.CorruptChecksums;
     faults.NoAck = Options.Silent || Options.NoAck;
     faults.NoReply = Options.Silent || Options.NoReply;
+    faults.RefuseDelete = Options.RefuseDelete;
     faults.ReplyDelayMs = Options.SlowMs;
     sim.SetFaults(faults);
     TNokiaPumpHooks hooks;

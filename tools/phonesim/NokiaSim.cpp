@@ -233,7 +233,7 @@ void TNokiaSim::DeleteLocation(uint8_t Location, int64_t NowMs)
 {
     // An empty location is refused with an error code the gateway does not take.
     ReadLocations.erase(Location);
-    if (Mailbox.Delete(Location))
+    if (!Faults.RefuseDelete && Mailbox.Delete(Location))
         Reply(TypeSmsFolder, {0x00, 0x01, 0x00, SubDeleteOk}, NowMs);
     else
         Reply(TypeSmsFolder, {0x00, 0x01, 0x00, 0x0C, 0x02}, NowMs);

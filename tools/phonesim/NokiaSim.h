@@ -34,6 +34,7 @@ struct TNokiaSimFaults {
     bool CorruptChecksums = false; // every frame it sends fails the XOR test
     bool NoAck = false;            // it acknowledges nothing
     bool NoReply = false;          // it acknowledges requests but answers none
+    bool RefuseDelete = false;     // every delete is answered with an error; the message stays
     int ReplyDelayMs = 0;          // answers go out this long after the request
 };
 

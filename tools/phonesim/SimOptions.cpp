@@ -44,6 +44,7 @@ std::string SimUsage()
            "  --ignore CMD         read command CMD and never answer it\n"
            "  --no-ack             nokia: acknowledge no frame\n"
            "  --no-reply           nokia: acknowledge requests but answer none\n"
+           "  --refuse-delete      nokia: answer every delete with an error; the message stays\n"
            "  --corrupt-checksums  nokia: send every frame with a wrong checksum\n"
            "  --help               this text\n"
            "\n"
@@ -74,6 +75,7 @@ constexpr TFlagOption FlagOptions[] = {
     {"--silent", &TSimOptions::Silent},         {"--no-prompt", &TSimOptions::NoPrompt},
     {"--no-ack", &TSimOptions::NoAck},          {"--no-reply", &TSimOptions::NoReply},
     {"--submit-error", &TSimOptions::SubmitError}, {"--corrupt-checksums", &TSimOptions::CorruptChecksums},
+    {"--refuse-delete", &TSimOptions::RefuseDelete},
 };
 constexpr TTextOption TextOptions[] = {
     {"--link", &TSimOptions::Link},

@@ -20,6 +20,7 @@ struct TSimOptions {
     std::set<std::string> Ignored;              // commands read and never answered
     bool NoAck = false;            // nokia: acknowledge no frame
     bool NoReply = false;          // nokia: acknowledge requests but answer none
+    bool RefuseDelete = false;     // nokia: answer every delete with an error
     bool CorruptChecksums = false; // nokia: every frame sent fails its checksum
 };
 
