@@ -14,6 +14,7 @@ TSnppSettings ReadSnppSettings(TSettingsFile& Config)
     settings.Enabled = Config.ReadBool(Settings::SnppEn, settings.Enabled);
     settings.Port = Config.ReadInteger(Settings::SnppPort, settings.Port);
     settings.MaxConnections = Config.ReadInteger(Settings::SnppMaxConnect, settings.MaxConnections);
+    settings.LineTimeSeconds = Config.ReadInteger(Settings::SnppLineTime, settings.LineTimeSeconds);
     return settings;
 }
 
@@ -36,6 +37,7 @@ void StartSnppInterface(TGatewayState& App, const TSnppSettings& Settings, TSnpp
     server->SetBanner(SnppBanner(App.VersionText));
     server->SetPort(Settings.Port);
     server->SetMaxConnections(Settings.MaxConnections);
+    server->SetLineTimeMs(Settings.LineTimeSeconds * 1000);
     auto bridge = std::make_shared<TSnppBridge>(TSnppCounters{App.StatSnppRequests, App.StatSent, App.StatNotSent},
                                                 TSnppAdmin{App.AdminUser, App.AdminPassword}, std::move(FindRoute));
     server->SetOnRequest([bridge](TSnppQuery& Query) { bridge->Answer(Query); });

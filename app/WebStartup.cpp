@@ -82,6 +82,7 @@ void StartWebInterface(TGatewayState& State)
     server->SetMaxConnections(config.ReadInteger(Settings::HttpMaxConnect, Settings::HttpMaxConnectDefault));
     server->SetRecvTimeout(HttpRecvTimeoutSeconds);
     server->SetSendTimeout(HttpSendTimeoutSeconds);
+    server->SetRequestTime(config.ReadInteger(Settings::HttpRequestTime, Settings::HttpRequestTimeDefault));
     State.WebServer = server;
     const std::string port = std::to_string(server->Port);
     if (!server->StartServer())

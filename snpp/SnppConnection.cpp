@@ -23,7 +23,7 @@ void TSnppConnection::Run()
 
 bool TSnppConnection::ReadLine(std::string& Line)
 {
-    if (!Connection.RecvUntil(Line, SnppWire::LineEnd, SnppWire::MaxLineLength))
+    if (!Connection.RecvUntilWithin(Line, SnppWire::LineEnd, SnppWire::MaxLineLength, Server.LineTimeMs()))
         return false;
     Line.resize(Line.size() - SnppWire::LineEnd.size());
     return true;

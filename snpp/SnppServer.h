@@ -23,6 +23,9 @@ public:
     int SendTimeout() const { return Listener.SendTimeoutMs(); }
     void SetRecvTimeout(int Milliseconds) { Listener.SetRecvTimeoutMs(Milliseconds); }
     void SetSendTimeout(int Milliseconds) { Listener.SetSendTimeoutMs(Milliseconds); }
+    // Within which each line, a DATA line too, must arrive; 0 or less is ignored.
+    int LineTimeMs() const { return LineTime.load(); }
+    void SetLineTimeMs(int Milliseconds);
     int MaxConnections() const { return Listener.MaxConnections(); }
     void SetMaxConnections(int Value) { Listener.SetMaxConnections(Value); }
     // Connections served now.
@@ -36,6 +39,7 @@ public:
 
 private:
     std::atomic<int> PortValue{444};
+    std::atomic<int> LineTime{10000};
     std::string BannerText;
     TSnppHandler Handler;
     // Last, so that destroying the server first stops it and waits for its connections, which

@@ -56,4 +56,10 @@ inline std::string RouteKey(const char* Stem, int Route) { return Stem + std::to
 // Route 2's default mode string is "COM2 baud=19200".
 inline std::string GsmPortStrDefault(int Route) { return "COM" + std::to_string(Route) + " baud=19200"; }
 
+// Bounds on what one client may hold (integers, seconds).
+inline constexpr const char* HttpRequestTime = "HttpRequestTime"; // request line and headers
+inline constexpr int HttpRequestTimeDefault = 10;
+inline constexpr const char* SnppLineTime = "SnppLineTime"; // each command or DATA line
+inline constexpr int SnppLineTimeDefault = 10;
+
 } // namespace Settings
