@@ -53,6 +53,7 @@ void StartRoute(TGatewayState& State, int n, const TPhoneLimits& Limits, const T
     route.PortStr = config.ReadString(RouteKey(GsmPortStr, n), GsmPortStrDefault(n));
     phone->Smsc = config.ReadString(RouteKey(GsmSmsc, n), "");
     route.PhonePrefix = config.ReadString(RouteKey(GsmPhonePrefix, n), "");
+    route.LockWaitMs = config.ReadInteger(RouteWaitTime, RouteWaitTimeDefault) * 1000;
     route.Phone.store(phone);
     route.Enabled.store(enabled);
     if (!enabled) {

@@ -61,5 +61,7 @@ inline constexpr const char* HttpRequestTime = "HttpRequestTime"; // request lin
 inline constexpr int HttpRequestTimeDefault = 10;
 inline constexpr const char* SnppLineTime = "SnppLineTime"; // each command or DATA line
 inline constexpr int SnppLineTimeDefault = 10;
+inline constexpr const char* RouteWaitTime = "RouteWaitTime"; // a sender's wait for a busy route
+inline constexpr int RouteWaitTimeDefault = 60;
 
 } // namespace Settings
