@@ -15,6 +15,7 @@ TSnppSettings ReadSnppSettings(TSettingsFile& Config)
     settings.Port = Config.ReadInteger(Settings::SnppPort, settings.Port);
     settings.MaxConnections = Config.ReadInteger(Settings::SnppMaxConnect, settings.MaxConnections);
     settings.LineTimeSeconds = Config.ReadInteger(Settings::SnppLineTime, settings.LineTimeSeconds);
+    settings.MaxMessage = Config.ReadInteger(Settings::SnppMaxMessage, settings.MaxMessage);
     return settings;
 }
 
@@ -38,6 +39,8 @@ void StartSnppInterface(TGatewayState& App, const TSnppSettings& Settings, TSnpp
     server->SetPort(Settings.Port);
     server->SetMaxConnections(Settings.MaxConnections);
     server->SetLineTimeMs(Settings.LineTimeSeconds * 1000);
+    if (Settings.MaxMessage > 0)
+        server->SetMaxMessage(static_cast<size_t>(Settings.MaxMessage));
     auto bridge = std::make_shared<TSnppBridge>(TSnppCounters{App.StatSnppRequests, App.StatSent, App.StatNotSent},
                                                 TSnppAdmin{App.AdminUser, App.AdminPassword}, std::move(FindRoute));
     server->SetOnRequest([bridge](TSnppQuery& Query) { bridge->Answer(Query); });

@@ -13,9 +13,11 @@ struct TSnppSettings {
     int Port = Settings::SnppPortDefault;
     int MaxConnections = Settings::SnppMaxConnectDefault;
     int LineTimeSeconds = Settings::SnppLineTimeDefault;
+    int MaxMessage = Settings::SnppMaxMessageDefault;
 };
 
-// "SnppEn", "SnppPort", "SnppMaxConnect" and "SnppLineTime", each with its default.
+// "SnppEn", "SnppPort", "SnppMaxConnect", "SnppLineTime" and "SnppMaxMessage", each with its
+// default.
 TSnppSettings ReadSnppSettings(TSettingsFile& Config);
 
 // "Qarn 1.0.2.80 - SNPP to SMS gateway ", trailing space included.

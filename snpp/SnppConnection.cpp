@@ -13,6 +13,7 @@ TSnppConnection::TSnppConnection(TTcpConnection& Connection, const TSnppServer& 
 void TSnppConnection::Run()
 {
     TSnppSession session(Server.Banner(), Server.OnRequest(), Connection.PeerAddress());
+    session.SetMaxMessage(Server.MaxMessage());
     if (const auto greeting = session.Start())
         Reply(*greeting);
     std::string line;

@@ -4,6 +4,7 @@
 
 #include "net/TcpListener.h"
 #include "snpp/SnppQuery.h"
+#include "snpp/SnppWire.h"
 
 // The paging service's listener: accepts connections on Port (backlog 128) and serves each
 // on its own self-freeing thread (TSnppConnection), up to MaxConnections at once; its sockets
@@ -34,6 +35,8 @@ public:
     // Set before Start; read by every connection thread.
     const std::string& Banner() const { return BannerText; }
     void SetBanner(std::string Value) { BannerText = std::move(Value); }
+    size_t MaxMessage() const { return MaxMessageBytes; }
+    void SetMaxMessage(size_t Bytes) { MaxMessageBytes = Bytes; }
     const TSnppHandler& OnRequest() const { return Handler; }
     void SetOnRequest(TSnppHandler Value) { Handler = std::move(Value); }
 
@@ -42,6 +45,7 @@ private:
     std::atomic<int> LineTime{10000};
     std::string BannerText;
     TSnppHandler Handler;
+    size_t MaxMessageBytes = SnppWire::DefaultMaxMessage;
     // Last, so that destroying the server first stops it and waits for its connections, which
     // read the banner and the handler.
     TTcpListener Listener;

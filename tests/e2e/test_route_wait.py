@@ -70,7 +70,7 @@ class SilentPhone(unittest.TestCase):
               % (state_after, SENDERS, time.monotonic() - started))
         self.assertIsNotNone(state)
         self.assertTrue(state.startswith(b"HTTP/1.0 200"))
-        self.assertNotIn(None, replies, "every sender answered within the bound")
+        self.assertEqual(sum(reply is not None for reply in replies), SENDERS, "answered within the bound")
         refused = sum(b"Can not connect to phone" in reply for reply in replies)
         self.assertGreaterEqual(refused, SENDERS - 5, "those that waited in vain were told so")
 

@@ -1,0 +1,90 @@
+#!/usr/bin/python3
+"""The gateway's memory while logged-in SNPP clients send long DATA texts.
+
+Starts the built gateway headless in a temporary home, lets parallel clients log in, name a
+pager and send a DATA text of many 3000-byte lines each, then prints the gateway's resident
+memory before and its peak (VmHWM) after, with the reply each DATA got. The text past
+SnppMaxMessage is dropped as it comes, so the peak stays near the idle figure.
+
+Usage: load_snpp_data.py --build DIR [--clients 25] [--megabytes 8] [--brief]
+"""
+
+import argparse
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+
+from load_snpp import free_port, read_line, run_config, status_field, wait_port
+
+LINE = b"x" * 3000 + b"\r\n"
+
+
+def send_data(port, megabytes, replies):
+    try:
+        with socket.create_connection(("127.0.0.1", port), timeout=30) as sock:
+            pending = b""
+            _greeting, pending = read_line(sock, pending)
+            for command in (b"LOGI admin qom\r\n", b"PAGE 79021234567\r\n", b"DATA\r\n"):
+                sock.sendall(command)
+                _reply, pending = read_line(sock, pending)
+            for _ in range(megabytes * (1 << 20) // len(LINE)):
+                sock.sendall(LINE)
+            sock.sendall(b".\r\n")
+            reply, pending = read_line(sock, pending)
+            replies.append(reply.decode())
+    except OSError as error:
+        replies.append("failed: %s" % error)
+
+
+def measure(qarn, clients, megabytes):
+    home = tempfile.mkdtemp(prefix="qarn-load-data-") + "/"
+    port = free_port()
+    try:
+        run_config(qarn, home, "SnppPort", str(port))
+        run_config(qarn, home, "HttpPort", str(free_port()))
+        env = dict(os.environ)
+        env.pop("DISPLAY", None)
+        proc = subprocess.Popen([qarn, "--home", home, "--headless"], stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, env=env)
+        try:
+            if not wait_port(port, proc):
+                print("snpp data load: not measured, the gateway did not serve SNPP")
+                return 1
+            before_kib = status_field(proc.pid, "VmRSS")
+            replies = []
+            senders = [threading.Thread(target=send_data, args=(port, megabytes, replies)) for _ in range(clients)]
+            for sender in senders:
+                sender.start()
+            for sender in senders:
+                sender.join()
+            peak_kib = status_field(proc.pid, "VmHWM")
+            print("snpp data load: %d clients x %d MiB: gateway RSS %.1f MiB before, peak %.1f MiB; replies %s"
+                  % (clients, megabytes, before_kib / 1024.0, peak_kib / 1024.0, sorted(set(replies))))
+            return 0 if len(replies) == clients else 1
+        finally:
+            proc.terminate()
+            try:
+                proc.wait(10)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", required=True, help="build directory holding the qarn executable")
+    parser.add_argument("--clients", type=int, default=25)
+    parser.add_argument("--megabytes", type=int, default=8)
+    parser.add_argument("--brief", action="store_true", help="one short run to prove the script works")
+    args = parser.parse_args()
+    return measure(os.path.join(args.build, "qarn"), args.clients, 1 if args.brief else args.megabytes)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
