@@ -18,6 +18,7 @@
 #include "storage/SettingsFile.h"
 #include "web/Dispatchers.h"
 #include "web/FillTemplate.h"
+#include "web/RequestOrigin.h"
 #include "web/SiteContext.h"
 #include "routing/RouteTable.h"
 #include "text/HtmlEscape.h"
@@ -122,6 +123,14 @@ bool SaveUnderLock(const TSiteContext& Site, const THttpConnection& Client)
     return SaveSetupFields([&Client](std::string_view Name) { return Client.GetField(Name); }, *Site.Settings);
 }
 
+// Only a form posted from the gateway's own pages saves: a link or an image on another site
+// that the browser follows with the administrator's credentials changes nothing.
+bool IsSaveRequest(const THttpConnection& Client)
+{
+    return DecimalValue(Client.GetField("mode")) == ModeSave && Client.Posted &&
+           FromOwnOrigin(Client.GetHeader("origin"), Client.GetHeader("referer"), Client.GetHeader("host"));
+}
+
 std::string SaveAndRestart(const TSiteContext& Site, const THttpConnection& Client)
 {
     if (!SaveUnderLock(Site, Client))
@@ -212,7 +221,7 @@ void HandleSetup(const TSiteContext& Site, THttpConnection& Client)
         Client.SendString(AuthChallengeHead(Client.Server.ServerName));
         return;
     }
-    if (DecimalValue(Client.GetField("mode")) == ModeSave)
+    if (IsSaveRequest(Client))
         SendHtml(Client, SaveAndRestart(Site, Client));
     else
         SendHtml(Client, SetupForm(Site));

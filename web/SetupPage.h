@@ -9,8 +9,9 @@ class THttpConnection;
 struct TSiteContext;
 
 // The page "setup.htm": every request carries the administrator's Basic credentials (those
-// read at start-up), otherwise it gets the 401 challenge. "mode" 2 saves the posted form
-// and restarts the server; anything else shows the form with the running server's values.
+// read at start-up), otherwise it gets the 401 challenge. "mode" 2 in a POST from the
+// gateway's own pages (FromOwnOrigin) saves the form and restarts the server; anything else,
+// a GET with a query included, shows the form with the running server's values.
 void HandleSetup(const TSiteContext& Site, THttpConnection& Client);
 
 // Whether an "Authorization" header value (as GetHeader gives it, " Basic YWRtaW46cW9t")

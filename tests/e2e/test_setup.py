@@ -95,6 +95,21 @@ class SetupPage(unittest.TestCase):
         self.assertIn(b"Setup server options", http_body(get_setup(self.port, ADMIN)))
         self.home.config_set("admUser", "admin")
 
+    def test_forged_saves_write_nothing(self):
+        with open(self.home.file("qarn.cfg"), "rb") as f:
+            before = f.read()
+        query = urllib.parse.urlencode(form(free_port(), self.snpp_port, p61="", p62="x")).encode()
+        forged_get = http_exchange(self.port, b"GET /setup.htm?" + query + b" HTTP/1.0\r\n" + ADMIN + b"\r\n")
+        self.assertIn(b"Setup server options", http_body(forged_get), "a GET with a query shows the form")
+        body = urllib.parse.urlencode(form(free_port(), self.snpp_port, p61="")).encode()
+        for header in (b"Origin: http://evil.example", b"Referer: http://evil.example/page.htm", b"Origin: null"):
+            with self.subTest(header):
+                reply = http_exchange(self.port, b"POST /setup.htm HTTP/1.0\r\nHost: 127.0.0.1:%d\r\n" % self.port +
+                                      header + b"\r\n" + ADMIN + b"Content-Length: %d\r\n\r\n" % len(body) + body)
+                self.assertIn(b"Setup server options", http_body(reply))
+        with open(self.home.file("qarn.cfg"), "rb") as f:
+            self.assertEqual(f.read(), before, "nothing written")
+
 
 class SetupSave(unittest.TestCase):
     def setUp(self):
