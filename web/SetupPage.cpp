@@ -15,10 +15,12 @@
 #include "http/HttpConnection.h"
 #include "events/LogFormat.h"
 #include "platform/CriticalSection.h"
+#include "platform/Socket.h"
 #include "storage/SettingsFile.h"
 #include "web/Dispatchers.h"
 #include "web/FillTemplate.h"
 #include "web/RequestOrigin.h"
+#include "web/SetupCheck.h"
 #include "web/SiteContext.h"
 #include "routing/RouteTable.h"
 #include "text/HtmlEscape.h"
@@ -28,18 +30,6 @@ namespace {
 constexpr size_t AuthorizationSkip = 7; // " Basic "
 constexpr int ModeSave = 2;
 constexpr const char* Checked = "checked";
-constexpr const char* InvalidValue = "Invalid value";
-
-// The whole text as a decimal integer within 32 bits: "8080", "-1"; not "", "+1", " 1", "1x".
-std::optional<int32_t> DecimalValue(std::string_view Text)
-{
-    int32_t value = 0;
-    const char* end = Text.data() + Text.size();
-    const auto [stop, error] = std::from_chars(Text.data(), end, value);
-    if (Text.empty() || error != std::errc() || stop != end)
-        return std::nullopt;
-    return value;
-}
 
 bool SaveField(const TSetupField& Setting, const std::string& Value, TSettingsFile& Config)
 {
@@ -53,7 +43,7 @@ bool SaveField(const TSetupField& Setting, const std::string& Value, TSettingsFi
         return hash && Config.WriteString(Setting.Key, *hash);
     }
     case TSetupConversion::Integer: {
-        const std::optional<int32_t> number = DecimalValue(Value);
+        const std::optional<int32_t> number = SetupDecimal(Value);
         return number && Config.WriteInteger(Setting.Key, *number);
     }
     case TSetupConversion::Flag:
@@ -114,27 +104,40 @@ std::string TextAreaValue(std::string_view Text)
 
 std::string Decimal(int Value) { return std::to_string(Value); }
 
+bool CanListenNow(int Port)
+{
+    const TResult<TSocket> socket = CreateBoundTcpSocket(Port);
+    if (!socket)
+        return false;
+    CloseSocket(socket.Value());
+    return true;
+}
+
 // Everything a save does under the lock: the file's write session first, so records the
 // settings tool wrote meanwhile are seen and kept.
-bool SaveUnderLock(const TSiteContext& Site, const THttpConnection& Client)
+std::optional<std::string> SaveUnderLock(const TSiteContext& Site, const THttpConnection& Client)
 {
+    const TServerStatus servers = Site.Servers();
+    const TSetupRunning running{servers.Http.Port, servers.Snpp.Port, CanListenNow};
     TLockGuard guard(*Site.SettingsLock);
     const TSettingsWriteSession session = Site.Settings->BeginWrite();
-    return SaveSetupFields([&Client](std::string_view Name) { return Client.GetField(Name); }, *Site.Settings);
+    return SaveSetupFields([&Client](std::string_view Name) { return Client.GetField(Name); }, *Site.Settings,
+                           running);
 }
+
 
 // Only a form posted from the gateway's own pages saves: a link or an image on another site
 // that the browser follows with the administrator's credentials changes nothing.
 bool IsSaveRequest(const THttpConnection& Client)
 {
-    return DecimalValue(Client.GetField("mode")) == ModeSave && Client.Posted &&
+    return SetupDecimal(Client.GetField("mode")) == ModeSave && Client.Posted &&
            FromOwnOrigin(Client.GetHeader("origin"), Client.GetHeader("referer"), Client.GetHeader("host"));
 }
 
 std::string SaveAndRestart(const TSiteContext& Site, const THttpConnection& Client)
 {
-    if (!SaveUnderLock(Site, Client))
-        return FillTemplate(Site.DataPath, "setuperr.htm", {InvalidValue});
+    if (const std::optional<std::string> problem = SaveUnderLock(Site, Client))
+        return FillTemplate(Site.DataPath, "setuperr.htm", {HtmlEscape(*problem)});
     return FillTemplate(Site.DataPath, "setupok.htm", {Site.RequestRestart()});
 }
 
@@ -176,12 +179,15 @@ const std::vector<TSetupField>& SetupFields()
     return fields;
 }
 
-bool SaveSetupFields(const std::function<std::string(std::string_view)>& Field, TSettingsFile& Config)
+std::optional<std::string> SaveSetupFields(const TSetupFormReader& Field, TSettingsFile& Config,
+                                           const TSetupRunning& Running)
 {
+    if (std::optional<std::string> problem = SetupFormProblem(Field, Running))
+        return problem;
     for (const TSetupField& setting : SetupFields())
         if (!SaveField(setting, Field(setting.Field), Config))
-            return false;
-    return true;
+            return SetupNotStored(setting.Key);
+    return std::nullopt;
 }
 
 std::string SetupForm(const TSiteContext& Site)

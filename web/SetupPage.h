@@ -1,8 +1,11 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "web/SetupCheck.h"
 
 class TSettingsFile;
 class THttpConnection;
@@ -26,7 +29,7 @@ bool SetupCredentialsMatch(std::string_view Authorization, std::string_view Admi
 enum class TSetupConversion {
     Text,      // as posted
     Password,  // its salted hash; an empty field keeps the stored password
-    Integer,   // decimal, optional "-", within 32 bits; anything else stops the save
+    Integer,   // decimal, optional "-", within 32 bits; anything else refuses the save
     Flag,      // true exactly for "1" (an unticked check box sends nothing)
     PhoneType, // "2" (Siemens) stores 1, anything else 0 (Nokia)
 };
@@ -42,11 +45,12 @@ struct TSetupField {
 // then for routes 1, 2, 3 enable, type, port mode, SMS centre and prefixes.
 const std::vector<TSetupField>& SetupFields();
 
-// Writes the fields, read through Field, in that order, each at once. The first that does
-// not convert or cannot be stored stops the save: those before it stay written, those after
-// it keep their stored values. True when every field was saved. The caller holds the
-// settings lock and the file's write session.
-bool SaveSetupFields(const std::function<std::string(std::string_view)>& Field, TSettingsFile& Config);
+// Checks every field, read through Field (SetupFormProblem), then writes them all in that
+// order; a form with a problem writes nothing and gives the problem. A write the file refuses
+// after the checks ends the save there and names its setting. Empty when every field was
+// saved. The caller holds the settings lock and the file's write session.
+std::optional<std::string> SaveSetupFields(const TSetupFormReader& Field, TSettingsFile& Config,
+                                           const TSetupRunning& Running);
 
 // The form with its 25 placeholders filled from the running server.
 std::string SetupForm(const TSiteContext& Site);

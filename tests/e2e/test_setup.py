@@ -3,6 +3,7 @@ stops at a bad number, and a good save that restarts the gateway on its new port
 settings the tool wrote meanwhile kept."""
 
 import os
+import socket
 import subprocess
 import unittest
 import urllib.parse
@@ -80,20 +81,26 @@ class SetupPage(unittest.TestCase):
             self.assertIn(shown, page)
         self.assertNotIn(b"#includevar", page)
 
-    def test_bad_number_stops_after_the_administrator(self):
-        reply = post_setup(self.port, form(self.port, self.snpp_port, p61="boss", p62="pw", p63="abc", p11=free_port()))
-        self.assertTrue(reply.startswith(b"HTTP/1.0 200 OK\r\n"))
-        page = http_body(reply)
-        for text in (b"Error!", b"Changes was not saved.", b"Invalid value"):
-            self.assertIn(text, page)
-        self.assertEqual(stored(self.home, "admUser"), "boss")
-        self.assertTrue(stored(self.home, "admPsw").startswith("$y$"))
-        self.assertEqual(stored(self.home, "HttpPort"), str(self.port))
-        for kept in ("LogSize", "SnppEn", "GsmPhoneType1"):
-            self.assertIsNone(stored(self.home, kept), kept)
+    def test_a_form_with_a_problem_writes_nothing(self):
+        with open(self.home.file("qarn.cfg"), "rb") as f:
+            before = f.read()
+        with socket.socket() as taken:
+            taken.bind(("0.0.0.0", 0))
+            taken.listen(1)
+            busy = taken.getsockname()[1]
+            for changes, problem in (({"p61": "boss", "p62": "pw", "p63": "abc"}, b"LogSize: not a decimal integer"),
+                                     ({"p61": ""}, b"admUser: empty"),
+                                     ({"p11": busy}, b"HttpPort: the port is in use or may not be opened"),
+                                     ({"p21": self.port}, b"SnppPort: the same port as HttpPort")):
+                with self.subTest(problem):
+                    reply = post_setup(self.port, form(self.port, self.snpp_port, **changes))
+                    self.assertTrue(reply.startswith(b"HTTP/1.0 200 OK\r\n"))
+                    page = http_body(reply)
+                    self.assertIn(b"Changes was not saved.</p>\n<p class=\"center\">Invalid value in " + problem, page)
+        with open(self.home.file("qarn.cfg"), "rb") as f:
+            self.assertEqual(f.read(), before, "nothing written")
         # No restart: the running gateway goes on with the credentials it started with.
         self.assertIn(b"Setup server options", http_body(get_setup(self.port, ADMIN)))
-        self.home.config_set("admUser", "admin")
 
     def test_forged_saves_write_nothing(self):
         with open(self.home.file("qarn.cfg"), "rb") as f:

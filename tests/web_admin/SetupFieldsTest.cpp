@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -35,14 +36,17 @@ class SetupSave : public ::testing::Test {
 protected:
     void SetUp() override { Config = std::make_unique<TSettingsFile>(Dir.Path + "qarn.cfg"); }
 
-    bool Save(const TForm& Form)
+    // The problem the save names; empty when it saved. The running ports are the form's own,
+    // and BusyPorts cannot be listened on.
+    std::string Save(const TForm& Form)
     {
         const auto field = [&Form](std::string_view Name) {
             const auto found = Form.find(Name);
             return found == Form.end() ? std::string() : found->second;
         };
+        const TSetupRunning running{8080, 4444, [this](int Port) { return !BusyPorts.contains(Port); }};
         const TSettingsWriteSession session = Config->BeginWrite();
-        return SaveSetupFields(field, *Config);
+        return SaveSetupFields(field, *Config, running).value_or("");
     }
 
     // The stored text, or "-" when the setting is not stored.
@@ -54,11 +58,12 @@ protected:
 
     TTempDir Dir;
     std::unique_ptr<TSettingsFile> Config;
+    std::set<int> BusyPorts{1234};
 };
 
 TEST_F(SetupSave, WritesEveryFieldWithItsConversionInOrder)
 {
-    ASSERT_TRUE(Save(FullForm()));
+    ASSERT_EQ(Save(FullForm()), "");
     const std::pair<const char*, const char*> expected[] = {
         {"admUser", "root"},       {"LogSize", "5000"},
         {"LogCount", "7"},         {"HttpPort", "8080"},
@@ -88,41 +93,50 @@ TEST_F(SetupSave, WritesEveryFieldWithItsConversionInOrder)
     EXPECT_EQ(order, fields);
 }
 
-TEST_F(SetupSave, ABadValueStopsTheSaveWhereItStands)
+TEST_F(SetupSave, AFormWithAProblemWritesNothingAndNamesIt)
 {
     struct TCase {
         const char* Name;
         const char* Field;
         std::string Value;
-        const char* LastWritten; // the setting before the bad one
-        const char* FirstKept;   // the bad one itself
+        const char* Problem;
     } cases[] = {
-        {"letters in LogSize", "p63", "abc", "admPsw", "LogSize"},
-        {"empty LogCount", "p64", "", "LogSize", "LogCount"},
-        {"plus sign", "p11", "+80", "LogCount", "HttpPort"},
-        {"leading blank", "p11", " 80", "LogCount", "HttpPort"},
-        {"trailing blank", "p12", "50 ", "HttpPort", "HttpMaxConnect"},
-        {"beyond 32 bits", "p21", "2147483648", "SnppEn", "SnppPort"},
-        {"missing SNPP limit", "p22", "", "SnppPort", "SnppMaxConnect"},
-        {"a byte the file refuses", "p140", "79\x01", "GsmSmsc1", "GsmPhonePrefix1"},
-        {"a NUL in the password", "p62", std::string("a\0b", 3), "admUser", "admPsw"},
+        {"letters in LogSize", "p63", "abc", "Invalid value in LogSize: not a decimal integer"},
+        {"empty LogCount", "p64", "", "Invalid value in LogCount: not a decimal integer"},
+        {"plus sign", "p11", "+80", "Invalid value in HttpPort: not a decimal integer"},
+        {"leading blank", "p11", " 80", "Invalid value in HttpPort: not a decimal integer"},
+        {"trailing blank", "p12", "50 ", "Invalid value in HttpMaxConnect: not a decimal integer"},
+        {"beyond 32 bits", "p21", "2147483648", "Invalid value in SnppPort: not a decimal integer"},
+        {"missing SNPP limit", "p22", "", "Invalid value in SnppMaxConnect: not a decimal integer"},
+        {"a byte the file refuses", "p140", "79\x01", "Invalid value in GsmPhonePrefix1: holds a byte from 0x00 to 0x03"},
+        {"a NUL in the password", "p62", std::string("a\0b", 3), "Invalid value in admPsw: holds a byte from 0x00 to 0x03"},
+        {"no administrator", "p61", "", "Invalid value in admUser: empty"},
+        {"port 0", "p11", "0", "Invalid value in HttpPort: not a port from 1 to 65535"},
+        {"port 65536", "p21", "65536", "Invalid value in SnppPort: not a port from 1 to 65535"},
+        {"both on one port", "p21", "8080", "Invalid value in SnppPort: the same port as HttpPort"},
+        {"HTTP to a port in use", "p11", "1234", "Invalid value in HttpPort: the port is in use or may not be opened"},
+        {"SNPP to a port in use", "p21", "1234", "Invalid value in SnppPort: the port is in use or may not be opened"},
     };
     for (const TCase& row : cases) {
         for (const TSetupField& field : SetupFields())
             Config->WriteString(field.Key, "old");
         TForm form = FullForm();
         form[row.Field] = row.Value;
-        EXPECT_FALSE(Save(form)) << row.Name;
-        bool written = true;
-        for (const TSetupField& field : SetupFields()) {
-            if (field.Key == row.FirstKept)
-                written = false;
-            EXPECT_EQ(Stored(field.Key) != "old", written) << row.Name << ": " << field.Key;
-            if (field.Key == row.LastWritten) {
-                EXPECT_TRUE(written) << row.Name;
-            }
-        }
+        EXPECT_EQ(Save(form), row.Problem) << row.Name;
+        for (const TSetupField& field : SetupFields())
+            EXPECT_EQ(Stored(field.Key), "old") << row.Name << ": " << field.Key;
     }
+}
+
+TEST_F(SetupSave, OnlyAPortThatChangesAndWillListenMustBeFree)
+{
+    BusyPorts = {8080, 4444, 1234};
+    EXPECT_EQ(Save(FullForm()), "") << "the running ports are the gateway's own";
+    TForm form = FullForm();
+    form["p21"] = "1234";
+    form.erase("p20");
+    EXPECT_EQ(Save(form), "") << "SNPP unticked does not listen";
+    EXPECT_EQ(Stored("SnppPort"), "1234");
 }
 
 TEST_F(SetupSave, ConversionsOfFlagsTypesAndIntegers)
@@ -153,7 +167,7 @@ TEST_F(SetupSave, ConversionsOfFlagsTypesAndIntegers)
             form.erase(row.Field);
         else
             form[row.Field] = row.Value;
-        EXPECT_TRUE(Save(form)) << row.Name;
+        EXPECT_EQ(Save(form), "") << row.Name;
         EXPECT_EQ(Stored(row.Key), row.Stored) << row.Name;
     }
 }
@@ -163,7 +177,7 @@ TEST_F(SetupSave, EmptyPasswordKeepsTheStoredOne)
     Config->WriteString("admPsw", "kept");
     TForm form = FullForm();
     form["p62"] = "";
-    ASSERT_TRUE(Save(form));
+    ASSERT_EQ(Save(form), "");
     EXPECT_EQ(Stored("admPsw"), "kept");
     EXPECT_EQ(Stored("admUser"), "root");
 }
