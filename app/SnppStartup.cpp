@@ -42,7 +42,7 @@ void StartSnppInterface(TGatewayState& App, const TSnppSettings& Settings, TSnpp
     if (Settings.MaxMessage > 0)
         server->SetMaxMessage(static_cast<size_t>(Settings.MaxMessage));
     auto bridge = std::make_shared<TSnppBridge>(TSnppCounters{App.StatSnppRequests, App.StatSent, App.StatNotSent},
-                                                TSnppAdmin{App.AdminUser, App.AdminPassword}, std::move(FindRoute));
+                                                TSnppAdmin{App.AdminUser, App.AdminPassword, &App.LoginThrottle}, std::move(FindRoute));
     server->SetOnRequest([bridge](TSnppQuery& Query) { bridge->Answer(Query); });
     App.SnppServer = server;
     const bool started = Settings.Enabled && server->Start();

@@ -57,6 +57,7 @@ TSiteContext SiteContextOf(TGatewayState& State)
     };
     site.AdminUser = State.AdminUser;
     site.AdminPassword = State.AdminPassword;
+    site.LoginThrottle = &State.LoginThrottle;
     if (TEventLog* log = State.EventLog.load()) {
         site.LogMaxSize = log->MaxSize();
         site.LogMaxCount = log->MaxCount();

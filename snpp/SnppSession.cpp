@@ -7,6 +7,9 @@ namespace {
 
 std::string Text(std::string_view Reply) { return std::string(Reply); }
 
+// Refused LOGIs in a row after which the connection closes, its last reply sent.
+constexpr int MaxRefusedLogins = 3;
+
 } // namespace
 
 const char* SnppStateName(TSnppState State)
@@ -97,6 +100,8 @@ TSnppSession::TReply TSnppSession::HandleLogin(std::string_view Line)
         Current = TSnppState::Command;
         return Text(SnppWire::LoginAccepted);
     case TSnppAnswer::Refused:
+        if (++RefusedLogins == MaxRefusedLogins)
+            Current = TSnppState::Closed;
         return Text(SnppWire::LoginRefused);
     case TSnppAnswer::Failed:
         break;

@@ -12,7 +12,7 @@ enum class TSnppState {
     Login,     // greeted; only LOGI is accepted
     Command,   // logged in
     DataInput, // after DATA: lines are message text until "."
-    Closed,    // QUIT, EXIT or a refused client
+    Closed,    // QUIT, EXIT, a refused client or a third refused login in a row
 };
 
 const char* SnppStateName(TSnppState State);
@@ -67,5 +67,6 @@ private:
     TSnppQuery Params;
     TSnppState Current = TSnppState::Checking;
     size_t MaxMessage = SnppWire::DefaultMaxMessage;
+    int RefusedLogins = 0; // in a row: a login that succeeds leaves this phase
     bool DataOverrun = false; // the DATA input passed MaxMessage; its lines are dropped
 };

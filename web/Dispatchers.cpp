@@ -78,7 +78,10 @@ void HandlePost(const TSiteContext& Site, THttpConnection& Client)
         const TWebPage* page = Pages().Find(Client.Path);
         if (page != nullptr && page->Handler) {
             page->Handler(Site, Client);
-            ReportServed(Client, " " + shownData);
+            if (Client.StatusCode == SiteTexts::LoginRefusedStatus)
+                ReportEvent(KindError, Client.PeerAddress + " - " + Client.Path + std::string(SiteTexts::LoginRefused));
+            else
+                ReportServed(Client, " " + shownData);
         } else {
             SendNotFound(Client);
         }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "auth/LoginThrottle.h"
 #include "auth/Password.h"
 #include "storage/SettingsKeys.h"
 #include "phone/Phone.h"
@@ -22,6 +23,7 @@
 #include "web/RequestOrigin.h"
 #include "web/SetupCheck.h"
 #include "web/SiteContext.h"
+#include "web/SiteTexts.h"
 #include "routing/RouteTable.h"
 #include "text/HtmlEscape.h"
 
@@ -126,6 +128,22 @@ std::optional<std::string> SaveUnderLock(const TSiteContext& Site, const THttpCo
 }
 
 
+// Credentials that were given count as a login: slowed per address, and a refusal marks the
+// request (StatusCode 401) so that the dispatcher reports it as a failure. A request without
+// any only gets the challenge.
+bool CredentialsAccepted(const TSiteContext& Site, THttpConnection& Client)
+{
+    const std::string authorization = Client.GetHeader("authorization");
+    if (authorization.empty())
+        return false;
+    const auto check = [&] { return SetupCredentialsMatch(authorization, Site.AdminUser, Site.AdminPassword); };
+    const bool accepted =
+        Site.LoginThrottle != nullptr ? Site.LoginThrottle->Attempt(Client.PeerAddress, check) : check();
+    if (!accepted)
+        Client.StatusCode = SiteTexts::LoginRefusedStatus;
+    return accepted;
+}
+
 // Only a form posted from the gateway's own pages saves: a link or an image on another site
 // that the browser follows with the administrator's credentials changes nothing.
 bool IsSaveRequest(const THttpConnection& Client)
@@ -222,7 +240,7 @@ std::string SetupForm(const TSiteContext& Site)
 
 void HandleSetup(const TSiteContext& Site, THttpConnection& Client)
 {
-    if (!SetupCredentialsMatch(Client.GetHeader("authorization"), Site.AdminUser, Site.AdminPassword)) {
+    if (!CredentialsAccepted(Site, Client)) {
         // Missing and wrong credentials alike: the browser asks the user again.
         Client.SendString(AuthChallengeHead(Client.Server.ServerName));
         return;

@@ -144,6 +144,11 @@ const std::vector<TSessionCase> SessionCases = {
      LoggedIn({{"ACTIVATE 1", "550 Error, Invalid Pager ID"},
                {"DEACTIVATE 1", "554 Database error occured, try again"}}),
      TSnppState::Command},
+    {"a third refused login in a row closes after its reply", {{TSnppOperation::Login, TSnppAnswer::Refused}},
+     {{"LOGI admin x", "550 Error, Invalid LoginID or Password"}, {"PAGE 1", "500 Error, Command Not Implemented"},
+      {"LOGI admin y", "550 Error, Invalid LoginID or Password"},
+      {"LOGI admin z", "550 Error, Invalid LoginID or Password"}, {"LOGI admin qom", None}},
+     TSnppState::Closed},
     {"QUIT closes without a reply", {}, LoggedIn({{"quit now", None}}), TSnppState::Closed},
     {"EXIT closes without a reply", {}, LoggedIn({{"  EXIT", None}, {"PAGE 1", None}}), TSnppState::Closed},
 };
