@@ -1,8 +1,6 @@
 #include "web/SetupPage.h"
 
-#include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <optional>
 
@@ -10,7 +8,7 @@
 #include "auth/Password.h"
 #include "storage/SettingsKeys.h"
 #include "phone/Phone.h"
-#include "http/Base64.h"
+#include "http/BasicAuthorization.h"
 #include "http/HttpReply.h"
 #include "http/HttpServer.h"
 #include "http/HttpConnection.h"
@@ -29,7 +27,6 @@
 
 namespace {
 
-constexpr size_t AuthorizationSkip = 7; // " Basic "
 constexpr int ModeSave = 2;
 constexpr const char* Checked = "checked";
 
@@ -181,9 +178,10 @@ const char* SetupConversionName(TSetupConversion Conversion)
 bool SetupCredentialsMatch(std::string_view Authorization, std::string_view AdminUser,
                            std::string_view AdminPassword)
 {
-    if (Authorization.empty())
+    const std::optional<std::string> credentials = BasicCredentials(Authorization);
+    if (!credentials)
         return false;
-    const std::string decoded = DecodeBase64(Authorization.substr(std::min(AuthorizationSkip, Authorization.size())));
+    const std::string& decoded = *credentials;
     const size_t colon = decoded.find(':');
     const std::string_view text = decoded;
     const std::string_view user = colon == std::string::npos ? std::string_view() : text.substr(0, colon);

@@ -18,10 +18,10 @@ struct TSiteContext;
 void HandleSetup(const TSiteContext& Site, THttpConnection& Client);
 
 // Whether an "Authorization" header value (as GetHeader gives it, " Basic YWRtaW46cW9t")
-// names AdminUser and the password AdminPassword holds. The first seven characters (the
-// blank, the scheme word and its blank) are dropped unexamined, the rest decoded; the user
-// is the text before the first ":", the password the rest (no ":": an empty user and the
-// whole text). An empty value never matches.
+// names AdminUser and the password AdminPassword holds. The scheme must be Basic
+// (BasicCredentials); of the decoded text the user is the part before the first ":", the
+// password the rest (no ":": an empty user and the whole text). An empty value, another
+// scheme or a missing token never matches.
 bool SetupCredentialsMatch(std::string_view Authorization, std::string_view AdminUser,
                            std::string_view AdminPassword);
 

@@ -70,6 +70,15 @@ class SetupPage(unittest.TestCase):
                               capture_output=True, timeout=30)
         self.assertIn(b"Setup server options", done.stdout)
 
+    def test_the_scheme_word_is_read(self):
+        token = basic_credentials("admin", "qom").split(b" ")[-1]
+        for header, accepted in ((b"Authorization:Basic " + token, True), (b"authorization: BASIC\t" + token, True),
+                                 (b"Authorization: Token " + token, False), (b"Authorization: Xasic " + token, False)):
+            with self.subTest(header):
+                page = get_setup(self.port, header)
+                self.assertEqual(b"Setup server options" in page, accepted)
+                self.assertEqual(page.startswith(b"HTTP/1.0 401"), not accepted)
+
     def test_form_shows_the_running_settings_and_no_password(self):
         page = http_body(get_setup(self.port, ADMIN))
         for shown in (b'name="p10" value="1" checked', b'name="p20" value="1" checked',

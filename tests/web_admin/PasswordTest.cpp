@@ -90,14 +90,18 @@ TEST(SetupCredentials, BasicHeaderAgainstTheAdministrator)
         {"no header, empty credentials", "", "", "", false},
         {"password case differs", Basic("YWRtaW46UW9t"), "admin", "qom", false}, // admin:Qom
         {"user case differs", Basic("QWRtaW46cW9t"), "admin", "qom", false},     // Admin:qom
-        {"scheme word not examined", " xxxxx YWRtaW46cW9t", "admin", "qom", true},
-        {"no blank after the colon shifts the text", "Basic YWRtaW46cW9t", "admin", "qom", false},
+        {"another scheme", " Token YWRtaW46cW9t", "admin", "qom", false},
+        {"a scheme word of the same length", " Xasic YWRtaW46cW9t", "admin", "qom", false},
+        {"no blank after the colon", "Basic YWRtaW46cW9t", "admin", "qom", true},
+        {"scheme in any case, tabs and blanks around", "\t bAsIc \t YWRtaW46cW9t \t", "admin", "qom", true},
+        {"the scheme without a token", " Basic", "", "", false},
+        {"the scheme glued to the token", " BasicYWRtaW46cW9t", "admin", "qom", false},
         {"password holds a colon", Basic("YWRtaW46cTpt"), "admin", "q:m", true}, // admin:q:m
         {"no colon: empty user, all password", Basic("cW9t"), "", "qom", true},  // qom
         {"no colon, user expected", Basic("cW9t"), "admin", "qom", false},
         {"base64 padding", Basic("YTpi"), "a", "b", true},                    // a:b
         {"base64 cut by padding", Basic("YTpiYw=="), "a", "bc", true},        // a:bc
-        {"header shorter than the skip", " Ba", "", "", true},
+        {"a bare word", " Ba", "", "", false},
         {"wrong password hashed", Basic("YWRtaW46cW9tMQ=="), "admin", hashed, false}, // admin:qom1
     };
     for (const TCase& row : cases)
