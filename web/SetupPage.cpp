@@ -72,6 +72,7 @@ std::vector<TSetupField> MakeSetupFields()
         fields.push_back({"p13" + digit, Settings::RouteKey(Settings::GsmSmsc, n), C::Text});
         fields.push_back({"p14" + digit, Settings::RouteKey(Settings::GsmPhonePrefix, n), C::Text});
     }
+    fields.push_back({"p65", Settings::SendPageAddressSuffix, C::Flag});
     return fields;
 }
 
@@ -120,24 +121,23 @@ std::optional<std::string> SaveUnderLock(const TSiteContext& Site, const THttpCo
     const TSetupRunning running{servers.Http.Port, servers.Snpp.Port, CanListenNow};
     TLockGuard guard(*Site.SettingsLock);
     const TSettingsWriteSession session = Site.Settings->BeginWrite();
-    return SaveSetupFields([&Client](std::string_view Name) { return Client.GetField(Name); }, *Site.Settings,
+    return SaveSetupFields([&Client](std::string_view Name) { return Client.Request.GetField(Name); }, *Site.Settings,
                            running);
 }
-
 
 // Credentials that were given count as a login: slowed per address, and a refusal marks the
 // request (StatusCode 401) so that the dispatcher reports it as a failure. A request without
 // any only gets the challenge.
 bool CredentialsAccepted(const TSiteContext& Site, THttpConnection& Client)
 {
-    const std::string authorization = Client.GetHeader("authorization");
+    const std::string authorization = Client.Request.GetHeader("authorization");
     if (authorization.empty())
         return false;
     const auto check = [&] { return SetupCredentialsMatch(authorization, Site.AdminUser, Site.AdminPassword); };
     const bool accepted =
-        Site.LoginThrottle != nullptr ? Site.LoginThrottle->Attempt(Client.PeerAddress, check) : check();
+        Site.LoginThrottle != nullptr ? Site.LoginThrottle->Attempt(Client.Request.PeerAddress, check) : check();
     if (!accepted)
-        Client.StatusCode = SiteTexts::LoginRefusedStatus;
+        Client.Request.StatusCode = SiteTexts::LoginRefusedStatus;
     return accepted;
 }
 
@@ -145,15 +145,15 @@ bool CredentialsAccepted(const TSiteContext& Site, THttpConnection& Client)
 // that the browser follows with the administrator's credentials changes nothing.
 bool IsSaveRequest(const THttpConnection& Client)
 {
-    return SetupDecimal(Client.GetField("mode")) == ModeSave && Client.Posted &&
-           FromOwnOrigin(Client.GetHeader("origin"), Client.GetHeader("referer"), Client.GetHeader("host"));
+    return SetupDecimal(Client.Request.GetField("mode")) == ModeSave && Client.Request.Posted &&
+           FromOwnOrigin(Client.Request.GetHeader("origin"), Client.Request.GetHeader("referer"), Client.Request.GetHeader("host"));
 }
 
 std::string SaveAndRestart(const TSiteContext& Site, const THttpConnection& Client)
 {
     if (const std::optional<std::string> problem = SaveUnderLock(Site, Client))
-        return FillTemplate(Site.DataPath, "setuperr.htm", {HtmlEscape(*problem)});
-    return FillTemplate(Site.DataPath, "setupok.htm", {Site.RequestRestart()});
+        return FillTemplate(Site, "setuperr.htm", {HtmlEscape(*problem)});
+    return FillTemplate(Site, "setupok.htm", {Site.RequestRestart()});
 }
 
 } // namespace
@@ -218,7 +218,7 @@ std::string SetupForm(const TSiteContext& Site)
         Decimal(servers.Snpp.MaxConnections),
     };
     std::array<std::vector<std::string>, 5> routeValues; // enable, type, port mode, centre, prefixes
-    for (const TRoute& route : TRouteTable::All()) {
+    for (const TRoute& route : Site.Routes->All()) {
         // The route's texts are published with its phone: none before the routes are set up.
         const TPhone* phone = route.Phone.load();
         routeValues[0].push_back(CheckedIf(route.Enabled.load()));
@@ -233,7 +233,8 @@ std::string SetupForm(const TSiteContext& Site)
     values.push_back(""); // the password is never shown
     values.push_back(Decimal(Site.LogMaxSize));
     values.push_back(Decimal(Site.LogMaxCount));
-    return FillTemplate(Site.DataPath, "setup.htm", values);
+    values.push_back(CheckedIf(Site.AddressSuffix));
+    return FillTemplate(Site, "setup.htm", values);
 }
 
 void HandleSetup(const TSiteContext& Site, THttpConnection& Client)
