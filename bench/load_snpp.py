@@ -100,6 +100,23 @@ def wait_threads(pid, baseline, timeout=15.0):
     return status_field(pid, "Threads")
 
 
+def start_gateway(qarn, home):
+    """The gateway headless in HOME, its standard output discarded."""
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    return subprocess.Popen([qarn, "--home", home, "--headless"], stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, env=env)
+
+
+def stop_gateway(proc):
+    proc.terminate()
+    try:
+        proc.wait(10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
 def measure(qarn, clients, seconds, hashed):
     home = tempfile.mkdtemp(prefix="qarn-load-snpp-") + "/"
     port = free_port()
@@ -115,10 +132,7 @@ def measure(qarn, clients, seconds, hashed):
         except (subprocess.CalledProcessError, OSError) as error:
             print("snpp load: not measured, the gateway cannot store settings yet (%s)" % error)
             return 0
-        env = dict(os.environ)
-        env.pop("DISPLAY", None)
-        proc = subprocess.Popen([qarn, "--home", home, "--headless"], stdout=subprocess.DEVNULL,
-                                stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, env=env)
+        proc = start_gateway(qarn, home)
         try:
             if not wait_port(port, proc):
                 print("snpp load: not measured, the gateway did not serve SNPP on port %d" % port)
@@ -145,12 +159,7 @@ def measure(qarn, clients, seconds, hashed):
                      threads_after, "all connections closed" if threads_after <= baseline else "CONNECTIONS LEFT"))
             return 0 if failed == 0 and threads_after <= baseline else 1
         finally:
-            proc.terminate()
-            try:
-                proc.wait(10)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
+            stop_gateway(proc)
     finally:
         shutil.rmtree(home, ignore_errors=True)
 

@@ -13,12 +13,11 @@ import argparse
 import os
 import shutil
 import socket
-import subprocess
 import sys
 import tempfile
 import threading
 
-from load_snpp import free_port, read_line, run_config, status_field, wait_port
+from load_snpp import free_port, read_line, run_config, start_gateway, status_field, stop_gateway, wait_port
 
 LINE = b"x" * 3000 + b"\r\n"
 
@@ -46,10 +45,7 @@ def measure(qarn, clients, megabytes):
     try:
         run_config(qarn, home, "SnppPort", str(port))
         run_config(qarn, home, "HttpPort", str(free_port()))
-        env = dict(os.environ)
-        env.pop("DISPLAY", None)
-        proc = subprocess.Popen([qarn, "--home", home, "--headless"], stdout=subprocess.DEVNULL,
-                                stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, env=env)
+        proc = start_gateway(qarn, home)
         try:
             if not wait_port(port, proc):
                 print("snpp data load: not measured, the gateway did not serve SNPP")
@@ -66,12 +62,7 @@ def measure(qarn, clients, megabytes):
                   % (clients, megabytes, before_kib / 1024.0, peak_kib / 1024.0, sorted(set(replies))))
             return 0 if len(replies) == clients else 1
         finally:
-            proc.terminate()
-            try:
-                proc.wait(10)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
+            stop_gateway(proc)
     finally:
         shutil.rmtree(home, ignore_errors=True)
 

@@ -7,7 +7,7 @@ import threading
 import time
 import unittest
 
-from qarnlib import Gateway, Home, basic_credentials
+from qarnlib import Home, basic_credentials, start_both_servers
 
 GUESSING = 8.0  # seconds each guesser keeps trying
 
@@ -41,10 +41,7 @@ def keep_guessing(guess, counts, key):
 class LoginGuessing(unittest.TestCase):
     def setUp(self):
         self.home = Home()
-        self.http, self.snpp = self.home.use_free_ports()
-        self.gateway = Gateway(self.home)
-        self.gateway.wait_output("Start SNPP interface on port %d" % self.snpp)
-        self.gateway.wait_output("Start HTTP interface on port %d" % self.http)
+        self.gateway, self.http, self.snpp = start_both_servers(self.home)
 
     def tearDown(self):
         self.gateway.stop()

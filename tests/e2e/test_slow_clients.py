@@ -7,7 +7,7 @@ import threading
 import time
 import unittest
 
-from qarnlib import Gateway, Home
+from qarnlib import Home, start_both_servers
 
 SLOW_CLIENTS = 150
 LEGITIMATE = 10
@@ -70,12 +70,7 @@ def served_within(attempt, port, limit):
 class Gated(unittest.TestCase):
     def start(self, **settings):
         self.home = Home()
-        self.http, self.snpp = self.home.use_free_ports()
-        for name, value in settings.items():
-            self.home.config_set(name, value)
-        self.gateway = Gateway(self.home)
-        self.gateway.wait_output("Start SNPP interface on port %d" % self.snpp)
-        self.gateway.wait_output("Start HTTP interface on port %d" % self.http)
+        self.gateway, self.http, self.snpp = start_both_servers(self.home, **settings)
 
     def tearDown(self):
         self.gateway.stop()
