@@ -164,12 +164,18 @@ def measure(qarn, clients, seconds, hashed):
         shutil.rmtree(home, ignore_errors=True)
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+def load_arguments(doc, clients):
+    """The options every SNPP load script takes: --build, --clients and --brief."""
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
     parser.add_argument("--build", required=True, help="build directory holding the qarn executable")
-    parser.add_argument("--clients", type=int, default=50)
-    parser.add_argument("--seconds", type=float, default=10.0)
+    parser.add_argument("--clients", type=int, default=clients)
     parser.add_argument("--brief", action="store_true", help="one short run to prove the script works")
+    return parser
+
+
+def main():
+    parser = load_arguments(__doc__, 50)
+    parser.add_argument("--seconds", type=float, default=10.0)
     parser.add_argument("--hashed-password", action="store_true",
                         help="store the administrator password as a hash first")
     args = parser.parse_args()

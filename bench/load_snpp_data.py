@@ -9,7 +9,6 @@ SnppMaxMessage is dropped as it comes, so the peak stays near the idle figure.
 Usage: load_snpp_data.py --build DIR [--clients 25] [--megabytes 8] [--brief]
 """
 
-import argparse
 import os
 import shutil
 import socket
@@ -17,7 +16,8 @@ import sys
 import tempfile
 import threading
 
-from load_snpp import free_port, read_line, run_config, start_gateway, status_field, stop_gateway, wait_port
+from load_snpp import (free_port, load_arguments, read_line, run_config, start_gateway, status_field, stop_gateway,
+                       wait_port)
 
 LINE = b"x" * 3000 + b"\r\n"
 
@@ -68,11 +68,8 @@ def measure(qarn, clients, megabytes):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--build", required=True, help="build directory holding the qarn executable")
-    parser.add_argument("--clients", type=int, default=25)
+    parser = load_arguments(__doc__, 25)
     parser.add_argument("--megabytes", type=int, default=8)
-    parser.add_argument("--brief", action="store_true", help="one short run to prove the script works")
     args = parser.parse_args()
     return measure(os.path.join(args.build, "qarn"), args.clients, 1 if args.brief else args.megabytes)
 
