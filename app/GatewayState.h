@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "auth/LoginThrottle.h"
 #include "events/TrafficCounter.h"
 #include "platform/CriticalSection.h"
 #include "polling/ReceivedMessageFiles.h"
@@ -33,6 +34,7 @@ struct TGatewayState {
 
     TSettingsFile* ConfigFile = nullptr;
     TCriticalSection ConfigLock;
+    TLoginThrottle LoginThrottle; // shared by the setup page and the SNPP login
 
     TTrafficCounter StatSent;
     TTrafficCounter StatNotSent;

@@ -63,6 +63,7 @@ void StartRoute(TGatewayState& State, int n, TPhoneLimits Limits, const TPollTim
     route.PortStr = config.ReadString(RouteKey(GsmPortStr, n), GsmPortStrDefault(n));
     phone->Smsc = config.ReadString(RouteKey(GsmSmsc, n), "");
     route.PhonePrefix = config.ReadString(RouteKey(GsmPhonePrefix, n), "");
+    route.LockWaitMs = config.ReadInteger(RouteWaitTime, RouteWaitTimeDefault) * 1000;
     route.Phone.store(phone);
     route.Enabled.store(enabled);
     if (!enabled) {

@@ -15,6 +15,8 @@ TSnppSettings ReadSnppSettings(TSettingsFile& Config)
     settings.Enabled = Config.ReadBool(Settings::SnppEn, settings.Enabled);
     settings.Port = Config.ReadInteger(Settings::SnppPort, settings.Port);
     settings.MaxConnections = Config.ReadInteger(Settings::SnppMaxConnect, settings.MaxConnections);
+    settings.LineTimeSeconds = Config.ReadInteger(Settings::SnppLineTime, settings.LineTimeSeconds);
+    settings.MaxMessage = Config.ReadInteger(Settings::SnppMaxMessage, settings.MaxMessage);
     return settings;
 }
 
@@ -37,8 +39,11 @@ void StartSnppInterface(TGatewayState& App, const TSnppSettings& Settings, TSnpp
     server->SetBanner(SnppBanner(App.VersionText));
     server->SetPort(Settings.Port);
     server->SetMaxConnections(Settings.MaxConnections);
+    server->SetLineTimeMs(Settings.LineTimeSeconds * 1000);
+    if (Settings.MaxMessage > 0)
+        server->SetMaxMessage(static_cast<size_t>(Settings.MaxMessage));
     auto bridge = std::make_shared<TSnppBridge>(TSnppCounters{App.StatSnppRequests, App.StatSent, App.StatNotSent},
-                                                TSnppAdmin{App.AdminUser, App.AdminPassword}, std::move(FindRoute));
+                                                TSnppAdmin{App.AdminUser, App.AdminPassword, &App.LoginThrottle}, std::move(FindRoute));
     server->SetOnRequest([bridge](TSnppQuery& Query) { bridge->Answer(Query); });
     App.SnppServer = server;
     const TStatus started = Settings.Enabled ? server->Start() : TStatus{};

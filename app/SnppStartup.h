@@ -13,9 +13,12 @@ struct TSnppSettings {
     bool Enabled = Settings::SnppEnDefault;
     int Port = Settings::SnppPortDefault;
     int MaxConnections = Settings::SnppMaxConnectDefault;
+    int LineTimeSeconds = Settings::SnppLineTimeDefault;
+    int MaxMessage = Settings::SnppMaxMessageDefault;
 };
 
-// "SnppEn", "SnppPort" and "SnppMaxConnect", each with its default.
+// "SnppEn", "SnppPort", "SnppMaxConnect", "SnppLineTime" and "SnppMaxMessage", each with its
+// default.
 TSnppSettings ReadSnppSettings(TSettingsFile& Config);
 
 // "Qarn 1.0.2.80 - SNPP to SMS gateway ", trailing space included.

@@ -59,6 +59,7 @@ TSiteContext SiteContextOf(TGatewayState& State)
     };
     site.AdminUser = State.AdminUser;
     site.AdminPassword = State.AdminPassword;
+    site.LoginThrottle = &State.LoginThrottle;
     if (TEventLog* log = State.EventLog.load()) {
         site.LogMaxSize = log->MaxSize();
         site.LogMaxCount = log->MaxCount();
@@ -86,6 +87,7 @@ void StartWebInterface(TGatewayState& State)
     server->SetMaxConnections(config.ReadInteger(Settings::HttpMaxConnect, Settings::HttpMaxConnectDefault));
     server->SetRecvTimeout(HttpRecvTimeoutSeconds);
     server->SetSendTimeout(HttpSendTimeoutSeconds);
+    server->SetRequestTime(config.ReadInteger(Settings::HttpRequestTime, Settings::HttpRequestTimeDefault));
     State.WebServer = server;
     const std::string port = std::to_string(server->Port);
     if (const TStatus started = server->StartServer(); !started)

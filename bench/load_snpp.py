@@ -100,6 +100,23 @@ def wait_threads(pid, baseline, timeout=15.0):
     return status_field(pid, "Threads")
 
 
+def start_gateway(qarn, home):
+    """The gateway headless in HOME, its standard output discarded."""
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    return subprocess.Popen([qarn, "--home", home, "--headless"], stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, env=env)
+
+
+def stop_gateway(proc):
+    proc.terminate()
+    try:
+        proc.wait(10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
 def measure(qarn, clients, seconds, hashed):
     home = tempfile.mkdtemp(prefix="qarn-load-snpp-") + "/"
     port = free_port()
@@ -115,10 +132,7 @@ def measure(qarn, clients, seconds, hashed):
         except (subprocess.CalledProcessError, OSError) as error:
             print("snpp load: not measured, the gateway cannot store settings yet (%s)" % error)
             return 0
-        env = dict(os.environ)
-        env.pop("DISPLAY", None)
-        proc = subprocess.Popen([qarn, "--home", home, "--headless"], stdout=subprocess.DEVNULL,
-                                stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, env=env)
+        proc = start_gateway(qarn, home)
         try:
             if not wait_port(port, proc):
                 print("snpp load: not measured, the gateway did not serve SNPP on port %d" % port)
@@ -145,22 +159,23 @@ def measure(qarn, clients, seconds, hashed):
                      threads_after, "all connections closed" if threads_after <= baseline else "CONNECTIONS LEFT"))
             return 0 if failed == 0 and threads_after <= baseline else 1
         finally:
-            proc.terminate()
-            try:
-                proc.wait(10)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
+            stop_gateway(proc)
     finally:
         shutil.rmtree(home, ignore_errors=True)
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+def load_arguments(doc, clients):
+    """The options every SNPP load script takes: --build, --clients and --brief."""
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
     parser.add_argument("--build", required=True, help="build directory holding the qarn executable")
-    parser.add_argument("--clients", type=int, default=50)
-    parser.add_argument("--seconds", type=float, default=10.0)
+    parser.add_argument("--clients", type=int, default=clients)
     parser.add_argument("--brief", action="store_true", help="one short run to prove the script works")
+    return parser
+
+
+def main():
+    parser = load_arguments(__doc__, 50)
+    parser.add_argument("--seconds", type=float, default=10.0)
     parser.add_argument("--hashed-password", action="store_true",
                         help="store the administrator password as a hash first")
     args = parser.parse_args()

@@ -20,7 +20,7 @@ bool THttpConnection::Serve()
 {
     Request.PeerAddress = Connection.PeerAddress();
     std::string head;
-    if (!Connection.RecvUntil(head, HttpWire::HeaderEnd, HttpWire::MaxHeaderBytes))
+    if (!Connection.RecvUntilWithin(head, HttpWire::HeaderEnd, HttpWire::MaxHeaderBytes, Server.RequestTimeMs()))
         return false;
     const TRequestPlan plan = ParseRequestHead(std::move(head), Request);
     if (!plan.Answered)

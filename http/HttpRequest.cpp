@@ -95,6 +95,7 @@ TRequestPlan ParseRequestHead(std::string RawHeader, THttpRequest& Request)
         return plan;
     plan.Answered = true;
     auto [wordLength, dispatch] = *method;
+    Request.Posted = dispatch == THttpMethod::Post;
 
     // "get /a.htm http/1.0": the target is "a.htm". Without its "/" ("get a.htm http/1.0")
     // the target starts at the blank, so " a.htm" matches no page. The marker cannot come

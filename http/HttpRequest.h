@@ -17,6 +17,7 @@ struct THttpRequest {
     std::string RawHeader;   // request line, header lines and the blank line, as received
     std::string Header;      // RawHeader with A-Z lower-cased, same positions
     std::string Method;      // "HEAD", "GET" or "POST" (a GET with a query is a "POST")
+    bool Posted = false;     // the request line itself says POST
     std::string Path;        // "dir\page.htm": lower case, "\" separators, no query
     std::string FormData;    // url-encoded fields of the query and/or the body
     std::string MimeType;    // from the extension; empty when not in ContentTypes

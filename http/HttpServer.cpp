@@ -29,6 +29,12 @@ void THttpServer::SetRecvTimeout(int Seconds) { Listener.SetRecvTimeoutMs(Second
 
 void THttpServer::SetSendTimeout(int Seconds) { Listener.SetSendTimeoutMs(Seconds * 1000); }
 
+void THttpServer::SetRequestTime(int Seconds)
+{
+    if (Seconds > 0)
+        RequestTime.store(Seconds * 1000);
+}
+
 void THttpServer::Serve(TTcpConnection& Connection) const
 {
     THttpConnection client(*this, Connection);

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -22,6 +23,9 @@ public:
     void SetRecvTimeout(int Seconds);
     void SetSendTimeout(int Seconds);
     void SetMaxConnections(int Count) { Listener.SetMaxConnections(Count); }
+    // Seconds within which the request line and headers must arrive; 0 or less is ignored.
+    void SetRequestTime(int Seconds);
+    int RequestTimeMs() const { return RequestTime.load(); }
 
     // Binds Port, listens and starts accepting; the system's error when the port cannot be
     // bound or listened on.
@@ -44,6 +48,7 @@ private:
     void Serve(TTcpConnection& Connection) const;
 
     const int LingerMs;
+    std::atomic<int> RequestTime{10000};
     // Last, so that destroying the server first stops it and waits for its connections, which
     // use the handlers. The program never destroys its server; tests do.
     TTcpListener Listener;

@@ -1,9 +1,12 @@
 #include "net/TcpConnection.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "net/LineScanner.h"
 
-TTcpConnection::TTcpConnection(TSocket Accepted, int SendTimeoutMs, int DrainLimitMs)
-    : Socket(Accepted), SendTimeoutMs(SendTimeoutMs), DrainLimitMs(DrainLimitMs)
+TTcpConnection::TTcpConnection(TSocket Accepted, int RecvTimeoutMs, int SendTimeoutMs, int DrainLimitMs)
+    : Socket(Accepted), RecvTimeoutMs(RecvTimeoutMs), SendTimeoutMs(SendTimeoutMs), DrainLimitMs(DrainLimitMs)
 {
 }
 
@@ -35,8 +38,23 @@ bool TTcpConnection::RecvUntil(std::string& Text, std::string_view Terminator, s
         Text.assign(MaxLength, '\0');
         return RecvExact(Text.data(), MaxLength);
     }
+    return ScanUntil(Text, Terminator, MaxLength, std::nullopt);
+}
+
+bool TTcpConnection::RecvUntilWithin(std::string& Text, std::string_view Terminator, size_t MaxLength, int WithinMs)
+{
+    return ScanUntil(Text, Terminator, MaxLength, TClock::now() + std::chrono::milliseconds(WithinMs));
+}
+
+bool TTcpConnection::ScanUntil(std::string& Text, std::string_view Terminator, size_t MaxLength,
+                               std::optional<TClock::time_point> Deadline)
+{
     TLineScanner scan(Terminator, MaxLength);
     for (;;) {
+        if (Deadline && !WaitUntil(*Deadline)) {
+            Close();
+            return false;
+        }
         char byte;
         if (RecvSocket(Socket, &byte, 1).ValueOr(0) != 1)
             return false;
@@ -52,6 +70,12 @@ bool TTcpConnection::RecvUntil(std::string& Text, std::string_view Terminator, s
     }
 }
 
+bool TTcpConnection::WaitUntil(TClock::time_point Deadline) const
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - TClock::now()).count();
+    return left > 0 && WaitSocketReadable(Socket, static_cast<int>(std::min<int64_t>(left, RecvTimeoutMs)));
+}
+
 bool TTcpConnection::SendAll(const void* Buffer, size_t Count)
 {
     return static_cast<bool>(SendAllOnSocket(Socket, Buffer, Count, SendTimeoutMs));
@@ -65,6 +89,11 @@ void TTcpConnection::Disconnect()
         return;
     (void)ShutdownSocketSend(Socket);
     DrainSocket(Socket, DrainLimitMs);
+    Close();
+}
+
+void TTcpConnection::Close()
+{
     CloseSocket(Socket);
     Socket = InvalidSocket;
 }

@@ -16,7 +16,7 @@ int WholeSeconds(int Milliseconds) { return (Milliseconds + 999) / 1000; }
 class TTcpListener::TConnectionThread final : public TThread {
 public:
     TConnectionThread(TTcpListener& Listener, TSocket Accepted)
-        : Listener(Listener), Connection(Accepted, Listener.SendTimeoutMs(), Listener.RecvTimeoutMs())
+        : Listener(Listener), Connection(Accepted, Listener.RecvTimeoutMs(), Listener.SendTimeoutMs(), Listener.RecvTimeoutMs())
     {
     }
 

@@ -71,8 +71,9 @@ public:
     // above; a text longer than one part (140 / 65 characters) goes in concatenated parts
     // that share one reference, with a pause after each, every part tried. Sets Sms.Parts,
     // appends to Sms.Result ("17" for one part, "1:17,2:18," for two) and returns the result
-    // of the first part that failed, Ok when none did. Sending is set for the whole call. The
-    // caller holds the route's lock.
+    // of the first part that failed, Ok when none did. Sending is set for the whole call. A
+    // text of more than 255 parts is TooLong at once, nothing sent. The caller holds the
+    // route's lock.
     TPhoneResult SendSms(TOutgoingText& Sms);
 
     const std::optional<TPhoneFamily> Family;

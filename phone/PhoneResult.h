@@ -10,7 +10,7 @@ enum class TPhoneResult : int {
     InvalidLocation = 8,  // frame read: the phone rejects the location
     EmptyLocation = 14,   // nothing stored at the location, or no stored message listed
     SubmitFailed = 19,    // the phone or the network refused the submit
-    TooLong = 21,         // frame submit of more than 160 characters without a user-data header
+    TooLong = 21,         // frame submit of over 160 characters without a user-data header; text of over 255 parts
     BadReply = 22,        // the stored-message list cannot be parsed
     Busy = 23,            // AT operation while a send holds the phone (Sending)
     PhoneError = 24,      // any other failure

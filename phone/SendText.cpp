@@ -11,6 +11,8 @@ namespace {
 constexpr size_t Part7Bit = 140;
 constexpr size_t PartUcs2 = 65;
 constexpr int32_t ValidityMinutes = 1440;
+// The concatenation header counts parts in one octet.
+constexpr size_t MaxParts = 255;
 
 // Concatenation header, 8-bit reference: length 05, element 00, element length 03, then
 // reference, part count and part number: 05 00 03 2A 03 01 is part 1 of 3 of text 0x2A.
@@ -39,6 +41,9 @@ void SetConcatHeader(TSmsMessage& Message, uint8_t Ref, size_t Parts, size_t Par
 
 TPhoneResult TPhone::SendSms(TOutgoingText& Sms)
 {
+    const size_t partLength = NeedsUcs2(Sms.Text) ? PartUcs2 : Part7Bit;
+    if ((Sms.Text.size() + partLength - 1) / partLength > MaxParts)
+        return TPhoneResult::TooLong;
     Sending.store(true);
     TSmsMessage message;
     message.Destination = Sms.Number;
@@ -46,12 +51,7 @@ TPhoneResult TPhone::SendSms(TOutgoingText& Sms)
     message.Kind = TSmsKind::Submitted;
     message.MessageClass = 0;
     message.Compressed = 0;
-    message.Coding = TSmsCoding::Default7Bit;
-    size_t partLength = Part7Bit;
-    if (NeedsUcs2(Sms.Text)) {
-        partLength = PartUcs2;
-        message.Coding = TSmsCoding::Ucs2;
-    }
+    message.Coding = partLength == PartUcs2 ? TSmsCoding::Ucs2 : TSmsCoding::Default7Bit;
 
     TPhoneResult result = TPhoneResult::Ok;
     if (Sms.Text.size() > partLength) {

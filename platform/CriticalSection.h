@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <mutex>
 
 // A re-entrant lock: the thread that holds it may enter it again.
@@ -7,6 +8,12 @@ public:
     void Enter() { Mutex.lock(); }
     void Leave() { Mutex.unlock(); }
     bool TryEnter() { return Mutex.try_lock(); }
+    // Waits at most Milliseconds for the lock; true when it is held. Measured on the system
+    // clock: that wait is a plain timed lock, which the thread sanitizer understands.
+    bool TryEnterFor(int Milliseconds)
+    {
+        return Mutex.try_lock_until(std::chrono::system_clock::now() + std::chrono::milliseconds(Milliseconds));
+    }
 
     // std::lock_guard and std::unique_lock work on it directly.
     void lock() { Enter(); }
@@ -14,7 +21,7 @@ public:
     bool try_lock() { return TryEnter(); }
 
 private:
-    std::recursive_mutex Mutex;
+    std::recursive_timed_mutex Mutex;
 };
 
 using TLockGuard = std::lock_guard<TCriticalSection>;

@@ -17,6 +17,7 @@ struct TRoute {
     std::string PortStr;                 // "COM1 baud=19200"
     std::string PhonePrefix;             // "7902,7910,8902,8910"
     TCriticalSection Lock;
+    int LockWaitMs = 60000; // how long a sender waits for Lock before it gives up
     std::atomic<TPhonePoller*> CheckThread{nullptr}; // only when on
     std::atomic<bool> Enabled{false};
 };

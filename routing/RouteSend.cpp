@@ -27,7 +27,11 @@ private:
 
 TPhoneResult RouteSend(TRoute& Route, TOutgoingText& Text, const TSendObserver& Observer)
 {
-    TLockGuard guard(Route.Lock);
+    // A silent phone holds its lock for a whole send; a sender that cannot have it soon
+    // fails as if the phone did not answer, instead of holding its client's connection.
+    if (!Route.Lock.TryEnterFor(Route.LockWaitMs))
+        return TPhoneResult::Timeout;
+    const TLockGuard guard(Route.Lock, std::adopt_lock);
     const TBusyNotice notice(Observer);
     return Route.Phone.load()->SendSms(Text);
 }

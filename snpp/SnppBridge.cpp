@@ -1,9 +1,18 @@
 #include "snpp/SnppBridge.h"
 
+#include "auth/LoginThrottle.h"
+#include "events/ReportEvent.h"
 #include "events/TrafficCounter.h"
 #include "snpp/SnppMessageText.h"
 #include "snpp/SnppLogin.h"
 #include "snpp/SnppPagerId.h"
+
+namespace {
+
+// "127.0.0.1 - SNPP login refused"
+constexpr const char* LoginRefusedEvent = " - SNPP login refused";
+
+} // namespace
 
 TSnppBridge::TSnppBridge(TSnppCounters Counters, TSnppAdmin Admin, TSnppRouteFinder FindRoute)
     : Counters(Counters), Admin(std::move(Admin)), FindRoute(std::move(FindRoute))
@@ -33,7 +42,10 @@ void TSnppBridge::Answer(TSnppQuery& Query)
 
 TSnppAnswer TSnppBridge::Login(const TSnppQuery& Query) const
 {
-    const bool matches = SnppLoginMatches(Query.LoginText, Admin.User, Admin.Password);
+    const auto check = [&] { return SnppLoginMatches(Query.LoginText, Admin.User, Admin.Password); };
+    const bool matches = Admin.Throttle != nullptr ? Admin.Throttle->Attempt(Query.PeerAddress, check) : check();
+    if (!matches)
+        ReportEvent(KindError, Query.PeerAddress + LoginRefusedEvent);
     return matches ? TSnppAnswer::Accepted : TSnppAnswer::Refused;
 }
 

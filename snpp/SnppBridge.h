@@ -4,6 +4,7 @@
 #include "snpp/SnppQuery.h"
 #include "snpp/SnppRoute.h"
 
+class TLoginThrottle;
 class TTrafficCounter;
 
 // What the bridge counts: every request, and the outcome of every send through a route.
@@ -18,10 +19,12 @@ struct TSnppCounters {
 struct TSnppAdmin {
     std::string User;
     std::string Password;
+    TLoginThrottle* Throttle = nullptr; // slows guessing per address; lives as long as the bridge
 };
 
 // Answers the paging connections' questions (the listener's OnRequest): greets every client,
-// checks logins against the administrator's, accepts numbers that a route serves, and sends
+// checks logins against the administrator's (through the throttle; a refusal is reported as
+// an error), accepts numbers that a route serves, and sends
 // through that route. Runs on the connection threads, several at once.
 class TSnppBridge {
 public:

@@ -13,6 +13,7 @@ TSnppConnection::TSnppConnection(TTcpConnection& Connection, const TSnppServer& 
 void TSnppConnection::Run()
 {
     TSnppSession session(Server.Banner(), Server.OnRequest(), Connection.PeerAddress());
+    session.SetMaxMessage(Server.MaxMessage());
     if (const auto greeting = session.Start())
         Reply(*greeting);
     std::string line;
@@ -23,7 +24,7 @@ void TSnppConnection::Run()
 
 bool TSnppConnection::ReadLine(std::string& Line)
 {
-    if (!Connection.RecvUntil(Line, SnppWire::LineEnd, SnppWire::MaxLineLength))
+    if (!Connection.RecvUntilWithin(Line, SnppWire::LineEnd, SnppWire::MaxLineLength, Server.LineTimeMs()))
         return false;
     Line.resize(Line.size() - SnppWire::LineEnd.size());
     return true;

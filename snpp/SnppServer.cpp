@@ -17,6 +17,12 @@ constexpr TTcpListenerRules SnppRules = {
 
 } // namespace
 
+void TSnppServer::SetLineTimeMs(int Milliseconds)
+{
+    if (Milliseconds > 0)
+        LineTime.store(Milliseconds);
+}
+
 TSnppServer::TSnppServer()
     : Listener(SnppRules, [this](TTcpConnection& Connection) { TSnppConnection(Connection, *this).Run(); })
 {

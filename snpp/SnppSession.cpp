@@ -7,6 +7,9 @@ namespace {
 
 std::string Text(std::string_view Reply) { return std::string(Reply); }
 
+// Refused LOGIs in a row after which the connection closes, its last reply sent.
+constexpr int MaxRefusedLogins = 3;
+
 } // namespace
 
 const char* SnppStateName(TSnppState State)
@@ -97,6 +100,8 @@ TSnppSession::TReply TSnppSession::HandleLogin(std::string_view Line)
         Current = TSnppState::Command;
         return Text(SnppWire::LoginAccepted);
     case TSnppAnswer::Refused:
+        if (++RefusedLogins == MaxRefusedLogins)
+            Current = TSnppState::Closed;
         return Text(SnppWire::LoginRefused);
     case TSnppAnswer::Failed:
         break;
@@ -116,7 +121,17 @@ TSnppSession::TReply TSnppSession::HandleDataLine(std::string_view Line)
 {
     if (Line == SnppWire::DataEnd) {
         Current = TSnppState::Command;
-        return Text(SnppWire::MessageOk);
+        if (!DataOverrun)
+            return Text(SnppWire::MessageOk);
+        DataOverrun = false;
+        return Text(SnppWire::SendTrafficOverrun);
+    }
+    if (DataOverrun)
+        return std::nullopt;
+    if (Params.Message.size() + Line.size() > MaxMessage) {
+        DataOverrun = true;
+        std::string().swap(Params.Message);
+        return std::nullopt;
     }
     // Lines join with nothing between them: "Hello", "world" gives "Helloworld".
     Params.Message.append(Line);
@@ -149,6 +164,8 @@ TSnppSession::TReply TSnppSession::Mess(std::string_view Line)
     std::string argument = SnppArgument(Line);
     if (argument.empty())
         return Text(SnppWire::MessageInvalid);
+    if (argument.size() > MaxMessage)
+        return Text(SnppWire::SendTrafficOverrun);
     Params.Message = std::move(argument);
     return Text(SnppWire::MessageOk);
 }

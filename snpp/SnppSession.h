@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "snpp/SnppQuery.h"
+#include "snpp/SnppWire.h"
 
 // The states of one paging connection.
 enum class TSnppState {
@@ -11,7 +12,7 @@ enum class TSnppState {
     Login,     // greeted; only LOGI is accepted
     Command,   // logged in
     DataInput, // after DATA: lines are message text until "."
-    Closed,    // QUIT, EXIT or a refused client
+    Closed,    // QUIT, EXIT, a refused client or a third refused login in a row
 };
 
 const char* SnppStateName(TSnppState State);
@@ -27,6 +28,9 @@ public:
     std::optional<std::string> Start();
     // One received line; returns the reply, if the line gets one.
     std::optional<std::string> HandleLine(std::string_view Line);
+
+    // Bytes a page's text may hold; a longer MESS or DATA is refused and not kept.
+    void SetMaxMessage(size_t Bytes) { MaxMessage = Bytes; }
 
     TSnppState State() const { return Current; }
     bool Closed() const { return Current == TSnppState::Closed; }
@@ -62,4 +66,7 @@ private:
     TSnppHandler Handler;
     TSnppQuery Params;
     TSnppState Current = TSnppState::Checking;
+    size_t MaxMessage = SnppWire::DefaultMaxMessage;
+    int RefusedLogins = 0; // in a row: a login that succeeds leaves this phase
+    bool DataOverrun = false; // the DATA input passed MaxMessage; its lines are dropped
 };

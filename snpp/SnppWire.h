@@ -8,6 +8,8 @@ namespace SnppWire {
 inline constexpr std::string_view LineEnd = "\r\n";
 // RecvUntil's maximum for one line, CR LF included: a line holds at most 3998 bytes.
 inline constexpr size_t MaxLineLength = 4000;
+// A page's text in bytes unless the server is told otherwise: the web form's limit.
+inline constexpr size_t DefaultMaxMessage = 1024;
 
 // Command words, recognised by the beginning of a trimmed line in any letter case.
 inline constexpr std::string_view CmdLogin = "LOGI";

@@ -64,4 +64,14 @@ inline std::string RouteKey(const char* Stem, int Route) { return Stem + std::to
 // Route 2's default mode string is "COM2 baud=19200".
 inline std::string GsmPortStrDefault(int Route) { return "COM" + std::to_string(Route) + " baud=19200"; }
 
+// Bounds on what one client may hold (integers, seconds unless said).
+inline constexpr const char* HttpRequestTime = "HttpRequestTime"; // request line and headers
+inline constexpr int HttpRequestTimeDefault = 10;
+inline constexpr const char* SnppLineTime = "SnppLineTime"; // each command or DATA line
+inline constexpr int SnppLineTimeDefault = 10;
+inline constexpr const char* RouteWaitTime = "RouteWaitTime"; // a sender's wait for a busy route
+inline constexpr int RouteWaitTimeDefault = 60;
+inline constexpr const char* SnppMaxMessage = "SnppMaxMessage"; // bytes of one SNPP page's text
+inline constexpr int SnppMaxMessageDefault = 1024;
+
 } // namespace Settings

@@ -78,7 +78,11 @@ void HandlePost(const TSiteContext& Site, THttpConnection& Client)
         const TWebPage* page = Site.Pages->Find(Client.Request.Path);
         if (page != nullptr && page->Handler) {
             page->Handler(Site, Client);
-            ReportServed(Client, " " + shownData);
+            if (Client.Request.StatusCode == SiteTexts::LoginRefusedStatus)
+                ReportEvent(KindError,
+                            Client.Request.PeerAddress + " - " + Client.Request.Path + std::string(SiteTexts::LoginRefused));
+            else
+                ReportServed(Client, " " + shownData);
         } else {
             SendNotFound(Client);
         }

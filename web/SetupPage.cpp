@@ -1,44 +1,34 @@
 #include "web/SetupPage.h"
 
-#include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <optional>
 
+#include "auth/LoginThrottle.h"
 #include "auth/Password.h"
 #include "storage/SettingsKeys.h"
 #include "phone/Phone.h"
-#include "http/Base64.h"
+#include "http/BasicAuthorization.h"
 #include "http/HttpReply.h"
 #include "http/HttpServer.h"
 #include "http/HttpConnection.h"
 #include "events/LogFormat.h"
 #include "platform/CriticalSection.h"
+#include "platform/Socket.h"
 #include "storage/SettingsFile.h"
 #include "web/Dispatchers.h"
 #include "web/FillTemplate.h"
+#include "web/RequestOrigin.h"
+#include "web/SetupCheck.h"
 #include "web/SiteContext.h"
+#include "web/SiteTexts.h"
 #include "routing/RouteTable.h"
 #include "text/HtmlEscape.h"
 
 namespace {
 
-constexpr size_t AuthorizationSkip = 7; // " Basic "
 constexpr int ModeSave = 2;
 constexpr const char* Checked = "checked";
-constexpr const char* InvalidValue = "Invalid value";
-
-// The whole text as a decimal integer within 32 bits: "8080", "-1"; not "", "+1", " 1", "1x".
-std::optional<int32_t> DecimalValue(std::string_view Text)
-{
-    int32_t value = 0;
-    const char* end = Text.data() + Text.size();
-    const auto [stop, error] = std::from_chars(Text.data(), end, value);
-    if (Text.empty() || error != std::errc() || stop != end)
-        return std::nullopt;
-    return value;
-}
 
 bool SaveField(const TSetupField& Setting, const std::string& Value, TSettingsFile& Config)
 {
@@ -52,7 +42,7 @@ bool SaveField(const TSetupField& Setting, const std::string& Value, TSettingsFi
         return hash && Config.WriteString(Setting.Key, *hash);
     }
     case TSetupConversion::Integer: {
-        const std::optional<int32_t> number = DecimalValue(Value);
+        const std::optional<int32_t> number = SetupDecimal(Value);
         return number && Config.WriteInteger(Setting.Key, *number);
     }
     case TSetupConversion::Flag:
@@ -114,19 +104,55 @@ std::string TextAreaValue(std::string_view Text)
 
 std::string Decimal(int Value) { return std::to_string(Value); }
 
+bool CanListenNow(int Port)
+{
+    const TResult<TSocket> socket = CreateBoundTcpSocket(Port);
+    if (!socket)
+        return false;
+    CloseSocket(socket.Value());
+    return true;
+}
+
 // Everything a save does under the lock: the file's write session first, so records the
 // settings tool wrote meanwhile are seen and kept.
-bool SaveUnderLock(const TSiteContext& Site, const THttpConnection& Client)
+std::optional<std::string> SaveUnderLock(const TSiteContext& Site, const THttpConnection& Client)
 {
+    const TServerStatus servers = Site.Servers();
+    const TSetupRunning running{servers.Http.Port, servers.Snpp.Port, CanListenNow};
     TLockGuard guard(*Site.SettingsLock);
     const TSettingsWriteSession session = Site.Settings->BeginWrite();
-    return SaveSetupFields([&Client](std::string_view Name) { return Client.Request.GetField(Name); }, *Site.Settings);
+    return SaveSetupFields([&Client](std::string_view Name) { return Client.Request.GetField(Name); }, *Site.Settings,
+                           running);
+}
+
+// Credentials that were given count as a login: slowed per address, and a refusal marks the
+// request (StatusCode 401) so that the dispatcher reports it as a failure. A request without
+// any only gets the challenge.
+bool CredentialsAccepted(const TSiteContext& Site, THttpConnection& Client)
+{
+    const std::string authorization = Client.Request.GetHeader("authorization");
+    if (authorization.empty())
+        return false;
+    const auto check = [&] { return SetupCredentialsMatch(authorization, Site.AdminUser, Site.AdminPassword); };
+    const bool accepted =
+        Site.LoginThrottle != nullptr ? Site.LoginThrottle->Attempt(Client.Request.PeerAddress, check) : check();
+    if (!accepted)
+        Client.Request.StatusCode = SiteTexts::LoginRefusedStatus;
+    return accepted;
+}
+
+// Only a form posted from the gateway's own pages saves: a link or an image on another site
+// that the browser follows with the administrator's credentials changes nothing.
+bool IsSaveRequest(const THttpConnection& Client)
+{
+    return SetupDecimal(Client.Request.GetField("mode")) == ModeSave && Client.Request.Posted &&
+           FromOwnOrigin(Client.Request.GetHeader("origin"), Client.Request.GetHeader("referer"), Client.Request.GetHeader("host"));
 }
 
 std::string SaveAndRestart(const TSiteContext& Site, const THttpConnection& Client)
 {
-    if (!SaveUnderLock(Site, Client))
-        return FillTemplate(Site, "setuperr.htm", {InvalidValue});
+    if (const std::optional<std::string> problem = SaveUnderLock(Site, Client))
+        return FillTemplate(Site, "setuperr.htm", {HtmlEscape(*problem)});
     return FillTemplate(Site, "setupok.htm", {Site.RequestRestart()});
 }
 
@@ -152,9 +178,10 @@ const char* SetupConversionName(TSetupConversion Conversion)
 bool SetupCredentialsMatch(std::string_view Authorization, std::string_view AdminUser,
                            std::string_view AdminPassword)
 {
-    if (Authorization.empty())
+    const std::optional<std::string> credentials = BasicCredentials(Authorization);
+    if (!credentials)
         return false;
-    const std::string decoded = DecodeBase64(Authorization.substr(std::min(AuthorizationSkip, Authorization.size())));
+    const std::string& decoded = *credentials;
     const size_t colon = decoded.find(':');
     const std::string_view text = decoded;
     const std::string_view user = colon == std::string::npos ? std::string_view() : text.substr(0, colon);
@@ -168,12 +195,15 @@ const std::vector<TSetupField>& SetupFields()
     return fields;
 }
 
-bool SaveSetupFields(const std::function<std::string(std::string_view)>& Field, TSettingsFile& Config)
+std::optional<std::string> SaveSetupFields(const TSetupFormReader& Field, TSettingsFile& Config,
+                                           const TSetupRunning& Running)
 {
+    if (std::optional<std::string> problem = SetupFormProblem(Field, Running))
+        return problem;
     for (const TSetupField& setting : SetupFields())
         if (!SaveField(setting, Field(setting.Field), Config))
-            return false;
-    return true;
+            return SetupNotStored(setting.Key);
+    return std::nullopt;
 }
 
 std::string SetupForm(const TSiteContext& Site)
@@ -209,12 +239,12 @@ std::string SetupForm(const TSiteContext& Site)
 
 void HandleSetup(const TSiteContext& Site, THttpConnection& Client)
 {
-    if (!SetupCredentialsMatch(Client.Request.GetHeader("authorization"), Site.AdminUser, Site.AdminPassword)) {
+    if (!CredentialsAccepted(Site, Client)) {
         // Missing and wrong credentials alike: the browser asks the user again.
         Client.SendString(AuthChallengeHead(Client.Server.ServerName));
         return;
     }
-    if (DecimalValue(Client.Request.GetField("mode")) == ModeSave)
+    if (IsSaveRequest(Client))
         SendHtml(Client, SaveAndRestart(Site, Client));
     else
         SendHtml(Client, SetupForm(Site));

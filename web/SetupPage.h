@@ -1,23 +1,27 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "web/SetupCheck.h"
 
 class TSettingsFile;
 class THttpConnection;
 struct TSiteContext;
 
 // The page "setup.htm": every request carries the administrator's Basic credentials (those
-// read at start-up), otherwise it gets the 401 challenge. "mode" 2 saves the posted form
-// and restarts the server; anything else shows the form with the running server's values.
+// read at start-up), otherwise it gets the 401 challenge. "mode" 2 in a POST from the
+// gateway's own pages (FromOwnOrigin) saves the form and restarts the server; anything else,
+// a GET with a query included, shows the form with the running server's values.
 void HandleSetup(const TSiteContext& Site, THttpConnection& Client);
 
 // Whether an "Authorization" header value (as GetHeader gives it, " Basic YWRtaW46cW9t")
-// names AdminUser and the password AdminPassword holds. The first seven characters (the
-// blank, the scheme word and its blank) are dropped unexamined, the rest decoded; the user
-// is the text before the first ":", the password the rest (no ":": an empty user and the
-// whole text). An empty value never matches.
+// names AdminUser and the password AdminPassword holds. The scheme must be Basic
+// (BasicCredentials); of the decoded text the user is the part before the first ":", the
+// password the rest (no ":": an empty user and the whole text). An empty value, another
+// scheme or a missing token never matches.
 bool SetupCredentialsMatch(std::string_view Authorization, std::string_view AdminUser,
                            std::string_view AdminPassword);
 
@@ -25,7 +29,7 @@ bool SetupCredentialsMatch(std::string_view Authorization, std::string_view Admi
 enum class TSetupConversion {
     Text,      // as posted
     Password,  // its salted hash; an empty field keeps the stored password
-    Integer,   // decimal, optional "-", within 32 bits; anything else stops the save
+    Integer,   // decimal, optional "-", within 32 bits; anything else refuses the save
     Flag,      // true exactly for "1" (an unticked check box sends nothing)
     PhoneType, // "2" (Siemens) stores 1, anything else 0 (Nokia)
 };
@@ -41,11 +45,12 @@ struct TSetupField {
 // then for routes 1, 2, 3 enable, type, port mode, SMS centre and prefixes.
 const std::vector<TSetupField>& SetupFields();
 
-// Writes the fields, read through Field, in that order, each at once. The first that does
-// not convert or cannot be stored stops the save: those before it stay written, those after
-// it keep their stored values. True when every field was saved. The caller holds the
-// settings lock and the file's write session.
-bool SaveSetupFields(const std::function<std::string(std::string_view)>& Field, TSettingsFile& Config);
+// Checks every field, read through Field (SetupFormProblem), then writes them all in that
+// order; a form with a problem writes nothing and gives the problem. A write the file refuses
+// after the checks ends the save there and names its setting. Empty when every field was
+// saved. The caller holds the settings lock and the file's write session.
+std::optional<std::string> SaveSetupFields(const TSetupFormReader& Field, TSettingsFile& Config,
+                                           const TSetupRunning& Running);
 
 // The form with its 25 placeholders filled from the running server.
 std::string SetupForm(const TSiteContext& Site);

@@ -6,6 +6,7 @@
 #include "routing/RouteSend.h"
 
 class TCriticalSection;
+class TLoginThrottle;
 class TPageRegistry;
 class TRouteTable;
 class TSettingsFile;
@@ -46,6 +47,7 @@ struct TSiteContext {
 
     std::string AdminUser;     // the credentials the setup page asks for
     std::string AdminPassword; // as stored: a salted hash
+    TLoginThrottle* LoginThrottle = nullptr; // every check of the setup page's credentials
     int32_t LogMaxSize = 0;    // the event log's limits, shown on the setup form
     int32_t LogMaxCount = 0;
     bool AddressSuffix = true; // SendPageAddressSuffix: web texts end with "  ip:" and the address

@@ -8,6 +8,10 @@ inline constexpr std::string_view PageSuffix = ".htm";
 inline constexpr std::string_view Placeholder = "#includevar";
 // Its form data carries the administrator's login and password: never reported.
 inline constexpr std::string_view SetupPage = "setup.htm";
+// A handler that refused the client's credentials sets this StatusCode; the dispatcher then
+// reports "127.0.0.1 - setup.htm login refused" as an error instead of the request served.
+inline constexpr int LoginRefusedStatus = 401;
+inline constexpr std::string_view LoginRefused = " login refused";
 
 // "<HTML><HEAD><TITLE>Qarn Harrowmede sms gateway</TITLE></HEAD><BODY>...</BODY></HTML>"
 inline constexpr std::string_view DocumentStart = "<HTML><HEAD><TITLE>Qarn Harrowmede sms gateway</TITLE></HEAD><BODY>";

@@ -193,15 +193,14 @@ TEST_F(AdminPages, FormShowsTheRunningServerEscaped)
     EXPECT_EQ(Stored("HttpPort"), "-");
 }
 
-TEST_F(AdminPages, BadIntegerStopsAfterTheAdministrator)
+TEST_F(AdminPages, ABadValueWritesNothingAndIsNamed)
 {
     Config->WriteInteger("HttpPort", 1234);
     const std::string body = FormBody("abc");
     const std::string withPassword = body.substr(0, body.find("p62=")) + "p62=n3w" + body.substr(body.find("&p63"));
-    EXPECT_EQ(Exchange(Post(Credentials, withPassword)), Html(Filled("setuperr", {"Invalid value"})));
-    EXPECT_EQ(Stored("admUser"), "admin");
-    EXPECT_TRUE(PasswordMatches("n3w", Stored("admPsw")));
-    for (const char* kept : {"LogSize", "LogCount", "SnppEn", "GsmEn1", "GsmPhonePrefix3"})
+    EXPECT_EQ(Exchange(Post(Credentials, withPassword)),
+              Html(Filled("setuperr", {"Invalid value in LogSize: not a decimal integer"})));
+    for (const char* kept : {"admUser", "admPsw", "LogSize", "LogCount", "SnppEn", "GsmEn1", "GsmPhonePrefix3"})
         EXPECT_EQ(Stored(kept), "-") << kept;
     EXPECT_EQ(Stored("HttpPort"), "1234");
     EXPECT_FALSE(PostedMessage()) << "no restart";

@@ -227,6 +227,18 @@ def start_web_gateway(home):
     return gateway, port
 
 
+def start_both_servers(home, **settings):
+    """Stores free ports and SETTINGS (name=value) in home, starts the gateway there and waits
+    until both its interfaces run; returns (gateway, HTTP port, SNPP port)."""
+    http, snpp = home.use_free_ports()
+    for name, value in settings.items():
+        home.config_set(name, value)
+    gateway = Gateway(home)
+    gateway.wait_output("Start SNPP interface on port %d" % snpp)
+    gateway.wait_output("Start HTTP interface on port %d" % http)
+    return gateway, http, snpp
+
+
 def http_exchange(port, request, timeout=10.0):
     """Sends REQUEST (bytes) on a new loopback connection; returns every byte the server sent
     until it closed its side."""

@@ -17,6 +17,7 @@ class ConnectionTimeouts(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.home = Home()
+        cls.home.config_set("HttpRequestTime", 120)  # past the receive time-out measured here
         os.mkdir(cls.home.file("Data"))
         with open(cls.home.file("Data", "large.zip"), "wb") as f:
             f.truncate(LARGE)

@@ -3,6 +3,7 @@ stops at a bad number, and a good save that restarts the gateway on its new port
 settings the tool wrote meanwhile kept."""
 
 import os
+import socket
 import subprocess
 import unittest
 import urllib.parse
@@ -69,6 +70,15 @@ class SetupPage(unittest.TestCase):
                               capture_output=True, timeout=30)
         self.assertIn(b"Setup server options", done.stdout)
 
+    def test_the_scheme_word_is_read(self):
+        token = basic_credentials("admin", "qom").split(b" ")[-1]
+        for header, accepted in ((b"Authorization:Basic " + token, True), (b"authorization: BASIC\t" + token, True),
+                                 (b"Authorization: Token " + token, False), (b"Authorization: Xasic " + token, False)):
+            with self.subTest(header):
+                page = get_setup(self.port, header)
+                self.assertEqual(b"Setup server options" in page, accepted)
+                self.assertEqual(page.startswith(b"HTTP/1.0 401"), not accepted)
+
     def test_form_shows_the_running_settings_and_no_password(self):
         page = http_body(get_setup(self.port, ADMIN))
         for shown in (b'name="p10" value="1" checked', b'name="p20" value="1" checked',
@@ -81,20 +91,41 @@ class SetupPage(unittest.TestCase):
             self.assertIn(shown, page)
         self.assertNotIn(b"#includevar", page)
 
-    def test_bad_number_stops_after_the_administrator(self):
-        reply = post_setup(self.port, form(self.port, self.snpp_port, p61="boss", p62="pw", p63="abc", p11=free_port()))
-        self.assertTrue(reply.startswith(b"HTTP/1.0 200 OK\r\n"))
-        page = http_body(reply)
-        for text in (b"Error!", b"Changes was not saved.", b"Invalid value"):
-            self.assertIn(text, page)
-        self.assertEqual(stored(self.home, "admUser"), "boss")
-        self.assertTrue(stored(self.home, "admPsw").startswith("$y$"))
-        self.assertEqual(stored(self.home, "HttpPort"), str(self.port))
-        for kept in ("LogSize", "SnppEn", "GsmPhoneType1"):
-            self.assertIsNone(stored(self.home, kept), kept)
+    def test_a_form_with_a_problem_writes_nothing(self):
+        with open(self.home.file("qarn.cfg"), "rb") as f:
+            before = f.read()
+        with socket.socket() as taken:
+            taken.bind(("0.0.0.0", 0))
+            taken.listen(1)
+            busy = taken.getsockname()[1]
+            for changes, problem in (({"p61": "boss", "p62": "pw", "p63": "abc"}, b"LogSize: not a decimal integer"),
+                                     ({"p61": ""}, b"admUser: empty"),
+                                     ({"p11": busy}, b"HttpPort: the port is in use or may not be opened"),
+                                     ({"p21": self.port}, b"SnppPort: the same port as HttpPort")):
+                with self.subTest(problem):
+                    reply = post_setup(self.port, form(self.port, self.snpp_port, **changes))
+                    self.assertTrue(reply.startswith(b"HTTP/1.0 200 OK\r\n"))
+                    page = http_body(reply)
+                    self.assertIn(b"Changes was not saved.</p>\n<p class=\"center\">Invalid value in " + problem, page)
+        with open(self.home.file("qarn.cfg"), "rb") as f:
+            self.assertEqual(f.read(), before, "nothing written")
         # No restart: the running gateway goes on with the credentials it started with.
         self.assertIn(b"Setup server options", http_body(get_setup(self.port, ADMIN)))
-        self.home.config_set("admUser", "admin")
+
+    def test_forged_saves_write_nothing(self):
+        with open(self.home.file("qarn.cfg"), "rb") as f:
+            before = f.read()
+        query = urllib.parse.urlencode(form(free_port(), self.snpp_port, p61="", p62="x")).encode()
+        forged_get = http_exchange(self.port, b"GET /setup.htm?" + query + b" HTTP/1.0\r\n" + ADMIN + b"\r\n")
+        self.assertIn(b"Setup server options", http_body(forged_get), "a GET with a query shows the form")
+        body = urllib.parse.urlencode(form(free_port(), self.snpp_port, p61="")).encode()
+        for header in (b"Origin: http://evil.example", b"Referer: http://evil.example/page.htm", b"Origin: null"):
+            with self.subTest(header):
+                reply = http_exchange(self.port, b"POST /setup.htm HTTP/1.0\r\nHost: 127.0.0.1:%d\r\n" % self.port +
+                                      header + b"\r\n" + ADMIN + b"Content-Length: %d\r\n\r\n" % len(body) + body)
+                self.assertIn(b"Setup server options", http_body(reply))
+        with open(self.home.file("qarn.cfg"), "rb") as f:
+            self.assertEqual(f.read(), before, "nothing written")
 
 
 class SetupSave(unittest.TestCase):

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "net/TcpConnection.h"
 #include "platform/Clock.h"
@@ -37,7 +38,7 @@ protected:
         CloseSocket(listener);
         ASSERT_TRUE(SetSocketRecvTimeout(accepted, TimeoutMs));
         ASSERT_TRUE(SetSocketSendTimeout(accepted, TimeoutMs));
-        Connection = std::make_unique<TTcpConnection>(accepted, TimeoutMs, TimeoutMs);
+        Connection = std::make_unique<TTcpConnection>(accepted, TimeoutMs, TimeoutMs, TimeoutMs);
     }
 
     void CloseClient()
@@ -89,6 +90,35 @@ TEST_F(TcpConnection, TakesNothingAfterTheTerminator)
     char rest[5];
     ASSERT_TRUE(Connection->RecvExact(rest, sizeof rest));
     EXPECT_EQ(std::string(rest, sizeof rest), "two\r\n");
+}
+
+TEST_F(TcpConnection, RecvUntilWithinEndsAPeerThatTricklesPastTheLimit)
+{
+    std::string text;
+    Client->Send("GET / HTTP/1.0\r\n\r\n");
+    ASSERT_TRUE(Connection->RecvUntilWithin(text, "\r\n\r\n", 2048, 1000));
+    EXPECT_EQ(text, "GET / HTTP/1.0\r\n\r\n");
+
+    // One byte every 100 ms: each receive is well inside the 300 ms time-out.
+    std::thread trickle([this] {
+        for (int i = 0; i < 30 && Client->Fd >= 0; ++i) {
+            if (send(Client->Fd, "x", 1, MSG_NOSIGNAL) != 1)
+                return;
+            SleepMs(100);
+        }
+    });
+    const uint32_t start = GetTickCount();
+    EXPECT_FALSE(Connection->RecvUntilWithin(text, "\r\n\r\n", 2048, 1000));
+    const uint32_t spent = GetTickCount() - start;
+    trickle.join();
+    EXPECT_GE(spent, 900u);
+    EXPECT_LT(spent, 2500u) << "ended at the limit, not when the bytes stopped";
+    EXPECT_FALSE(Connection->Open()) << "closed at once, not drained";
+
+    Connect();
+    const uint32_t silentStart = GetTickCount();
+    EXPECT_FALSE(Connection->RecvUntilWithin(text, "\r\n", 100, 5000));
+    EXPECT_LT(GetTickCount() - silentStart, 2500u) << "the receive time-out still ends a silent peer";
 }
 
 TEST_F(TcpConnection, ReceivesFailWhenThePeerClosesOrStaysSilent)

@@ -239,3 +239,17 @@ TEST_F(SendSms, PausesAfterEveryPartAtFullLength)
 }
 
 } // namespace
+
+TEST_F(SendSms, RefusesATextOfMoreThan255Parts)
+{
+    TPhone& phone = Open("siemens");
+    for (const std::u16string& text : {std::u16string(255 * 140 + 1, u'a'), std::u16string(255 * 65 + 1, u'\u0416')}) {
+        TOutgoingText sms;
+        sms.Number = "+79021234567";
+        sms.Text = text;
+        EXPECT_EQ(phone.SendSms(sms), TPhoneResult::TooLong);
+        EXPECT_FALSE(phone.Sending.load());
+    }
+    EXPECT_EQ(phone.RefCounter.load(), 0u) << "no reference taken";
+    EXPECT_TRUE(Submitted().empty()) << "nothing went to the phone";
+}

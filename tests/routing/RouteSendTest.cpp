@@ -70,3 +70,19 @@ TEST(RouteSend, OneRouteSendsOneMessageAtATime)
     EXPECT_EQ(mostBusy.load(), 1);
     EXPECT_EQ(busy.load(), 0) << "every busy notice has its idle one";
 }
+
+TEST(RouteSend, GivesUpOnABusyRouteAfterItsWaitTime)
+{
+    TInstantRoute instant;
+    instant.Route.LockWaitMs = 200;
+    bool told = false;
+    TLockGuard held(instant.Route.Lock);
+    const uint32_t start = GetTickCount();
+    const TPhoneResult result =
+        std::async(std::launch::async, [&] { return instant.Send([&told](bool) { told = true; }); }).get();
+    const uint32_t waited = GetTickCount() - start;
+    EXPECT_EQ(result, TPhoneResult::Timeout);
+    EXPECT_GE(waited, 190u);
+    EXPECT_LT(waited, 5000u);
+    EXPECT_FALSE(told) << "nothing was sent, so nothing is told";
+}

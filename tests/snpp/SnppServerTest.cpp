@@ -251,6 +251,7 @@ TEST(SnppServerFullTimeout, DropsASilentClientAfterThirtySeconds)
 {
     TSnppServer server;
     server.SetBanner("b ");
+    server.SetLineTimeMs(60000); // past the receive time-out, which this case measures
     const int port = StartOnFreePort(server);
     ASSERT_NE(port, 0);
     TSnppTestClient client(port);

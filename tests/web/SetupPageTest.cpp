@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -37,14 +38,17 @@ class SetupSave : public ::testing::Test {
 protected:
     void SetUp() override { Config = std::make_unique<TSettingsFile>(Dir.Path + "qarn.cfg"); }
 
-    bool Save(const TForm& Form)
+    // The problem the save names; empty when it saved. The running ports are the form's own,
+    // and BusyPorts cannot be listened on.
+    std::string Save(const TForm& Form)
     {
         const auto field = [&Form](std::string_view Name) {
             const auto found = Form.find(Name);
             return found == Form.end() ? std::string() : found->second;
         };
+        const TSetupRunning running{8080, 4444, [this](int Port) { return !BusyPorts.contains(Port); }};
         const TSettingsWriteSession session = Config->BeginWrite();
-        return SaveSetupFields(field, *Config);
+        return SaveSetupFields(field, *Config, running).value_or("");
     }
 
     // The stored text, or "-" when the setting is not stored.
@@ -56,11 +60,12 @@ protected:
 
     TTempDir Dir;
     std::unique_ptr<TSettingsFile> Config;
+    std::set<int> BusyPorts{1234};
 };
 
 TEST_F(SetupSave, WritesEveryFieldWithItsConversionInOrder)
 {
-    ASSERT_TRUE(Save(FullForm()));
+    ASSERT_EQ(Save(FullForm()), "");
     const std::pair<const char*, const char*> expected[] = {
         {"admUser", "root"},       {"LogSize", "5000"},
         {"LogCount", "7"},         {"HttpPort", "8080"},
@@ -90,41 +95,50 @@ TEST_F(SetupSave, WritesEveryFieldWithItsConversionInOrder)
     EXPECT_EQ(order, fields);
 }
 
-TEST_F(SetupSave, ABadValueStopsTheSaveWhereItStands)
+TEST_F(SetupSave, AFormWithAProblemWritesNothingAndNamesIt)
 {
     struct TCase {
         const char* Name;
         const char* Field;
         std::string Value;
-        const char* LastWritten; // the setting before the bad one
-        const char* FirstKept;   // the bad one itself
+        const char* Problem;
     } cases[] = {
-        {"letters in LogSize", "p63", "abc", "admPsw", "LogSize"},
-        {"empty LogCount", "p64", "", "LogSize", "LogCount"},
-        {"plus sign", "p11", "+80", "LogCount", "HttpPort"},
-        {"leading blank", "p11", " 80", "LogCount", "HttpPort"},
-        {"trailing blank", "p12", "50 ", "HttpPort", "HttpMaxConnect"},
-        {"beyond 32 bits", "p21", "2147483648", "SnppEn", "SnppPort"},
-        {"missing SNPP limit", "p22", "", "SnppPort", "SnppMaxConnect"},
-        {"a byte the file refuses", "p140", "79\x01", "GsmSmsc1", "GsmPhonePrefix1"},
-        {"a NUL in the password", "p62", std::string("a\0b", 3), "admUser", "admPsw"},
+        {"letters in LogSize", "p63", "abc", "Invalid value in LogSize: not a decimal integer"},
+        {"empty LogCount", "p64", "", "Invalid value in LogCount: not a decimal integer"},
+        {"plus sign", "p11", "+80", "Invalid value in HttpPort: not a decimal integer"},
+        {"leading blank", "p11", " 80", "Invalid value in HttpPort: not a decimal integer"},
+        {"trailing blank", "p12", "50 ", "Invalid value in HttpMaxConnect: not a decimal integer"},
+        {"beyond 32 bits", "p21", "2147483648", "Invalid value in SnppPort: not a decimal integer"},
+        {"missing SNPP limit", "p22", "", "Invalid value in SnppMaxConnect: not a decimal integer"},
+        {"a byte the file refuses", "p140", "79\x01", "Invalid value in GsmPhonePrefix1: holds a byte from 0x00 to 0x03"},
+        {"a NUL in the password", "p62", std::string("a\0b", 3), "Invalid value in admPsw: holds a byte from 0x00 to 0x03"},
+        {"no administrator", "p61", "", "Invalid value in admUser: empty"},
+        {"port 0", "p11", "0", "Invalid value in HttpPort: not a port from 1 to 65535"},
+        {"port 65536", "p21", "65536", "Invalid value in SnppPort: not a port from 1 to 65535"},
+        {"both on one port", "p21", "8080", "Invalid value in SnppPort: the same port as HttpPort"},
+        {"HTTP to a port in use", "p11", "1234", "Invalid value in HttpPort: the port is in use or may not be opened"},
+        {"SNPP to a port in use", "p21", "1234", "Invalid value in SnppPort: the port is in use or may not be opened"},
     };
     for (const TCase& row : cases) {
         for (const TSetupField& field : SetupFields())
             Config->WriteString(field.Key, "old");
         TForm form = FullForm();
         form[row.Field] = row.Value;
-        EXPECT_FALSE(Save(form)) << row.Name;
-        bool written = true;
-        for (const TSetupField& field : SetupFields()) {
-            if (field.Key == row.FirstKept)
-                written = false;
-            EXPECT_EQ(Stored(field.Key) != "old", written) << row.Name << ": " << field.Key;
-            if (field.Key == row.LastWritten) {
-                EXPECT_TRUE(written) << row.Name;
-            }
-        }
+        EXPECT_EQ(Save(form), row.Problem) << row.Name;
+        for (const TSetupField& field : SetupFields())
+            EXPECT_EQ(Stored(field.Key), "old") << row.Name << ": " << field.Key;
     }
+}
+
+TEST_F(SetupSave, OnlyAPortThatChangesAndWillListenMustBeFree)
+{
+    BusyPorts = {8080, 4444, 1234};
+    EXPECT_EQ(Save(FullForm()), "") << "the running ports are the gateway's own";
+    TForm form = FullForm();
+    form["p21"] = "1234";
+    form.erase("p20");
+    EXPECT_EQ(Save(form), "") << "SNPP unticked does not listen";
+    EXPECT_EQ(Stored("SnppPort"), "1234");
 }
 
 TEST_F(SetupSave, ConversionsOfFlagsTypesAndIntegers)
@@ -156,7 +170,7 @@ TEST_F(SetupSave, ConversionsOfFlagsTypesAndIntegers)
             form.erase(row.Field);
         else
             form[row.Field] = row.Value;
-        EXPECT_TRUE(Save(form)) << row.Name;
+        EXPECT_EQ(Save(form), "") << row.Name;
         EXPECT_EQ(Stored(row.Key), row.Stored) << row.Name;
     }
 }
@@ -166,7 +180,7 @@ TEST_F(SetupSave, EmptyPasswordKeepsTheStoredOne)
     Config->WriteString("admPsw", "kept");
     TForm form = FullForm();
     form["p62"] = "";
-    ASSERT_TRUE(Save(form));
+    ASSERT_EQ(Save(form), "");
     EXPECT_EQ(Stored("admPsw"), "kept");
     EXPECT_EQ(Stored("admUser"), "root");
 }
@@ -187,14 +201,18 @@ TEST(SetupCredentials, BasicHeaderAgainstTheAdministrator)
         {"no header, empty credentials", "", "", "", false},
         {"password case differs", Basic("YWRtaW46UW9t"), "admin", "qom", false}, // admin:Qom
         {"user case differs", Basic("QWRtaW46cW9t"), "admin", "qom", false},     // Admin:qom
-        {"scheme word not examined", " xxxxx YWRtaW46cW9t", "admin", "qom", true},
-        {"no blank after the colon shifts the text", "Basic YWRtaW46cW9t", "admin", "qom", false},
+        {"another scheme", " Token YWRtaW46cW9t", "admin", "qom", false},
+        {"a scheme word of the same length", " Xasic YWRtaW46cW9t", "admin", "qom", false},
+        {"no blank after the colon", "Basic YWRtaW46cW9t", "admin", "qom", true},
+        {"scheme in any case, tabs and blanks around", "\t bAsIc \t YWRtaW46cW9t \t", "admin", "qom", true},
+        {"the scheme without a token", " Basic", "", "", false},
+        {"the scheme glued to the token", " BasicYWRtaW46cW9t", "admin", "qom", false},
         {"password holds a colon", Basic("YWRtaW46cTpt"), "admin", "q:m", true}, // admin:q:m
         {"no colon: empty user, all password", Basic("cW9t"), "", "qom", true},  // qom
         {"no colon, user expected", Basic("cW9t"), "admin", "qom", false},
         {"base64 padding", Basic("YTpi"), "a", "b", true},                    // a:b
         {"base64 cut by padding", Basic("YTpiYw=="), "a", "bc", true},        // a:bc
-        {"header shorter than the skip", " Ba", "", "", true},
+        {"a bare word", " Ba", "", "", false},
         {"wrong password hashed", Basic("YWRtaW46cW9tMQ=="), "admin", hashed, false}, // admin:qom1
     };
     for (const TCase& row : cases)
