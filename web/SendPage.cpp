@@ -16,7 +16,6 @@
 #include "routing/RouteTable.h"
 #include "web/Template.h"
 #include "text/HtmlEscape.h"
-#include "http/FormUtf8.h"
 
 namespace {
 
@@ -66,7 +65,7 @@ TOutcome SendThrough(const TSiteContext& Site, TRoute& Route, const std::string&
     const TPhone& phone = *Route.Phone.load();
     TOutgoingText sms;
     sms.Number = Number;
-    sms.Text = DecodeFormUtf8(Text);
+    sms.Text = Utf8ToWide(Text);
     const TPhoneResult result = RouteSend(Route, sms, Site.RouteBusy);
     const std::string port = phone.PortNumber.Get();
     const std::string text8 = WideToCp1251(sms.Text);
