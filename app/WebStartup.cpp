@@ -39,6 +39,7 @@ void RegisterWebPages(const TPageHandlers& Handlers)
     pages.RegisterPage("index");
     pages.RegisterPage("menu");
     pages.RegisterPage("welcome");
+    pages.RegisterPage("help");
 }
 
 TSiteContext SiteContextOf(TGatewayState& State)

@@ -10,7 +10,7 @@ import unittest
 
 from selenium.webdriver.common.by import By
 
-from qarnlib import Gateway, Home, PhoneSim
+from qarnlib import Gateway, Home, PhoneSim, wait_for
 from test_browser import give_credentials, start_browser
 
 ARTIFACTS = os.path.join(os.environ.get("QARN_BUILD", tempfile.gettempdir()), "artifacts")
@@ -27,6 +27,7 @@ PAGES = [
     ("about", "about.htm", "About"),
     ("welcome", "welcome.htm", "Main features:"),
     ("menu", "menu.htm", "Send message"),
+    ("help", "help.htm", "Attaching a phone or modem"),
 ]
 
 # The smallest computed font size of any element that shows text of its own.
@@ -84,10 +85,30 @@ class PagesOnEveryScreen(unittest.TestCase):
                     self.browser.get(self.base + address)
                     self.assertIn(text, self.browser.find_element(By.TAG_NAME, "body").text)
                     self.assertEqual(self.browser.execute_script("return window.innerWidth"), width)
-                    self.assertEqual(self.browser.execute_script("return document.documentElement.scrollWidth"),
-                                     width)
+                    # The page is as wide as the window less a desktop's scroll bar.
+                    self.assertEqual(self.browser.execute_script(
+                        "const e = document.documentElement; return e.scrollWidth - e.clientWidth"), 0)
                     self.assertGreaterEqual(self.browser.execute_script(SMALLEST_TEXT), 14)
                     self.shot(name, width)
+
+    def test_help_is_reached_from_the_menu_and_the_about_page(self):
+        self.use_screen(DESKTOP)
+        self.browser.get(self.base)
+        self.browser.switch_to.frame("menu")
+        self.browser.find_element(By.LINK_TEXT, "Help").click()
+        self.browser.switch_to.default_content()
+        self.browser.switch_to.frame("main")
+        wait_for(lambda: self.browser.execute_script("return location.href") == self.base + "help.htm",
+                 timeout=10, what="the help page in the main frame")
+        sections = [e.get_attribute("id") for e in self.browser.find_elements(By.CSS_SELECTOR, "h2[id]")]
+        self.assertEqual(sections, ["send", "curl", "snpp", "limits", "modem", "received", "files", "about"])
+        for target in self.browser.find_elements(By.CSS_SELECTOR, "ul a[href^='#']"):
+            self.assertIn(target.get_attribute("href").split("#")[1], sections)
+        self.browser.get(self.base + "about.htm")
+        links = {a.text: a.get_attribute("href") for a in self.browser.find_elements(By.TAG_NAME, "a")}
+        self.assertEqual(links, {"Qarn user manual": self.base + "help.htm",
+                                 "qarn.example.org": self.base + "help.htm#about",
+                                 "support@qarn.example.org": self.base + "help.htm#about"})
 
     def test_frame_set_on_the_desktop(self):
         width = self.use_screen(DESKTOP)

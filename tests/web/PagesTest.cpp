@@ -28,7 +28,7 @@ size_t CountPlaceholders(const std::string& Text)
 
 } // namespace
 
-TEST(PageRegistry, RegistersTheFourteenPagesInOrderWithTheirPlaceholders)
+TEST(PageRegistry, RegistersTheBuiltInPagesInOrderWithTheirPlaceholders)
 {
     const auto none = [](const TSiteContext&, THttpConnection&) {};
     RegisterWebPages({.Setup = none, .Send = none, .State = none});
@@ -40,7 +40,7 @@ TEST(PageRegistry, RegistersTheFourteenPagesInOrderWithTheirPlaceholders)
         {"about.htm", 0, false},  {"setup.htm", 25, true},  {"setupok.htm", 1, false}, {"setuperr.htm", 1, false},
         {"send.htm", 0, true},    {"sentok.htm", 1, false}, {"senterr.htm", 1, false}, {"state.htm", 4, true},
         {"state1.htm", 3, false}, {"state2.htm", 4, false}, {"state3.htm", 2, false},  {"index.htm", 0, false},
-        {"menu.htm", 0, false},   {"welcome.htm", 0, false},
+        {"menu.htm", 0, false},   {"welcome.htm", 0, false}, {"help.htm", 0, false},
     };
     const auto& slots = Pages().Slots();
     for (size_t i = 0; i < std::size(expected); ++i) {
