@@ -39,11 +39,13 @@ private:
             return false;
         }
         if (result == TPhoneResult::NoLink) {
-            ReportEvent(KindAtPhoneProblem, P + " can not connect to phone");
+            Answered(false);
+            Failed(KindAtPhoneProblem, P + " can not connect to phone");
             if (NowMs() - start < Thread.Times.SiemensQuickFailMs)
                 Thread.Wait(Thread.Times.SiemensIdleWaitMs);
             return false;
         }
+        Answered(true);
         ReportEvent(KindPhoneOk, P + " connect to phone " + Phone.Model.Get());
         return true;
     }
@@ -59,7 +61,7 @@ private:
     bool Cycle()
     {
         if (Phone.ReadNetworkState() == TPhoneResult::NoLink)
-            ReportEvent(KindAtPhoneProblem, P + " can not connect to phone");
+            Failed(KindAtPhoneProblem, P + " can not connect to phone");
         if (!Thread.Wait(Thread.Times.SiemensReadWaitMs))
             return false;
         int32_t location = 0;
@@ -70,10 +72,12 @@ private:
         }
         if (result == TPhoneResult::Timeout || result == TPhoneResult::EmptyLocation || result == TPhoneResult::Busy)
             return true;
-        if (result == TPhoneResult::NoLink)
-            ReportEvent(KindAtPhoneProblem, P + " can not connect to phone");
-        else
-            ReportEvent(KindAtPhoneProblem, P + "error reading SMS message");
+        if (result == TPhoneResult::NoLink) {
+            Answered(false);
+            Failed(KindAtPhoneProblem, P + " can not connect to phone");
+        } else {
+            Failed(KindAtPhoneProblem, P + "error reading SMS message");
+        }
         return false;
     }
 
@@ -91,9 +95,9 @@ private:
         if (result == TPhoneResult::Ok)
             ReportEvent(KindPhoneOk, P + "delete SMS message " + about);
         else if (result == TPhoneResult::NoLink)
-            ReportEvent(KindAtPhoneProblem, P + " can not connect to phone");
+            Failed(KindAtPhoneProblem, P + " can not connect to phone");
         else if (result == TPhoneResult::PhoneError)
-            ReportEvent(KindAtPhoneProblem, P + "error deleting SMS message " + about);
+            Failed(KindAtPhoneProblem, P + "error deleting SMS message " + about);
     }
 
     // "read SMS message 3 from +12345678901: hello", by the kind of header.

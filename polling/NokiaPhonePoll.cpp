@@ -30,14 +30,16 @@ private:
         if (!Route.Enabled.load() || !Phone.Connected.load())
             return Thread.Times.NokiaIdleWaitMs;
         Phone.ReadNetworkState();
-        if (Phone.ReadMemoryStatus() != TPhoneResult::Ok) {
-            ReportEvent(KindPhoneFailure, "error reading SMS status");
+        const bool answered = Phone.ReadMemoryStatus() == TPhoneResult::Ok;
+        Answered(answered);
+        if (!answered) {
+            Failed(KindPhoneFailure, "error reading SMS status");
             return Thread.Times.NokiaErrorWaitMs;
         }
         const int32_t locations = Phone.MemoryUsed.load() + Phone.MemoryFree.load();
         Phone.ReadPhoneStatus();
         if (Phone.ReadSmsStatus() != TPhoneResult::Ok) {
-            ReportEvent(KindPhoneFailure, P + "error reading SMS status");
+            Failed(KindPhoneFailure, P + "error reading SMS status");
             return Thread.Times.NokiaErrorWaitMs;
         }
         Scan(locations, Phone.SmsTotal.load());
@@ -57,7 +59,7 @@ private:
                 Delete(location);
                 --Remaining;
             } else if (result != TPhoneResult::Ok && result != TPhoneResult::EmptyLocation) {
-                ReportEvent(KindPhoneFailure, P + "error reading SMS message");
+                Failed(KindPhoneFailure, P + "error reading SMS message");
             }
             if (Remaining > 0 && location < Locations)
                 SleepMs(Thread.Times.NokiaLocationPauseMs);
@@ -72,7 +74,7 @@ private:
         if (deleted)
             ReportEvent(KindPhoneOk, P + "delete SMS message from " + About());
         else
-            ReportEvent(KindPhoneFailure, P + "error deleting SMS message from " + About());
+            Failed(KindPhoneFailure, P + "error deleting SMS message from " + About());
     }
 
     // "+12345678901: hello"

@@ -18,6 +18,10 @@ protected:
     // received. Called right after a read and before the delete, which must not happen when
     // this gives false.
     bool SaveMessage();
+    // Reports a failure of the check as event Kind and keeps Text as the route's last error.
+    void Failed(int Kind, const std::string& Text);
+    // Whether the phone answered the last try, for the state page.
+    void Answered(bool Answers);
 
     TPhonePoller& Thread;
     TRoute& Route;

@@ -16,4 +16,13 @@ inline constexpr std::string_view DocumentEnd = "</BODY></HTML>";
 inline constexpr std::string_view NotFoundStart = "File: \"";
 inline constexpr std::string_view NotFoundEnd = "\" not found";
 
+// The state page's words for a route whose port is open, and its rows of what the route did last.
+inline constexpr std::string_view Started = "started";
+inline constexpr std::string_view WaitingForPort = "waiting for the port";
+inline constexpr std::string_view NoAnswer = "no answer from the phone";
+inline constexpr std::string_view Never = "never";
+inline constexpr const char* LastSentRow = "Last sent";
+inline constexpr const char* LastReceivedRow = "Last received";
+inline constexpr const char* LastErrorRow = "Last error";
+
 } // namespace SiteTexts

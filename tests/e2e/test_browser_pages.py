@@ -6,7 +6,11 @@ shows its two frames on the desktop. Screenshots stay under the build directory'
 import os
 import shutil
 import tempfile
+import threading
+import time
 import unittest
+import urllib.parse
+import urllib.request
 
 from selenium.webdriver.common.by import By
 
@@ -14,6 +18,7 @@ from qarnlib import Gateway, Home, PhoneSim, wait_for
 from test_browser import give_credentials, start_browser
 
 ARTIFACTS = os.path.join(os.environ.get("QARN_BUILD", tempfile.gettempdir()), "artifacts")
+HOW_ARE_YOU = "07911326040000F0040B911346610089F60000208062917314080CC8F71D14969741F977FD07"
 PHONE = (390, 844, True)
 DESKTOP = (1280, 900, False)
 
@@ -51,9 +56,15 @@ class PagesOnEveryScreen(unittest.TestCase):
         cls.home.config_set("GsmEn1", "True")
         cls.home.config_set("GsmPhoneType1", 1)
         cls.home.config_set("GsmPhonePrefix1", "7")
-        cls.sim = PhoneSim(cls.home, port=1)
+        cls.home.config_set("GsmEn2", "True")
+        cls.home.config_set("GsmPhoneType2", 1)
+        cls.home.config_set("GsmPhonePrefix2", "8")
+        cls.sims = [PhoneSim(cls.home, port=1), PhoneSim(cls.home, port=2, silent=True)]
         cls.gateway = Gateway(cls.home)
         cls.gateway.wait_output("COM1: connect to phone SIEMENS S45")
+        # A send through route 2's silent phone takes seconds: it runs while the other tests do.
+        cls.silent_send = threading.Thread(target=cls.send, args=("+89021234567",))
+        cls.silent_send.start()
         cls.profile = tempfile.mkdtemp(prefix="qarn-chromium-")
         cls.browser = start_browser(cls.profile)
         give_credentials(cls.browser, "admin", "qom")
@@ -61,11 +72,19 @@ class PagesOnEveryScreen(unittest.TestCase):
         os.makedirs(ARTIFACTS, exist_ok=True)
 
     @classmethod
+    def send(cls, number):
+        address = "http://127.0.0.1:%d/send.htm?mode=2&p1=%s&p2=Hi" % (cls.port, urllib.parse.quote(number))
+        with urllib.request.urlopen(address, timeout=90) as reply:
+            reply.read()
+
+    @classmethod
     def tearDownClass(cls):
+        cls.silent_send.join()
         cls.browser.quit()
         shutil.rmtree(cls.profile, ignore_errors=True)
         cls.gateway.stop()
-        cls.sim.stop()
+        for sim in cls.sims:
+            sim.stop()
         cls.home.remove()
 
     def use_screen(self, screen):
@@ -109,6 +128,53 @@ class PagesOnEveryScreen(unittest.TestCase):
         self.assertEqual(links, {"Qarn user manual": self.base + "help.htm",
                                  "qarn.example.org": self.base + "help.htm#about",
                                  "support@qarn.example.org": self.base + "help.htm#about"})
+
+    def state_rows(self):
+        """The route table of the state page: option -> the cells of routes 1 to 3."""
+        table = self.browser.find_elements(By.CSS_SELECTOR, "table.state")[1]
+        rows = {}
+        for tr in table.find_elements(By.TAG_NAME, "tr")[1:]:
+            cells = [td.text for td in tr.find_elements(By.TAG_NAME, "td")]
+            rows[cells[0]] = cells[1:]
+        return rows
+
+    def assert_moment(self, cell):
+        """cell begins with a moment of the last few minutes: "25.12.2026 17:03:10"."""
+        moment = time.mktime(time.strptime(cell[:19], "%d.%m.%Y %H:%M:%S"))
+        self.assertLess(abs(moment - time.time()), 300, cell)
+
+    def test_state_page_tells_what_each_route_did(self):
+        self.use_screen(DESKTOP)
+        self.send("+79021234567")
+        self.silent_send.join()
+        self.sims[0].store("m.hex", HOW_ARE_YOU)
+        wait_for(lambda: any(n.startswith("insms") for n in os.listdir(self.home.file("Msg"))), timeout=30,
+                 what="the received message's file")
+
+        def answered():
+            self.browser.get(self.base + "state.htm?mode=1")
+            return self.state_rows()["Active"][1] == "no answer from the phone"
+        wait_for(answered, timeout=30, what="route 2 without an answer")
+        rows = self.state_rows()
+        self.assertEqual(rows["Active"], ["started", "no answer from the phone", "disabled"])
+        for option in ("Last sent", "Last received"):
+            self.assert_moment(rows[option][0])
+            self.assertEqual(rows[option][1:], ["never", "never"])
+        self.assert_moment(rows["Last error"][1])
+        self.assertRegex(rows["Last error"][1], "send: no link|can not connect to phone")
+        self.assertEqual(rows["Last error"][2], "never")
+
+        link = self.browser.find_element(By.ID, "refresh")
+        self.assertEqual(link.text, "Refresh every 10 s")
+        link.click()
+        wait_for(lambda: self.browser.find_element(By.ID, "refresh").text == "Stop refreshing", timeout=10,
+                 what="the refreshing page")
+        self.browser.execute_script("window.qarnMark = 1")
+        wait_for(lambda: self.browser.execute_script("return window.qarnMark") is None, timeout=30,
+                 what="the page reloading itself")
+        self.browser.find_element(By.ID, "refresh").click()
+        wait_for(lambda: self.browser.find_element(By.ID, "refresh").text == "Refresh every 10 s", timeout=10,
+                 what="refreshing turned off")
 
     def test_frame_set_on_the_desktop(self):
         width = self.use_screen(DESKTOP)

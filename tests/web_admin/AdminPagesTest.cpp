@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,17 @@ std::string Counted(int Total)
 {
     const std::string n = std::to_string(Total);
     return n + " / " + n + " / " + n + " (" + n + ")";
+}
+
+// A moment as the state page shows it ("25.12.2026 17:03:10", local time), by the C library.
+std::string LocalMoment(int64_t EpochMs)
+{
+    const time_t seconds = EpochMs / 1000;
+    tm local{};
+    localtime_r(&seconds, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%d.%m.%Y %H:%M:%S", &local);
+    return text;
 }
 
 std::optional<TMainMessage> PostedMessage() { return MainMessages().Take(0); }
@@ -294,6 +306,11 @@ TEST_F(AdminPages, StateShowsInterfacesRoutesAndCounters)
     app.StatSent.Increment();
     app.StatNotSent.Increment();
     app.StatReceived.Increment();
+    // Route 1's phone answered, sent at 1 and failed at 2; route 3 received at 3.
+    TRouteTable::At(1).Activity.Answer.store(TPhoneAnswer::Answers);
+    TRouteTable::At(1).Activity.NoteSent(1000);
+    TRouteTable::At(1).Activity.NoteError("send: no link <\xCC>", 2000);
+    TRouteTable::At(3).Activity.NoteReceived(3000);
 
     const std::string route1State = "ok<br>RF Level: 31<br>Battery Level: 80<br>Power Source: battery<br>Memory Used: "
                                     "3<br>Memory Free: 7<br>SMS Unread: 1<br>SMS Total: 2";
@@ -309,7 +326,10 @@ TEST_F(AdminPages, StateShowsInterfacesRoutesAndCounters)
         Filled("state2", {"Phone info",
                           "Model: &lt;b&gt;&amp;<br>ProductionCode: <br>Hardware version: <br>Firmware version: V 1",
                           emptyInfo, emptyInfo}) +
-        Filled("state2", {"Phone state", route1State, emptyState, emptyState});
+        Filled("state2", {"Phone state", route1State, emptyState, emptyState}) +
+        Filled("state2", {"Last sent", LocalMoment(1000), "never", "never"}) +
+        Filled("state2", {"Last received", "never", "never", LocalMoment(3000)}) +
+        Filled("state2", {"Last error", LocalMoment(2000) + "<br>send: no link &lt;\xD0\x9C&gt;", "never", "never"});
 
     struct TCase {
         const char* Name;
