@@ -18,6 +18,7 @@
 #include "platform/FileSystem.h"
 #include "storage/SettingsFile.h"
 #include "events/Colors.h"
+#include "web/LogPage.h"
 #include "web/SendPage.h"
 #include "web/SetupPage.h"
 #include "web/StatePage.h"
@@ -95,6 +96,7 @@ TPageHandlers PageHandlers()
     handlers.Setup = HandleSetup;
     handlers.Send = HandleSend;
     handlers.State = HandleState;
+    handlers.Log = HandleLog;
     return handlers;
 }
 

@@ -40,6 +40,7 @@ void RegisterWebPages(const TPageHandlers& Handlers)
     pages.RegisterPage("menu");
     pages.RegisterPage("welcome");
     pages.RegisterPage("help");
+    pages.RegisterPage("log", Handlers.Log);
 }
 
 TSiteContext SiteContextOf(TGatewayState& State)
@@ -62,6 +63,10 @@ TSiteContext SiteContextOf(TGatewayState& State)
         site.LogMaxSize = log->MaxSize();
         site.LogMaxCount = log->MaxCount();
     }
+    site.LogFileName = [&State] {
+        TEventLog* log = State.EventLog.load();
+        return log != nullptr ? log->FileName() : std::string();
+    };
     site.Settings = State.ConfigFile;
     site.SettingsLock = &State.ConfigLock;
     site.RequestRestart = [&State] { return RequestRestart(*State.Restarter); };

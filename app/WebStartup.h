@@ -9,9 +9,10 @@ struct TPageHandlers {
     TPageHandler Setup;
     TPageHandler Send;
     TPageHandler State;
+    TPageHandler Log;
 };
 
-// Registers the fourteen built-in pages in their fixed order.
+// Registers the built-in pages in their fixed order: the fourteen of old, then help and log.
 void RegisterWebPages(const TPageHandlers& Handlers);
 
 // The pages' context over State, whose directories, counters, settings file, credentials and

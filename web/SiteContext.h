@@ -44,6 +44,8 @@ struct TSiteContext {
     std::string AdminPassword; // as stored: a salted hash
     int32_t LogMaxSize = 0;    // the event log's limits, shown on the setup form
     int32_t LogMaxCount = 0;
+    // The current event log file's name; empty before its first row.
+    std::function<std::string()> LogFileName;
 
     TSettingsFile* Settings = nullptr;        // what the setup page saves into,
     TCriticalSection* SettingsLock = nullptr; // held for the whole save

@@ -25,4 +25,11 @@ inline constexpr const char* LastSentRow = "Last sent";
 inline constexpr const char* LastReceivedRow = "Last received";
 inline constexpr const char* LastErrorRow = "Last error";
 
+// The log page: "qarn.3.htm, 120 rows, newest first" and "Newer Page 2 of 3 Older".
+inline constexpr std::string_view LogRowsNewestFirst = " rows, newest first";
+inline constexpr std::string_view LogPage = "Page ";
+inline constexpr std::string_view LogOf = " of ";
+inline constexpr std::string_view LogNewer = "Newer";
+inline constexpr std::string_view LogOlder = "Older";
+
 } // namespace SiteTexts

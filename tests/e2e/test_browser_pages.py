@@ -3,7 +3,10 @@ phone, so a page without a viewport declaration is laid out 980 px wide) and at 
 page is no wider than the window and no text is smaller than 14 CSS px; the frame set still
 shows its two frames on the desktop. Screenshots stay under the build directory's artifacts."""
 
+import glob
+import html
 import os
+import re
 import shutil
 import tempfile
 import threading
@@ -33,6 +36,7 @@ PAGES = [
     ("welcome", "welcome.htm", "Main features:"),
     ("menu", "menu.htm", "Send message"),
     ("help", "help.htm", "Attaching a phone or modem"),
+    ("log", "log.htm?mode=1", "newest first"),
 ]
 
 # The smallest computed font size of any element that shows text of its own.
@@ -175,6 +179,32 @@ class PagesOnEveryScreen(unittest.TestCase):
         self.browser.find_element(By.ID, "refresh").click()
         wait_for(lambda: self.browser.find_element(By.ID, "refresh").text == "Refresh every 10 s", timeout=10,
                  what="refreshing turned off")
+
+    def test_log_page_shows_the_current_file_newest_first_in_its_colours(self):
+        self.use_screen(DESKTOP)
+        self.send("+79021234567")
+        self.browser.get(self.base + "state.htm?mode=1")
+        self.browser.find_element(By.LINK_TEXT, "Event log").click()
+        wait_for(lambda: "newest first" in self.browser.find_element(By.TAG_NAME, "body").text, timeout=10,
+                 what="the log page")
+        log = max(glob.glob(self.home.file("Log", "qarn.*.htm")), key=lambda n: int(n.split(".")[-2]))
+        with open(log, encoding="cp1251") as f:
+            written = re.findall(r'<td><font size=1 color="(\w{6})">([^<]*)</font></td></tr>', f.read())
+        def words(text):  # the browser's text collapses blanks
+            return " ".join(html.unescape(text).split())
+        cells = [r.find_elements(By.TAG_NAME, "td")[2] for r in
+                 self.browser.find_elements(By.CSS_SELECTOR, "table.log tr")[1:]]
+        shown = [words(cell.text) for cell in cells]
+        newest_first = list(reversed(written))
+        # Rows written after the page was made (its own request) come before the page's first.
+        start = [words(text) for _, text in newest_first].index(shown[0])
+        expected = newest_first[start:start + len(shown)]
+        self.assertGreater(len(shown), 5)
+        self.assertEqual(shown, [words(text) for _, text in expected])
+        for cell, (color, _) in zip(cells, expected):
+            rgb = "rgba(%d, %d, %d, 1)" % tuple(int(color[k:k + 2], 16) for k in (0, 2, 4))
+            self.assertEqual(cell.value_of_css_property("color"), rgb)
+        self.assertIn("Создан файл регистрации", "".join(text for _, text in written))
 
     def test_frame_set_on_the_desktop(self):
         width = self.use_screen(DESKTOP)

@@ -83,6 +83,7 @@ protected:
                     Client.SendString("partial");
                     throw std::runtime_error("broken state");
                 },
+            .Log = {},
         });
         Site = StartSiteServer(TestSite.Context, "1.2.3.4");
         ASSERT_TRUE(Site);

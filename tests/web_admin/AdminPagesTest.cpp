@@ -24,6 +24,7 @@
 #include "web/Dispatchers.h"
 #include "web/PageRegistry.h"
 #include "routing/RouteTable.h"
+#include "web/LogPage.h"
 #include "web/SetupPage.h"
 #include "web/StatePage.h"
 #include "web/Template.h"
@@ -119,7 +120,7 @@ protected:
         Phones[0]->Smsc = "+7902";
         Phones[2]->Smsc = "&";
         Pages() = TPageRegistry();
-        RegisterWebPages({.Setup = HandleSetup, .Send = {}, .State = HandleState});
+        RegisterWebPages({.Setup = HandleSetup, .Send = {}, .State = HandleState, .Log = HandleLog});
         SiteContext = SiteContextOf(app);
         Site = StartSiteServer(SiteContext, app.VersionText);
         ASSERT_TRUE(Site);
@@ -380,4 +381,35 @@ TEST_F(AdminPages, PagesWaitUntilStartUpHasMadeWhatTheyShow)
               std::string::npos)
         << page;
     EXPECT_TRUE(setup.ReadToEnd().starts_with("HTTP/1.0 200 OK\r\n"));
+}
+
+TEST_F(AdminPages, LogPageShowsTheCurrentFileNewestFirstInPages)
+{
+    Log.SetMaxSize(0); // one file for them all
+    for (int i = 1; i <= LogPageRows + 4; ++i)
+        Log.AddEvent(i % 2 != 0 ? clRed : clNavy, "row " + std::to_string(i) + " <\xCF>");
+    const auto page = [this](const std::string& Query, const std::string& Authorization) {
+        return Exchange("GET /log.htm?mode=1" + Query + " HTTP/1.0\r\n" + Authorization + "\r\n");
+    };
+    EXPECT_EQ(page("", ""), Challenge);
+    EXPECT_EQ(page("", "Authorization: Basic YWRtaW46d3Jvbmc=\r\n"), Challenge) << "admin:wrong";
+
+    // The file's own first row and 54 more: 55 rows, 50 on page 1 and 5 on page 2.
+    const std::string first = page("", Credentials);
+    EXPECT_NE(first.find(", 55 rows, newest first"), std::string::npos);
+    EXPECT_NE(first.find("Page 1 of 2 <a href=\"log.htm?mode=1&amp;page=2\">Older</a>"), std::string::npos);
+    const std::string newest = "<td style=\"color: #000080\">row 54 &lt;\xD0\x9F&gt;</td></tr>";
+    const std::string next = "<td style=\"color: #FF0000\">row 53 &lt;\xD0\x9F&gt;</td></tr>";
+    ASSERT_NE(first.find(newest), std::string::npos);
+    EXPECT_LT(first.find(newest), first.find(next));
+    EXPECT_NE(first.find(">row 5 &lt;"), std::string::npos);
+    EXPECT_EQ(first.find(">row 4 &lt;"), std::string::npos);
+    EXPECT_EQ(page("&page=x", Credentials), first);
+    EXPECT_EQ(page("&page=3", Credentials), first);
+
+    const std::string second = page("&page=2", Credentials);
+    EXPECT_NE(second.find("<a href=\"log.htm?mode=1&amp;page=1\">Newer</a> Page 2 of 2</p>"), std::string::npos);
+    EXPECT_NE(second.find(">row 4 &lt;"), std::string::npos);
+    EXPECT_EQ(second.find(">row 5 &lt;"), std::string::npos);
+    EXPECT_NE(second.find(">Создан файл регистрации "), std::string::npos) << "the file's first row, in UTF-8";
 }
