@@ -20,6 +20,7 @@
 #include "events/Colors.h"
 #include "web/LogPage.h"
 #include "web/SendPage.h"
+#include "web/SendRules.h"
 #include "web/SetupPage.h"
 #include "web/StatePage.h"
 
@@ -97,6 +98,7 @@ TPageHandlers PageHandlers()
     handlers.Send = HandleSend;
     handlers.State = HandleState;
     handlers.Log = HandleLog;
+    handlers.SendRules = HandleSendRules;
     return handlers;
 }
 

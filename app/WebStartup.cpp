@@ -41,6 +41,7 @@ void RegisterWebPages(const TPageHandlers& Handlers)
     pages.RegisterPage("welcome");
     pages.RegisterPage("help");
     pages.RegisterPage("log", Handlers.Log);
+    pages.RegisterPage("sendrules", Handlers.SendRules);
 }
 
 TSiteContext SiteContextOf(TGatewayState& State)

@@ -10,9 +10,10 @@ struct TPageHandlers {
     TPageHandler Send;
     TPageHandler State;
     TPageHandler Log;
+    TPageHandler SendRules;
 };
 
-// Registers the built-in pages in their fixed order: the fourteen of old, then help and log.
+// Registers the built-in pages in their fixed order: the fourteen of old, then help, log and sendrules.
 void RegisterWebPages(const TPageHandlers& Handlers);
 
 // The pages' context over State, whose directories, counters, settings file, credentials and

@@ -6,7 +6,7 @@ namespace {
 
 bool NeedsUcs2(std::u16string_view Text)
 {
-    return std::any_of(Text.begin(), Text.end(), [](char16_t c) { return c >= 128; });
+    return std::any_of(Text.begin(), Text.end(), [](char16_t c) { return c >= FirstUcs2Unit; });
 }
 
 bool IsHighSurrogate(char16_t Unit)

@@ -9,6 +9,7 @@
 // (room for the concatenation header); a surrogate pair counts as two units and is never cut
 // between two parts. 140 septets + the 7 septets of the 6-octet header fit 160; 65 units (130
 // octets) + the 6 header octets fit 140.
+inline constexpr char16_t FirstUcs2Unit = 128; // a text holding this or above goes as UCS2
 inline constexpr size_t Part7Bit = 140;
 inline constexpr size_t PartUcs2 = 65;
 

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr size_t MaxTextBytes = 1024;
 constexpr size_t MaxNumberChars = 20;
 constexpr const char* ReportStart = "Can not send SMS message - ";
 
@@ -100,7 +99,7 @@ TOutcome Send(const TSiteContext& Site, const THttpRequest& Request)
     if (text.size() > MaxTextBytes)
         return Refused("Message text too large",
                        "message text too large (" + std::to_string(text.size()) + " bytes)");
-    text += "  ip:" + Request.PeerAddress;
+    text += AddressSuffix(Request.PeerAddress);
 
     const std::string number = Trimmed(Request.GetField("p1"));
     if (number.empty())
@@ -120,6 +119,8 @@ TOutcome Send(const TSiteContext& Site, const THttpRequest& Request)
 }
 
 } // namespace
+
+std::string AddressSuffix(const std::string& PeerAddress) { return "  ip:" + PeerAddress; }
 
 std::string SendPage(const TSiteContext& Site, const THttpRequest& Request)
 {

@@ -206,6 +206,54 @@ class PagesOnEveryScreen(unittest.TestCase):
             self.assertEqual(cell.value_of_css_property("color"), rgb)
         self.assertIn("Создан файл регистрации", "".join(text for _, text in written))
 
+    def test_send_form_counts_the_parts_the_gateway_makes(self):
+        self.use_screen(DESKTOP)
+        self.browser.get(self.base + "send.htm")
+        pair = "\U0001F44D"
+        rows = [
+            # name, text (the address adds 14 characters)
+            ("140 ASCII", "a" * 126),
+            ("141 ASCII", "a" * 127),
+            ("a line break is CR LF", "a" * 125 + "\n"),
+            ("outside the 7-bit alphabet", "[]{}~^\\|" * 16),
+            ("65 Cyrillic", "\u0416" * 51),
+            ("66 Cyrillic", "\u0416" * 52),
+            ("an emoji", "Hi \U0001F600"),
+            ("a pair at a part's end moves whole", "ab" + pair * 57),
+            ("pairs only", pair * 70),
+        ]
+        for name, text in rows:
+            with self.subTest(name):
+                self.set_text(text)
+                count = self.browser.find_element(By.ID, "count")
+                wait_for(lambda: count.get_attribute("data-parts") is not None, timeout=10, what="the count")
+                body = urllib.parse.urlencode({"p1": "+79021234567", "p2": text.replace("\n", "\r\n")}).encode()
+                with urllib.request.urlopen(self.base + "send.htm", data=body, timeout=60) as reply:
+                    parts = re.search(r"sms parts: (\d+)", reply.read().decode()).group(1)
+                self.assertEqual(count.get_attribute("data-parts"), parts)
+                self.assertIn(" SMS part", count.text)
+                self.assertIn(" of 1024 bytes", count.text)
+        self.set_text("a[]{}~^\\|")
+        self.assertIn("; [ ] { } ~ ^ \\ | arrive as ?", self.browser.find_element(By.ID, "count").text)
+
+        # The result window says "Sending…" at once and the result when it comes.
+        self.set_text("Hi")
+        self.browser.find_element(By.ID, "p1").send_keys("+89021234567")  # route 2, a silent phone
+        main = self.browser.current_window_handle
+        self.browser.find_element(By.CSS_SELECTOR, "input[type=submit]").click()
+        wait_for(lambda: len(self.browser.window_handles) == 2, timeout=10, what="the result window")
+        self.browser.switch_to.window([h for h in self.browser.window_handles if h != main][0])
+        self.assertEqual(self.browser.find_element(By.TAG_NAME, "body").text, "Sending\u2026")
+        wait_for(lambda: "Message was not sent." in self.browser.find_element(By.TAG_NAME, "body").text,
+                 timeout=60, what="the result")
+        self.browser.close()
+        self.browser.switch_to.window(main)
+
+    def set_text(self, text):
+        self.browser.execute_script(
+            "const area = document.getElementById('p2'); area.value = arguments[0];"
+            "area.dispatchEvent(new Event('input'));", text)
+
     def test_frame_set_on_the_desktop(self):
         width = self.use_screen(DESKTOP)
         self.browser.get(self.base)

@@ -31,7 +31,7 @@ size_t CountPlaceholders(const std::string& Text)
 TEST(PageRegistry, RegistersTheBuiltInPagesInOrderWithTheirPlaceholders)
 {
     const auto none = [](const TSiteContext&, THttpConnection&) {};
-    RegisterWebPages({.Setup = none, .Send = none, .State = none, .Log = none});
+    RegisterWebPages({.Setup = none, .Send = none, .State = none, .Log = none, .SendRules = none});
     const struct {
         const char* Name;
         size_t Placeholders;
@@ -41,7 +41,7 @@ TEST(PageRegistry, RegistersTheBuiltInPagesInOrderWithTheirPlaceholders)
         {"send.htm", 0, true},    {"sentok.htm", 1, false}, {"senterr.htm", 1, false}, {"state.htm", 4, true},
         {"state1.htm", 3, false}, {"state2.htm", 4, false}, {"state3.htm", 2, false},  {"index.htm", 0, false},
         {"menu.htm", 0, false},   {"welcome.htm", 0, false}, {"help.htm", 0, false},
-        {"log.htm", 3, true},
+        {"log.htm", 3, true},     {"sendrules.htm", 0, true},
     };
     const auto& slots = Pages().Slots();
     for (size_t i = 0; i < std::size(expected); ++i) {

@@ -84,6 +84,7 @@ protected:
                     throw std::runtime_error("broken state");
                 },
             .Log = {},
+            .SendRules = {},
         });
         Site = StartSiteServer(TestSite.Context, "1.2.3.4");
         ASSERT_TRUE(Site);

@@ -120,7 +120,7 @@ protected:
         Phones[0]->Smsc = "+7902";
         Phones[2]->Smsc = "&";
         Pages() = TPageRegistry();
-        RegisterWebPages({.Setup = HandleSetup, .Send = {}, .State = HandleState, .Log = HandleLog});
+        RegisterWebPages({.Setup = HandleSetup, .Send = {}, .State = HandleState, .Log = HandleLog, .SendRules = {}});
         SiteContext = SiteContextOf(app);
         Site = StartSiteServer(SiteContext, app.VersionText);
         ASSERT_TRUE(Site);
