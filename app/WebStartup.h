@@ -13,8 +13,9 @@ struct TPageHandlers {
     TPageHandler SendRules;
 };
 
-// Registers the built-in pages in their fixed order: the fourteen of old, then help, log and sendrules.
-void RegisterWebPages(const TPageHandlers& Handlers);
+// Registers the built-in pages in Pages in their fixed order: the fourteen of old, then help,
+// log and sendrules.
+void RegisterWebPages(TPageRegistry& Pages, const TPageHandlers& Handlers);
 
 // The pages' context over State, whose directories, counters, settings file, credentials and
 // event log start-up has already made. Its server status waits until start-up is done, since

@@ -9,7 +9,7 @@
 
 namespace {
 
-// One AT phone's check: connect, then poll cycles until the phone stops answering. P is
+// One AT phone's check: connect, then poll cycles until the phone stops answering. EventPrefix is
 // "COM1:" for the phone on COM1.
 class TAtPoll : TPollBase {
 public:
@@ -40,13 +40,13 @@ private:
         }
         if (result == TPhoneResult::NoLink) {
             Answered(false);
-            Failed(KindAtPhoneProblem, P + " can not connect to phone");
+            Failed(KindAtPhoneProblem, EventPrefix + " can not connect to phone");
             if (NowMs() - start < Thread.Times.SiemensQuickFailMs)
                 Thread.Wait(Thread.Times.SiemensIdleWaitMs);
             return false;
         }
         Answered(true);
-        ReportEvent(KindPhoneOk, P + " connect to phone " + Phone.Model.Get());
+        ReportEvent(KindPhoneOk, EventPrefix + " connect to phone " + Phone.Model.Get());
         return true;
     }
 
@@ -61,7 +61,7 @@ private:
     bool Cycle()
     {
         if (Phone.ReadNetworkState() == TPhoneResult::NoLink)
-            Failed(KindAtPhoneProblem, P + " can not connect to phone");
+            Failed(KindAtPhoneProblem, EventPrefix + " can not connect to phone");
         if (!Thread.Wait(Thread.Times.SiemensReadWaitMs))
             return false;
         int32_t location = 0;
@@ -74,9 +74,9 @@ private:
             return true;
         if (result == TPhoneResult::NoLink) {
             Answered(false);
-            Failed(KindAtPhoneProblem, P + " can not connect to phone");
+            Failed(KindAtPhoneProblem, EventPrefix + " can not connect to phone");
         } else {
-            Failed(KindAtPhoneProblem, P + "error reading SMS message");
+            Failed(KindAtPhoneProblem, EventPrefix + "error reading SMS message");
         }
         return false;
     }
@@ -86,18 +86,18 @@ private:
     {
         if (!SaveMessage())
             return;
-        ReportEvent(KindPhoneOk, P + ReadText(Location));
+        ReportEvent(KindPhoneOk, EventPrefix + ReadText(Location));
         if (!Thread.Wait(Thread.Times.SiemensDeleteWaitMs))
             return;
         const std::string about = std::to_string(Location) + " from " + Message.Sender;
         // Anything else (Busy: a send holds the phone) leaves the message to be read again later.
         const TPhoneResult result = Phone.DeleteMessage(Location);
         if (result == TPhoneResult::Ok)
-            ReportEvent(KindPhoneOk, P + "delete SMS message " + about);
+            ReportEvent(KindPhoneOk, EventPrefix + "delete SMS message " + about);
         else if (result == TPhoneResult::NoLink)
-            Failed(KindAtPhoneProblem, P + " can not connect to phone");
+            Failed(KindAtPhoneProblem, EventPrefix + " can not connect to phone");
         else if (result == TPhoneResult::PhoneError)
-            Failed(KindAtPhoneProblem, P + "error deleting SMS message " + about);
+            Failed(KindAtPhoneProblem, EventPrefix + "error deleting SMS message " + about);
     }
 
     // "read SMS message 3 from +12345678901: hello", by the kind of header.

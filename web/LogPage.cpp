@@ -83,9 +83,9 @@ std::string LogPage(const TSiteContext& Site, std::string_view PageField)
 
 void HandleLog(const TSiteContext& Site, THttpConnection& Client)
 {
-    if (!SetupCredentialsMatch(Client.GetHeader("authorization"), Site.AdminUser, Site.AdminPassword)) {
+    if (!SetupCredentialsMatch(Client.Request.GetHeader("authorization"), Site.AdminUser, Site.AdminPassword)) {
         Client.SendString(AuthChallengeHead(Client.Server.ServerName));
         return;
     }
-    SendHtml(Client, LogPage(Site, Client.GetField("page")));
+    SendHtml(Client, LogPage(Site, Client.Request.GetField("page")));
 }

@@ -12,6 +12,7 @@
 #include "text/Cp1251.h"
 #include "web/Dispatchers.h"
 #include "routing/RouteSend.h"
+#include "routing/SendReport.h"
 #include "web/SiteContext.h"
 #include "routing/RouteTable.h"
 #include "web/Template.h"
@@ -57,8 +58,7 @@ TOutcome Refused(const std::string& Page, const std::string& Report)
     return {true, Page};
 }
 
-// Text is UTF-8 with its suffix; the reports carry it in the 8-bit code page, the page as
-// UTF-8.
+// Text is UTF-8 with its suffix; the page shows it as UTF-8.
 TOutcome SendThrough(const TSiteContext& Site, TRoute& Route, const std::string& Number, const std::string& Text)
 {
     const TPhone& phone = *Route.Phone.load();
@@ -66,27 +66,15 @@ TOutcome SendThrough(const TSiteContext& Site, TRoute& Route, const std::string&
     sms.Number = Number;
     sms.Text = Utf8ToWide(Text);
     const TPhoneResult result = RouteSend(Route, sms, Site.RouteBusy);
+    const std::optional<std::string> line = ReportSend(phone, sms, result, "");
+    if (result == TPhoneResult::Ok)
+        return {false, "phone: " + HtmlEscape(Number) + "<br>text: " + HtmlEscape(Text) +
+                           "<br>sms parts: " + std::to_string(sms.Parts)};
+    if (result == TPhoneResult::NoLink || result == TPhoneResult::Timeout)
+        return {true, HtmlEscape(*line)};
+    if (result == TPhoneResult::SubmitFailed)
+        return {true, HtmlEscape(*line) + ", text: " + HtmlEscape(Text)};
     const std::string port = phone.PortNumber.Get();
-    const std::string text8 = WideToCp1251(sms.Text);
-    const std::string via = " to phone " + Number + " via SMSC " + phone.Smsc;
-    if (result == TPhoneResult::Ok) {
-        const std::string parts = std::to_string(sms.Parts);
-        ReportEvent(KindPhoneOk, "Send SMS message from phone on serial port COM" + port + via + ": " + text8 +
-                                     ", sms parts " + parts);
-        return {false, "phone: " + HtmlEscape(Number) + "<br>text: " + HtmlEscape(Text) + "<br>sms parts: " + parts};
-    }
-    if (result == TPhoneResult::NoLink || result == TPhoneResult::Timeout) {
-        const std::string cause = "Can not connect to phone (or phone not responding) on serial port COM" + port +
-                                  ", phone error code " + sms.Result;
-        ReportEvent(KindPhoneFailure, cause);
-        return {true, HtmlEscape(cause)};
-    }
-    if (result == TPhoneResult::SubmitFailed) {
-        const std::string cause = "Can not send SMS message from phone on serial port COM" + port + via +
-                                  ", phone error code " + sms.Result;
-        ReportEvent(KindPhoneFailure, cause);
-        return {true, HtmlEscape(cause) + ", text: " + HtmlEscape(Text)};
-    }
     return {true, HtmlEscape("Can not send (error code " + std::to_string(static_cast<int>(result)) +
                              ") SMS message to phone on serial port COM" + port + ", phone error code " + sms.Result)};
 }
@@ -99,7 +87,8 @@ TOutcome Send(const TSiteContext& Site, const THttpRequest& Request)
     if (text.size() > MaxTextBytes)
         return Refused("Message text too large",
                        "message text too large (" + std::to_string(text.size()) + " bytes)");
-    text += AddressSuffix(Request.PeerAddress);
+    if (Site.AddressSuffix)
+        text += AddressSuffix(Request.PeerAddress);
 
     const std::string number = Trimmed(Request.GetField("p1"));
     if (number.empty())
@@ -109,13 +98,13 @@ TOutcome Send(const TSiteContext& Site, const THttpRequest& Request)
     if (!IsValidNumber(number))
         return Refused("Invalid phone number: " + HtmlEscape(number), "invalid phone number: " + number);
 
-    const std::optional<int> route = SelectRoute(number);
+    const std::optional<int> route = SelectRoute(*Site.Routes, number);
     if (!route) {
         const std::string cause = "Can not find suitable active GSM interface to send SMS message to phone number ";
         ReportEvent(KindPhoneFailure, cause + number);
         return {true, cause + HtmlEscape(number)};
     }
-    return SendThrough(Site, TRouteTable::At(*route), number, text);
+    return SendThrough(Site, Site.Routes->At(*route), number, text);
 }
 
 } // namespace
@@ -126,12 +115,12 @@ std::string SendPage(const TSiteContext& Site, const THttpRequest& Request)
 {
     const TOutcome outcome = Send(Site, Request);
     if (outcome.Failed) {
-        std::string page = FillFirstPlaceholder(outcome.Page, LoadTemplate(Site.DataPath, "senterr.htm"));
+        std::string page = FillFirstPlaceholder(outcome.Page, LoadTemplate(Site, "senterr.htm"));
         Site.NotSent->Increment();
         return page;
     }
     Site.Sent->Increment();
-    return FillFirstPlaceholder(outcome.Page, LoadTemplate(Site.DataPath, "sentok.htm"));
+    return FillFirstPlaceholder(outcome.Page, LoadTemplate(Site, "sentok.htm"));
 }
 
-void HandleSend(const TSiteContext& Site, THttpConnection& Client) { SendHtml(Client, SendPage(Site, Client)); }
+void HandleSend(const TSiteContext& Site, THttpConnection& Client) { SendHtml(Client, SendPage(Site, Client.Request)); }

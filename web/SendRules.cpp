@@ -9,6 +9,7 @@
 #include "text/HexDigits.h"
 #include "web/Dispatchers.h"
 #include "web/SendPage.h"
+#include "web/SiteContext.h"
 
 namespace {
 
@@ -38,10 +39,10 @@ void AppendMember(std::string& Out, std::string_view Name, const std::string& Va
 
 } // namespace
 
-void HandleSendRules(const TSiteContext&, THttpConnection& Client)
+void HandleSendRules(const TSiteContext& Site, THttpConnection& Client)
 {
     std::string rules = "{";
-    AppendMember(rules, "suffix", JsonString(AddressSuffix(Client.PeerAddress)));
+    AppendMember(rules, "suffix", JsonString(Site.AddressSuffix ? AddressSuffix(Client.Request.PeerAddress) : ""));
     AppendMember(rules, "maxBytes", std::to_string(MaxTextBytes));
     AppendMember(rules, "part7Bit", std::to_string(Part7Bit));
     AppendMember(rules, "partUcs2", std::to_string(PartUcs2));
