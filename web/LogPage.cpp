@@ -76,7 +76,7 @@ std::string LogPage(const TSiteContext& Site, std::string_view PageField)
         AppendRow(table, rows[static_cast<size_t>(i)]);
     const std::string about =
         HtmlEscape(Cp1251ToUtf8(fileName)) + ", " + std::to_string(count) + std::string(SiteTexts::LogRowsNewestFirst);
-    return FillTemplate(Site.DataPath, "log.htm", {about, PagingLinks(page, pages), table});
+    return FillTemplate(Site, "log.htm", {about, PagingLinks(page, pages), table});
 }
 
 } // namespace

@@ -57,12 +57,9 @@ class PagesOnEveryScreen(unittest.TestCase):
     def setUpClass(cls):
         cls.home = Home()
         cls.port, _ = cls.home.use_free_ports()
-        cls.home.config_set("GsmEn1", "True")
-        cls.home.config_set("GsmPhoneType1", 1)
-        cls.home.config_set("GsmPhonePrefix1", "7")
-        cls.home.config_set("GsmEn2", "True")
-        cls.home.config_set("GsmPhoneType2", 1)
-        cls.home.config_set("GsmPhonePrefix2", "8")
+        for route, prefix in ((1, "7"), (2, "8")):
+            for name, value in (("GsmEn", "True"), ("GsmPhoneType", 1), ("GsmPhonePrefix", prefix)):
+                cls.home.config_set(name + str(route), value)
         cls.sims = [PhoneSim(cls.home, port=1), PhoneSim(cls.home, port=2, silent=True)]
         cls.gateway = Gateway(cls.home)
         cls.gateway.wait_output("COM1: connect to phone SIEMENS S45")
