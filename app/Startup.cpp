@@ -18,7 +18,9 @@
 #include "platform/FileSystem.h"
 #include "storage/SettingsFile.h"
 #include "events/Colors.h"
+#include "web/LogPage.h"
 #include "web/SendPage.h"
+#include "web/SendRules.h"
 #include "web/SetupPage.h"
 #include "web/StatePage.h"
 
@@ -95,6 +97,8 @@ TPageHandlers PageHandlers()
     handlers.Setup = HandleSetup;
     handlers.Send = HandleSend;
     handlers.State = HandleState;
+    handlers.Log = HandleLog;
+    handlers.SendRules = HandleSendRules;
     return handlers;
 }
 

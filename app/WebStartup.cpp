@@ -39,6 +39,9 @@ void RegisterWebPages(TPageRegistry& Pages, const TPageHandlers& Handlers)
     Pages.RegisterPage("index");
     Pages.RegisterPage("menu");
     Pages.RegisterPage("welcome");
+    Pages.RegisterPage("help");
+    Pages.RegisterPage("log", Handlers.Log);
+    Pages.RegisterPage("sendrules", Handlers.SendRules);
 }
 
 TSiteContext SiteContextOf(TGatewayState& State)
@@ -64,6 +67,10 @@ TSiteContext SiteContextOf(TGatewayState& State)
         site.LogMaxSize = log->MaxSize();
         site.LogMaxCount = log->MaxCount();
     }
+    site.LogFileName = [&State] {
+        TEventLog* log = State.EventLog.load();
+        return log != nullptr ? log->FileName() : std::string();
+    };
     site.AddressSuffix =
         State.ConfigFile->ReadBool(Settings::SendPageAddressSuffix, Settings::SendPageAddressSuffixDefault);
     site.Settings = State.ConfigFile;

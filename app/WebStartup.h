@@ -9,9 +9,12 @@ struct TPageHandlers {
     TPageHandler Setup;
     TPageHandler Send;
     TPageHandler State;
+    TPageHandler Log;
+    TPageHandler SendRules;
 };
 
-// Registers the fourteen built-in pages in Pages in their fixed order.
+// Registers the built-in pages in Pages in their fixed order: the fourteen of old, then help,
+// log and sendrules.
 void RegisterWebPages(TPageRegistry& Pages, const TPageHandlers& Handlers);
 
 // The pages' context over State, whose directories, counters, settings file, credentials and

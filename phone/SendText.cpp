@@ -1,15 +1,10 @@
-#include <algorithm>
-
 #include "phone/Phone.h"
 #include "sms/SmsMessage.h"
+#include "sms/TextParts.h"
 #include "platform/Clock.h"
 
 namespace {
 
-// 140 septets + the 7 septets of the 6-octet header fit 160; 65 UCS2 characters (130 octets)
-// + 6 header octets fit 140.
-constexpr size_t Part7Bit = 140;
-constexpr size_t PartUcs2 = 65;
 constexpr int32_t ValidityMinutes = 1440;
 // The concatenation header counts parts in one octet.
 constexpr size_t MaxParts = 255;
@@ -19,11 +14,6 @@ constexpr size_t MaxParts = 255;
 constexpr uint8_t ConcatLength = 5;
 constexpr uint8_t ConcatElement = 0;
 constexpr uint8_t ConcatElementLength = 3;
-
-bool NeedsUcs2(const std::u16string& Text)
-{
-    return std::any_of(Text.begin(), Text.end(), [](char16_t c) { return c >= 128; });
-}
 
 void SetConcatHeader(TSmsMessage& Message, uint8_t Ref, size_t Parts, size_t Part)
 {
@@ -41,8 +31,8 @@ void SetConcatHeader(TSmsMessage& Message, uint8_t Ref, size_t Parts, size_t Par
 
 TPhoneResult TPhone::SendSms(TOutgoingText& Sms)
 {
-    const size_t partLength = NeedsUcs2(Sms.Text) ? PartUcs2 : Part7Bit;
-    if ((Sms.Text.size() + partLength - 1) / partLength > MaxParts)
+    const TTextParts plan = PlanTextParts(Sms.Text);
+    if (plan.Parts.size() > MaxParts)
         return TPhoneResult::TooLong;
     Sending.store(true);
     TSmsMessage message;
@@ -51,18 +41,18 @@ TPhoneResult TPhone::SendSms(TOutgoingText& Sms)
     message.Kind = TSmsKind::Submitted;
     message.MessageClass = 0;
     message.Compressed = 0;
-    message.Coding = partLength == PartUcs2 ? TSmsCoding::Ucs2 : TSmsCoding::Default7Bit;
+    message.Coding = plan.Coding;
 
     TPhoneResult result = TPhoneResult::Ok;
-    if (Sms.Text.size() > partLength) {
-        const size_t parts = (Sms.Text.size() + partLength - 1) / partLength;
+    const size_t parts = plan.Parts.size();
+    Sms.Parts = static_cast<int32_t>(parts);
+    if (parts > 1) {
         const uint8_t ref = static_cast<uint8_t>(RefCounter.load() & 0xFF);
         const int pauseMs =
             Family == TPhoneFamily::NokiaFrames ? SendLimits.NokiaPartPauseMs : SendLimits.SiemensPartPauseMs;
-        Sms.Parts = static_cast<int32_t>(parts);
         for (size_t k = 1; k <= parts; ++k) {
             SetConcatHeader(message, ref, parts, k);
-            message.Text = Sms.Text.substr((k - 1) * partLength, partLength);
+            message.Text = plan.Parts[k - 1];
             // A refused part fails the whole text: a later part that goes out does not hide it.
             const TPhoneResult part = SubmitMessage(message);
             if (result == TPhoneResult::Ok)
@@ -71,7 +61,6 @@ TPhoneResult TPhone::SendSms(TOutgoingText& Sms)
             SleepMs(pauseMs);
         }
     } else {
-        Sms.Parts = 1;
         message.UdhKind = TUdhKind::None;
         message.Text = Sms.Text;
         result = SubmitMessage(message);

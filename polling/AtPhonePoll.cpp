@@ -39,11 +39,13 @@ private:
             return false;
         }
         if (result == TPhoneResult::NoLink) {
-            ReportEvent(KindAtPhoneProblem, EventPrefix + " can not connect to phone");
+            Answered(false);
+            Failed(KindAtPhoneProblem, EventPrefix + " can not connect to phone");
             if (NowMs() - start < Thread.Times.SiemensQuickFailMs)
                 Thread.Wait(Thread.Times.SiemensIdleWaitMs);
             return false;
         }
+        Answered(true);
         ReportEvent(KindPhoneOk, EventPrefix + " connect to phone " + Phone.Model.Get());
         return true;
     }
@@ -59,7 +61,7 @@ private:
     bool Cycle()
     {
         if (Phone.ReadNetworkState() == TPhoneResult::NoLink)
-            ReportEvent(KindAtPhoneProblem, EventPrefix + " can not connect to phone");
+            Failed(KindAtPhoneProblem, EventPrefix + " can not connect to phone");
         if (!Thread.Wait(Thread.Times.SiemensReadWaitMs))
             return false;
         int32_t location = 0;
@@ -70,10 +72,12 @@ private:
         }
         if (result == TPhoneResult::Timeout || result == TPhoneResult::EmptyLocation || result == TPhoneResult::Busy)
             return true;
-        if (result == TPhoneResult::NoLink)
-            ReportEvent(KindAtPhoneProblem, EventPrefix + " can not connect to phone");
-        else
-            ReportEvent(KindAtPhoneProblem, EventPrefix + "error reading SMS message");
+        if (result == TPhoneResult::NoLink) {
+            Answered(false);
+            Failed(KindAtPhoneProblem, EventPrefix + " can not connect to phone");
+        } else {
+            Failed(KindAtPhoneProblem, EventPrefix + "error reading SMS message");
+        }
         return false;
     }
 
@@ -96,9 +100,9 @@ private:
             ReportEvent(KindPhoneOk, EventPrefix + "delete SMS message " + about);
         }
         else if (result == TPhoneResult::NoLink)
-            ReportEvent(KindAtPhoneProblem, EventPrefix + " can not connect to phone");
+            Failed(KindAtPhoneProblem, EventPrefix + " can not connect to phone");
         else if (result == TPhoneResult::PhoneError)
-            ReportEvent(KindAtPhoneProblem, EventPrefix + "error deleting SMS message " + about);
+            Failed(KindAtPhoneProblem, EventPrefix + "error deleting SMS message " + about);
     }
 
     // "read SMS message 3 from +12345678901: hello", by the kind of header.

@@ -30,14 +30,16 @@ private:
         if (!Route.Enabled.load() || !Phone.Connected.load())
             return Thread.Times.NokiaIdleWaitMs;
         Phone.ReadNetworkState();
-        if (Phone.ReadMemoryStatus() != TPhoneResult::Ok) {
-            ReportEvent(KindPhoneFailure, "error reading SMS status");
+        const bool answered = Phone.ReadMemoryStatus() == TPhoneResult::Ok;
+        Answered(answered);
+        if (!answered) {
+            Failed(KindPhoneFailure, "error reading SMS status");
             return Thread.Times.NokiaErrorWaitMs;
         }
         const int32_t locations = Phone.MemoryUsed.load() + Phone.MemoryFree.load();
         Phone.ReadPhoneStatus();
         if (Phone.ReadSmsStatus() != TPhoneResult::Ok) {
-            ReportEvent(KindPhoneFailure, EventPrefix + "error reading SMS status");
+            Failed(KindPhoneFailure, EventPrefix + "error reading SMS status");
             return Thread.Times.NokiaErrorWaitMs;
         }
         Scan(locations, Phone.SmsTotal.load());
@@ -60,7 +62,7 @@ private:
                 Delete(location);
                 --Remaining;
             } else if (result != TPhoneResult::Ok && result != TPhoneResult::EmptyLocation) {
-                ReportEvent(KindPhoneFailure, EventPrefix + "error reading SMS message");
+                Failed(KindPhoneFailure, EventPrefix + "error reading SMS message");
             }
             if (Remaining > 0 && location < Locations)
                 SleepMs(Thread.Times.NokiaLocationPauseMs);
@@ -77,7 +79,7 @@ private:
             ReportEvent(KindPhoneOk, EventPrefix + "delete SMS message from " + About());
         }
         else
-            ReportEvent(KindPhoneFailure, EventPrefix + "error deleting SMS message from " + About());
+            Failed(KindPhoneFailure, EventPrefix + "error deleting SMS message from " + About());
     }
 
     // "+12345678901: hello"

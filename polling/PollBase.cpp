@@ -1,6 +1,8 @@
 #include "polling/PollBase.h"
 
+#include "events/ReportEvent.h"
 #include "events/TrafficCounter.h"
+#include "platform/Clock.h"
 #include "phone/Phone.h"
 #include "polling/PhonePoller.h"
 #include "polling/ReceivedMessageFiles.h"
@@ -19,7 +21,19 @@ bool TPollBase::SaveMessage()
         return false;
     context.Received.Increment();
     Saved.Set(MarkOfMessage());
+    Route.Activity.NoteReceived(NowMs());
     return true;
+}
+
+void TPollBase::Failed(int Kind, const std::string& Text)
+{
+    ReportEvent(Kind, Text);
+    Route.Activity.NoteError(Text, NowMs());
+}
+
+void TPollBase::Answered(bool Answers)
+{
+    Route.Activity.Answer.store(Answers ? TPhoneAnswer::Answers : TPhoneAnswer::Silent);
 }
 
 bool TPollBase::SavedBefore() const

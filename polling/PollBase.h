@@ -24,6 +24,10 @@ protected:
     bool SavedBefore() const;
     // Message's delete succeeded.
     void Deleted();
+    // Reports a failure of the check as event Kind and keeps Text as the route's last error.
+    void Failed(int Kind, const std::string& Text);
+    // Whether the phone answered the last try, for the state page.
+    void Answered(bool Answers);
 
     TPhonePoller& Thread;
     TRoute& Route;

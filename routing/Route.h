@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/CriticalSection.h"
+#include "routing/RouteActivity.h"
 
 class TPhone;
 class TPhonePoller;
@@ -11,7 +12,7 @@ class TPhonePoller;
 // lock every sender holds for a whole send through it (see RouteSend). Start-up fills the
 // fields and sets Enabled last; a route whose Enabled reads false is never chosen, so the
 // HTTP and SNPP threads that already run during start-up never see a half-filled route.
-// Afterwards the table is only read.
+// Afterwards the table is only read, but for Activity, which has its own lock.
 struct TRoute {
     std::atomic<TPhone*> Phone{nullptr}; // every route gets one, on or off
     std::string PortStr;                 // "COM1 baud=19200"
@@ -20,4 +21,5 @@ struct TRoute {
     int LockWaitMs = 60000; // how long a sender waits for Lock before it gives up
     std::atomic<TPhonePoller*> CheckThread{nullptr}; // only when on
     std::atomic<bool> Enabled{false};
+    TRouteActivity Activity; // what it last did, for the state page
 };

@@ -1,6 +1,7 @@
 #include "routing/RouteSend.h"
 
 #include "phone/Phone.h"
+#include "platform/Clock.h"
 #include "routing/Route.h"
 #include "sms/SmsMessage.h"
 
@@ -23,6 +24,20 @@ private:
     const TSendObserver& Observer;
 };
 
+// A send is a try of the phone as well: one unanswered shows at once on the state page.
+void NoteSendResult(TRouteActivity& Activity, TPhoneResult Result, const std::string& Reply)
+{
+    const int64_t now = NowMs();
+    if (Result == TPhoneResult::Ok)
+        Activity.NoteSent(now);
+    else
+        Activity.NoteError(std::string("send: ") + PhoneResultName(Result) + " " + Reply, now);
+    if (Result == TPhoneResult::Ok || Result == TPhoneResult::SubmitFailed)
+        Activity.Answer.store(TPhoneAnswer::Answers);
+    else if (Result == TPhoneResult::NoLink || Result == TPhoneResult::Timeout)
+        Activity.Answer.store(TPhoneAnswer::Silent);
+}
+
 } // namespace
 
 TPhoneResult RouteSend(TRoute& Route, TOutgoingText& Text, const TSendObserver& Observer)
@@ -33,5 +48,7 @@ TPhoneResult RouteSend(TRoute& Route, TOutgoingText& Text, const TSendObserver& 
         return TPhoneResult::Timeout;
     const TLockGuard guard(Route.Lock, std::adopt_lock);
     const TBusyNotice notice(Observer);
-    return Route.Phone.load()->SendSms(Text);
+    const TPhoneResult result = Route.Phone.load()->SendSms(Text);
+    NoteSendResult(Route.Activity, result, Text.Result);
+    return result;
 }

@@ -185,6 +185,17 @@ uint8_t GsmCharCode(char Character)
     return found == GsmAlphabet.end() ? QuestionCode : static_cast<uint8_t>(found - GsmAlphabet.begin());
 }
 
+std::string AsciiInDefaultAlphabet()
+{
+    std::string carried;
+    for (int code = 0; code < 0x80; ++code) {
+        const char c = static_cast<char>(code);
+        if (c == '?' || GsmCharCode(c) != QuestionCode)
+            carried += c;
+    }
+    return carried;
+}
+
 int SeptetFillBits(int HeaderOctets)
 {
     return (7 - (HeaderOctets * 8) % 7) % 7;

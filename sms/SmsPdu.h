@@ -41,6 +41,10 @@ std::string DecodeTimeZone(uint8_t Octet);
 // Default-alphabet code of an 8-bit character; 63 ("?") when the alphabet lacks it.
 uint8_t GsmCharCode(char Character);
 
+// The ASCII characters the default alphabet carries as themselves, in code order of ASCII;
+// the others arrive as "?".
+std::string AsciiInDefaultAlphabet();
+
 // Septet fill bits after a user-data header of HeaderOctets octets (1 for the 6-octet one).
 int SeptetFillBits(int HeaderOctets);
 

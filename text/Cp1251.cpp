@@ -92,37 +92,77 @@ std::string WideToUtf8(std::u16string_view Text)
     return out;
 }
 
+namespace {
+
+// The well-formed UTF-8 sequences: for each lead byte, how many bytes follow and the range of
+// the first of them (the rest are 80..BF). Leads C0, C1 and F5..FF begin none.
+struct TUtf8Lead {
+    int Follow = -1;
+    unsigned char Low = 0x80;
+    unsigned char High = 0xBF;
+};
+
+TUtf8Lead Utf8Lead(unsigned char Lead)
+{
+    if (Lead < 0x80)
+        return {0};
+    if (Lead >= 0xC2 && Lead <= 0xDF)
+        return {1};
+    if (Lead == 0xE0)
+        return {2, 0xA0, 0xBF};
+    if (Lead == 0xED)
+        return {2, 0x80, 0x9F};
+    if (Lead >= 0xE1 && Lead <= 0xEF)
+        return {2};
+    if (Lead == 0xF0)
+        return {3, 0x90, 0xBF};
+    if (Lead == 0xF4)
+        return {3, 0x80, 0x8F};
+    if (Lead >= 0xF1 && Lead <= 0xF3)
+        return {3};
+    return {};
+}
+
+void AppendUtf16(std::u16string& Out, char32_t Code)
+{
+    if (Code < 0x10000) {
+        Out += static_cast<char16_t>(Code);
+        return;
+    }
+    Code -= 0x10000;
+    Out += static_cast<char16_t>(0xD800 + (Code >> 10));
+    Out += static_cast<char16_t>(0xDC00 + (Code & 0x3FF));
+}
+
+} // namespace
+
+// Each maximal part of an ill-formed sequence becomes one U+FFFD, as browsers decode it.
 std::u16string Utf8ToWide(std::string_view Text)
 {
     std::u16string out;
     out.reserve(Text.size());
     size_t i = 0;
     while (i < Text.size()) {
-        const unsigned char lead = static_cast<unsigned char>(Text[i]);
-        int extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : -1;
-        char32_t code = extra == 0 ? lead : extra == 1 ? (lead & 0x1F) : extra == 2 ? (lead & 0x0F) : (lead & 0x07);
-        bool valid = extra >= 0 && i + extra < Text.size();
-        for (int k = 1; valid && k <= extra; ++k) {
-            const unsigned char next = static_cast<unsigned char>(Text[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            code = (code << 6) | (next & 0x3F);
-        }
-        static constexpr char32_t smallest[] = {0, 0x80, 0x800, 0x10000};
-        if (valid && (code < smallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)))
-            valid = false;
-        if (!valid) {
+        const auto lead = static_cast<unsigned char>(Text[i++]);
+        const TUtf8Lead form = Utf8Lead(lead);
+        if (form.Follow < 0) {
             out += u'\uFFFD';
-            ++i;
             continue;
         }
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (code >> 10));
-            out += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(code);
+        char32_t code = lead & (0x7F >> form.Follow);
+        int taken = 0;
+        for (; taken < form.Follow && i < Text.size(); ++taken, ++i) {
+            const auto next = static_cast<unsigned char>(Text[i]);
+            const unsigned char low = taken == 0 ? form.Low : 0x80;
+            const unsigned char high = taken == 0 ? form.High : 0xBF;
+            if (next < low || next > high)
+                break;
+            code = (code << 6) | (next & 0x3F);
         }
-        i += extra + 1;
+        if (taken == form.Follow)
+            AppendUtf16(out, code);
+        else
+            out += u'\uFFFD';
     }
     return out;
 }

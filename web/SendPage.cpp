@@ -17,11 +17,9 @@
 #include "routing/RouteTable.h"
 #include "web/Template.h"
 #include "text/HtmlEscape.h"
-#include "http/FormUtf8.h"
 
 namespace {
 
-constexpr size_t MaxTextBytes = 1024;
 constexpr size_t MaxNumberChars = 20;
 constexpr const char* ReportStart = "Can not send SMS message - ";
 
@@ -66,7 +64,7 @@ TOutcome SendThrough(const TSiteContext& Site, TRoute& Route, const std::string&
     const TPhone& phone = *Route.Phone.load();
     TOutgoingText sms;
     sms.Number = Number;
-    sms.Text = DecodeFormUtf8(Text);
+    sms.Text = Utf8ToWide(Text);
     const TPhoneResult result = RouteSend(Route, sms, Site.RouteBusy);
     const std::optional<std::string> line = ReportSend(phone, sms, result, "");
     if (result == TPhoneResult::Ok)
@@ -90,7 +88,7 @@ TOutcome Send(const TSiteContext& Site, const THttpRequest& Request)
         return Refused("Message text too large",
                        "message text too large (" + std::to_string(text.size()) + " bytes)");
     if (Site.AddressSuffix)
-        text += "  ip:" + Request.PeerAddress;
+        text += AddressSuffix(Request.PeerAddress);
 
     const std::string number = Trimmed(Request.GetField("p1"));
     if (number.empty())
@@ -110,6 +108,8 @@ TOutcome Send(const TSiteContext& Site, const THttpRequest& Request)
 }
 
 } // namespace
+
+std::string AddressSuffix(const std::string& PeerAddress) { return "  ip:" + PeerAddress; }
 
 std::string SendPage(const TSiteContext& Site, const THttpRequest& Request)
 {

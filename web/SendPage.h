@@ -2,9 +2,14 @@
 #include <string>
 #include <string_view>
 
-struct THttpRequest;
 class THttpConnection;
+struct THttpRequest;
 struct TSiteContext;
+
+// The longest text the form takes, in bytes of UTF-8, and what every text gets appended:
+// two blanks, "ip:" and the client's address ("  ip:127.0.0.1").
+inline constexpr size_t MaxTextBytes = 1024;
+std::string AddressSuffix(const std::string& PeerAddress);
 
 // The send page's whole work but the reply: checks "p2" (1 to 1024 bytes, UTF-8) and "p1"
 // (a number above 0, at most 20 characters, trimmed), appends "  ip:" and the client's

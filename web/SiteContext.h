@@ -50,6 +50,8 @@ struct TSiteContext {
     TLoginThrottle* LoginThrottle = nullptr; // every check of the setup page's credentials
     int32_t LogMaxSize = 0;    // the event log's limits, shown on the setup form
     int32_t LogMaxCount = 0;
+    // The current event log file's name; empty before its first row.
+    std::function<std::string()> LogFileName;
     bool AddressSuffix = true; // SendPageAddressSuffix: web texts end with "  ip:" and the address
 
     TSettingsFile* Settings = nullptr;        // what the setup page saves into,

@@ -20,4 +20,20 @@ inline constexpr std::string_view DocumentEnd = "</BODY></HTML>";
 inline constexpr std::string_view NotFoundStart = "File: \"";
 inline constexpr std::string_view NotFoundEnd = "\" not found";
 
+// The state page's words for a route whose port is open, and its rows of what the route did last.
+inline constexpr std::string_view Started = "started";
+inline constexpr std::string_view WaitingForPort = "waiting for the port";
+inline constexpr std::string_view NoAnswer = "no answer from the phone";
+inline constexpr std::string_view Never = "never";
+inline constexpr const char* LastSentRow = "Last sent";
+inline constexpr const char* LastReceivedRow = "Last received";
+inline constexpr const char* LastErrorRow = "Last error";
+
+// The log page: "qarn.3.htm, 120 rows, newest first" and "Newer Page 2 of 3 Older".
+inline constexpr std::string_view LogRowsNewestFirst = " rows, newest first";
+inline constexpr std::string_view LogPage = "Page ";
+inline constexpr std::string_view LogOf = " of ";
+inline constexpr std::string_view LogNewer = "Newer";
+inline constexpr std::string_view LogOlder = "Older";
+
 } // namespace SiteTexts

@@ -10,6 +10,8 @@
 #include "web/Dispatchers.h"
 #include "web/FillTemplate.h"
 #include "web/SiteContext.h"
+#include "web/SiteTexts.h"
+#include "web/StateActivity.h"
 #include "routing/RouteTable.h"
 #include "text/HtmlEscape.h"
 
@@ -17,11 +19,11 @@ namespace {
 
 using TRouteCells = std::array<std::string, RouteCount>;
 
-constexpr const char* Started = "started";
+constexpr std::string_view Started = SiteTexts::Started;
 constexpr const char* NotStarted = "not started";
 constexpr const char* Disabled = "disabled";
 
-std::string StartedText(bool Active) { return Active ? Started : NotStarted; }
+std::string StartedText(bool Active) { return Active ? std::string(Started) : NotStarted; }
 
 // What the page shows of a route's phone; a route without a phone yet (before the routes are
 // set up) shows what a phone that never opened shows: empty texts and zeros.
@@ -67,7 +69,23 @@ std::string ActiveCell(const TRoute& Route, const TPhone* Phone)
 {
     if (!Route.Enabled.load())
         return Disabled;
-    return StartedText(Phone != nullptr && Phone->Connected.load());
+    if (Phone == nullptr || !Phone->Connected.load())
+        return NotStarted;
+    return OpenPortCell(Route);
+}
+
+// The rows of what each route did last.
+std::string ActivityRows(const TSiteContext& Site)
+{
+    TRouteCells sent, received, error;
+    for (size_t i = 0; i < RouteCount; ++i) {
+        TActivityCells cells = ActivityCells(Site.Routes->All()[i]);
+        sent[i] = std::move(cells.LastSent);
+        received[i] = std::move(cells.LastReceived);
+        error[i] = std::move(cells.LastError);
+    }
+    return RouteRow(Site, SiteTexts::LastSentRow, sent) + RouteRow(Site, SiteTexts::LastReceivedRow, received) +
+           RouteRow(Site, SiteTexts::LastErrorRow, error);
 }
 
 std::string NetworkCell(const TPhoneFields& F)
@@ -109,7 +127,7 @@ std::string RouteRows(const TSiteContext& Site)
     }
     return RouteRow(Site, "Active", active) + RouteRow(Site, "Port", port) +
            RouteRow(Site, "Network info", network) + RouteRow(Site, "Phone info", info) +
-           RouteRow(Site, "Phone state", state);
+           RouteRow(Site, "Phone state", state) + ActivityRows(Site);
 }
 
 // Placeholder 4.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "web/Dispatchers.h"
 #include "web/PageRegistry.h"
 #include "routing/RouteTable.h"
+#include "web/LogPage.h"
 #include "web/SetupPage.h"
 #include "web/StatePage.h"
 #include "web/Template.h"
@@ -70,6 +72,17 @@ std::string Counted(int Total)
     return n + " / " + n + " / " + n + " (" + n + ")";
 }
 
+// A moment as the state page shows it ("25.12.2026 17:03:10", local time), by the C library.
+std::string LocalMoment(int64_t EpochMs)
+{
+    const time_t seconds = EpochMs / 1000;
+    tm local{};
+    localtime_r(&seconds, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%d.%m.%Y %H:%M:%S", &local);
+    return text;
+}
+
 std::optional<TMainMessage> PostedMessage() { return MainMessages().Take(0); }
 
 } // namespace
@@ -106,7 +119,8 @@ protected:
         SetRoute(3, Phones[2].get(), true, "COM3", "<8>");
         Phones[0]->Smsc = "+7902";
         Phones[2]->Smsc = "&";
-        RegisterWebPages(app.Pages, {.Setup = HandleSetup, .Send = {}, .State = HandleState});
+        RegisterWebPages(app.Pages,
+                         {.Setup = HandleSetup, .Send = {}, .State = HandleState, .Log = HandleLog, .SendRules = {}});
         SiteContext = SiteContextOf(app);
         Site = StartSiteServer(SiteContext, app.VersionText);
         ASSERT_TRUE(Site);
@@ -283,6 +297,11 @@ TEST_F(AdminPages, StateShowsInterfacesRoutesAndCounters)
     app.StatSent.Increment();
     app.StatNotSent.Increment();
     app.StatReceived.Increment();
+    // Route 1's phone answered, sent at 1 and failed at 2; route 3 received at 3.
+    State.Routes.At(1).Activity.Answer.store(TPhoneAnswer::Answers);
+    State.Routes.At(1).Activity.NoteSent(1000);
+    State.Routes.At(1).Activity.NoteError("send: no link <\xCC>", 2000);
+    State.Routes.At(3).Activity.NoteReceived(3000);
 
     const std::string route1State = "ok<br>RF Level: 31<br>Battery Level: 80<br>Power Source: battery<br>Memory Used: "
                                     "3<br>Memory Free: 7<br>SMS Unread: 1<br>SMS Total: 2";
@@ -298,7 +317,10 @@ TEST_F(AdminPages, StateShowsInterfacesRoutesAndCounters)
         Filled("state2", {"Phone info",
                           "Model: &lt;b&gt;&amp;<br>ProductionCode: <br>Hardware version: <br>Firmware version: V 1",
                           emptyInfo, emptyInfo}) +
-        Filled("state2", {"Phone state", route1State, emptyState, emptyState});
+        Filled("state2", {"Phone state", route1State, emptyState, emptyState}) +
+        Filled("state2", {"Last sent", LocalMoment(1000), "never", "never"}) +
+        Filled("state2", {"Last received", "never", "never", LocalMoment(3000)}) +
+        Filled("state2", {"Last error", LocalMoment(2000) + "<br>send: no link &lt;\xD0\x9C&gt;", "never", "never"});
 
     struct TCase {
         const char* Name;
@@ -349,4 +371,35 @@ TEST_F(AdminPages, PagesWaitUntilStartUpHasMadeWhatTheyShow)
               std::string::npos)
         << page;
     EXPECT_TRUE(setup.ReadToEnd().starts_with("HTTP/1.0 200 OK\r\n"));
+}
+
+TEST_F(AdminPages, LogPageShowsTheCurrentFileNewestFirstInPages)
+{
+    Log.SetMaxSize(0); // one file for them all
+    for (int i = 1; i <= LogPageRows + 4; ++i)
+        Log.AddEvent(i % 2 != 0 ? clRed : clNavy, "row " + std::to_string(i) + " <\xCF>");
+    const auto page = [this](const std::string& Query, const std::string& Authorization) {
+        return Exchange("GET /log.htm?mode=1" + Query + " HTTP/1.0\r\n" + Authorization + "\r\n");
+    };
+    EXPECT_EQ(page("", ""), Challenge);
+    EXPECT_EQ(page("", "Authorization: Basic YWRtaW46d3Jvbmc=\r\n"), Challenge) << "admin:wrong";
+
+    // The file's own first row and 54 more: 55 rows, 50 on page 1 and 5 on page 2.
+    const std::string first = page("", Credentials);
+    EXPECT_NE(first.find(", 55 rows, newest first"), std::string::npos);
+    EXPECT_NE(first.find("Page 1 of 2 <a href=\"log.htm?mode=1&amp;page=2\">Older</a>"), std::string::npos);
+    const std::string newest = "<td style=\"color: #000080\">row 54 &lt;\xD0\x9F&gt;</td></tr>";
+    const std::string next = "<td style=\"color: #FF0000\">row 53 &lt;\xD0\x9F&gt;</td></tr>";
+    ASSERT_NE(first.find(newest), std::string::npos);
+    EXPECT_LT(first.find(newest), first.find(next));
+    EXPECT_NE(first.find(">row 5 &lt;"), std::string::npos);
+    EXPECT_EQ(first.find(">row 4 &lt;"), std::string::npos);
+    EXPECT_EQ(page("&page=x", Credentials), first);
+    EXPECT_EQ(page("&page=3", Credentials), first);
+
+    const std::string second = page("&page=2", Credentials);
+    EXPECT_NE(second.find("<a href=\"log.htm?mode=1&amp;page=1\">Newer</a> Page 2 of 2</p>"), std::string::npos);
+    EXPECT_NE(second.find(">row 4 &lt;"), std::string::npos);
+    EXPECT_EQ(second.find(">row 5 &lt;"), std::string::npos);
+    EXPECT_NE(second.find(">Создан файл регистрации "), std::string::npos) << "the file's first row, in UTF-8";
 }

@@ -100,6 +100,8 @@ class Browser(unittest.TestCase):
             ("Server state", "state.htm?mode=1", "Message statistics"),
             ("Server setup", "setup.htm?mode=1", "Setup server options"),
             ("About", "about.htm", "Documentation"),
+            ("Event log", "log.htm?mode=1", "newest first"),
+            ("Help", "help.htm", "Sending over SNPP"),
         ]
         self.browser.get(self.base)
         for link, address, text in rows:

@@ -113,6 +113,23 @@ class SendPage(unittest.TestCase):
                 first = first or (index, ref)
                 self.assertEqual(ref, (first[1] + index - first[0]) % 256)
 
+    def test_astral_characters_arrive_as_typed(self):
+        # Surrogate pairs in UCS2; a pair at a part boundary moves whole to the next part.
+        rows = [
+            ("emoji", "Hi \U0001F600!", 1),
+            ("pairs across a boundary", "ab" + "\U0001F44D" * 33, 2),
+            ("mathematical letters and a CJK extension", "\U0001D400\U0001D401 \U00020000 \u0416", 1),
+        ]
+        for name, text, count in rows:
+            with self.subTest(name):
+                page, units = self.sent_during(lambda: self.post("+79021234567", text))
+                self.assertIn("Message sent successfully.", page)
+                self.assertIn("<br>sms parts: %d</p>" % count, page)
+                decoded = [decode(u) for u in units]
+                self.assertEqual(len(decoded), count)
+                self.assertEqual({s["Coding"] for s in decoded}, {"Unicode_No_Compression"})
+                self.assertEqual("".join(s["Text"] for s in decoded), text + SUFFIX)
+
     def test_refusals_show_their_cause(self):
         rows = [
             ("empty text", "+79021234567", "", "Empty message text",

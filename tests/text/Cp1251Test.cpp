@@ -42,17 +42,30 @@ TEST(Cp1251, Utf8Conversions)
     EXPECT_EQ(Utf8ToWide("\xF0\x9F\x98\x80"), u"\U0001F600");
 }
 
-TEST(Cp1251, InvalidUtf8DecodesAsReplacement)
+// Astral characters become surrogate pairs; each maximal ill-formed part becomes one U+FFFD,
+// as browsers and Python decode it.
+TEST(Cp1251, Utf8DecodesToUtf16)
 {
     struct Case {
         const char* name;
         std::string in;
         std::u16string out;
     } cases[] = {
+        {"emoji", "a\xF0\x9F\x98\x80z", u"a\U0001F600z"},
+        {"last code point", "\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
+        {"first astral", "\xF0\x90\x80\x80", u"\U00010000"},
+        {"three bytes", "\xE2\x82\xAC", u"\u20AC"},
         {"lone continuation", "a\x80z", u"a\uFFFDz"},
         {"cut sequence at end", "a\xD0", u"a\uFFFD"},
+        {"cut four-byte sequence is one", "a\xF0\x9F\x98z", u"a\uFFFDz"},
+        {"new lead ends the unfinished one", "\xE2\x82\xD0\x9F", u"\uFFFD\u041F"},
+        {"ascii inside a sequence ends it", "\xD0" "a", u"\uFFFDa"},
         {"overlong slash", "\xC0\xAF", u"\uFFFD\uFFFD"},
+        {"overlong three-byte", "\xE0\x81\x81", u"\uFFFD\uFFFD\uFFFD"},
         {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"five-byte lead", "\xF8\x88\x80\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"empty", "", u""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Utf8ToWide(c.in), c.out) << c.name;
