@@ -13,6 +13,7 @@ class TTerminal;
 class THttpServer;
 class TSnppServer;
 class TRestarter;
+class TMessageStore;
 
 // The running gateway's state, one instance made by the program entry (RunGateway) and handed
 // by reference to start-up, the hosts and the window; the layers below get only the parts
@@ -44,6 +45,7 @@ struct TGatewayState {
     // Made by start-up after the terminal already shows events: the event sinks read it.
     std::atomic<TEventLog*> EventLog{nullptr};
     TTerminal* Terminal = nullptr;
+    TMessageStore* Store = nullptr; // opened before the listeners start
     THttpServer* WebServer = nullptr;
     TSnppServer* SnppServer = nullptr;
     bool SnppEnabled = false;

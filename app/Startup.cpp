@@ -17,6 +17,7 @@
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "storage/SettingsFile.h"
+#include "store/OpenStore.h"
 #include "events/Colors.h"
 #include "web/SendPage.h"
 #include "web/SetupPage.h"
@@ -83,6 +84,9 @@ void OpenEventLog(TGatewayState& State)
     ReportEvent(KindInfo, "Create log file " + log->FileName());
 }
 
+// A store that cannot be opened stops start-up with its path and the reason.
+void OpenStore(TGatewayState& State) { State.Store = OpenMessageStore(State.DataPath).release(); }
+
 void ReadAdminCredentials(TGatewayState& State)
 {
     State.AdminUser = State.ConfigFile->ReadString(Settings::AdmUser, Settings::AdmUserDefault);
@@ -119,6 +123,7 @@ bool RunStartup(THost& Host, TGatewayState& State, const std::string& ProgramDir
         OpenWorkDirectories(State);
         CheckDiskSpace();
         OpenEventLog(State);
+        OpenStore(State);
         // Before the listeners: their connection threads read the credentials at once.
         ReadAdminCredentials(State);
         StartWebInterface(State);
