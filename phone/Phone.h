@@ -17,6 +17,8 @@
 
 struct TSmsMessage;
 struct TOutgoingText;
+struct TPlannedText;
+struct TPartObserver;
 class TPhoneProtocol;
 enum class TAtExchange : int;
 
@@ -65,6 +67,11 @@ public:
     // of the first part that failed, Ok when none did. Sending is set for the whole call. The
     // caller holds the route's lock.
     TPhoneResult SendSms(TOutgoingText& Sms);
+    // Puts the parts of Text's plan on the air in order, with a pause after each part of a
+    // concatenated text, skipping those already submitted, and stops at the first that fails
+    // (its result) or that Observer stops. Sending is set for the whole call. The caller
+    // holds the route's lock.
+    TPhoneResult SendPlanned(const TPlannedText& Text, const TPartObserver& Observer);
 
     const std::optional<TPhoneFamily> Family;
     std::atomic<bool> Connected{false}; // the port is open
@@ -82,6 +89,7 @@ public:
 
 private:
     void Execute() override;
+    int PartPauseMs() const; // after each part of a concatenated text
 
     TSerialPort Port;
     std::unique_ptr<TPhoneProtocol> Protocol; // after Port, so it goes first

@@ -27,7 +27,13 @@ private:
 
 TPhoneResult RouteSend(TRoute& Route, TOutgoingText& Text, const TSendObserver& Observer)
 {
+    return RouteSendWith(Route, [&Text](TPhone& Phone) { return Phone.SendSms(Text); }, Observer);
+}
+
+TPhoneResult RouteSendWith(TRoute& Route, const std::function<TPhoneResult(TPhone&)>& Send,
+                           const TSendObserver& Observer)
+{
     TLockGuard guard(Route.Lock);
     const TBusyNotice notice(Observer);
-    return Route.Phone.load()->SendSms(Text);
+    return Send(*Route.Phone.load());
 }

@@ -5,6 +5,7 @@
 
 struct TRoute;
 struct TOutgoingText;
+class TPhone;
 
 // Told that a send through a route begins (true) and that it has ended (false).
 using TSendObserver = std::function<void(bool Sending)>;
@@ -13,3 +14,7 @@ using TSendObserver = std::function<void(bool Sending)>;
 // (unless it is empty) around it, inside the lock and however the send ends, and gives the
 // result of the route phone's SendSms. The route has its phone.
 TPhoneResult RouteSend(TRoute& Route, TOutgoingText& Text, const TSendObserver& Observer);
+
+// The same step around any send on the route's phone (the queue's planned parts).
+TPhoneResult RouteSendWith(TRoute& Route, const std::function<TPhoneResult(TPhone&)>& Send,
+                           const TSendObserver& Observer);
