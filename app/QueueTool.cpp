@@ -25,6 +25,7 @@ struct TQueueWords {
     TNewMessage Message;
     TMessageFilter Filter;
     int64_t Id = 0;
+    std::optional<int64_t> ValidForSeconds; // send: not sent after this long
 };
 
 std::optional<int64_t> PositiveNumber(const std::string& Word)
@@ -45,7 +46,7 @@ TQueueWords Usage(std::string Error)
 
 bool TakesValue(TQueueAction Action, const std::string& Option)
 {
-    return (Action == TQueueAction::Send && Option == "--priority") ||
+    return (Action == TQueueAction::Send && (Option == "--priority" || Option == "--valid-for")) ||
            (Action == TQueueAction::Messages && (Option == "--state" || Option == "--limit"));
 }
 
@@ -60,6 +61,10 @@ std::string ApplyOption(TQueueWords& Parsed, const std::string& Option, const st
     if (Option == "--limit") {
         Parsed.Filter.Limit = static_cast<int>(std::min<int64_t>(number.value_or(0), MaxListLimit));
         return number ? "" : "invalid limit '" + Value + "'";
+    }
+    if (Option == "--valid-for") {
+        Parsed.ValidForSeconds = number;
+        return number ? "" : "invalid validity '" + Value + "'";
     }
     int priority = 0;
     const auto [end, error] = std::from_chars(Value.data(), Value.data() + Value.size(), priority);
@@ -146,7 +151,11 @@ int Run(TQueueAction Action, const TQueueWords& Words, TMessageStore& Store, std
             Err << "qarn: " << refusal << "\n";
             return 1;
         }
-        Out << Store.Enqueue({Words.Message}, NowMs())[0] << "\n";
+        const int64_t now = NowMs();
+        TNewMessage message = Words.Message;
+        if (Words.ValidForSeconds)
+            message.ValidUntilMs = now + *Words.ValidForSeconds * 1000;
+        Out << Store.Enqueue({message}, now)[0] << "\n";
         return 0;
     }
     case TQueueAction::Messages:

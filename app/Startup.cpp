@@ -6,6 +6,7 @@
 #include "app/GatewayState.h"
 #include "app/CheckDirectory.h"
 #include "app/DiskSpace.h"
+#include "app/DispatchStartup.h"
 #include "app/Host.h"
 #include "app/MainMessages.h"
 #include "events/ReportEvent.h"
@@ -129,6 +130,7 @@ bool RunStartup(THost& Host, TGatewayState& State, const std::string& ProgramDir
         StartWebInterface(State);
         StartSnppInterface(State, ReadSnppSettings(*State.ConfigFile), SnppRouteFinder(PostSendPicture));
         StartRoutes(State);
+        StartDispatchers(State);
         // Last: the pages that show the servers wait for it.
         State.StartupDone.store(true);
         State.StartupDone.notify_all();

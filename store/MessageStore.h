@@ -36,6 +36,10 @@ public:
     // Ends the current attempt and releases the lease; false when Claimer no longer holds it
     // or the state may not follow (MessageStateMayBecome).
     virtual bool EndAttempt(const TAttemptEnd& End) = 0;
+    // Messages leased to Claimer go back to the queue, due at once, their attempt ended as
+    // interrupted: a dispatcher starting under its name takes back what its previous life
+    // held when it died. How many.
+    virtual int ReleaseLeases(const std::string& Claimer, int64_t NowMs) = 0;
     // Queued messages whose validity has passed become expired; how many.
     virtual int ExpireOverdue(int64_t NowMs) = 0;
 

@@ -2,13 +2,7 @@
 
 #include "store/sqlite/SqliteMessageStore.h"
 
-namespace {
-
-constexpr const char* StoreFileName = "qarn.db";
-
-} // namespace
-
 std::unique_ptr<TMessageStore> OpenMessageStore(const std::string& DataPath)
 {
-    return std::make_unique<TSqliteMessageStore>(DataPath + StoreFileName);
+    return std::make_unique<TSqliteMessageStore>(DataPath + MessageStoreFileName);
 }

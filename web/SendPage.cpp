@@ -10,6 +10,7 @@
 #include "text/Cp1251.h"
 #include "web/Dispatchers.h"
 #include "routing/RouteSend.h"
+#include "routing/SendReports.h"
 #include "web/SiteContext.h"
 #include "routing/RouteTable.h"
 #include "web/Template.h"
@@ -44,22 +45,19 @@ TOutcome SendThrough(const TSiteContext& Site, TRoute& Route, const std::string&
     const TPhoneResult result = RouteSend(Route, sms, Site.RouteBusy);
     const std::string port = phone.PortNumber.Get();
     const std::string text8 = WideToCp1251(sms.Text);
-    const std::string via = " to phone " + Number + " via SMSC " + phone.Smsc;
+    const std::string via = ViaText(Number, phone.Smsc);
     if (result == TPhoneResult::Ok) {
-        const std::string parts = std::to_string(sms.Parts);
-        ReportEvent(KindPhoneOk, "Send SMS message from phone on serial port COM" + port + via + ": " + text8 +
-                                     ", sms parts " + parts);
-        return {false, "phone: " + HtmlEscape(Number) + "<br>text: " + HtmlEscape(Text) + "<br>sms parts: " + parts};
+        ReportEvent(KindPhoneOk, SentReport(port, via, text8, sms.Parts));
+        return {false, "phone: " + HtmlEscape(Number) + "<br>text: " + HtmlEscape(Text) +
+                           "<br>sms parts: " + std::to_string(sms.Parts)};
     }
     if (result == TPhoneResult::NoLink || result == TPhoneResult::Timeout) {
-        const std::string cause = "Can not connect to phone (or phone not responding) on serial port COM" + port +
-                                  ", phone error code " + sms.Result;
+        const std::string cause = NoLinkReport(port, sms.Result);
         ReportEvent(KindPhoneFailure, cause);
         return {true, HtmlEscape(cause)};
     }
     if (result == TPhoneResult::SubmitFailed) {
-        const std::string cause = "Can not send SMS message from phone on serial port COM" + port + via +
-                                  ", phone error code " + sms.Result;
+        const std::string cause = RefusedReport(port, via, sms.Result);
         ReportEvent(KindPhoneFailure, cause);
         return {true, HtmlEscape(cause) + ", text: " + HtmlEscape(Text)};
     }

@@ -221,6 +221,24 @@ bool TSqliteMessageStore::EndAttempt(const TAttemptEnd& End)
     return true;
 }
 
+int TSqliteMessageStore::ReleaseLeases(const std::string& Claimer, int64_t NowMs)
+{
+    std::lock_guard hold(Lock);
+    TSqliteTransaction transaction(Db);
+    TSqliteStatement attempts(Db, "UPDATE attempts SET ended_ms = ?1, error = 'interrupted' WHERE ended_ms IS NULL "
+                                  "AND message_id IN (SELECT id FROM messages WHERE state = 'sending' AND "
+                                  "lease_owner = ?2) AND attempt_no = (SELECT attempts FROM messages m WHERE "
+                                  "m.id = message_id)");
+    attempts.Bind(1, NowMs).Bind(2, Claimer).Run();
+    TSqliteStatement release(Db, "UPDATE messages SET state = 'queued', next_attempt_ms = ?1, updated_ms = ?1, "
+                                 "lease_owner = NULL, lease_until_ms = NULL "
+                                 "WHERE state = 'sending' AND lease_owner = ?2");
+    release.Bind(1, NowMs).Bind(2, Claimer).Run();
+    const int released = Db.Changes();
+    transaction.Commit();
+    return released;
+}
+
 int TSqliteMessageStore::ExpireOverdue(int64_t NowMs)
 {
     std::lock_guard hold(Lock);

@@ -17,6 +17,7 @@ public:
     bool RecordPart(const TPartRecord& Part, const std::string& Claimer) override;
     bool MarkResumed(int64_t MessageId, const std::string& Claimer) override;
     bool EndAttempt(const TAttemptEnd& End) override;
+    int ReleaseLeases(const std::string& Claimer, int64_t NowMs) override;
     int ExpireOverdue(int64_t NowMs) override;
     std::optional<TMessageDetail> Find(int64_t Id) override;
     std::vector<TStoredMessage> List(const TMessageFilter& Filter) override;

@@ -121,6 +121,25 @@ TEST_F(SqliteStore, LeaseHoldsUntilItRunsOutThenPassesOnWithTheParts)
     EXPECT_EQ(done->Attempts.back().EndedMs, T0 + Lease + 3);
 }
 
+TEST_F(SqliteStore, AClaimerTakesBackOnlyItsOwnLeasesWithTheirParts)
+{
+    const auto ids = Store->Enqueue({Message("+79020000001", "mine"), Message("+79020000002", "theirs")}, T0);
+    ASSERT_TRUE(Store->Claim(ClaimBy("gw/1", {"7"}, T0)));
+    ASSERT_TRUE(Store->Claim(ClaimBy("gw/2", {"7"}, T0)));
+    ASSERT_TRUE(Store->RecordPart({ids[0], 1, 2, 42, TPartState::Submitted, 1, "7", T0 + 1}, "gw/1"));
+    EXPECT_EQ(Store->ReleaseLeases("gw/1", T0 + 2), 1);
+    EXPECT_EQ(Store->ReleaseLeases("gw/1", T0 + 2), 0);
+    const auto back = Store->Claim(ClaimBy("gw/1", {"7"}, T0 + 3));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Message.Id, ids[0]);
+    EXPECT_EQ(back->Message.Reference, 42);
+    ASSERT_EQ(back->Attempts.size(), 2u);
+    EXPECT_EQ(back->Attempts[0].Error, "interrupted");
+    EXPECT_EQ(back->Attempts[0].EndedMs, T0 + 2);
+    EXPECT_FALSE(back->Attempts[1].EndedMs);
+    EXPECT_EQ(Store->Find(ids[1])->Message.State, TMessageState::Sending);
+}
+
 TEST_F(SqliteStore, RetryWaitsForItsTimeAndRefusedStatesAreKept)
 {
     const int64_t id = Store->Enqueue({Message("+79020000001", "x")}, T0)[0];
