@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Sets up and runs every test: a g++ Release build with assertions, then clang builds under
-# AddressSanitizer with UndefinedBehaviorSanitizer (with the fuzz targets) and under
-# ThreadSanitizer (without Qt). Any failure ends it with a non-zero status.
+# Sets up and runs every test: the include check of the modules, a g++ Release build with
+# assertions, then clang builds under AddressSanitizer with UndefinedBehaviorSanitizer (with the
+# fuzz targets) and under ThreadSanitizer (without Qt). Any failure ends it with a non-zero status.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
@@ -11,6 +11,9 @@ TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev pyt
   util-linux procps"
 ensure_packages $BUILD_PACKAGES $TEST_PACKAGES
 ensure_localhost
+
+# A module that includes a header of a module it does not declare stops the run before any build.
+python3 scripts/check-includes.py
 
 jobs=$(nproc)
 started=$(date +%s)

@@ -39,13 +39,13 @@ void StartDispatchers(TGatewayState& State)
     State.QueueSignal = new TQueueSignal;
     const std::string instance =
         State.ConfigFile->ReadString(Settings::InstanceName, HostName().ValueOr(UnnamedInstance));
-    const auto* context = new TDispatchContext{*State.Store, *State.QueueSignal, ReadDispatchSettings(*State.ConfigFile),
+    const auto* context = new TDispatchContext{State.Routes, *State.Store, *State.QueueSignal, ReadDispatchSettings(*State.ConfigFile),
                                                instance, State.StatSent, State.StatNotSent, PostSendPicture};
     auto* watcher = new TStoreWatcher(*State.QueueSignal, State.DataPath);
     if (const TStatus started = watcher->Start(); !started)
         ReportEvent(KindError, "Can not watch " + State.DataPath + " for queued messages: " + started.Error().Text());
     for (int n = 1; n <= RouteCount; ++n) {
-        if (!Connected(TRouteTable::At(n)))
+        if (!Connected(State.Routes.At(n)))
             continue;
         auto* dispatcher = new TDispatcher(*context, n);
         if (const TStatus started = dispatcher->Resume(); !started)

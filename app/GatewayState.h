@@ -6,6 +6,8 @@
 #include "events/TrafficCounter.h"
 #include "platform/CriticalSection.h"
 #include "polling/ReceivedMessageFiles.h"
+#include "routing/RouteTable.h"
+#include "web/PageRegistry.h"
 
 class TSettingsFile;
 class TEventLog;
@@ -39,6 +41,11 @@ struct TGatewayState {
     TTrafficCounter StatHttpRequests;
     TTrafficCounter StatSnppRequests;
     TTrafficCounter StatReceived;
+
+    // The built-in pages, registered first by start-up and read-only afterwards.
+    TPageRegistry Pages;
+    // The routes, filled by start-up (StartRoutes) and read-only afterwards.
+    TRouteTable Routes;
 
     // The insms files of MsgPath, one name counter for every route.
     TReceivedMessageFiles ReceivedFiles;

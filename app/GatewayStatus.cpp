@@ -23,10 +23,10 @@ TListenerStatus SnppStatus(const TSnppServer* Server)
     return {Server->Active(), Server->Port(), Server->Connections(), Server->MaxConnections()};
 }
 
-std::vector<TRouteState> RouteStates()
+std::vector<TRouteState> RouteStates(const TRouteTable& Routes)
 {
     std::vector<TRouteState> states;
-    for (const TRoute& route : TRouteTable::All()) {
+    for (const TRoute& route : Routes.All()) {
         const TPhone* phone = route.Phone.load();
         states.push_back({route.Enabled.load(), phone != nullptr && phone->Connected.load(),
                           phone != nullptr ? phone->PortNumber.Get() : std::string()});
@@ -45,5 +45,5 @@ TGatewayStatus GatewayStatus(TGatewayState& State)
 {
     TEventLog* log = State.EventLog.load();
     return {State.VersionText, State.StatSent.AsText(), log != nullptr ? log->FileName() : std::string(),
-            ServerStatus(State), RouteStates()};
+            ServerStatus(State), RouteStates(State.Routes)};
 }

@@ -10,9 +10,9 @@
 #include "polling/PhonePoller.h"
 #include "storage/SettingsFile.h"
 #include "routing/RouteSend.h"
+#include "routing/SendReport.h"
 #include "routing/RouteTable.h"
 #include "sms/SmsMessage.h"
-#include "text/Cp1251.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ void StartRoute(TGatewayState& State, int n, const TPhoneLimits& Limits, const T
 {
     using namespace Settings;
     TSettingsFile& config = *State.ConfigFile;
-    TRoute& route = TRouteTable::At(n);
+    TRoute& route = State.Routes.At(n);
     const bool enabled = config.ReadBool(RouteKey(GsmEn, n), GsmEnDefault);
     const int32_t type = config.ReadInteger(RouteKey(GsmPhoneType, n), GsmPhoneTypeDefault);
     auto* phone = new TPhone(PhoneFamilyOfSetting(type), Limits);
@@ -74,21 +74,24 @@ void StartRoutes(TGatewayState& State, const TPhoneLimits& Limits, const TPollTi
     for (int n = 1; n <= RouteCount; ++n)
         StartRoute(State, n, Limits, Times);
     if (State.Restarter != nullptr)
-        State.Restarter->SetSendingProbe(AnyRouteSending);
+        State.Restarter->SetSendingProbe([&Routes = State.Routes] { return AnyRouteSending(Routes); });
 }
 
-TSnppRouteFinder SnppRouteFinder(TSendObserver Observer)
+TSnppRouteFinder SnppRouteFinder(TRouteTable& Routes, TSendObserver Observer)
 {
-    return [Observer](const std::string& Number) -> std::optional<TSnppRoute> {
-        const std::optional<int> n = SelectRoute(Number);
+    return [&Routes, Observer](const std::string& Number) -> std::optional<TSnppRoute> {
+        const std::optional<int> n = SelectRoute(Routes, Number);
         if (!n)
             return std::nullopt;
-        TRoute& route = TRouteTable::At(*n);
-        return TSnppRoute{[&route, Observer](const std::string& To, const std::string& Text) {
+        TRoute& route = Routes.At(*n);
+        return TSnppRoute{[&route, Observer](const std::string& To, const std::u16string& Text,
+                                             const std::string& PeerAddress) {
             TOutgoingText sms;
             sms.Number = To;
-            sms.Text = Cp1251ToWide(Text);
-            return RouteSend(route, sms, Observer) == TPhoneResult::Ok;
+            sms.Text = Text;
+            const TPhoneResult result = RouteSend(route, sms, Observer);
+            ReportSend(*route.Phone.load(), sms, result, "  snpp:" + PeerAddress);
+            return result == TPhoneResult::Ok;
         }};
     };
 }

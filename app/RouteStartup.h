@@ -4,9 +4,10 @@
 #include "routing/RouteSend.h"
 #include "snpp/SnppRoute.h"
 
+class TRouteTable;
 struct TGatewayState;
 
-// For routes 1, 2 and 3 in turn reads GsmEn<n>, GsmPhoneType<n>, GsmPortStr<n>, GsmSmsc<n>
+// For State's routes 1, 2 and 3 in turn reads GsmEn<n>, GsmPhoneType<n>, GsmPortStr<n>, GsmSmsc<n>
 // and GsmPhonePrefix<n> from State's settings, gives every route its phone, opens the port of
 // every enabled route (its device under the program directory's "dev/") and starts a check
 // thread for each that opened, which saves received messages in State's message directory
@@ -16,6 +17,7 @@ struct TGatewayState;
 // State's restart wait until no route is sending.
 void StartRoutes(TGatewayState& State, const TPhoneLimits& Limits = {}, const TPollTimes& Times = {});
 
-// The paging bridge's route selection: SelectRoute's route, whose send takes the 8-bit text
-// through RouteSend with Observer.
-TSnppRouteFinder SnppRouteFinder(TSendObserver Observer);
+// The paging bridge's route selection: SelectRoute's route of Routes, whose send takes the
+// text through RouteSend with Observer and reports it as the send page does, with "  snpp:"
+// and the client's address after the text.
+TSnppRouteFinder SnppRouteFinder(TRouteTable& Routes, TSendObserver Observer);

@@ -118,7 +118,7 @@ bool RunStartup(THost& Host, TGatewayState& State, const std::string& ProgramDir
     SetStartTime(State);
     SetVersionText(State);
     try {
-        RegisterWebPages(PageHandlers());
+        RegisterWebPages(State.Pages, PageHandlers());
         OpenProgramDir(State, ProgramDir);
         OpenConfigFile(State);
         OpenWorkDirectories(State);
@@ -128,7 +128,7 @@ bool RunStartup(THost& Host, TGatewayState& State, const std::string& ProgramDir
         // Before the listeners: their connection threads read the credentials at once.
         ReadAdminCredentials(State);
         StartWebInterface(State);
-        StartSnppInterface(State, ReadSnppSettings(*State.ConfigFile), SnppRouteFinder(PostSendPicture));
+        StartSnppInterface(State, ReadSnppSettings(*State.ConfigFile), SnppRouteFinder(State.Routes, PostSendPicture));
         StartRoutes(State);
         StartDispatchers(State);
         // Last: the pages that show the servers wait for it.

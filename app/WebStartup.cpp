@@ -22,23 +22,22 @@ constexpr int HttpSendTimeoutSeconds = 10;
 
 } // namespace
 
-void RegisterWebPages(const TPageHandlers& Handlers)
+void RegisterWebPages(TPageRegistry& Pages, const TPageHandlers& Handlers)
 {
-    TPageRegistry& pages = Pages();
-    pages.RegisterPage("about");
-    pages.RegisterPage("setup", Handlers.Setup);
-    pages.RegisterPage("setupok");
-    pages.RegisterPage("setuperr");
-    pages.RegisterPage("send", Handlers.Send);
-    pages.RegisterPage("sentok");
-    pages.RegisterPage("senterr");
-    pages.RegisterPage("state", Handlers.State);
-    pages.RegisterPage("state1");
-    pages.RegisterPage("state2");
-    pages.RegisterPage("state3");
-    pages.RegisterPage("index");
-    pages.RegisterPage("menu");
-    pages.RegisterPage("welcome");
+    Pages.RegisterPage("about");
+    Pages.RegisterPage("setup", Handlers.Setup);
+    Pages.RegisterPage("setupok");
+    Pages.RegisterPage("setuperr");
+    Pages.RegisterPage("send", Handlers.Send);
+    Pages.RegisterPage("sentok");
+    Pages.RegisterPage("senterr");
+    Pages.RegisterPage("state", Handlers.State);
+    Pages.RegisterPage("state1");
+    Pages.RegisterPage("state2");
+    Pages.RegisterPage("state3");
+    Pages.RegisterPage("index");
+    Pages.RegisterPage("menu");
+    Pages.RegisterPage("welcome");
 }
 
 TSiteContext SiteContextOf(TGatewayState& State)
@@ -46,6 +45,8 @@ TSiteContext SiteContextOf(TGatewayState& State)
     TSiteContext site;
     site.DataPath = State.DataPath;
     site.VersionText = State.VersionText;
+    site.Pages = &State.Pages;
+    site.Routes = &State.Routes;
     site.Sent = &State.StatSent;
     site.NotSent = &State.StatNotSent;
     site.HttpRequests = &State.StatHttpRequests;
@@ -61,6 +62,8 @@ TSiteContext SiteContextOf(TGatewayState& State)
         site.LogMaxSize = log->MaxSize();
         site.LogMaxCount = log->MaxCount();
     }
+    site.AddressSuffix =
+        State.ConfigFile->ReadBool(Settings::SendPageAddressSuffix, Settings::SendPageAddressSuffixDefault);
     site.Settings = State.ConfigFile;
     site.SettingsLock = &State.ConfigLock;
     site.RequestRestart = [&State] { return RequestRestart(*State.Restarter); };

@@ -11,8 +11,8 @@ struct TPageHandlers {
     TPageHandler State;
 };
 
-// Registers the fourteen built-in pages in their fixed order.
-void RegisterWebPages(const TPageHandlers& Handlers);
+// Registers the fourteen built-in pages in Pages in their fixed order.
+void RegisterWebPages(TPageRegistry& Pages, const TPageHandlers& Handlers);
 
 // The pages' context over State, whose directories, counters, settings file, credentials and
 // event log start-up has already made. Its server status waits until start-up is done, since

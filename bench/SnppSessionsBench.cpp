@@ -6,8 +6,8 @@
 #include <sys/resource.h>
 
 
-#include "FakeRoute.h"
-#include "SnppTestClient.h"
+#include "tests/support/FakeRoute.h"
+#include "tests/support/SnppTestClient.h"
 #include "snpp/SnppServer.h"
 
 namespace {

@@ -1,1 +1,1 @@
-qarn_benchmark(bench_http ${CMAKE_CURRENT_LIST_DIR}/HttpParseBench.cpp)
+qarn_benchmark(bench_http ${CMAKE_CURRENT_LIST_DIR}/HttpParseBench.cpp MODULES http)

@@ -1,1 +1,1 @@
-qarn_benchmark(bench_log ${CMAKE_CURRENT_LIST_DIR}/LogBench.cpp)
+qarn_benchmark(bench_log ${CMAKE_CURRENT_LIST_DIR}/LogBench.cpp MODULES events)

@@ -1,1 +1,1 @@
-qarn_benchmark(bench_password ${CMAKE_CURRENT_LIST_DIR}/PasswordBench.cpp)
+qarn_benchmark(bench_password ${CMAKE_CURRENT_LIST_DIR}/PasswordBench.cpp MODULES web)

@@ -1,3 +1,1 @@
-qarn_benchmark(bench_snpp ${CMAKE_CURRENT_SOURCE_DIR}/SnppSessionsBench.cpp
-               ${CMAKE_SOURCE_DIR}/tests/snpp/SnppTestClient.cpp)
-target_include_directories(bench_snpp PRIVATE ${CMAKE_SOURCE_DIR}/tests/snpp)
+qarn_benchmark(bench_snpp ${CMAKE_CURRENT_SOURCE_DIR}/SnppSessionsBench.cpp MODULES snpp SUPPORT snpp_client raw_client)

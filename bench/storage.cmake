@@ -1,1 +1,1 @@
-qarn_benchmark(bench_storage ${CMAKE_CURRENT_SOURCE_DIR}/StorageBench.cpp)
+qarn_benchmark(bench_storage ${CMAKE_CURRENT_SOURCE_DIR}/StorageBench.cpp MODULES storage)

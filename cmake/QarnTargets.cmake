@@ -24,13 +24,15 @@ function(qarn_module name)
   qarn_warnings(qarn_${name})
 endfunction()
 
-# A GoogleTest binary of unit tests linking the modules named after MODULES; each test case
-# becomes one CTest test labelled "unit".
+# A GoogleTest binary of unit tests linking the modules named after MODULES and the test helpers
+# (tests/support) named after SUPPORT; each test case becomes one CTest test labelled "unit".
 function(qarn_unit_test name)
-  cmake_parse_arguments(ARG "" "" "MODULES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "MODULES;SUPPORT" ${ARGN})
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   list(TRANSFORM ARG_MODULES PREPEND qarn_ OUTPUT_VARIABLE modules)
-  target_link_libraries(${name} PRIVATE ${modules} GTest::gtest GTest::gmock GTest::gtest_main)
+  list(TRANSFORM ARG_SUPPORT PREPEND qarn_test_ OUTPUT_VARIABLE support)
+  # The helpers come first: what they use is found in the modules after them.
+  target_link_libraries(${name} PRIVATE ${support} ${modules} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   qarn_warnings(${name})
   gtest_discover_tests(${name} PROPERTIES LABELS unit DISCOVERY_TIMEOUT 60)

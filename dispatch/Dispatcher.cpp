@@ -17,7 +17,7 @@ TDispatcher::TDispatcher(const TDispatchContext& Context, int RouteNo)
 
 bool TDispatcher::Ready(int64_t NowMs) const
 {
-    const TRoute& route = TRouteTable::At(RouteNo);
+    const TRoute& route = Context.Routes.At(RouteNo);
     return route.Enabled.load() && route.Phone.load()->Connected.load() && NowMs >= RestUntilMs;
 }
 
@@ -44,7 +44,7 @@ bool TDispatcher::DispatchOne()
 {
     const int64_t now = NowMs();
     Context.Store.ExpireOverdue(now);
-    TRoute& route = TRouteTable::At(RouteNo);
+    TRoute& route = Context.Routes.At(RouteNo);
     const TClaimRequest request{Claimer, RouteNo, PrefixRuns(route.PhonePrefix), now, Context.Settings.LeaseMs};
     const std::optional<TMessageDetail> claimed = Context.Store.Claim(request);
     if (!claimed)
@@ -80,7 +80,7 @@ void TDispatcher::CountAgainstRoute(bool Failed)
         return;
     FailsInRow = 0;
     RestUntilMs = NowMs() + Context.Settings.RouteRestMs;
-    const TPhone& phone = *TRouteTable::At(RouteNo).Phone.load();
+    const TPhone& phone = *Context.Routes.At(RouteNo).Phone.load();
     ReportEvent(KindPhoneFailure, "Queue: GSM interface on serial port COM" + phone.PortNumber.Get() + " rests for " +
                                       std::to_string(Context.Settings.RouteRestMs / 1000) + " s after " +
                                       std::to_string(Context.Settings.RouteFailLimit) + " failures in a row");

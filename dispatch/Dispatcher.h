@@ -8,12 +8,14 @@
 
 class TMessageStore;
 class TQueueSignal;
+class TRouteTable;
 class TTrafficCounter;
 struct TQueuedSendResult;
 struct TMessageDetail;
 
 // What every dispatcher of a process shares; it outlives them.
 struct TDispatchContext {
+    TRouteTable& Routes;
     TMessageStore& Store;
     TQueueSignal& Signal;
     TDispatchSettings Settings;

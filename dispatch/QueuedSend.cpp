@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "events/ReportEvent.h"
 #include "phone/Phone.h"
 #include "phone/PlannedText.h"
 #include "platform/Clock.h"
 #include "routing/Route.h"
-#include "routing/SendReports.h"
+#include "routing/SendReport.h"
+#include "sms/SmsMessage.h"
 #include "sms/TextParts.h"
 #include "store/MessageStore.h"
 #include "text/Cp1251.h"
@@ -46,23 +46,17 @@ TPartState PartStateAfter(TPhoneResult Result)
                                                                                   : TPartState::Writing;
 }
 
-void Report(const TPhone& Phone, const std::string& Number, const std::u16string& Text,
+// The send page's event line; a refusal or failure carries the verdict's words as the
+// phone's error.
+void Report(const TPhone& Phone, const std::string& Number, const std::u16string& Text, TPhoneResult Sent,
             const TQueuedSendResult& Result)
 {
-    const std::string port = Phone.PortNumber.Get();
-    const std::string via = ViaText(Number, Phone.Smsc);
-    switch (Result.Judgement.Verdict) {
-    case TSubmitVerdict::Submitted:
-        ReportEvent(KindPhoneOk, SentReport(port, via, WideToCp1251(Text), Result.Parts));
-        return;
-    case TSubmitVerdict::LinkFailed:
-        ReportEvent(KindPhoneFailure, NoLinkReport(port, Result.Judgement.Error));
-        return;
-    case TSubmitVerdict::RefusedTemporary:
-    case TSubmitVerdict::RefusedPermanent:
-        ReportEvent(KindPhoneFailure, RefusedReport(port, via, Result.Judgement.Error));
-        return;
-    }
+    TOutgoingText sms;
+    sms.Number = Number;
+    sms.Text = Text;
+    sms.Parts = Result.Parts;
+    sms.Result = Result.Judgement.Error;
+    ReportSend(Phone, sms, Sent, "");
 }
 
 } // namespace
@@ -101,6 +95,6 @@ TQueuedSendResult SendQueued(const TQueuedSendJob& Job)
     if (result.LeaseLost)
         return result;
     result.Judgement = JudgeSubmit(sent, lastReply);
-    Report(phone, message.Number, text, result);
+    Report(phone, message.Number, text, sent, result);
     return result;
 }

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "text/Cp1251.h"
-#include "web/SendPage.h"
 #include "http/FormUtf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)

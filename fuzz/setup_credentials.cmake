@@ -1,1 +1,1 @@
-qarn_fuzz_target(fuzz_setup_credentials 100000 ${CMAKE_CURRENT_LIST_DIR}/SetupCredentialsFuzz.cpp)
+qarn_fuzz_target(fuzz_setup_credentials 100000 ${CMAKE_CURRENT_LIST_DIR}/SetupCredentialsFuzz.cpp MODULES web)

@@ -18,22 +18,22 @@ THttpConnection::THttpConnection(const THttpServer& Server, TTcpConnection& Conn
 
 bool THttpConnection::Serve()
 {
-    PeerAddress = Connection.PeerAddress();
+    Request.PeerAddress = Connection.PeerAddress();
     std::string head;
     if (!Connection.RecvUntil(head, HttpWire::HeaderEnd, HttpWire::MaxHeaderBytes))
         return false;
-    const TRequestPlan plan = ParseRequestHead(std::move(head), *this);
+    const TRequestPlan plan = ParseRequestHead(std::move(head), Request);
     if (!plan.Answered)
         return false;
     THttpMethod dispatch = plan.Dispatch;
     if (plan.BodyLength) {
         std::string body(static_cast<size_t>(*plan.BodyLength), '\0');
         if (Connection.RecvExact(body.data(), body.size()))
-            StoreRequestBody(plan, body, *this);
+            StoreRequestBody(plan, body, Request);
         else
             dispatch = THttpMethod::None;
     }
-    Method = HttpMethodName(dispatch);
+    Request.Method = HttpMethodName(dispatch);
     try {
         CallHandler(dispatch);
     } catch (...) {

@@ -10,8 +10,10 @@ class TTcpConnection;
 // One connection, one request, one reply: reads and parses the request and calls the
 // server's handler for its method. Handlers read the request fields and answer through the
 // send operations.
-class THttpConnection : public THttpRequest {
+class THttpConnection {
 public:
+    THttpRequest Request; // filled by Serve before the handler runs
+
     // Each waits at most the send time-out for room in the socket; false on a failure.
     bool SendString(std::string_view Text);
     // Sends the file at FileName in 8192-byte pieces; a file that cannot be opened sends nothing.

@@ -9,7 +9,7 @@
 
 namespace {
 
-// One AT phone's check: connect, then poll cycles until the phone stops answering. P is
+// One AT phone's check: connect, then poll cycles until the phone stops answering. EventPrefix is
 // "COM1:" for the phone on COM1.
 class TAtPoll : TPollBase {
 public:
@@ -39,12 +39,12 @@ private:
             return false;
         }
         if (result == TPhoneResult::NoLink) {
-            ReportEvent(KindAtPhoneProblem, P + " can not connect to phone");
+            ReportEvent(KindAtPhoneProblem, EventPrefix + " can not connect to phone");
             if (NowMs() - start < Thread.Times.SiemensQuickFailMs)
                 Thread.Wait(Thread.Times.SiemensIdleWaitMs);
             return false;
         }
-        ReportEvent(KindPhoneOk, P + " connect to phone " + Phone.Model.Get());
+        ReportEvent(KindPhoneOk, EventPrefix + " connect to phone " + Phone.Model.Get());
         return true;
     }
 
@@ -59,7 +59,7 @@ private:
     bool Cycle()
     {
         if (Phone.ReadNetworkState() == TPhoneResult::NoLink)
-            ReportEvent(KindAtPhoneProblem, P + " can not connect to phone");
+            ReportEvent(KindAtPhoneProblem, EventPrefix + " can not connect to phone");
         if (!Thread.Wait(Thread.Times.SiemensReadWaitMs))
             return false;
         int32_t location = 0;
@@ -71,9 +71,9 @@ private:
         if (result == TPhoneResult::Timeout || result == TPhoneResult::EmptyLocation || result == TPhoneResult::Busy)
             return true;
         if (result == TPhoneResult::NoLink)
-            ReportEvent(KindAtPhoneProblem, P + " can not connect to phone");
+            ReportEvent(KindAtPhoneProblem, EventPrefix + " can not connect to phone");
         else
-            ReportEvent(KindAtPhoneProblem, P + "error reading SMS message");
+            ReportEvent(KindAtPhoneProblem, EventPrefix + "error reading SMS message");
         return false;
     }
 
@@ -82,18 +82,18 @@ private:
     {
         if (!SaveMessage())
             return;
-        ReportEvent(KindPhoneOk, P + ReadText(Location));
+        ReportEvent(KindPhoneOk, EventPrefix + ReadText(Location));
         if (!Thread.Wait(Thread.Times.SiemensDeleteWaitMs))
             return;
         const std::string about = std::to_string(Location) + " from " + Message.Sender;
         // Anything else (Busy: a send holds the phone) leaves the message to be read again later.
         const TPhoneResult result = Phone.DeleteMessage(Location);
         if (result == TPhoneResult::Ok)
-            ReportEvent(KindPhoneOk, P + "delete SMS message " + about);
+            ReportEvent(KindPhoneOk, EventPrefix + "delete SMS message " + about);
         else if (result == TPhoneResult::NoLink)
-            ReportEvent(KindAtPhoneProblem, P + " can not connect to phone");
+            ReportEvent(KindAtPhoneProblem, EventPrefix + " can not connect to phone");
         else if (result == TPhoneResult::PhoneError)
-            ReportEvent(KindAtPhoneProblem, P + "error deleting SMS message " + about);
+            ReportEvent(KindAtPhoneProblem, EventPrefix + "error deleting SMS message " + about);
     }
 
     // "read SMS message 3 from +12345678901: hello", by the kind of header.

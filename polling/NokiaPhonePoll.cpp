@@ -11,7 +11,7 @@ namespace {
 
 constexpr int DeleteAttempts = 3;
 
-// One frame-protocol phone's check: P is "1:" for the phone on COM1.
+// One frame-protocol phone's check: EventPrefix is "1:" for the phone on COM1.
 class TNokiaPoll : TPollBase {
 public:
     explicit TNokiaPoll(TPhonePoller& Thread) : TPollBase(Thread, Prefix) {}
@@ -37,7 +37,7 @@ private:
         const int32_t locations = Phone.MemoryUsed.load() + Phone.MemoryFree.load();
         Phone.ReadPhoneStatus();
         if (Phone.ReadSmsStatus() != TPhoneResult::Ok) {
-            ReportEvent(KindPhoneFailure, P + "error reading SMS status");
+            ReportEvent(KindPhoneFailure, EventPrefix + "error reading SMS status");
             return Thread.Times.NokiaErrorWaitMs;
         }
         Scan(locations, Phone.SmsTotal.load());
@@ -53,11 +53,11 @@ private:
             if (result == TPhoneResult::Timeout)
                 return;
             if (result == TPhoneResult::Ok && SaveMessage()) {
-                ReportEvent(KindPhoneOk, P + "read SMS message from " + About());
+                ReportEvent(KindPhoneOk, EventPrefix + "read SMS message from " + About());
                 Delete(location);
                 --Remaining;
             } else if (result != TPhoneResult::Ok && result != TPhoneResult::EmptyLocation) {
-                ReportEvent(KindPhoneFailure, P + "error reading SMS message");
+                ReportEvent(KindPhoneFailure, EventPrefix + "error reading SMS message");
             }
             if (Remaining > 0 && location < Locations)
                 SleepMs(Thread.Times.NokiaLocationPauseMs);
@@ -70,9 +70,9 @@ private:
         for (int attempt = 0; attempt < DeleteAttempts && !deleted; ++attempt)
             deleted = Phone.DeleteMessage(Location) == TPhoneResult::Ok;
         if (deleted)
-            ReportEvent(KindPhoneOk, P + "delete SMS message from " + About());
+            ReportEvent(KindPhoneOk, EventPrefix + "delete SMS message from " + About());
         else
-            ReportEvent(KindPhoneFailure, P + "error deleting SMS message from " + About());
+            ReportEvent(KindPhoneFailure, EventPrefix + "error deleting SMS message from " + About());
     }
 
     // "+12345678901: hello"

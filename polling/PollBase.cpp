@@ -7,7 +7,7 @@
 #include "routing/RouteTable.h"
 
 TPollBase::TPollBase(TPhonePoller& Thread, std::string (*Prefix)(const std::string& PortNumber))
-    : Thread(Thread), Route(Thread.Context.Route), Phone(*Route.Phone.load()), P(Prefix(Phone.PortNumber.Get()))
+    : Thread(Thread), Route(Thread.Context.Route), Phone(*Route.Phone.load()), EventPrefix(Prefix(Phone.PortNumber.Get()))
 {
 }
 

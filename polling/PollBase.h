@@ -8,10 +8,10 @@ class TPhone;
 struct TRoute;
 
 // What a check handler works with: its thread, the route of the thread's context with its
-// phone, the prefix P of its event texts, and the one message record it reuses for every read.
+// phone, the prefix EventPrefix of its event texts, and the one message record it reuses for every read.
 class TPollBase {
 protected:
-    // Prefix gives P from the phone's port number: "1" -> "1:" or "COM1:".
+    // Prefix gives EventPrefix from the phone's port number: "1" -> "1:" or "COM1:".
     TPollBase(TPhonePoller& Thread, std::string (*Prefix)(const std::string& PortNumber));
 
     // Saves Message in the next insms file of the message directory and counts it as
@@ -22,6 +22,6 @@ protected:
     TPhonePoller& Thread;
     TRoute& Route;
     TPhone& Phone;
-    const std::string P;
+    const std::string EventPrefix;
     TSmsMessage Message;
 };

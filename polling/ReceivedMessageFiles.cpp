@@ -69,7 +69,7 @@ std::string ReceivedMessageText(const TSmsMessage& Message)
     std::string text;
     text += "Location (index): " + std::to_string(Message.Location) + LineEnd;
     text += "From: " + Message.Sender + LineEnd;
-    text += "SMSC: " + Message.MessageCenter.Number + LineEnd;
+    text += "SMSC: " + Message.SmscNumber + LineEnd;
     text += "Time: " + Message.Time + " " + Message.TimeZone + LineEnd;
     text += std::string("Codepage: ") + CodepageText(Message.Coding) + LineEnd;
     text += TypeLine(Message);

@@ -3,35 +3,27 @@
 #include "phone/Phone.h"
 #include "routing/PrefixList.h"
 
-std::array<TRoute, RouteCount>& TRouteTable::All()
+bool RouteCovers(const TRouteTable& Routes, int RouteNo, const std::string& Number)
 {
-    static auto* routes = new std::array<TRoute, RouteCount>;
-    return *routes;
+    return PrefixListCovers(Routes.At(RouteNo).PhonePrefix, Number);
 }
 
-TRoute& TRouteTable::At(int RouteNo) { return All().at(static_cast<size_t>(RouteNo - 1)); }
-
-bool RouteCovers(int RouteNo, const std::string& Number)
-{
-    return PrefixListCovers(TRouteTable::At(RouteNo).PhonePrefix, Number);
-}
-
-std::optional<int> SelectRoute(const std::string& Number)
+std::optional<int> SelectRoute(const TRouteTable& Routes, const std::string& Number)
 {
     for (int n = 1; n <= RouteCount; ++n) {
-        const TRoute& route = TRouteTable::At(n);
+        const TRoute& route = Routes.At(n);
         if (!route.Enabled.load())
             continue;
         const TPhone* phone = route.Phone.load();
-        if (phone != nullptr && phone->Connected.load() && RouteCovers(n, Number))
+        if (phone != nullptr && phone->Connected.load() && RouteCovers(Routes, n, Number))
             return n;
     }
     return std::nullopt;
 }
 
-bool AnyRouteSending()
+bool AnyRouteSending(const TRouteTable& Routes)
 {
-    for (const TRoute& route : TRouteTable::All()) {
+    for (const TRoute& route : Routes.All()) {
         const TPhone* phone = route.Phone.load();
         if (phone != nullptr && phone->Sending.load())
             return true;

@@ -62,11 +62,6 @@ constexpr const char* SmsKindName(TSmsKind Kind)
     return "?";
 }
 
-// The SMS centre of a received message.
-struct TGSM_MessageCenter {
-    std::string Number;
-};
-
 // The one message record for sending and receiving.
 struct TSmsMessage {
     std::string Time;              // centre time stamp "12.03.2003 14:05:09"
@@ -79,7 +74,7 @@ struct TSmsMessage {
     std::array<uint8_t, 256> Udh{}; // user-data header: its length octet, then that many octets
     std::string ResultText;         // sending: the phone's reply (reference, error or "No link")
     std::u16string Text;            // message text; status reports: the delivery status text
-    TGSM_MessageCenter MessageCenter;
+    std::string SmscNumber;  // received: the SMS centre that delivered it
     std::string Sender;      // received: originating number
     std::string Destination; // sending: destination number
     int32_t ReplyByte6 = 0;  // Nokia read reply octet 6, kept only

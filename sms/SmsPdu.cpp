@@ -396,7 +396,7 @@ bool ParseDeliverPdu(std::span<const uint8_t> Pdu, TSmsMessage& Message)
     TOctetReader reader(Pdu);
 
     const uint8_t smscOctets = reader.Octet();
-    parsed.MessageCenter.Number = DecodeNumber(Pdu.first(std::min(Pdu.size(), size_t{1} + smscOctets)));
+    parsed.SmscNumber = DecodeNumber(Pdu.first(std::min(Pdu.size(), size_t{1} + smscOctets)));
     reader.Take(smscOctets);
 
     const uint8_t first = reader.Octet();

@@ -95,7 +95,7 @@ struct TSubmitPdu {
 // The AT submit announces Octets.size() - SmscOctets.
 TSubmitPdu BuildSubmitPdu(const TSmsMessage& Message, std::string_view Smsc);
 
-// Reads an SMS-DELIVER (the message type is not checked) into Message: MessageCenter.Number,
+// Reads an SMS-DELIVER (the message type is not checked) into Message: SmscNumber,
 // Sender, Coding, Time, TimeZone, UdhKind, Udh and Text. False, with Message untouched, when a
 // field runs past Pdu.
 bool ParseDeliverPdu(std::span<const uint8_t> Pdu, TSmsMessage& Message);

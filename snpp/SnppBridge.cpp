@@ -1,6 +1,7 @@
 #include "snpp/SnppBridge.h"
 
 #include "events/TrafficCounter.h"
+#include "snpp/SnppMessageText.h"
 #include "snpp/SnppLogin.h"
 #include "snpp/SnppPagerId.h"
 
@@ -50,7 +51,7 @@ TSnppAnswer TSnppBridge::Send(const TSnppQuery& Query)
     const std::optional<TSnppRoute> route = RouteFor(Query.PagerId);
     if (!route)
         return TSnppAnswer::Failed; // not counted as sent or not sent
-    const bool sent = route->Send(Query.PagerId, Query.Message);
+    const bool sent = route->Send(Query.PagerId, SnppMessageText(Query.Message), Query.PeerAddress);
     (sent ? Counters.Sent : Counters.NotSent).Increment();
     return sent ? TSnppAnswer::Accepted : TSnppAnswer::Failed;
 }

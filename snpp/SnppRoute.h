@@ -5,9 +5,9 @@
 
 // The output route chosen for a number, as the paging bridge uses it.
 struct TSnppRoute {
-    // The whole send through the route, one sender at a time: number, 8-bit text; true when
-    // the phone sent it.
-    std::function<bool(const std::string& Number, const std::string& Text)> Send;
+    // The whole send through the route, one sender at a time, reported in the event log with
+    // the client's address: number, text, address; true when the phone sent it.
+    std::function<bool(const std::string& Number, const std::u16string& Text, const std::string& PeerAddress)> Send;
 };
 
 // Route selection for a number: the first route that is on, connected and covers the number,

@@ -33,6 +33,10 @@ inline constexpr int SnppPortDefault = 444;
 inline constexpr const char* SnppMaxConnect = "SnppMaxConnect";
 inline constexpr int SnppMaxConnectDefault = 100;
 
+// Send page: whether a web message gets "  ip:" and the client's address after its text.
+inline constexpr const char* SendPageAddressSuffix = "SendPageAddressSuffix";
+inline constexpr bool SendPageAddressSuffixDefault = true;
+
 // Administrator of the setup page (texts).
 inline constexpr const char* AdmUser = "admUser";
 inline constexpr const char* AdmUserDefault = "admin";

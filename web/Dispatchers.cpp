@@ -20,24 +20,24 @@ namespace {
 // "127.0.0.1 - send.htm OK"
 void ReportServed(const THttpConnection& Client, const std::string& Detail)
 {
-    ReportEvent(KindRequest, Client.PeerAddress + " - " + Client.Path + Detail + " OK");
+    ReportEvent(KindRequest, Client.Request.PeerAddress + " - " + Client.Request.Path + Detail + " OK");
 }
 
 // "Error (reason) process HTTP request POST,send.htm,p1=1,Ok  0"
 void ReportFailed(const THttpConnection& Client, const std::string& Reason, const std::string& FormData)
 {
-    ReportEvent(KindError, "Error (" + Reason + ") process HTTP request " + Client.Method + "," + Client.Path + "," +
-                               FormData + "," + Client.StatusText + "  " + std::to_string(Client.StatusCode));
+    ReportEvent(KindError, "Error (" + Reason + ") process HTTP request " + Client.Request.Method + "," + Client.Request.Path + "," +
+                               FormData + "," + Client.Request.StatusText + "  " + std::to_string(Client.Request.StatusCode));
 }
 
 std::optional<TDataFile> SiteFile(const TSiteContext& Site, const THttpConnection& Client)
 {
-    return FindDataFile(Site.DataPath, Client.Path);
+    return FindDataFile(Site.DataPath, Client.Request.Path);
 }
 
 void SendFileHead(THttpConnection& Client, int64_t Length)
 {
-    Client.SendString(FileReplyHead(Client.Server.ServerName, Client.MimeType, Client.ContentKind, Length));
+    Client.SendString(FileReplyHead(Client.Server.ServerName, Client.Request.MimeType, Client.Request.ContentKind, Length));
 }
 
 } // namespace
@@ -49,7 +49,7 @@ void HandleGet(const TSiteContext& Site, THttpConnection& Client)
         SendFileHead(Client, file->Size);
         Client.SendFile(file->FileName);
         ReportServed(Client, "");
-    } else if (const TWebPage* page = Pages().Find(Client.Path)) {
+    } else if (const TWebPage* page = Site.Pages->Find(Client.Request.Path)) {
         SendFileHead(Client, static_cast<int64_t>(page->Text.size()));
         Client.SendString(page->Text);
         ReportServed(Client, "");
@@ -71,11 +71,11 @@ void HandleHead(const TSiteContext& Site, THttpConnection& Client)
 void HandlePost(const TSiteContext& Site, THttpConnection& Client)
 {
     Site.HttpRequests->Increment();
-    Client.StatusText = "Ok";
-    Client.StatusCode = 0;
-    const std::string shownData = Client.Path == SiteTexts::SetupPage ? std::string() : Client.FormData;
+    Client.Request.StatusText = "Ok";
+    Client.Request.StatusCode = 0;
+    const std::string shownData = Client.Request.Path == SiteTexts::SetupPage ? std::string() : Client.Request.FormData;
     try {
-        const TWebPage* page = Pages().Find(Client.Path);
+        const TWebPage* page = Site.Pages->Find(Client.Request.Path);
         if (page != nullptr && page->Handler) {
             page->Handler(Site, Client);
             ReportServed(Client, " " + shownData);
@@ -98,9 +98,9 @@ void SendHtml(THttpConnection& Client, std::string_view Page)
 void SendNotFound(THttpConnection& Client)
 {
     const std::string body = std::string(SiteTexts::DocumentStart) + std::string(SiteTexts::NotFoundStart) +
-                             HtmlEscape(Client.Path) + std::string(SiteTexts::NotFoundEnd) +
+                             HtmlEscape(Client.Request.Path) + std::string(SiteTexts::NotFoundEnd) +
                              std::string(SiteTexts::DocumentEnd);
     Client.SendString(NotFoundReplyHead(Client.Server.ServerName, static_cast<int64_t>(body.size())));
     Client.SendString(body);
-    ReportEvent(KindNotFound, Client.PeerAddress + " - file " + Client.Path + " not found");
+    ReportEvent(KindNotFound, Client.Request.PeerAddress + " - file " + Client.Request.Path + " not found");
 }

@@ -3,9 +3,9 @@
 #include "web/SiteTexts.h"
 #include "web/Template.h"
 
-std::string FillTemplate(const std::string& DataPath, std::string_view Name, const std::vector<std::string>& Values)
+std::string FillTemplate(const TSiteContext& Site, std::string_view Name, const std::vector<std::string>& Values)
 {
-    std::string page = LoadTemplate(DataPath, Name);
+    std::string page = LoadTemplate(Site, Name);
     size_t from = 0; // the filled part of page ends here
     for (const std::string& value : Values) {
         const size_t at = page.find(SiteTexts::Placeholder, from);

@@ -22,10 +22,3 @@ const TWebPage* TPageRegistry::Find(std::string_view FileName) const
             return &page;
     return nullptr;
 }
-
-TPageRegistry& Pages()
-{
-    // Never destroyed: connection threads may still read it while the process ends.
-    static TPageRegistry* registry = new TPageRegistry;
-    return *registry;
-}

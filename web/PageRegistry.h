@@ -32,6 +32,3 @@ public:
 private:
     std::array<TWebPage, SlotCount> Pages;
 };
-
-// The process-wide registry the dispatchers read.
-TPageRegistry& Pages();

@@ -1,8 +1,10 @@
 #include "web/SendPage.h"
 
+#include <charconv>
+#include <cstdint>
+
 #include "events/ReportEvent.h"
 #include "phone/Phone.h"
-#include "sms/SendInput.h"
 #include "sms/SmsMessage.h"
 #include "http/HttpConnection.h"
 #include "events/LogFormat.h"
@@ -10,7 +12,7 @@
 #include "text/Cp1251.h"
 #include "web/Dispatchers.h"
 #include "routing/RouteSend.h"
-#include "routing/SendReports.h"
+#include "routing/SendReport.h"
 #include "web/SiteContext.h"
 #include "routing/RouteTable.h"
 #include "web/Template.h"
@@ -19,6 +21,8 @@
 
 namespace {
 
+constexpr size_t MaxTextBytes = 1024;
+constexpr size_t MaxNumberChars = 20;
 constexpr const char* ReportStart = "Can not send SMS message - ";
 
 // A result: the text of the page (HTML) and whether the message went out.
@@ -27,6 +31,28 @@ struct TOutcome {
     std::string Page; // HTML: outside texts escaped, "<br>" line breaks
 };
 
+// Blanks and control characters (every byte up to 0x20) off both ends.
+std::string Trimmed(const std::string& Text)
+{
+    size_t start = 0;
+    size_t end = Text.size();
+    while (start < end && static_cast<unsigned char>(Text[start]) <= ' ')
+        ++start;
+    while (end > start && static_cast<unsigned char>(Text[end - 1]) <= ' ')
+        --end;
+    return Text.substr(start, end - start);
+}
+
+// A signed 64-bit decimal integer above 0: "+79021234567" yes; "0", "-5", "+7 902" no.
+bool IsValidNumber(std::string_view Number)
+{
+    if (Number.starts_with('+'))
+        Number.remove_prefix(1);
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(Number.data(), Number.data() + Number.size(), value);
+    return error == std::errc() && end == Number.data() + Number.size() && value > 0;
+}
+
 // An error whose report and page text agree but for the report's stem.
 TOutcome Refused(const std::string& Page, const std::string& Report)
 {
@@ -34,8 +60,7 @@ TOutcome Refused(const std::string& Page, const std::string& Report)
     return {true, Page};
 }
 
-// Text is UTF-8 with its suffix; the reports carry it in the 8-bit code page, the page as
-// UTF-8.
+// Text is UTF-8 with its suffix; the page shows it as UTF-8.
 TOutcome SendThrough(const TSiteContext& Site, TRoute& Route, const std::string& Number, const std::string& Text)
 {
     const TPhone& phone = *Route.Phone.load();
@@ -43,24 +68,15 @@ TOutcome SendThrough(const TSiteContext& Site, TRoute& Route, const std::string&
     sms.Number = Number;
     sms.Text = DecodeFormUtf8(Text);
     const TPhoneResult result = RouteSend(Route, sms, Site.RouteBusy);
-    const std::string port = phone.PortNumber.Get();
-    const std::string text8 = WideToCp1251(sms.Text);
-    const std::string via = ViaText(Number, phone.Smsc);
-    if (result == TPhoneResult::Ok) {
-        ReportEvent(KindPhoneOk, SentReport(port, via, text8, sms.Parts));
+    const std::optional<std::string> line = ReportSend(phone, sms, result, "");
+    if (result == TPhoneResult::Ok)
         return {false, "phone: " + HtmlEscape(Number) + "<br>text: " + HtmlEscape(Text) +
                            "<br>sms parts: " + std::to_string(sms.Parts)};
-    }
-    if (result == TPhoneResult::NoLink || result == TPhoneResult::Timeout) {
-        const std::string cause = NoLinkReport(port, sms.Result);
-        ReportEvent(KindPhoneFailure, cause);
-        return {true, HtmlEscape(cause)};
-    }
-    if (result == TPhoneResult::SubmitFailed) {
-        const std::string cause = RefusedReport(port, via, sms.Result);
-        ReportEvent(KindPhoneFailure, cause);
-        return {true, HtmlEscape(cause) + ", text: " + HtmlEscape(Text)};
-    }
+    if (result == TPhoneResult::NoLink || result == TPhoneResult::Timeout)
+        return {true, HtmlEscape(*line)};
+    if (result == TPhoneResult::SubmitFailed)
+        return {true, HtmlEscape(*line) + ", text: " + HtmlEscape(Text)};
+    const std::string port = phone.PortNumber.Get();
     return {true, HtmlEscape("Can not send (error code " + std::to_string(static_cast<int>(result)) +
                              ") SMS message to phone on serial port COM" + port + ", phone error code " + sms.Result)};
 }
@@ -73,7 +89,8 @@ TOutcome Send(const TSiteContext& Site, const THttpRequest& Request)
     if (text.size() > MaxTextBytes)
         return Refused("Message text too large",
                        "message text too large (" + std::to_string(text.size()) + " bytes)");
-    text += "  ip:" + Request.PeerAddress;
+    if (Site.AddressSuffix)
+        text += "  ip:" + Request.PeerAddress;
 
     const std::string number = Trimmed(Request.GetField("p1"));
     if (number.empty())
@@ -83,13 +100,13 @@ TOutcome Send(const TSiteContext& Site, const THttpRequest& Request)
     if (!IsValidNumber(number))
         return Refused("Invalid phone number: " + HtmlEscape(number), "invalid phone number: " + number);
 
-    const std::optional<int> route = SelectRoute(number);
+    const std::optional<int> route = SelectRoute(*Site.Routes, number);
     if (!route) {
         const std::string cause = "Can not find suitable active GSM interface to send SMS message to phone number ";
         ReportEvent(KindPhoneFailure, cause + number);
         return {true, cause + HtmlEscape(number)};
     }
-    return SendThrough(Site, TRouteTable::At(*route), number, text);
+    return SendThrough(Site, Site.Routes->At(*route), number, text);
 }
 
 } // namespace
@@ -98,12 +115,12 @@ std::string SendPage(const TSiteContext& Site, const THttpRequest& Request)
 {
     const TOutcome outcome = Send(Site, Request);
     if (outcome.Failed) {
-        std::string page = FillFirstPlaceholder(outcome.Page, LoadTemplate(Site.DataPath, "senterr.htm"));
+        std::string page = FillFirstPlaceholder(outcome.Page, LoadTemplate(Site, "senterr.htm"));
         Site.NotSent->Increment();
         return page;
     }
     Site.Sent->Increment();
-    return FillFirstPlaceholder(outcome.Page, LoadTemplate(Site.DataPath, "sentok.htm"));
+    return FillFirstPlaceholder(outcome.Page, LoadTemplate(Site, "sentok.htm"));
 }
 
-void HandleSend(const TSiteContext& Site, THttpConnection& Client) { SendHtml(Client, SendPage(Site, Client)); }
+void HandleSend(const TSiteContext& Site, THttpConnection& Client) { SendHtml(Client, SendPage(Site, Client.Request)); }

@@ -82,6 +82,7 @@ std::vector<TSetupField> MakeSetupFields()
         fields.push_back({"p13" + digit, Settings::RouteKey(Settings::GsmSmsc, n), C::Text});
         fields.push_back({"p14" + digit, Settings::RouteKey(Settings::GsmPhonePrefix, n), C::Text});
     }
+    fields.push_back({"p65", Settings::SendPageAddressSuffix, C::Flag});
     return fields;
 }
 
@@ -119,14 +120,14 @@ bool SaveUnderLock(const TSiteContext& Site, const THttpConnection& Client)
 {
     TLockGuard guard(*Site.SettingsLock);
     const TSettingsWriteSession session = Site.Settings->BeginWrite();
-    return SaveSetupFields([&Client](std::string_view Name) { return Client.GetField(Name); }, *Site.Settings);
+    return SaveSetupFields([&Client](std::string_view Name) { return Client.Request.GetField(Name); }, *Site.Settings);
 }
 
 std::string SaveAndRestart(const TSiteContext& Site, const THttpConnection& Client)
 {
     if (!SaveUnderLock(Site, Client))
-        return FillTemplate(Site.DataPath, "setuperr.htm", {InvalidValue});
-    return FillTemplate(Site.DataPath, "setupok.htm", {Site.RequestRestart()});
+        return FillTemplate(Site, "setuperr.htm", {InvalidValue});
+    return FillTemplate(Site, "setupok.htm", {Site.RequestRestart()});
 }
 
 } // namespace
@@ -187,7 +188,7 @@ std::string SetupForm(const TSiteContext& Site)
         Decimal(servers.Snpp.MaxConnections),
     };
     std::array<std::vector<std::string>, 5> routeValues; // enable, type, port mode, centre, prefixes
-    for (const TRoute& route : TRouteTable::All()) {
+    for (const TRoute& route : Site.Routes->All()) {
         // The route's texts are published with its phone: none before the routes are set up.
         const TPhone* phone = route.Phone.load();
         routeValues[0].push_back(CheckedIf(route.Enabled.load()));
@@ -202,17 +203,18 @@ std::string SetupForm(const TSiteContext& Site)
     values.push_back(""); // the password is never shown
     values.push_back(Decimal(Site.LogMaxSize));
     values.push_back(Decimal(Site.LogMaxCount));
-    return FillTemplate(Site.DataPath, "setup.htm", values);
+    values.push_back(CheckedIf(Site.AddressSuffix));
+    return FillTemplate(Site, "setup.htm", values);
 }
 
 void HandleSetup(const TSiteContext& Site, THttpConnection& Client)
 {
-    if (!SetupCredentialsMatch(Client.GetHeader("authorization"), Site.AdminUser, Site.AdminPassword)) {
+    if (!SetupCredentialsMatch(Client.Request.GetHeader("authorization"), Site.AdminUser, Site.AdminPassword)) {
         // Missing and wrong credentials alike: the browser asks the user again.
         Client.SendString(AuthChallengeHead(Client.Server.ServerName));
         return;
     }
-    if (DecimalValue(Client.GetField("mode")) == ModeSave)
+    if (DecimalValue(Client.Request.GetField("mode")) == ModeSave)
         SendHtml(Client, SaveAndRestart(Site, Client));
     else
         SendHtml(Client, SetupForm(Site));

@@ -6,6 +6,8 @@
 #include "routing/RouteSend.h"
 
 class TCriticalSection;
+class TPageRegistry;
+class TRouteTable;
 class TSettingsFile;
 class TTrafficCounter;
 
@@ -26,10 +28,12 @@ struct TServerStatus {
 
 // What the page handlers read, count and ask for besides the request. Made by start-up before
 // the listener starts and read-only afterwards; every pointer is set. The counters and the
-// settings lock guard themselves; the routes come from the route table.
+// settings lock guard themselves; a route publishes its fields as TRoute says.
 struct TSiteContext {
     std::string DataPath;    // the data directory, ending with "/"
     std::string VersionText; // "1.0.0.1"
+    const TPageRegistry* Pages = nullptr; // the built-in pages: templates and POST handlers
+    TRouteTable* Routes = nullptr;        // the routes the pages show and send through
 
     TTrafficCounter* Sent = nullptr;         // messages a phone took
     TTrafficCounter* NotSent = nullptr;      // messages refused or failed
@@ -44,6 +48,7 @@ struct TSiteContext {
     std::string AdminPassword; // as stored: a salted hash
     int32_t LogMaxSize = 0;    // the event log's limits, shown on the setup form
     int32_t LogMaxCount = 0;
+    bool AddressSuffix = true; // SendPageAddressSuffix: web texts end with "  ip:" and the address
 
     TSettingsFile* Settings = nullptr;        // what the setup page saves into,
     TCriticalSection* SettingsLock = nullptr; // held for the whole save

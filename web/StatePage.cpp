@@ -45,7 +45,7 @@ private:
 
 std::string RouteRow(const TSiteContext& Site, const char* Option, const TRouteCells& Cells)
 {
-    return FillTemplate(Site.DataPath, "state2.htm", {Option, Cells[0], Cells[1], Cells[2]});
+    return FillTemplate(Site, "state2.htm", {Option, Cells[0], Cells[1], Cells[2]});
 }
 
 // Placeholder 2: rows of the HTTP and SNPP interfaces.
@@ -55,7 +55,7 @@ std::string InterfaceRows(const TSiteContext& Site)
     const TListenerStatus& web = servers.Http;
     const TListenerStatus& snpp = servers.Snpp;
     const auto row = [&Site](const char* Option, const std::string& Http, const std::string& Snpp) {
-        return FillTemplate(Site.DataPath, "state1.htm", {Option, Http, Snpp});
+        return FillTemplate(Site, "state1.htm", {Option, Http, Snpp});
     };
     return row("Active", StartedText(web.Active), servers.SnppEnabled ? StartedText(snpp.Active) : Disabled) +
            row("TCP/IP port", std::to_string(web.Port), std::to_string(snpp.Port)) +
@@ -98,7 +98,7 @@ std::string RouteRows(const TSiteContext& Site)
 {
     TRouteCells active, port, network, info, state;
     for (size_t i = 0; i < RouteCount; ++i) {
-        const TRoute& route = TRouteTable::All()[i];
+        const TRoute& route = Site.Routes->All()[i];
         const TPhone* phone = route.Phone.load();
         const TPhoneFields fields(phone);
         active[i] = ActiveCell(route, phone);
@@ -116,7 +116,7 @@ std::string RouteRows(const TSiteContext& Site)
 std::string CounterRows(const TSiteContext& Site)
 {
     const auto row = [&Site](const char* Option, TTrafficCounter* Counter) {
-        return FillTemplate(Site.DataPath, "state3.htm", {Option, Counter->AsText()});
+        return FillTemplate(Site, "state3.htm", {Option, Counter->AsText()});
     };
     return row("Sent messages: min/hour/day (total)", Site.Sent) +
            row("Not sent messages: min/hour/day (total)", Site.NotSent) +
@@ -127,7 +127,7 @@ std::string CounterRows(const TSiteContext& Site)
 
 std::string StatePage(const TSiteContext& Site)
 {
-    return FillTemplate(Site.DataPath, "state.htm",
+    return FillTemplate(Site, "state.htm",
                         {Site.VersionText, InterfaceRows(Site), RouteRows(Site), CounterRows(Site)});
 }
 

@@ -3,15 +3,16 @@
 #include "http/HttpRequest.h"
 #include "web/DataFiles.h"
 #include "web/PageRegistry.h"
+#include "web/SiteContext.h"
 #include "web/SiteTexts.h"
 #include "text/AsciiLower.h"
 
-std::string LoadTemplate(const std::string& DataPath, std::string_view Name)
+std::string LoadTemplate(const TSiteContext& Site, std::string_view Name)
 {
-    if (const auto file = FindDataFile(DataPath, Name))
+    if (const auto file = FindDataFile(Site.DataPath, Name))
         if (auto content = ReadWholeFile(file->FileName))
             return std::move(*content);
-    if (const TWebPage* page = Pages().Find(AsciiLower(Name)))
+    if (const TWebPage* page = Site.Pages->Find(AsciiLower(Name)))
         return page->Text;
     return std::string(SiteTexts::DocumentStart) + std::string(SiteTexts::DocumentEnd);
 }

@@ -301,7 +301,7 @@ void DecodeStoredMessage(std::span<const uint8_t> Message, TSmsMessage& Record)
         Record.Time = DecodeTimeStamp(SixAt(o, e + 32));
         Record.TimeZone = DecodeTimeZone(o[e + 38]);
         Record.Sender = DecodeAddress(std::span(o).subspan(e + 20));
-        Record.MessageCenter.Number = DecodeNumber(std::span(o).subspan(8));
+        Record.SmscNumber = DecodeNumber(std::span(o).subspan(8));
     }
     if (Record.Kind == TSmsKind::StatusReport) {
         Record.DischargeTime = DecodeTimeStamp(SixAt(o, e + 39));

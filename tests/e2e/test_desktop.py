@@ -133,11 +133,11 @@ class TrayAndWindowTest(DesktopCase):
         self.main_menu("Right", "Right", "Return")
         self.opened_next(site + "/send.htm")
         self.main_menu("Right", "Right", "Right", "Return")
-        self.opened_next(re.escape("https://harrowmede.example/qarn/manual/"))
+        self.opened_next(site + "/help.htm")
         self.main_menu("Right", "Right", "Right", "Up", "Up", "Return")
-        self.opened_next(re.escape("https://harrowmede.example/qarn/"))
+        self.opened_next(site + "/help.htm#about")
         self.main_menu("Right", "Right", "Right", "Up", "Return")
-        self.opened_next(re.escape("mailto:support@harrowmede.example"))
+        self.opened_next(site + "/help.htm#about")
 
         # Closing only hides the window: the server and its tray icon stay.
         self.x.close(self.window)

@@ -12,7 +12,7 @@ import unittest
 
 import gammu
 
-TOOL = os.path.join(os.environ.get("QARN_BUILD", "build"), "tests", "gsm_pdu", "qarn-pdu-tool")
+TOOL = os.path.join(os.environ.get("QARN_BUILD", "build"), "tests", "sms", "qarn-pdu-tool")
 CENTRE = "+79001234567"
 
 CODING_8BIT, CODING_7BIT, CODING_UCS2 = 0, 1, 2

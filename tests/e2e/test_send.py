@@ -11,7 +11,7 @@ import urllib.request
 
 import gammu
 
-from qarnlib import Gateway, Home, PhoneSim, wait_for
+from qarnlib import Gateway, Home, PhoneSim, basic_credentials, http_body, http_exchange, wait_for
 
 SUFFIX = "  ip:127.0.0.1"
 
@@ -167,6 +167,37 @@ class SendPage(unittest.TestCase):
             t.join()
         self.assertTrue(both_half_way)
         self.assertEqual([len(s.submitted()) - b for s, b in zip(self.sims, before)], [2, 2])
+
+
+class SendWithoutAddressSuffix(unittest.TestCase):
+    """SendPageAddressSuffix off: the text goes out as typed, and the setup form shows it."""
+
+    def test_text_goes_out_as_typed(self):
+        home = Home()
+        try:
+            port, _ = home.use_free_ports()
+            home.config_set("SendPageAddressSuffix", "False")
+            home.config_set("GsmEn1", "True")
+            home.config_set("GsmPhoneType1", 1)
+            home.config_set("GsmPhonePrefix1", "7")
+            home.config_set("GsmSmsc1", "+79168999100")
+            sim = PhoneSim(home, port=1)
+            gateway = Gateway(home)
+            try:
+                gateway.wait_output("COM1: connect to phone SIEMENS S45")
+                with urllib.request.urlopen("http://127.0.0.1:%d/send.htm?p1=%%2B79021234567&p2=As+typed" % port,
+                                            timeout=60) as reply:
+                    self.assertIn("text: As typed<br>sms parts: 1", reply.read().decode("utf-8"))
+                self.assertEqual([decode(u)["Text"] for u in sim.submitted()], ["As typed"])
+                gateway.wait_output("to phone +79021234567 via SMSC +79168999100: As typed, sms parts 1")
+                setup = http_body(http_exchange(port, b"GET /setup.htm?mode=1 HTTP/1.0\r\n" +
+                                                basic_credentials("admin", "qom") + b"\r\n"))
+                self.assertIn(b'name="p65" value="1" >', setup)
+            finally:
+                gateway.stop()
+                sim.stop()
+        finally:
+            home.remove()
 
 
 if __name__ == "__main__":

@@ -31,7 +31,7 @@ def form(http_port, snpp_port, **changes):
     """The fields the browser posts for a gateway on its defaults, SNPP ticked; a change to
     None leaves the field out, as an unticked check box does."""
     fields = {"mode": "2", "p10": "1", "p20": "1", "p11": http_port, "p21": snpp_port,
-              "p12": "100", "p22": "100", "p61": "admin", "p62": "", "p63": "200000", "p64": "20"}
+              "p12": "100", "p22": "100", "p61": "admin", "p62": "", "p63": "200000", "p64": "20", "p65": "1"}
     for n in range(3):
         fields.update({"p15%d" % n: "1", "p12%d" % n: "COM%d baud=19200" % (n + 1), "p13%d" % n: "",
                        "p14%d" % n: ""})
@@ -75,6 +75,7 @@ class SetupPage(unittest.TestCase):
                       b'name="p11" size="5" value="%d"' % self.port, b'name="p21" size="5" value="%d"' % self.snpp_port,
                       b'name="p61" size="30" value="admin"', b'name="p62" size="30" value=""',
                       b'name="p63" size="7" value="200000"', b'name="p64" size="4" value="20"',
+                      b'name="p65" value="1" checked',
                       b'name="p120" size="20" value="COM1 baud=19200"',
                       b'<option value="1" selected>Nokia</option><option value="2">Siemens</option>'):
             self.assertIn(shown, page)

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -26,16 +23,6 @@ constexpr TTcpListenerRules Rules = {
     .LingerOnClose = false,
     .RefuseWithoutOptions = true,
 };
-
-int FreePort()
-{
-    const TSocket probe = CreateBoundTcpSocket(0).ValueOr(InvalidSocket);
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    CloseSocket(probe);
-    return ntohs(address.sin_port);
-}
 
 // A listener on a free port whose connections send "x" and then wait until Released.
 struct THeldListener {

@@ -18,7 +18,7 @@ TSmsMessage Received(std::u16string Text)
     TSmsMessage m;
     m.Location = 3;
     m.Sender = "+12345678901";
-    m.MessageCenter.Number = "+12345678900";
+    m.SmscNumber = "+12345678900";
     m.Time = "12.03.2003 14:05:09";
     m.TimeZone = "3";
     m.Coding = TSmsCoding::Default7Bit;
@@ -64,13 +64,13 @@ std::vector<TTextCase> TextCases()
     return cases;
 }
 
-TEST(ReceivedMessageTextTest, LinesInOrderWithCrLf)
+TEST(ReceivedMessageText, LinesInOrderWithCrLf)
 {
     for (const TTextCase& c : TextCases())
         EXPECT_EQ(ReceivedMessageText(c.Message), c.Text) << c.Name;
 }
 
-TEST(ReceivedMessageTextTest, NamesInUpperCaseHexOfAtLeastFourDigits)
+TEST(ReceivedMessageText, NamesInUpperCaseHexOfAtLeastFourDigits)
 {
     EXPECT_EQ(InSmsFileName(1), "insms0001.txt");
     EXPECT_EQ(InSmsFileName(0xA), "insms000A.txt");
@@ -78,7 +78,7 @@ TEST(ReceivedMessageTextTest, NamesInUpperCaseHexOfAtLeastFourDigits)
     EXPECT_EQ(InSmsFileName(0x10000), "insms10000.txt");
 }
 
-class ReceivedMessageFilesTest : public ::testing::Test {
+class ReceivedMessageFiles : public ::testing::Test {
 protected:
     std::string Dir() const { return Home.Path() + "Msg/"; }
     void SetUp() override { std::filesystem::create_directory(Dir()); }
@@ -95,7 +95,7 @@ protected:
     TReceivedMessageFiles Files;
 };
 
-TEST_F(ReceivedMessageFilesTest, SkipsNamesPresentAndNeverOverwrites)
+TEST_F(ReceivedMessageFiles, SkipsNamesPresentAndNeverOverwrites)
 {
     for (const char* name : {"insms0001.txt", "insms0002.txt", "insms0003.txt", "insms0005.txt"})
         WriteWholeFile(Dir() + name, "old");
@@ -109,7 +109,7 @@ TEST_F(ReceivedMessageFilesTest, SkipsNamesPresentAndNeverOverwrites)
 
 // The directory removed, or replaced by a file: one kind 100 event, no file, and the name
 // is still the one the next save takes.
-TEST_F(ReceivedMessageFilesTest, FailureLeavesNothingAndKeepsTheName)
+TEST_F(ReceivedMessageFiles, FailureLeavesNothingAndKeepsTheName)
 {
     for (const bool replacedByFile : {false, true}) {
         SCOPED_TRACE(replacedByFile ? "replaced by a file" : "removed");
@@ -129,7 +129,7 @@ TEST_F(ReceivedMessageFilesTest, FailureLeavesNothingAndKeepsTheName)
     EXPECT_EQ(Names(), std::vector<std::string>{"insms0001.txt"});
 }
 
-TEST_F(ReceivedMessageFilesTest, ThreeThreadsNeverShareAName)
+TEST_F(ReceivedMessageFiles, ThreeThreadsNeverShareAName)
 {
     constexpr int PerThread = 30;
     std::vector<std::thread> threads;

@@ -6,7 +6,7 @@
 #include "snpp/SnppBridge.h"
 #include "snpp/SnppLogin.h"
 #include "snpp/SnppPagerId.h"
-#include "FakeRoute.h"
+#include "tests/support/FakeRoute.h"
 
 namespace {
 
@@ -147,13 +147,16 @@ TEST(SnppBridge, SendsThroughTheRouteAndCounts)
     TFakeRoute& route = bridged.Route;
     TSnppBridge& bridge = bridged.Bridge;
 
-    EXPECT_EQ(Ask(bridge, TSnppOperation::Send, Page("+7902", "Hello")), TSnppAnswer::Accepted);
+    TSnppQuery hello = Page("+7902", "Hello");
+    hello.PeerAddress = "10.0.0.5";
+    EXPECT_EQ(Ask(bridge, TSnppOperation::Send, hello), TSnppAnswer::Accepted);
     route.Sends = false;
     EXPECT_EQ(Ask(bridge, TSnppOperation::Send, Page("7910", "again")), TSnppAnswer::Failed);
     EXPECT_EQ(Ask(bridge, TSnppOperation::Send, Page("8910", "nowhere")), TSnppAnswer::Failed) << "no route: not sent";
 
     ASSERT_EQ(route.Sent.size(), 2u);
     EXPECT_EQ(route.Sent[0], std::make_pair(std::string("+7902"), std::string("Hello")));
+    EXPECT_EQ(route.Peers[0], "10.0.0.5") << "the route reports the client's address";
     EXPECT_EQ(bridged.Counts.Sent.TotalCount(), 1);
     EXPECT_EQ(bridged.Counts.NotSent.TotalCount(), 1) << "a number without a route is not counted";
     EXPECT_EQ(bridged.Counts.Requests.TotalCount(), 3);

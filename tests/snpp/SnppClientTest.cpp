@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "FakeRoute.h"
-#include "SnppTestClient.h"
+#include "tests/support/FakeRoute.h"
+#include "tests/support/SnppTestClient.h"
 #include "snpp/SnppBridge.h"
 #include "snpp/SnppServer.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "SnppTestClient.h"
+#include "tests/support/SnppTestClient.h"
 #include "platform/Clock.h"
 #include "snpp/SnppServer.h"
 
@@ -38,7 +38,7 @@ void TestHandler(TSnppQuery& Query)
     }
 }
 
-class SnppServerTest : public testing::Test {
+class SnppServer : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -96,7 +96,7 @@ const std::vector<TTranscript> Transcripts = {
 
 } // namespace
 
-TEST_F(SnppServerTest, ServesSessionsByteForByte)
+TEST_F(SnppServer, ServesSessionsByteForByte)
 {
     Start();
     std::random_device seeds;
@@ -111,7 +111,7 @@ TEST_F(SnppServerTest, ServesSessionsByteForByte)
     }
 }
 
-TEST_F(SnppServerTest, DropsASilentClientAfterTheReceiveTimeout)
+TEST_F(SnppServer, DropsASilentClientAfterTheReceiveTimeout)
 {
     Start(300);
     for (const std::string& before : {std::string(), std::string("LOGI admin qom\r\nDATA\r\nhalf a li")}) {
@@ -127,7 +127,7 @@ TEST_F(SnppServerTest, DropsASilentClientAfterTheReceiveTimeout)
     }
 }
 
-TEST_F(SnppServerTest, KeepsTheCountUntilThePeerClosesOrOneTimeoutPassed)
+TEST_F(SnppServer, KeepsTheCountUntilThePeerClosesOrOneTimeoutPassed)
 {
     Start(1000);
     TSnppTestClient client(Port);
@@ -145,7 +145,7 @@ TEST_F(SnppServerTest, KeepsTheCountUntilThePeerClosesOrOneTimeoutPassed)
     EXPECT_TRUE(WaitNoConnections(*Server, 300)) << "a client that closes frees its thread at once";
 }
 
-TEST_F(SnppServerTest, ClosesClientsBeyondTheLimitWithoutAGreeting)
+TEST_F(SnppServer, ClosesClientsBeyondTheLimitWithoutAGreeting)
 {
     Server->SetMaxConnections(2);
     Start();
@@ -162,7 +162,7 @@ TEST_F(SnppServerTest, ClosesClientsBeyondTheLimitWithoutAGreeting)
     EXPECT_EQ(fourth.ReadLine(), Greeting);
 }
 
-TEST_F(SnppServerTest, ServesManyClientsAtOnce)
+TEST_F(SnppServer, ServesManyClientsAtOnce)
 {
     Start();
     std::vector<std::unique_ptr<TSnppTestClient>> clients;
@@ -178,7 +178,7 @@ TEST_F(SnppServerTest, ServesManyClientsAtOnce)
     }
 }
 
-TEST_F(SnppServerTest, BacksOffWhileAcceptFailsAndRecovers)
+TEST_F(SnppServer, BacksOffWhileAcceptFailsAndRecovers)
 {
     Start();
     {
@@ -217,7 +217,7 @@ TEST_F(SnppServerTest, BacksOffWhileAcceptFailsAndRecovers)
     close(client);
 }
 
-TEST_F(SnppServerTest, APortInUseFailsTheStart)
+TEST_F(SnppServer, APortInUseFailsTheStart)
 {
     Start();
     TSnppServer second;
@@ -226,9 +226,9 @@ TEST_F(SnppServerTest, APortInUseFailsTheStart)
     EXPECT_FALSE(second.Active());
 }
 
-TEST(SnppServer, IgnoresLimitsOfZeroOrLess)
+TEST_F(SnppServer, IgnoresLimitsOfZeroOrLess)
 {
-    TSnppServer server;
+    TSnppServer& server = *Server;
     EXPECT_EQ(server.Port(), 444);
     EXPECT_EQ(server.MaxConnections(), 100);
     EXPECT_EQ(server.RecvTimeout(), 30000);

@@ -10,8 +10,6 @@
 
 #include "platform/Clock.h"
 
-namespace {
-
 int FreePort()
 {
     const int s = socket(AF_INET, SOCK_STREAM, 0);
@@ -24,8 +22,6 @@ int FreePort()
     close(s);
     return ntohs(address.sin_port);
 }
-
-} // namespace
 
 TRawClient::TRawClient(int Port)
 {
@@ -102,23 +98,4 @@ std::string Exchange(int Port, std::string_view Request)
     EXPECT_TRUE(client.Connected());
     client.Send(Request);
     return client.ReadToEnd();
-}
-
-std::unique_ptr<THttpServer> StartTestServer(const TTestServerSetup& Setup)
-{
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        auto server = std::make_unique<THttpServer>(Setup.LingerMs);
-        server->OnGet = Setup.OnGet;
-        server->OnPost = Setup.OnPost;
-        server->OnHead = Setup.OnHead;
-        server->ServerName = Setup.ServerName;
-        server->SetMaxConnections(Setup.MaxConnections);
-        server->SetRecvTimeout(Setup.TimeoutSeconds);
-        server->SetSendTimeout(Setup.TimeoutSeconds);
-        server->Port = FreePort();
-        if (server->StartServer())
-            return server;
-    }
-    ADD_FAILURE() << "no free port for the test server";
-    return nullptr;
 }

@@ -1,9 +1,6 @@
 #pragma once
-#include <memory>
 #include <string>
 #include <string_view>
-
-#include "http/HttpServer.h"
 
 // A blocking loopback client for byte-exact exchanges with a server under test.
 class TRawClient {
@@ -30,15 +27,5 @@ public:
 // Sends Request on a new connection and returns the whole reply.
 std::string Exchange(int Port, std::string_view Request);
 
-struct TTestServerSetup {
-    int LingerMs = 0;
-    int MaxConnections = 100;
-    int TimeoutSeconds = 5; // send and receive
-    std::string ServerName = {};
-    THttpHandler OnGet = {};
-    THttpHandler OnPost = {};
-    THttpHandler OnHead = {};
-};
-
-// A THttpServer started on a free port; destroying it waits for its connections.
-std::unique_ptr<THttpServer> StartTestServer(const TTestServerSetup& Setup);
+// A TCP port that was free on the wildcard address a moment ago.
+int FreePort();

@@ -8,26 +8,44 @@
 #include "events/ReportEvent.h"
 #include "platform/Clock.h"
 
-// Collects the text of every reported event while it lives, in place of the installed sinks.
+// One line as the Show sink got it.
+struct TShownLine {
+    TColor Background = 0;
+    TColor TextColor = 0;
+    std::string Text;
+    bool operator==(const TShownLine&) const = default;
+};
+
+// Collects every shown event line while it lives, in place of the installed sinks; the Log
+// and LastTick sinks of Beside, when given, are installed with it.
 class TReportCapture {
 public:
-    TReportCapture()
+    explicit TReportCapture(TEventSinks Beside = {})
     {
-        TEventSinks sinks;
-        sinks.Show = [this](TColor, TColor, const std::string& Line) {
+        Beside.Show = [this](TColor Background, TColor TextColor, const std::string& Line) {
             std::lock_guard<std::mutex> guard(Mutex);
-            Lines.push_back(Line);
+            Lines.push_back({Background, TextColor, Line});
         };
-        InstallEventSinks(std::move(sinks));
+        InstallEventSinks(std::move(Beside));
     }
     ~TReportCapture() { InstallEventSinks({}); }
     TReportCapture(const TReportCapture&) = delete;
     TReportCapture& operator=(const TReportCapture&) = delete;
 
-    std::vector<std::string> All()
+    // The lines in the order they were shown, oldest first.
+    std::vector<TShownLine> Shown()
     {
         std::lock_guard<std::mutex> guard(Mutex);
         return Lines;
+    }
+
+    // Their texts.
+    std::vector<std::string> All()
+    {
+        std::vector<std::string> texts;
+        for (TShownLine& line : Shown())
+            texts.push_back(std::move(line.Text));
+        return texts;
     }
 
     int Count(const std::string& Text)
@@ -49,5 +67,5 @@ public:
 
 private:
     std::mutex Mutex;
-    std::vector<std::string> Lines;
+    std::vector<TShownLine> Lines;
 };

@@ -1,17 +1,20 @@
 #pragma once
-// The web site without a gateway: a site context over counters of its own, and the site's
-// dispatchers behind a real server.
+// The web site without a gateway: a site context over counters and pages of its own, and the
+// site's dispatchers behind a real server.
 #include <memory>
 #include <string>
 
 #include "events/TrafficCounter.h"
 #include "http/HttpConnection.h"
 #include "http/HttpReply.h"
-#include "tests/support/RawClient.h"
+#include "routing/RouteTable.h"
+#include "tests/support/TestServer.h"
 #include "web/Dispatchers.h"
+#include "web/PageRegistry.h"
 #include "web/SiteContext.h"
 
-// A context whose counters and server status belong to the test; the rest it sets itself.
+// A context whose counters, pages, routes and server status belong to the test; the rest it
+// sets itself, and it registers the pages and fills the routes it needs.
 class TTestSite {
 public:
     TTestSite()
@@ -21,6 +24,8 @@ public:
         Context.HttpRequests = &HttpRequests;
         Context.SnppRequests = &SnppRequests;
         Context.Received = &Received;
+        Context.Pages = &Pages;
+        Context.Routes = &Routes;
         Context.Servers = [this] { return Servers; };
     }
     TTestSite(const TTestSite&) = delete;
@@ -31,6 +36,8 @@ public:
     TTrafficCounter HttpRequests;
     TTrafficCounter SnppRequests;
     TTrafficCounter Received;
+    TPageRegistry Pages;
+    TRouteTable Routes;
     TServerStatus Servers; // what the pages are shown of the servers
     TSiteContext Context;
 };

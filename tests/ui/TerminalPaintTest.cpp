@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "RecordingCanvas.h"
+#include "tests/support/RecordingCanvas.h"
 #include "ui/Terminal.h"
 
 namespace {

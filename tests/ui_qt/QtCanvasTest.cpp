@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "../ui/RecordingCanvas.h"
+#include "tests/support/RecordingCanvas.h"
 #include "OffscreenApp.h"
 #include "text/Cp1251.h"
 #include "ui/Terminal.h"

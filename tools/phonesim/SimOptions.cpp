@@ -54,74 +54,130 @@ std::string SimUsage()
            "It runs until SIGTERM or SIGINT.\n";
 }
 
+namespace {
+
+// Options that set a flag, take a text, or take a count, by name.
+struct TFlagOption {
+    const char* Name;
+    bool TSimOptions::*Field;
+};
+struct TTextOption {
+    const char* Name;
+    std::string TSimOptions::*Field;
+};
+struct TCountOption {
+    const char* Name;
+    int TSimOptions::*Field;
+};
+
+constexpr TFlagOption FlagOptions[] = {
+    {"--silent", &TSimOptions::Silent},         {"--no-prompt", &TSimOptions::NoPrompt},
+    {"--no-ack", &TSimOptions::NoAck},          {"--no-reply", &TSimOptions::NoReply},
+    {"--submit-error", &TSimOptions::SubmitError}, {"--corrupt-checksums", &TSimOptions::CorruptChecksums},
+};
+constexpr TTextOption TextOptions[] = {
+    {"--link", &TSimOptions::Link},
+    {"--mode", &TSimOptions::Mode},
+    {"--inbox", &TSimOptions::Inbox},
+    {"--outbox", &TSimOptions::Outbox},
+};
+constexpr TCountOption CountOptions[] = {
+    {"--baud", &TSimOptions::Baud},
+    {"--slow", &TSimOptions::SlowMs},
+    {"--cms-error", &TSimOptions::CmsError},
+    {"--cms-error-submits", &TSimOptions::CmsErrorSubmits},
+};
+
+template <typename TOption, size_t N>
+const TOption* Find(const TOption (&Table)[N], const std::string& Name)
+{
+    for (const TOption& option : Table)
+        if (Name == option.Name)
+            return &option;
+    return nullptr;
+}
+
+// Walks the arguments, taking the values options need.
+class TArguments {
+public:
+    TArguments(int Argc, char** Argv, std::string& Error) : Argc(Argc), Argv(Argv), Error(Error) {}
+
+    bool More() const { return At + 1 < Argc; }
+    std::string Next() { return Argv[++At]; }
+
+    // The value after the current option.
+    bool Value(std::string& Out)
+    {
+        if (!More()) {
+            Error = std::string(Argv[At]) + " needs a value";
+            return false;
+        }
+        Out = Next();
+        return true;
+    }
+
+    bool Count(int& Out)
+    {
+        const std::string option = Argv[At];
+        std::string text;
+        if (!Value(text))
+            return false;
+        if (!ParseCount(text, Out)) {
+            Error = option + " needs a number, not " + text;
+            return false;
+        }
+        return true;
+    }
+
+private:
+    int Argc;
+    char** Argv;
+    int At = 0;
+    std::string& Error;
+};
+
+// One option and its values; false with Error set on a fault.
+bool TakeOption(const std::string& Option, TArguments& Args, TSimOptions& Options, std::string& Error)
+{
+    if (const TFlagOption* flag = Find(FlagOptions, Option)) {
+        Options.*flag->Field = true;
+        return true;
+    }
+    if (const TTextOption* text = Find(TextOptions, Option))
+        return Args.Value(Options.*text->Field);
+    if (const TCountOption* count = Find(CountOptions, Option))
+        return Args.Count(Options.*count->Field);
+    if (Option == "--answer") {
+        std::string command, text;
+        if (!Args.Value(command) || !Args.Value(text))
+            return false;
+        Options.Answers[Upper(command)] = text;
+        return true;
+    }
+    if (Option == "--ignore") {
+        std::string command;
+        if (!Args.Value(command))
+            return false;
+        Options.Ignored.insert(Upper(command));
+        return true;
+    }
+    Error = "unknown option " + Option;
+    return false;
+}
+
+} // namespace
+
 bool ParseSimOptions(int Argc, char** Argv, TSimOptions& Options, bool& Help, std::string& Error)
 {
     Help = false;
-    auto value = [&](int& i, std::string& Out) {
-        if (i + 1 >= Argc) {
-            Error = std::string(Argv[i]) + " needs a value";
-            return false;
-        }
-        Out = Argv[++i];
-        return true;
-    };
-    auto count = [&](int& i, int& Out) {
-        std::string text;
-        if (!value(i, text))
-            return false;
-        if (!ParseCount(text, Out)) {
-            Error = std::string(Argv[i - 1]) + " needs a number, not " + text;
-            return false;
-        }
-        return true;
-    };
-    for (int i = 1; i < Argc; ++i) {
-        const std::string option = Argv[i];
-        bool ok = true;
+    TArguments args(Argc, Argv, Error);
+    while (args.More()) {
+        const std::string option = args.Next();
         if (option == "--help") {
             Help = true;
             return true;
-        } else if (option == "--link") {
-            ok = value(i, Options.Link);
-        } else if (option == "--mode") {
-            ok = value(i, Options.Mode);
-        } else if (option == "--inbox") {
-            ok = value(i, Options.Inbox);
-        } else if (option == "--outbox") {
-            ok = value(i, Options.Outbox);
-        } else if (option == "--baud") {
-            ok = count(i, Options.Baud);
-        } else if (option == "--slow") {
-            ok = count(i, Options.SlowMs);
-        } else if (option == "--cms-error") {
-            ok = count(i, Options.CmsError);
-        } else if (option == "--cms-error-submits") {
-            ok = count(i, Options.CmsErrorSubmits);
-        } else if (option == "--silent") {
-            Options.Silent = true;
-        } else if (option == "--no-prompt") {
-            Options.NoPrompt = true;
-        } else if (option == "--no-ack") {
-            Options.NoAck = true;
-        } else if (option == "--no-reply") {
-            Options.NoReply = true;
-        } else if (option == "--corrupt-checksums") {
-            Options.CorruptChecksums = true;
-        } else if (option == "--submit-error") {
-            Options.SubmitError = true;
-        } else if (option == "--answer") {
-            std::string command, text;
-            ok = value(i, command) && value(i, text);
-            Options.Answers[Upper(command)] = text;
-        } else if (option == "--ignore") {
-            std::string command;
-            ok = value(i, command);
-            Options.Ignored.insert(Upper(command));
-        } else {
-            Error = "unknown option " + option;
-            return false;
         }
-        if (!ok)
+        if (!TakeOption(option, args, Options, Error))
             return false;
     }
     if (Options.Link.empty()) {

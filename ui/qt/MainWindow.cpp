@@ -3,6 +3,9 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QMenuBar>
 #include <QProcess>
 #include <QScreen>
@@ -60,10 +63,10 @@ const TMenuItem SmsItems[] = {
     {"Sendmessage2", "Send SMS", &TMainWindow::OpenSendPage},
 };
 const TMenuItem HelpItems[] = {
-    {"Help2", "Help", &TMainWindow::OpenManual},
+    {"Help2", "Help", &TMainWindow::OpenHelp},
     {"N4", "-", nullptr},
-    {"HomePage1", "Harrowmede Home Page", &TMainWindow::OpenMakerHomePage},
-    {"Support1", "Harrowmede Support", &TMainWindow::MailSupport},
+    {"HomePage1", "Harrowmede Home Page", &TMainWindow::OpenHelpAbout},
+    {"Support1", "Harrowmede Support", &TMainWindow::OpenHelpAbout},
 };
 
 struct TTopMenu {
@@ -147,41 +150,76 @@ void TMainWindow::BuildMenus()
         AddItems(*this, *menuBar()->addMenu(top.Caption), top.Items);
 }
 
-QLabel* TMainWindow::AddLabel(QWidget* Tab, const char* Name, int Left, int Top, const QString& Text)
+QLabel* TMainWindow::AddLabel(QWidget* Tab, const char* Name, const QString& Text)
 {
     QLabel* label = new QLabel(Text, Tab);
     label->setObjectName(Name);
-    label->move(Left, Top);
     return label;
 }
 
+// The picture with the version and the maker's addresses beside it, then two rows of a
+// caption, its value and an interface line. Layouts place them, so no label runs into
+// another or is cut off whatever the font, and the window grows to the longest line.
 QWidget* TMainWindow::BuildStateTab()
 {
     QFrame* bevel = new QFrame;
     bevel->setObjectName("TabSheet3");
     bevel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    QLabel* picture = AddLabel(bevel, "Image1", 0, 0);
+    QLabel* picture = AddLabel(bevel, "Image1");
     picture->setPixmap(StatePicture());
     picture->setFixedSize(101, 120);
-    AddLabel(bevel, "VersionCaption", 119, 7, "Version");
-    VersionLabel = AddLabel(bevel, "VersionLabel", 165, 7);
-    HomePageLink = AddLabel(bevel, "HomePageLink", 119, 56, MakerHomePage);
-    SupportLink = AddLabel(bevel, "SupportLink", 120, 73, MakerSupport);
+    auto* version = new QHBoxLayout;
+    version->setSpacing(8);
+    version->addWidget(AddLabel(bevel, "VersionCaption", "Version"));
+    VersionLabel = AddLabel(bevel, "VersionLabel");
+    version->addWidget(VersionLabel);
+    version->addStretch();
+    HomePageLink = AddLabel(bevel, "HomePageLink", MakerHomePage);
+    SupportLink = AddLabel(bevel, "SupportLink", MakerSupport);
+    auto* about = new QVBoxLayout;
+    about->setContentsMargins(0, 7, 0, 0);
+    about->setSpacing(2);
+    about->addLayout(version);
+    about->addSpacing(32);
     for (QLabel* link : {HomePageLink, SupportLink}) {
         QFont underlined = link->font();
         underlined.setUnderline(true);
         link->setFont(underlined);
         link->setStyleSheet("color: blue");
         link->setCursor(Qt::PointingHandCursor);
+        about->addWidget(link);
     }
-    AddLabel(bevel, "SentCountCaption", 8, 136, "Message sent:");
-    SentCountLabel = AddLabel(bevel, "SentCountLabel", 84, 136);
-    AddLabel(bevel, "UptimeCaption", 8, 152, "Work time:");
-    UptimeLabel = AddLabel(bevel, "UptimeLabel", 64, 152);
-    InterfacesLine = AddLabel(bevel, "InterfacesLine", 180, 136);
-    RoutesLine = AddLabel(bevel, "RoutesLine", 180, 152);
+    about->addStretch();
+    auto* top = new QHBoxLayout;
+    top->setSpacing(18);
+    top->addWidget(picture, 0, Qt::AlignTop);
+    top->addLayout(about, 1);
+
+    SentCountLabel = AddLabel(bevel, "SentCountLabel");
+    UptimeLabel = AddLabel(bevel, "UptimeLabel");
+    InterfacesLine = AddLabel(bevel, "InterfacesLine");
+    RoutesLine = AddLabel(bevel, "RoutesLine");
+    auto* counts = new QGridLayout;
+    counts->setContentsMargins(8, 0, 8, 0);
+    counts->setHorizontalSpacing(8);
+    counts->setVerticalSpacing(2);
+    counts->addWidget(AddLabel(bevel, "SentCountCaption", "Message sent:"), 0, 0);
+    counts->addWidget(SentCountLabel, 0, 1);
+    counts->addWidget(AddLabel(bevel, "UptimeCaption", "Work time:"), 1, 0);
+    counts->addWidget(UptimeLabel, 1, 1);
+    // Left-aligned at their own width: the red background covers the text only.
+    counts->addWidget(InterfacesLine, 0, 2, Qt::AlignLeft);
+    counts->addWidget(RoutesLine, 1, 2, Qt::AlignLeft);
+    counts->setColumnStretch(2, 1);
     for (QLabel* line : {InterfacesLine, RoutesLine})
         line->setAutoFillBackground(true);
+
+    auto* tab = new QVBoxLayout(bevel);
+    tab->setContentsMargins(0, 0, 0, 4);
+    tab->setSpacing(16);
+    tab->addLayout(top);
+    tab->addLayout(counts);
+    tab->addStretch();
     return bevel;
 }
 
@@ -215,7 +253,6 @@ void TMainWindow::ShowMonitor()
 void TMainWindow::SetLine(QLabel* Label, const TStateLine& Line)
 {
     Label->setText(ToQString(Line.Text));
-    Label->adjustSize();
     if (!Line.Red)
         return;
     QPalette palette = Label->palette();
@@ -227,9 +264,7 @@ void TMainWindow::RefreshStateTab()
 {
     const TGatewayStatus status = GatewayStatus(State);
     VersionLabel->setText(ToQString(status.VersionText));
-    VersionLabel->adjustSize();
     SentCountLabel->setText(ToQString(status.SentText));
-    SentCountLabel->adjustSize();
     const TServerStatus& servers = status.Servers;
     TInterfaceState interfaces;
     interfaces.HttpPort = servers.Http.Port;
@@ -245,7 +280,8 @@ void TMainWindow::OnTick()
 {
     ::TickOneSecond(State);
     UptimeLabel->setText(QString::fromStdString(UptimeText(NowMs() - State.StartTime)));
-    UptimeLabel->adjustSize();
+    if (isVisible())
+        RefreshStateTab();
 }
 
 int TMainWindow::HttpPort() const { return ServerStatus(State).Http.Port; }
@@ -267,11 +303,9 @@ void TMainWindow::OpenCurrentLogFile()
         OpenPage(fileName);
 }
 
-void TMainWindow::OpenManual() { OpenPage(ManualAddress); }
+void TMainWindow::OpenHelp() { OpenPage(HelpPage(HttpPort())); }
 
-void TMainWindow::OpenMakerHomePage() { Open(HomePageLink->text().toStdString()); }
-
-void TMainWindow::MailSupport() { Open("mailto:" + SupportLink->text().toStdString()); }
+void TMainWindow::OpenHelpAbout() { OpenPage(HelpAboutSection(HttpPort())); }
 
 void TMainWindow::ExitGateway() { Host.Exit(); }
 

@@ -37,9 +37,10 @@ public:
 
     // Shows the window, brings it to the front and refreshes the State tab.
     void ShowMonitor();
-    // The State tab's values, each time the window becomes active.
+    // The State tab's values, each time the window becomes active and every tick while shown.
     void RefreshStateTab();
-    // Every 1000 ms: the core's one-second tick, then the uptime label.
+    // Every 1000 ms: the core's one-second tick, the uptime label and, while the window is
+    // shown, the State tab.
     void OnTick();
 
     // The menu handlers.
@@ -48,9 +49,8 @@ public:
     void OpenSendPage();
     void OpenServerHomePage();
     void OpenCurrentLogFile();
-    void OpenManual();
-    void OpenMakerHomePage();
-    void MailSupport();
+    void OpenHelp();
+    void OpenHelpAbout(); // the maker's home page and support items
     void ExitGateway();
 
     QMenu* TrayMenu = nullptr;
@@ -72,7 +72,7 @@ protected:
 private:
     void BuildMenus();
     QWidget* BuildStateTab();
-    QLabel* AddLabel(QWidget* Tab, const char* Name, int Left, int Top, const QString& Text = {});
+    QLabel* AddLabel(QWidget* Tab, const char* Name, const QString& Text = {});
     void SetLine(QLabel* Label, const TStateLine& Line);
     // Minimising hides the window to the tray; the tray icon is added again should it be gone.
     void MinimizeToTray();

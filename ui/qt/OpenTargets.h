@@ -4,13 +4,17 @@
 
 // What the menus hand to the desktop's default handler.
 
-// The maker's addresses shown on the State tab and opened from the Help menu.
+// The maker's addresses shown on the State tab.
 inline constexpr const char* MakerHomePage = "https://harrowmede.example/qarn/";
 inline constexpr const char* MakerSupport = "support@harrowmede.example";
-inline constexpr const char* ManualAddress = "https://harrowmede.example/qarn/manual/";
 
 // The gateway's own site on this machine: "http://127.0.0.1:8080".
 std::string LocalServerAddress(int Port);
+
+// The Help menu's pages: the gateway's built-in help, "http://127.0.0.1:8080/help.htm", and
+// its About section (the maker's items), "http://127.0.0.1:8080/help.htm#about".
+std::string HelpPage(int Port);
+std::string HelpAboutSection(int Port);
 
 // A page that must not come from a browser's cache: the address, Page and the tick count as
 // eight upper-case hexadecimal digits, "http://127.0.0.1:8080/state.htm?mode=1&tm=0001E240".

@@ -1,0 +1,353 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/GatewayState.h"
+#include "app/MainMessages.h"
+#include "auth/Password.h"
+#include "app/Restart.h"
+#include "app/WebStartup.h"
+#include "tests/support/SiteFixture.h"
+#include "phone/Phone.h"
+#include "events/EventLog.h"
+#include "platform/Clock.h"
+#include "platform/FileSystem.h"
+#include "resources/HtmlResources.h"
+#include "snpp/SnppServer.h"
+#include "storage/SettingsFile.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/RawClient.h"
+#include "web/Dispatchers.h"
+#include "web/PageRegistry.h"
+#include "routing/RouteTable.h"
+#include "web/SetupPage.h"
+#include "web/StatePage.h"
+#include "web/Template.h"
+
+namespace {
+
+const std::string Credentials = "Authorization: Basic YWRtaW46c2VjcmV0\r\n"; // admin:secret
+
+const std::string Challenge = "HTTP/1.0 401 Authorization Required\r\n"
+                              "Server: Qarn Server 1.2.3.4\r\n"
+                              "WWW-Authenticate: Basic realm=\"\"\r\n"
+                              "\r\n";
+
+std::string Html(const std::string& Body)
+{
+    return "HTTP/1.0 200 OK\r\nServer: Qarn Server 1.2.3.4\r\nContent-Type: text/html; charset=utf-8\r\n"
+           "Content-Length: " + std::to_string(Body.size()) + "\r\n\r\n" + Body;
+}
+
+// The built-in page Name cut at its placeholders, with Values between the pieces in order.
+std::string Filled(const char* Name, const std::vector<std::string>& Values)
+{
+    const std::string page = HtmlResource(Name);
+    const std::string mark = "#includevar";
+    std::string filled;
+    size_t from = 0;
+    for (const std::string& value : Values) {
+        const size_t at = page.find(mark, from);
+        filled += page.substr(from, at - from) + value;
+        from = at + mark.size();
+    }
+    return filled + page.substr(from);
+}
+
+std::string Post(const std::string& Headers, const std::string& Body)
+{
+    return "POST /setup.htm HTTP/1.0\r\n" + Headers + "Content-Length: " + std::to_string(Body.size()) + "\r\n\r\n" +
+           Body;
+}
+
+// A counter that has not ticked shows its total in every window.
+std::string Counted(int Total)
+{
+    const std::string n = std::to_string(Total);
+    return n + " / " + n + " / " + n + " (" + n + ")";
+}
+
+std::optional<TMainMessage> PostedMessage() { return MainMessages().Take(0); }
+
+} // namespace
+
+// The administrator pages behind a real server, with the site context start-up would make over
+// a state of the test's own: a settings file, an event log, a paging server that is not
+// started and three routes.
+class AdminPages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TGatewayState& app = State;
+        app.VersionText = "1.2.3.4";
+        app.StartupDone.store(true);
+        ASSERT_TRUE(CreateDirectory(Dir.Path + "Data"));
+        ASSERT_TRUE(CreateDirectory(Dir.Path + "Log"));
+        app.DataPath = Dir.Path + "Data/";
+        Config = std::make_unique<TSettingsFile>(Dir.Path + "qarn.cfg");
+        app.ConfigFile = Config.get();
+        Log.SetBaseName(Dir.Path + "Log/qarn");
+        Log.SetMaxSize(5000);
+        Log.SetMaxCount(7);
+        app.EventLog.store(&Log);
+        Snpp.SetPort(4444);
+        Snpp.SetMaxConnections(9);
+        app.SnppServer = &Snpp;
+        app.SnppEnabled = true;
+        app.AdminUser = "admin";
+        app.AdminPassword = HashPassword("secret").value();
+        Restarter = std::make_unique<TRestarter>("/bin/true", std::vector<std::string>{"qarn"});
+        app.Restarter = Restarter.get();
+        SetRoute(1, Phones[0].get(), true, "COM1 baud=19200", "7902\r\n7910");
+        SetRoute(2, Phones[1].get(), false, "COM2 \"x\"<y>", "");
+        SetRoute(3, Phones[2].get(), true, "COM3", "<8>");
+        Phones[0]->Smsc = "+7902";
+        Phones[2]->Smsc = "&";
+        RegisterWebPages(app.Pages, {.Setup = HandleSetup, .Send = {}, .State = HandleState});
+        SiteContext = SiteContextOf(app);
+        Site = StartSiteServer(SiteContext, app.VersionText);
+        ASSERT_TRUE(Site);
+        app.WebServer = Site.get();
+        while (PostedMessage()) {
+        }
+    }
+
+    void SetRoute(int No, TPhone* Phone, bool Enabled, const std::string& PortStr, const std::string& Prefix)
+    {
+        TRoute& route = State.Routes.At(No);
+        route.Phone.store(Phone);
+        route.PortStr = PortStr;
+        route.PhonePrefix = Prefix;
+        route.Enabled.store(Enabled);
+    }
+
+    std::string Exchange(const std::string& Request) { return ::Exchange(Site->Port, Request); }
+
+    std::string Stored(const std::string& Name)
+    {
+        std::string text;
+        return Config->Lookup(Name, text) ? text : "-";
+    }
+
+    // The form with every setting as the browser would post it unchanged, SNPP unticked.
+    static std::string FormBody(const std::string& LogSize)
+    {
+        return "mode=2&p10=1&p11=8080&p12=100&p21=4444&p22=9&p110=1&p150=1&p120=COM1+baud%3D19200&p130=%2B7902"
+               "&p140=7902%0D%0A7910&p151=2&p121=COM2+%22x%22%3Cy%3E&p131=&p141=&p112=1&p122=COM3&p132=%26"
+               "&p142=%3C8%3E&p61=admin&p62=&p63=" + LogSize + "&p64=7";
+    }
+
+    TTempDir Dir;
+    std::unique_ptr<TSettingsFile> Config;
+    TEventLog Log;
+    TSnppServer Snpp;
+    std::unique_ptr<TRestarter> Restarter;
+    std::array<std::unique_ptr<TPhone>, 3> Phones = {std::make_unique<TPhone>(TPhoneFamily::NokiaFrames),
+                                                     std::make_unique<TPhone>(TPhoneFamily::SiemensAt),
+                                                     std::make_unique<TPhone>(std::nullopt)};
+    TGatewayState State;
+    TSiteContext SiteContext;
+    std::unique_ptr<THttpServer> Site;
+};
+
+TEST_F(AdminPages, SetupWithoutRightCredentialsGetsTheChallenge)
+{
+    struct TCase {
+        const char* Name;
+        std::string Header;
+        const char* AdminUser;
+    } cases[] = {
+        {"no header", "", "admin"},
+        {"wrong password", "Authorization: Basic YWRtaW46c2VjcmVU\r\n", "admin"}, // admin:secreT
+        {"wrong user", Credentials, "Admin"},
+        {"empty password", "Authorization: Basic YWRtaW46\r\n", "admin"}, // admin:
+        {"not base64", "Authorization: Basic !!!!\r\n", "admin"},
+    };
+    for (const TCase& row : cases) {
+        SiteContext.AdminUser = row.AdminUser;
+        EXPECT_EQ(Exchange("GET /setup.htm?mode=1 HTTP/1.0\r\n" + row.Header + "\r\n"), Challenge) << row.Name;
+        EXPECT_EQ(Exchange(Post(row.Header, FormBody("5000"))), Challenge) << row.Name << ", save";
+    }
+    EXPECT_EQ(Stored("HttpPort"), "-") << "no save without credentials";
+    EXPECT_FALSE(PostedMessage());
+}
+
+TEST_F(AdminPages, FormShowsTheRunningServerEscaped)
+{
+    const std::string nokia = "<option value=\"1\" selected>Nokia</option><option value=\"2\">Siemens</option>";
+    const std::string siemens = "<option value=\"1\">Nokia</option><option value=\"2\" selected>Siemens</option>";
+    const std::string expected = Filled(
+        "setup", {"checked", "checked", std::to_string(Site->Port), "4444", "100", "9",  // interfaces
+                  "checked", "", "checked", nokia, siemens, "",                          // enable, type
+                  "COM1 baud=19200", "COM2 &quot;x&quot;&lt;y&gt;", "COM3",             // port modes
+                  "+7902", "", "&amp;",                                                 // centres
+                  "\n7902\r\n7910", "\n", "\n&lt;8&gt;",                                // prefixes
+                  "admin", "", "5000", "7", "checked"});
+    EXPECT_EQ(Exchange("GET /setup.htm?mode=1 HTTP/1.0\r\n" + Credentials + "\r\n"), Html(expected));
+    EXPECT_NE(expected.find("type=\"password\" name=\"p62\" size=\"30\" value=\"\""), std::string::npos);
+    // A posted form without a mode, or another mode, shows the form too.
+    EXPECT_EQ(Exchange(Post(Credentials, "mode=x&p11=1")), Html(expected));
+    EXPECT_EQ(Stored("HttpPort"), "-");
+}
+
+TEST_F(AdminPages, BadIntegerStopsAfterTheAdministrator)
+{
+    Config->WriteInteger("HttpPort", 1234);
+    const std::string body = FormBody("abc");
+    const std::string withPassword = body.substr(0, body.find("p62=")) + "p62=n3w" + body.substr(body.find("&p63"));
+    EXPECT_EQ(Exchange(Post(Credentials, withPassword)), Html(Filled("setuperr", {"Invalid value"})));
+    EXPECT_EQ(Stored("admUser"), "admin");
+    EXPECT_TRUE(PasswordMatches("n3w", Stored("admPsw")));
+    for (const char* kept : {"LogSize", "LogCount", "SnppEn", "GsmEn1", "GsmPhonePrefix3"})
+        EXPECT_EQ(Stored(kept), "-") << kept;
+    EXPECT_EQ(Stored("HttpPort"), "1234");
+    EXPECT_FALSE(PostedMessage()) << "no restart";
+    // The running server still asks for the password it started with.
+    EXPECT_EQ(Exchange(Post("Authorization: Basic YWRtaW46bjN3\r\n", body)), Challenge); // admin:n3w
+}
+
+TEST_F(AdminPages, GoodSaveRestarts)
+{
+    Config->WriteString("admPsw", "kept");
+    EXPECT_EQ(Exchange(Post(Credentials, FormBody("5000"))), Html(Filled("setupok", {"Server restarting..."})));
+    const std::optional<TMainMessage> message = PostedMessage();
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->Type, TMainMessage::Kind::RestartInPlace);
+    const std::pair<const char*, const char*> stored[] = {
+        {"admPsw", "kept"},          {"HttpPort", "8080"},    {"SnppEn", "F"},
+        {"GsmPhoneType1", "0"},      {"GsmPhoneType2", "1"},  {"GsmPortStr2", "COM2 \"x\"<y>"},
+        {"GsmPhonePrefix1", "7902\r\n7910"},                  {"GsmSmsc3", "&"},
+        {"GsmPhonePrefix3", "<8>"},  {"LogSize", "5000"},
+    };
+    for (const auto& [name, value] : stored)
+        EXPECT_EQ(Stored(name), value) << name;
+}
+
+TEST_F(AdminPages, SaveWhoseRestartCannotRunKeepsTheSettings)
+{
+    TRestarter broken("/nonexistent/qarn", {"qarn"});
+    State.Restarter = &broken;
+    EXPECT_EQ(Exchange(Post(Credentials, FormBody("5000"))),
+              Html(Filled("setupok", {"Can not restart server, error code: 2"})));
+    EXPECT_FALSE(PostedMessage());
+    EXPECT_EQ(Stored("HttpPort"), "8080");
+}
+
+TEST_F(AdminPages, SaveKeepsWhatAnotherWriterStoredMeanwhile)
+{
+    Config->WriteString("HttpPort", "1");
+    {
+        // The settings tool, a writer with its own view of the file.
+        TSettingsFile tool(Dir.Path + "qarn.cfg");
+        const TSettingsWriteSession session = tool.BeginWrite();
+        ASSERT_TRUE(tool.WriteString("DataPath", "/srv/site"));
+        ASSERT_TRUE(tool.WriteString("HttpPort", "2"));
+    }
+    EXPECT_EQ(Exchange(Post(Credentials, FormBody("5000"))), Html(Filled("setupok", {"Server restarting..."})));
+    TSettingsFile reread(Dir.Path + "qarn.cfg");
+    EXPECT_EQ(reread.ReadString("DataPath", "-"), "/srv/site");
+    EXPECT_EQ(reread.ReadString("HttpPort", "-"), "8080");
+    size_t ports = 0;
+    for (const TSetting& setting : reread.ReadAll())
+        ports += setting.Name == "HttpPort";
+    EXPECT_EQ(ports, 1u) << "one record per setting";
+}
+
+TEST_F(AdminPages, StateShowsInterfacesRoutesAndCounters)
+{
+    TPhone& first = *Phones[0];
+    first.Connected.store(true);
+    first.PortNumber.Set("1");
+    first.NetworkCode.Set("250 99");
+    first.NetworkStatus.Set("home");
+    first.Lac.Set("1A2B");
+    first.CellId.Set("#includevar");
+    first.Model.Set("<b>&");
+    first.FirmwareVersion.Set("V 1");
+    first.PhoneState.Set("ok");
+    first.RfLevel.Set("31");
+    first.BatteryLevel.Set("80");
+    first.PowerSource.Set("battery");
+    first.MemoryUsed.store(3);
+    first.MemoryFree.store(7);
+    first.SmsUnread.store(1);
+    first.SmsTotal.store(2);
+    State.Routes.At(2).Enabled.store(true);
+    Phones[1]->PortNumber.Set("2");
+    Phones[1]->NetworkCode.Set("\xCC\xD2\xD1"); // the operator's name in Windows-1251
+    State.Routes.At(3).Enabled.store(false);
+    TGatewayState& app = State;
+    app.StatSent.Increment();
+    app.StatSent.Increment();
+    app.StatNotSent.Increment();
+    app.StatReceived.Increment();
+
+    const std::string route1State = "ok<br>RF Level: 31<br>Battery Level: 80<br>Power Source: battery<br>Memory Used: "
+                                    "3<br>Memory Free: 7<br>SMS Unread: 1<br>SMS Total: 2";
+    const std::string emptyState = "<br>RF Level: <br>Battery Level: <br>Power Source: <br>Memory Used: 0"
+                                   "<br>Memory Free: 0<br>SMS Unread: 0<br>SMS Total: 0";
+    const std::string emptyNetwork = "Network code: <br>Network status: <br>LAC: <br>CellID: ";
+    const std::string emptyInfo = "Model: <br>ProductionCode: <br>Hardware version: <br>Firmware version: ";
+    const std::string routes =
+        Filled("state2", {"Active", "started", "not started", "disabled"}) +
+        Filled("state2", {"Port", "COM1", "COM2", "COM"}) +
+        Filled("state2", {"Network info", "Network code: 250 99<br>Network status: home<br>LAC: 1A2B<br>CellID: #includevar",
+                          "Network code: \xD0\x9C\xD0\xA2\xD0\xA1<br>Network status: <br>LAC: <br>CellID: ", emptyNetwork}) +
+        Filled("state2", {"Phone info",
+                          "Model: &lt;b&gt;&amp;<br>ProductionCode: <br>Hardware version: <br>Firmware version: V 1",
+                          emptyInfo, emptyInfo}) +
+        Filled("state2", {"Phone state", route1State, emptyState, emptyState});
+
+    struct TCase {
+        const char* Name;
+        bool SnppEnabled;
+        const char* SnppActive;
+    } cases[] = {{"SNPP on but not started", true, "not started"}, {"SNPP switched off", false, "disabled"}};
+    for (const TCase& row : cases) {
+        app.SnppEnabled = row.SnppEnabled;
+        // The connection of the row before ends on its own thread after its reply.
+        for (int i = 0; i < 500 && Site->Connections() > 0; ++i)
+            SleepMs(10);
+        const int requests = app.StatHttpRequests.TotalCount() + 1; // this one counts
+        const std::string interfaces =
+            Filled("state1", {"Active", "started", row.SnppActive}) +
+            Filled("state1", {"TCP/IP port", std::to_string(Site->Port), "4444"}) +
+            Filled("state1", {"Active connections", "1", "0"}) +
+            Filled("state1", {"Requests: min/hour/day (total)", Counted(requests), Counted(app.StatSnppRequests.TotalCount())});
+        const std::string counters =
+            Filled("state3", {"Sent messages: min/hour/day (total)", Counted(app.StatSent.TotalCount())}) +
+            Filled("state3", {"Not sent messages: min/hour/day (total)", Counted(app.StatNotSent.TotalCount())}) +
+            Filled("state3", {"Receive messages: min/hour/day (total)", Counted(app.StatReceived.TotalCount())});
+        EXPECT_EQ(Exchange("GET /state.htm?mode=1 HTTP/1.0\r\n\r\n"),
+                  Html(Filled("state", {"1.2.3.4", interfaces, routes, counters})))
+            << row.Name;
+    }
+}
+
+TEST_F(AdminPages, PagesWaitUntilStartUpHasMadeWhatTheyShow)
+{
+    // The listener serves while start-up still makes the SNPP server.
+    TGatewayState& app = State;
+    app.StartupDone.store(false);
+    app.SnppServer = nullptr;
+    TRawClient state(Site->Port);
+    TRawClient setup(Site->Port);
+    state.Send("GET /state.htm?mode=1 HTTP/1.0\r\n\r\n");
+    setup.Send("GET /setup.htm?mode=1 HTTP/1.0\r\n" + Credentials + "\r\n");
+    std::string early;
+    EXPECT_FALSE(state.WaitForEnd(300, &early));
+    EXPECT_EQ(early, "");
+    EXPECT_FALSE(setup.WaitForEnd(50, &early)) << "the form shows the SNPP port too";
+    EXPECT_EQ(early, "");
+    app.SnppServer = &Snpp;
+    app.StartupDone.store(true);
+    app.StartupDone.notify_all();
+    const std::string page = state.ReadToEnd();
+    EXPECT_NE(page.find("<td>TCP/IP port</td><td>" + std::to_string(Site->Port) + "</td><td>4444</td>"),
+              std::string::npos)
+        << page;
+    EXPECT_TRUE(setup.ReadToEnd().starts_with("HTTP/1.0 200 OK\r\n"));
+}

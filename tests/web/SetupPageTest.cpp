@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "auth/Password.h"
+#include "storage/SettingsFile.h"
+#include "tests/support/TempDir.h"
+#include "web/SetupPage.h"
+
+namespace {
+
+using TForm = std::map<std::string, std::string, std::less<>>;
+
+// A form as the browser posts it with every field filled: SNPP and routes 1 and 3 ticked.
+TForm FullForm()
+{
+    return {
+        {"p61", "root"},  {"p62", "n3w pass"}, {"p63", "5000"},  {"p64", "7"},
+        {"p11", "8080"},  {"p12", "50"},       {"p20", "1"},     {"p21", "4444"},
+        {"p22", "-1"},    {"p110", "1"},       {"p150", "2"},    {"p120", "COM3 baud=9600"},
+        {"p130", "+79029869990"},              {"p140", "7902\r\n7910"},
+        {"p151", "1"},    {"p121", "COM2 baud=19200"},           {"p131", ""},
+        {"p141", ""},     {"p112", "1"},       {"p152", "x"},    {"p122", "COM1"},
+        {"p132", "+7"},   {"p142", "8902,8910"}, {"p65", "1"},
+    };
+}
+
+std::string Basic(const std::string& Encoded) { return " Basic " + Encoded; }
+
+} // namespace
+
+// SaveSetupFields against a real settings file.
+class SetupSave : public ::testing::Test {
+protected:
+    void SetUp() override { Config = std::make_unique<TSettingsFile>(Dir.Path + "qarn.cfg"); }
+
+    bool Save(const TForm& Form)
+    {
+        const auto field = [&Form](std::string_view Name) {
+            const auto found = Form.find(Name);
+            return found == Form.end() ? std::string() : found->second;
+        };
+        const TSettingsWriteSession session = Config->BeginWrite();
+        return SaveSetupFields(field, *Config);
+    }
+
+    // The stored text, or "-" when the setting is not stored.
+    std::string Stored(const std::string& Name)
+    {
+        std::string text;
+        return Config->Lookup(Name, text) ? text : "-";
+    }
+
+    TTempDir Dir;
+    std::unique_ptr<TSettingsFile> Config;
+};
+
+TEST_F(SetupSave, WritesEveryFieldWithItsConversionInOrder)
+{
+    ASSERT_TRUE(Save(FullForm()));
+    const std::pair<const char*, const char*> expected[] = {
+        {"admUser", "root"},       {"LogSize", "5000"},
+        {"LogCount", "7"},         {"HttpPort", "8080"},
+        {"HttpMaxConnect", "50"},  {"SnppEn", "T"},
+        {"SnppPort", "4444"},      {"SnppMaxConnect", "-1"},
+        {"GsmEn1", "T"},           {"GsmPhoneType1", "1"},
+        {"GsmPortStr1", "COM3 baud=9600"},  {"GsmSmsc1", "+79029869990"},
+        {"GsmPhonePrefix1", "7902\r\n7910"}, {"GsmEn2", "F"},
+        {"GsmPhoneType2", "0"},    {"GsmPortStr2", "COM2 baud=19200"},
+        {"GsmSmsc2", ""},          {"GsmPhonePrefix2", ""},
+        {"GsmEn3", "T"},           {"GsmPhoneType3", "0"},
+        {"GsmPortStr3", "COM1"},   {"GsmSmsc3", "+7"},
+        {"GsmPhonePrefix3", "8902,8910"}, {"SendPageAddressSuffix", "T"},
+    };
+    for (const auto& [name, value] : expected)
+        EXPECT_EQ(Stored(name), value) << name;
+    const std::string password = Stored("admPsw");
+    EXPECT_TRUE(password.starts_with("$y$")) << password;
+    EXPECT_TRUE(PasswordMatches("n3w pass", password));
+    // The file order is the save order.
+    std::vector<std::string> order;
+    for (const TSetting& setting : Config->ReadAll())
+        order.push_back(setting.Name);
+    std::vector<std::string> fields;
+    for (const TSetupField& field : SetupFields())
+        fields.push_back(field.Key);
+    EXPECT_EQ(order, fields);
+}
+
+TEST_F(SetupSave, ABadValueStopsTheSaveWhereItStands)
+{
+    struct TCase {
+        const char* Name;
+        const char* Field;
+        std::string Value;
+        const char* LastWritten; // the setting before the bad one
+        const char* FirstKept;   // the bad one itself
+    } cases[] = {
+        {"letters in LogSize", "p63", "abc", "admPsw", "LogSize"},
+        {"empty LogCount", "p64", "", "LogSize", "LogCount"},
+        {"plus sign", "p11", "+80", "LogCount", "HttpPort"},
+        {"leading blank", "p11", " 80", "LogCount", "HttpPort"},
+        {"trailing blank", "p12", "50 ", "HttpPort", "HttpMaxConnect"},
+        {"beyond 32 bits", "p21", "2147483648", "SnppEn", "SnppPort"},
+        {"missing SNPP limit", "p22", "", "SnppPort", "SnppMaxConnect"},
+        {"a byte the file refuses", "p140", "79\x01", "GsmSmsc1", "GsmPhonePrefix1"},
+        {"a NUL in the password", "p62", std::string("a\0b", 3), "admUser", "admPsw"},
+    };
+    for (const TCase& row : cases) {
+        for (const TSetupField& field : SetupFields())
+            Config->WriteString(field.Key, "old");
+        TForm form = FullForm();
+        form[row.Field] = row.Value;
+        EXPECT_FALSE(Save(form)) << row.Name;
+        bool written = true;
+        for (const TSetupField& field : SetupFields()) {
+            if (field.Key == row.FirstKept)
+                written = false;
+            EXPECT_EQ(Stored(field.Key) != "old", written) << row.Name << ": " << field.Key;
+            if (field.Key == row.LastWritten) {
+                EXPECT_TRUE(written) << row.Name;
+            }
+        }
+    }
+}
+
+TEST_F(SetupSave, ConversionsOfFlagsTypesAndIntegers)
+{
+    struct TCase {
+        const char* Name;
+        const char* Field;
+        std::string Value; // "-" leaves the field out of the form
+        const char* Key;
+        const char* Stored;
+    } cases[] = {
+        {"SNPP unticked", "p20", "-", "SnppEn", "F"},
+        {"SNPP other value", "p20", "on", "SnppEn", "F"},
+        {"route 2 ticked", "p111", "1", "GsmEn2", "T"},
+        {"address suffix unticked", "p65", "-", "SendPageAddressSuffix", "F"},
+        {"Siemens", "p150", "2", "GsmPhoneType1", "1"},
+        {"Nokia", "p150", "1", "GsmPhoneType1", "0"},
+        {"type missing", "p150", "-", "GsmPhoneType1", "0"},
+        {"type 2 with a blank", "p150", "2 ", "GsmPhoneType1", "0"},
+        {"zero", "p63", "0", "LogSize", "0"},
+        {"negative", "p63", "-200", "LogSize", "-200"},
+        {"largest", "p63", "2147483647", "LogSize", "2147483647"},
+        {"smallest", "p63", "-2147483648", "LogSize", "-2147483648"},
+        {"text with quotes and markup", "p61", "a\"<b>&", "admUser", "a\"<b>&"},
+    };
+    for (const TCase& row : cases) {
+        TForm form = FullForm();
+        if (row.Value == "-")
+            form.erase(row.Field);
+        else
+            form[row.Field] = row.Value;
+        EXPECT_TRUE(Save(form)) << row.Name;
+        EXPECT_EQ(Stored(row.Key), row.Stored) << row.Name;
+    }
+}
+
+TEST_F(SetupSave, EmptyPasswordKeepsTheStoredOne)
+{
+    Config->WriteString("admPsw", "kept");
+    TForm form = FullForm();
+    form["p62"] = "";
+    ASSERT_TRUE(Save(form));
+    EXPECT_EQ(Stored("admPsw"), "kept");
+    EXPECT_EQ(Stored("admUser"), "root");
+}
+
+TEST(SetupCredentials, BasicHeaderAgainstTheAdministrator)
+{
+    const std::string hashed = HashPassword("qom").value();
+    struct TCase {
+        const char* Name;
+        std::string Header;
+        std::string User;
+        std::string Password;
+        bool Matches;
+    } cases[] = {
+        {"default credentials in the clear", Basic("YWRtaW46cW9t"), "admin", "qom", true}, // admin:qom
+        {"default credentials hashed", Basic("YWRtaW46cW9t"), "admin", hashed, true},
+        {"no header", "", "admin", "qom", false},
+        {"no header, empty credentials", "", "", "", false},
+        {"password case differs", Basic("YWRtaW46UW9t"), "admin", "qom", false}, // admin:Qom
+        {"user case differs", Basic("QWRtaW46cW9t"), "admin", "qom", false},     // Admin:qom
+        {"scheme word not examined", " xxxxx YWRtaW46cW9t", "admin", "qom", true},
+        {"no blank after the colon shifts the text", "Basic YWRtaW46cW9t", "admin", "qom", false},
+        {"password holds a colon", Basic("YWRtaW46cTpt"), "admin", "q:m", true}, // admin:q:m
+        {"no colon: empty user, all password", Basic("cW9t"), "", "qom", true},  // qom
+        {"no colon, user expected", Basic("cW9t"), "admin", "qom", false},
+        {"base64 padding", Basic("YTpi"), "a", "b", true},                    // a:b
+        {"base64 cut by padding", Basic("YTpiYw=="), "a", "bc", true},        // a:bc
+        {"header shorter than the skip", " Ba", "", "", true},
+        {"wrong password hashed", Basic("YWRtaW46cW9tMQ=="), "admin", hashed, false}, // admin:qom1
+    };
+    for (const TCase& row : cases)
+        EXPECT_EQ(SetupCredentialsMatch(row.Header, row.User, row.Password), row.Matches) << row.Name;
+}
