@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dispatch/QueueSignal.h"
+#include "events/ReportEvent.h"
 #include "store/OpenStore.h"
 
 namespace {
@@ -32,8 +33,10 @@ void TStoreWatcher::Execute()
 {
     while (!Terminated()) {
         const TResult<std::vector<std::string>> changed = Watch.Wait(WatchStepMs);
-        if (!changed)
+        if (!changed) {
+            ReportEvent(KindError, "Queue: watching " + DataPath + " failed: " + changed.Error().Text());
             return;
+        }
         if (std::ranges::any_of(changed.Value(), IsStoreFile))
             Signal.Notify();
     }
