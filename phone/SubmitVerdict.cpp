@@ -66,7 +66,9 @@ constexpr std::array<TCmsError, 71> CmsErrors = {{
     {301, "message service of the phone reserved", Temporary},
     {302, "operation not allowed", Temporary},
     {303, "operation not supported", Permanent},
-    {304, "invalid PDU mode parameter", Permanent},
+    // The gateway's units are well formed: this one comes from a disturbed line (a phone
+    // left inside a submit by a process that died), and passes.
+    {304, "invalid PDU mode parameter", Temporary},
     {305, "invalid text mode parameter", Permanent},
     {310, "SIM not inserted", Temporary},
     {311, "SIM PIN required", Temporary},

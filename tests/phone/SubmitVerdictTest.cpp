@@ -24,7 +24,7 @@ TEST(SubmitVerdict, JudgesResultsAndCmsErrors)
         {TPhoneResult::SubmitFailed, "195", TSubmitVerdict::RefusedPermanent,
          "+CMS ERROR 195: invalid destination address"},
         {TPhoneResult::SubmitFailed, "331", TSubmitVerdict::RefusedTemporary, "+CMS ERROR 331: no network service"},
-        {TPhoneResult::SubmitFailed, "304", TSubmitVerdict::RefusedPermanent,
+        {TPhoneResult::SubmitFailed, "304", TSubmitVerdict::RefusedTemporary,
          "+CMS ERROR 304: invalid PDU mode parameter"},
         {TPhoneResult::SubmitFailed, "777", TSubmitVerdict::RefusedTemporary, "+CMS ERROR 777: unknown error"},
         {TPhoneResult::SubmitFailed, "", TSubmitVerdict::RefusedPermanent, "refused by the phone"},
