@@ -37,6 +37,7 @@ Qarn demo gateway, home $(cd "$home" && pwd)/
   received:  drop an SMS-DELIVER unit in hex into $(cd "$home" && pwd)/sim-inbox/;
              it becomes an insms file in $(cd "$home" && pwd)/Msg/
   SNPP:      telnet 127.0.0.1 $snpp_port
+  queue:     build/qarn --home $home send +79021234567 Hello; build/qarn --home $home messages
   settings:  build/qarn --home $home config list
   restart:   kill -HUP $$   (the gateway keeps this process id)
   stop:      Ctrl+C

@@ -1,11 +1,22 @@
 #include "app/CommandLine.h"
 
+#include <optional>
+
 namespace {
 
 constexpr const char* HomeOption = "--home";
 constexpr const char* HeadlessOption = "--headless";
 constexpr const char* RestartWord = "/restart";
 constexpr const char* ConfigWord = "config";
+
+// The queue command a word names.
+std::optional<TCommand> QueueCommand(const std::string& Word)
+{
+    for (const TCommand command : {TCommand::Send, TCommand::Messages, TCommand::Message})
+        if (Word == CommandName(command))
+            return command;
+    return std::nullopt;
+}
 
 TCommandLine UsageError(std::string Error)
 {
@@ -24,6 +35,12 @@ const char* CommandName(TCommand Command)
         return "run";
     case TCommand::Config:
         return "config";
+    case TCommand::Send:
+        return "send";
+    case TCommand::Messages:
+        return "messages";
+    case TCommand::Message:
+        return "message";
     case TCommand::Help:
         return "help";
     case TCommand::Version:
@@ -37,6 +54,9 @@ const char* CommandName(TCommand Command)
 const char* const UsageText =
     "Usage: qarn [--home DIR] [--headless] [/restart]\n"
     "       qarn [--home DIR] config list | get NAME | set [--] NAME VALUE\n"
+    "       qarn [--home DIR] send [--priority N] [--report] [--valid-for SECONDS] [--] NUMBER TEXT\n"
+    "       qarn [--home DIR] messages [--state S] [--limit N]\n"
+    "       qarn [--home DIR] message ID\n"
     "       qarn --version | --help\n"
     "\n"
     "  --home DIR   program directory holding qarn.cfg and the Data, Log and Msg directories\n"
@@ -44,6 +64,9 @@ const char* const UsageText =
     "  --headless   run without the tray and window; events go to standard output\n"
     "  /restart     wait 5 seconds before starting (used when the gateway restarts itself)\n"
     "  config       list, read or write the settings in qarn.cfg\n"
+    "  send         queue a message in the message store and print its id\n"
+    "  messages     list the stored messages, newest first\n"
+    "  message      show one stored message with its parts and attempts\n"
     "\n"
     "Signals: SIGTERM or SIGINT ends the gateway; SIGHUP restarts it with the stored settings.\n"
     "Exit status: 0 done, 1 not found, refused or unreadable, 2 usage error.\n";
@@ -71,6 +94,10 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args)
             // The settings tool judges its own words, a further --home among them.
             line.Command = TCommand::Config;
             line.ConfigWords.assign(Args.begin() + static_cast<std::ptrdiff_t>(i) + 1, Args.end());
+            return line;
+        } else if (const std::optional<TCommand> queue = QueueCommand(word)) {
+            line.Command = *queue;
+            line.QueueWords.assign(Args.begin() + static_cast<std::ptrdiff_t>(i) + 1, Args.end());
             return line;
         } else if (!word.empty() && word[0] == '-') {
             return UsageError("unknown option '" + word + "'");

@@ -5,12 +5,16 @@
 // What the command line asks for:
 //   qarn [--home DIR] [--headless] [/restart]                     run the gateway
 //   qarn [--home DIR] config list | get NAME | set [--] NAME VALUE  read or write settings
+//   qarn [--home DIR] send ... | messages ... | message ID          the message queue (QueueTool.h)
 //   qarn --version | --help
 // "--home DIR" is also accepted after "config". "/restart" counts only as a whole argument:
 // "--home /srv/restart" is a directory, not a restart.
 enum class TCommand {
     RunGateway,
     Config,
+    Send,
+    Messages,
+    Message,
     Help,
     Version,
     UsageError,
@@ -25,6 +29,8 @@ struct TCommandLine {
     bool Restarted = false; // "/restart" was given: wait before anything else
     // The words after "config", as given, for the settings tool.
     std::vector<std::string> ConfigWords;
+    // The words after "send", "messages" or "message", for the queue commands.
+    std::vector<std::string> QueueWords;
     std::string Error;      // why the line is a usage error
 };
 

@@ -16,6 +16,8 @@ class TTerminal;
 class THttpServer;
 class TSnppServer;
 class TRestarter;
+class TMessageStore;
+class TQueueSignal;
 
 // The running gateway's state, one instance made by the program entry (RunGateway) and handed
 // by reference to start-up, the hosts and the window; the layers below get only the parts
@@ -53,6 +55,8 @@ struct TGatewayState {
     // Made by start-up after the terminal already shows events: the event sinks read it.
     std::atomic<TEventLog*> EventLog{nullptr};
     TTerminal* Terminal = nullptr;
+    TMessageStore* Store = nullptr; // opened before the listeners start
+    TQueueSignal* QueueSignal = nullptr; // wakes the dispatchers; made with them after the routes
     THttpServer* WebServer = nullptr;
     TSnppServer* SnppServer = nullptr;
     bool SnppEnabled = false;

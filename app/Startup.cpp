@@ -6,6 +6,7 @@
 #include "app/GatewayState.h"
 #include "app/CheckDirectory.h"
 #include "app/DiskSpace.h"
+#include "app/DispatchStartup.h"
 #include "app/Host.h"
 #include "app/MainMessages.h"
 #include "events/ReportEvent.h"
@@ -17,6 +18,7 @@
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "storage/SettingsFile.h"
+#include "store/OpenStore.h"
 #include "events/Colors.h"
 #include "web/LogPage.h"
 #include "web/SendPage.h"
@@ -85,6 +87,9 @@ void OpenEventLog(TGatewayState& State)
     ReportEvent(KindInfo, "Create log file " + log->FileName());
 }
 
+// A store that cannot be opened stops start-up with its path and the reason.
+void OpenStore(TGatewayState& State) { State.Store = OpenMessageStore(State.DataPath).release(); }
+
 void ReadAdminCredentials(TGatewayState& State)
 {
     State.AdminUser = State.ConfigFile->ReadString(Settings::AdmUser, Settings::AdmUserDefault);
@@ -123,11 +128,13 @@ bool RunStartup(THost& Host, TGatewayState& State, const std::string& ProgramDir
         OpenWorkDirectories(State);
         CheckDiskSpace();
         OpenEventLog(State);
+        OpenStore(State);
         // Before the listeners: their connection threads read the credentials at once.
         ReadAdminCredentials(State);
         StartWebInterface(State);
         StartSnppInterface(State, ReadSnppSettings(*State.ConfigFile), SnppRouteFinder(State.Routes, PostSendPicture));
         StartRoutes(State);
+        StartDispatchers(State);
         // Last: the pages that show the servers wait for it.
         State.StartupDone.store(true);
         State.StartupDone.notify_all();

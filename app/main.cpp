@@ -8,12 +8,29 @@
 #include "app/ConfigTool.h"
 #include "app/Gateway.h"
 #include "app/ProgramDir.h"
+#include "app/QueueTool.h"
 #include "platform/FileSystem.h"
 #include "platform/Signals.h"
 #if QARN_WITH_QT
 #include "ui/qt/DesktopHost.h"
 #include "ui/qt/DisplayProbe.h"
 #endif
+
+namespace {
+
+std::string HomeOf(const TCommandLine& Line)
+{
+    return ProgramDirOf(Line.Home, ExecutablePath().ValueOr(""), CurrentDirectory().ValueOr(""));
+}
+
+int RunQueueCommand(TQueueAction Action, const TCommandLine& Line)
+{
+    const int status = RunQueueTool(Action, HomeOf(Line), Line.QueueWords, std::cout, std::cerr);
+    std::cout.flush();
+    return status;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -31,11 +48,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "qarn: %s\nTry 'qarn --help'.\n", line.Error.c_str());
         return 2;
     case TCommand::Config: {
-        const std::string home = ProgramDirOf(line.Home, ExecutablePath().ValueOr(""), CurrentDirectory().ValueOr(""));
-        const int status = RunConfigTool(home, line.ConfigWords, std::cout, std::cerr);
+        const int status = RunConfigTool(HomeOf(line), line.ConfigWords, std::cout, std::cerr);
         std::cout.flush();
         return status;
     }
+    case TCommand::Send:
+        return RunQueueCommand(TQueueAction::Send, line);
+    case TCommand::Messages:
+        return RunQueueCommand(TQueueAction::Messages, line);
+    case TCommand::Message:
+        return RunQueueCommand(TQueueAction::Message, line);
     case TCommand::RunGateway:
 #if QARN_WITH_QT
         if (!line.Headless && DesktopDisplayReachable())

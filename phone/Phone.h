@@ -18,6 +18,8 @@
 
 struct TSmsMessage;
 struct TOutgoingText;
+struct TPlannedText;
+struct TPartObserver;
 class TPhoneProtocol;
 enum class TAtExchange : int;
 
@@ -75,6 +77,11 @@ public:
     // text of more than 255 parts is TooLong at once, nothing sent. The caller holds the
     // route's lock.
     TPhoneResult SendSms(TOutgoingText& Sms);
+    // Puts the parts of Text's plan on the air in order, with a pause after each part of a
+    // concatenated text, skipping those already submitted, and stops at the first that fails
+    // (its result) or that Observer stops. Sending is set for the whole call. The caller
+    // holds the route's lock.
+    TPhoneResult SendPlanned(const TPlannedText& Text, const TPartObserver& Observer);
 
     const std::optional<TPhoneFamily> Family;
     std::atomic<bool> Connected{false}; // the port is open
@@ -97,6 +104,7 @@ private:
     void MarkLost(const TSystemError& Error);
     void MarkLost();
     void TellPortChange(bool Open) const;
+    int PartPauseMs() const; // after each part of a concatenated text
 
     TSerialPort Port;
     std::atomic<bool> Lost{false};

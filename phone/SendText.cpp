@@ -1,4 +1,6 @@
 #include "phone/Phone.h"
+#include "phone/PlannedText.h"
+#include "sms/GsmAlphabet.h"
 #include "sms/SmsMessage.h"
 #include "sms/TextParts.h"
 #include "platform/Clock.h"
@@ -27,20 +29,44 @@ void SetConcatHeader(TSmsMessage& Message, uint8_t Ref, size_t Parts, size_t Par
     Message.Udh[5] = static_cast<uint8_t>(Part);
 }
 
+TSmsMessage SubmitTo(const std::string& Number)
+{
+    TSmsMessage message;
+    message.Destination = Number;
+    message.Validity = ValidityMinutes;
+    message.Kind = TSmsKind::Submitted;
+    message.MessageClass = 0;
+    message.Compressed = 0;
+    message.Coding = TSmsCoding::Default7Bit;
+    return message;
+}
+
+// Holds the phone's Sending flag for a send.
+class TSendingFlag {
+public:
+    explicit TSendingFlag(std::atomic<bool>& Flag) : Flag(Flag) { Flag.store(true); }
+    ~TSendingFlag() { Flag.store(false); }
+    TSendingFlag(const TSendingFlag&) = delete;
+    TSendingFlag& operator=(const TSendingFlag&) = delete;
+
+private:
+    std::atomic<bool>& Flag;
+};
+
 } // namespace
+
+int TPhone::PartPauseMs() const
+{
+    return Family == TPhoneFamily::NokiaFrames ? SendLimits.NokiaPartPauseMs : SendLimits.SiemensPartPauseMs;
+}
 
 TPhoneResult TPhone::SendSms(TOutgoingText& Sms)
 {
     const TTextParts plan = PlanTextParts(Sms.Text);
     if (plan.Parts.size() > MaxParts)
         return TPhoneResult::TooLong;
-    Sending.store(true);
-    TSmsMessage message;
-    message.Destination = Sms.Number;
-    message.Validity = ValidityMinutes;
-    message.Kind = TSmsKind::Submitted;
-    message.MessageClass = 0;
-    message.Compressed = 0;
+    const TSendingFlag sending(Sending);
+    TSmsMessage message = SubmitTo(Sms.Number);
     message.Coding = plan.Coding;
 
     TPhoneResult result = TPhoneResult::Ok;
@@ -48,8 +74,7 @@ TPhoneResult TPhone::SendSms(TOutgoingText& Sms)
     Sms.Parts = static_cast<int32_t>(parts);
     if (parts > 1) {
         const uint8_t ref = static_cast<uint8_t>(RefCounter.load() & 0xFF);
-        const int pauseMs =
-            Family == TPhoneFamily::NokiaFrames ? SendLimits.NokiaPartPauseMs : SendLimits.SiemensPartPauseMs;
+        const int pauseMs = PartPauseMs();
         for (size_t k = 1; k <= parts; ++k) {
             SetConcatHeader(message, ref, parts, k);
             message.Text = plan.Parts[k - 1];
@@ -67,6 +92,31 @@ TPhoneResult TPhone::SendSms(TOutgoingText& Sms)
         Sms.Result += message.ResultText;
     }
     RefCounter.fetch_add(1);
-    Sending.store(false);
     return result;
+}
+
+TPhoneResult TPhone::SendPlanned(const TPlannedText& Text, const TPartObserver& Observer)
+{
+    const TSendingFlag sending(Sending);
+    TSmsMessage message = SubmitTo(Text.Number);
+    message.Coding = Text.Plan.Coding;
+    const size_t parts = Text.Plan.Parts.size();
+    for (size_t k = 1; k <= parts; ++k) {
+        if (k <= Text.Skipped.size() && Text.Skipped[k - 1])
+            continue;
+        if (parts > 1)
+            SetConcatHeader(message, Text.Reference, parts, k);
+        message.Text = Text.Plan.Parts[k - 1];
+        message.Septets = message.Coding == TSmsCoding::Default7Bit ? GsmSeptets(message.Text) : std::nullopt;
+        message.ResultText.clear();
+        if (!Observer.Writing(static_cast<int>(k)))
+            return TPhoneResult::NotSupported;
+        const TPhoneResult result = SubmitMessage(message);
+        Observer.Written(static_cast<int>(k), result, message.ResultText);
+        if (result != TPhoneResult::Ok)
+            return result;
+        if (parts > 1)
+            SleepMs(PartPauseMs());
+    }
+    return TPhoneResult::Ok;
 }

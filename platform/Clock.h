@@ -10,6 +10,8 @@ struct TLocalTime {
 
 int64_t NowMs();
 TLocalTime ToLocalTime(int64_t EpochMs);
+// The same fields in UTC.
+TLocalTime ToUtcTime(int64_t EpochMs);
 
 // Milliseconds of a monotonic clock, for measuring intervals; wraps like a 32-bit tick count.
 uint32_t GetTickCount();

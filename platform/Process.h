@@ -19,3 +19,6 @@ TStatus CheckExecutable(const std::string& Path);
 
 // This process's id.
 int ProcessId();
+
+// The name of this host, as gethostname gives it.
+TResult<std::string> HostName();

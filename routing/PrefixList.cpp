@@ -11,8 +11,9 @@ bool CoveredBy(std::string_view Prefix, std::string_view Number)
 
 } // namespace
 
-bool PrefixListCovers(std::string_view List, std::string_view Number)
+std::vector<std::string> PrefixRuns(std::string_view List)
 {
+    std::vector<std::string> runs;
     size_t start = 0;
     while (start < List.size()) {
         if (!IsDigit(List[start])) {
@@ -22,9 +23,17 @@ bool PrefixListCovers(std::string_view List, std::string_view Number)
         size_t end = start;
         while (end < List.size() && IsDigit(List[end]))
             ++end;
-        if (CoveredBy(List.substr(start, end - start), Number))
-            return true;
+        runs.emplace_back(List.substr(start, end - start));
         start = end;
+    }
+    return runs;
+}
+
+bool PrefixListCovers(std::string_view List, std::string_view Number)
+{
+    for (const std::string& prefix : PrefixRuns(List)) {
+        if (CoveredBy(prefix, Number))
+            return true;
     }
     return false;
 }

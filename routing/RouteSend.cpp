@@ -42,13 +42,19 @@ void NoteSendResult(TRouteActivity& Activity, TPhoneResult Result, const std::st
 
 TPhoneResult RouteSend(TRoute& Route, TOutgoingText& Text, const TSendObserver& Observer)
 {
+    return RouteSendWith(Route, [&Text](TPhone& Phone) { return Phone.SendSms(Text); }, Observer, Text.Result);
+}
+
+TPhoneResult RouteSendWith(TRoute& Route, const std::function<TPhoneResult(TPhone&)>& Send,
+                           const TSendObserver& Observer, const std::string& Reply)
+{
     // A silent phone holds its lock for a whole send; a sender that cannot have it soon
     // fails as if the phone did not answer, instead of holding its client's connection.
     if (!Route.Lock.TryEnterFor(Route.LockWaitMs))
         return TPhoneResult::Timeout;
     const TLockGuard guard(Route.Lock, std::adopt_lock);
     const TBusyNotice notice(Observer);
-    const TPhoneResult result = Route.Phone.load()->SendSms(Text);
-    NoteSendResult(Route.Activity, result, Text.Result);
+    const TPhoneResult result = Send(*Route.Phone.load());
+    NoteSendResult(Route.Activity, result, Reply);
     return result;
 }

@@ -1,7 +1,9 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 // Message records of the phone driver. 8-bit texts are Windows-1251, message texts are wide.
 
@@ -83,6 +85,8 @@ struct TSmsMessage {
     TSmsCoding Coding = TSmsCoding::Data8Bit;
     uint8_t Compressed = 0; // sets the compression bit of the coding scheme (Nokia submit only)
     int32_t Location = 0;   // storage index of a received message in the phone
+    // Sending 7-bit: the text as default-alphabet codes (sms/GsmAlphabet), sent in place of Text.
+    std::optional<std::vector<uint8_t>> Septets;
 };
 
 // A send request handed to SendSms.

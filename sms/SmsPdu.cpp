@@ -203,10 +203,19 @@ int SeptetFillBits(int HeaderOctets)
 
 std::vector<uint8_t> Pack7Bit(std::string_view Text, int Fill)
 {
-    std::vector<uint8_t> out((7 * Text.size() + Fill + 7) / 8, 0);
+    std::vector<uint8_t> codes;
+    codes.reserve(Text.size());
+    for (char c : Text)
+        codes.push_back(GsmCharCode(static_cast<char>(c & 0x7F)));
+    return PackSeptets(codes, Fill);
+}
+
+std::vector<uint8_t> PackSeptets(std::span<const uint8_t> Codes, int Fill)
+{
+    std::vector<uint8_t> out((7 * Codes.size() + Fill + 7) / 8, 0);
     size_t bit = static_cast<size_t>(Fill);
-    for (char c : Text) {
-        const unsigned code = GsmCharCode(static_cast<char>(c & 0x7F));
+    for (uint8_t c : Codes) {
+        const unsigned code = c & 0x7F;
         out[bit / 8] |= static_cast<uint8_t>(code << bit % 8);
         if (bit % 8 > 1)
             out[bit / 8 + 1] |= static_cast<uint8_t>(code >> (8 - bit % 8));
@@ -299,11 +308,19 @@ TUserData EncodeUserData(const TSmsMessage& Message)
         data.Length = static_cast<int>(data.Octets.size());
         break;
     case TSmsCoding::Default7Bit: {
-        const std::string text = WideToCp1251(Message.Text);
         const int fill = SeptetFillBits(headerOctets);
-        const std::vector<uint8_t> septets = Pack7Bit(text, fill);
+        std::vector<uint8_t> septets;
+        size_t count = 0;
+        if (Message.Septets) {
+            septets = PackSeptets(*Message.Septets, fill);
+            count = Message.Septets->size();
+        } else {
+            const std::string text = WideToCp1251(Message.Text);
+            septets = Pack7Bit(text, fill);
+            count = text.size();
+        }
         data.Octets.insert(data.Octets.end(), septets.begin(), septets.end());
-        data.Length = (headerOctets * 8 + fill) / 7 + static_cast<int>(text.size());
+        data.Length = (headerOctets * 8 + fill) / 7 + static_cast<int>(count);
         break;
     }
     case TSmsCoding::Ucs2: {

@@ -50,6 +50,8 @@ int SeptetFillBits(int HeaderOctets);
 
 // Packs Text as default-alphabet septets after Fill zero bits: "hello" gives E8 32 9B FD 06.
 std::vector<uint8_t> Pack7Bit(std::string_view Text, int Fill);
+// Packs default-alphabet codes after Fill zero bits.
+std::vector<uint8_t> PackSeptets(std::span<const uint8_t> Codes, int Fill);
 
 // Count septets after Fill bits, as 8-bit text; stops early where Octets run out.
 std::string Unpack7Bit(std::span<const uint8_t> Octets, int Fill, int Count);
@@ -73,7 +75,8 @@ uint8_t DataCodingScheme(const TSmsMessage& Message);
 // else 7-bit (so 04 is read as 7-bit).
 TSmsCoding CodingFromDcs(uint8_t Dcs);
 
-// User data of a message to send: the header when UdhKind is not None, then the text.
+// User data of a message to send: the header when UdhKind is not None, then the text (its
+// Septets when it has them).
 struct TUserData {
     std::vector<uint8_t> Octets;
     int Length = 0; // the user-data length field: septets for 7-bit, octets otherwise

@@ -43,6 +43,17 @@ inline constexpr const char* AdmUserDefault = "admin";
 inline constexpr const char* AdmPsw = "admPsw";
 inline constexpr const char* AdmPswDefault = "qom";
 
+// The outgoing queue (integers; times in seconds).
+inline constexpr const char* SendRetries = "SendRetries";
+inline constexpr int SendRetriesDefault = 3;      // attempts after the first one fails
+inline constexpr const char* SendRetryDelay = "SendRetryDelay";
+inline constexpr int SendRetryDelayDefault = 30;  // before the first retry, doubled for each next
+inline constexpr const char* RouteFailLimit = "RouteFailLimit";
+inline constexpr int RouteFailLimitDefault = 5;   // link failures in a row before a route rests
+inline constexpr const char* RouteRestTime = "RouteRestTime";
+inline constexpr int RouteRestTimeDefault = 60;   // how long a route rests
+inline constexpr const char* InstanceName = "InstanceName"; // text; default the host name
+
 // Routes 1 to 3: the stem followed by the route number in decimal, "GsmEn" + 2 = "GsmEn2".
 inline constexpr const char* GsmEn = "GsmEn";
 inline constexpr bool GsmEnDefault = false;

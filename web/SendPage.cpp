@@ -1,10 +1,8 @@
 #include "web/SendPage.h"
 
-#include <charconv>
-#include <cstdint>
-
 #include "events/ReportEvent.h"
 #include "phone/Phone.h"
+#include "sms/SendInput.h"
 #include "sms/SmsMessage.h"
 #include "http/HttpConnection.h"
 #include "events/LogFormat.h"
@@ -20,7 +18,6 @@
 
 namespace {
 
-constexpr size_t MaxNumberChars = 20;
 constexpr const char* ReportStart = "Can not send SMS message - ";
 
 // A result: the text of the page (HTML) and whether the message went out.
@@ -28,28 +25,6 @@ struct TOutcome {
     bool Failed = true;
     std::string Page; // HTML: outside texts escaped, "<br>" line breaks
 };
-
-// Blanks and control characters (every byte up to 0x20) off both ends.
-std::string Trimmed(const std::string& Text)
-{
-    size_t start = 0;
-    size_t end = Text.size();
-    while (start < end && static_cast<unsigned char>(Text[start]) <= ' ')
-        ++start;
-    while (end > start && static_cast<unsigned char>(Text[end - 1]) <= ' ')
-        --end;
-    return Text.substr(start, end - start);
-}
-
-// A signed 64-bit decimal integer above 0: "+79021234567" yes; "0", "-5", "+7 902" no.
-bool IsValidNumber(std::string_view Number)
-{
-    if (Number.starts_with('+'))
-        Number.remove_prefix(1);
-    int64_t value = 0;
-    const auto [end, error] = std::from_chars(Number.data(), Number.data() + Number.size(), value);
-    return error == std::errc() && end == Number.data() + Number.size() && value > 0;
-}
 
 // An error whose report and page text agree but for the report's stem.
 TOutcome Refused(const std::string& Page, const std::string& Report)

@@ -6,9 +6,8 @@ class THttpConnection;
 struct THttpRequest;
 struct TSiteContext;
 
-// The longest text the form takes, in bytes of UTF-8, and what every text gets appended:
-// two blanks, "ip:" and the client's address ("  ip:127.0.0.1").
-inline constexpr size_t MaxTextBytes = 1024;
+// What every text gets appended unless the suffix is off: two blanks, "ip:" and the client's
+// address ("  ip:127.0.0.1"). The longest text the form takes is sms/SendInput's MaxTextBytes.
 std::string AddressSuffix(const std::string& PeerAddress);
 
 // The send page's whole work but the reply: checks "p2" (1 to 1024 bytes, UTF-8) and "p1"

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "http/HttpConnection.h"
+#include "sms/SendInput.h"
 #include "sms/SmsPdu.h"
 #include "sms/TextParts.h"
 #include "text/HexDigits.h"

@@ -147,7 +147,8 @@ std::optional<TOctets> BuildSubmitMessage(const TSmsMessage& Message, std::strin
         return std::nullopt;
     const TUserData userData = EncodeUserData(Message);
     const size_t headerOctets = header ? Message.Udh[0] + 1u : 0u;
-    const size_t textOctets = Message.Coding == TSmsCoding::Ucs2 ? 2 * Message.Text.size() : Message.Text.size();
+    const size_t textUnits = Message.Septets ? Message.Septets->size() : Message.Text.size();
+    const size_t textOctets = Message.Coding == TSmsCoding::Ucs2 ? 2 * textUnits : textUnits;
     const size_t length = 42 + headerOctets + textOctets;
 
     TOctets o(std::max(length, 42 + userData.Octets.size()), 0);

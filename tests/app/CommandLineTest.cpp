@@ -55,6 +55,25 @@ TEST(CommandLine, ParsesEveryForm)
     }
 }
 
+TEST(CommandLine, QueueCommandsTakeTheWordsAfterThem)
+{
+    const struct {
+        TWords Args;
+        TCommand Command;
+        TWords Words;
+    } cases[] = {
+        {{"--home", "/h", "send", "--priority", "2", "+7902", "hi"}, TCommand::Send, {"--priority", "2", "+7902", "hi"}},
+        {{"messages", "--home", "/x"}, TCommand::Messages, {"--home", "/x"}},
+        {{"message", "7"}, TCommand::Message, {"7"}},
+    };
+    for (const auto& c : cases) {
+        const TCommandLine line = ParseCommandLine(c.Args);
+        EXPECT_EQ(line.Command, c.Command) << CommandName(line.Command);
+        EXPECT_EQ(line.QueueWords, c.Words);
+    }
+    EXPECT_EQ(ParseCommandLine({"--home", "/h", "send"}).Home, "/h");
+}
+
 TEST(CommandLine, RestartKeepsHomeAndHeadlessAndAddsOneRestart)
 {
     const struct {

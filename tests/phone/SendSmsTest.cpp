@@ -9,6 +9,8 @@
 #include "tests/support/PhoneFixture.h"
 #include "tests/support/PhoneSimProcess.h"
 #include "phone/Phone.h"
+#include "phone/PlannedText.h"
+#include "sms/QueueParts.h"
 #include "sms/SmsPdu.h"
 #include "sms/SmsMessage.h"
 #include "platform/Clock.h"
@@ -236,6 +238,55 @@ TEST_F(SendSms, PausesAfterEveryPartAtFullLength)
         Phone.reset();
         Sim.reset();
     }
+}
+
+// The queue's send: the given reference on every part, parts already submitted skipped, the
+// observer told around each part written, an escape counted as two septets, a refusal stops.
+TEST_F(SendSms, PlannedPartsKeepTheirReferenceAndSkipWhatWentOut)
+{
+    TPhone& phone = Open("siemens");
+    TPlannedText text;
+    text.Number = "+79021234567";
+    text.Plan = PlanQueueParts(std::u16string(152, u'a') + u"\u20AC" + std::u16string(310, u'b')).value();
+    ASSERT_EQ(text.Plan.Parts.size(), 4u);
+    text.Reference = 0x2A;
+    text.Skipped = {true, false, true, false};
+    std::vector<std::string> told;
+    const TPartObserver observer{
+        [&told](int PartNo) { told.push_back("writing " + std::to_string(PartNo)); return true; },
+        [&told](int PartNo, TPhoneResult Result, const std::string& Reply) {
+            told.push_back("written " + std::to_string(PartNo) + " " + PhoneResultName(Result) + " " + Reply);
+        }};
+    ASSERT_EQ(phone.SendPlanned(text, observer), TPhoneResult::Ok);
+    EXPECT_FALSE(phone.Sending.load());
+    EXPECT_EQ(told, (std::vector<std::string>{"writing 2", "written 2 ok 1", "writing 4", "written 4 ok 2"}));
+    const std::vector<std::string> units = Submitted();
+    ASSERT_EQ(units.size(), 2u);
+    const TSubmitted second = ParseSubmit(units[0]);
+    EXPECT_EQ(second.Udh, (std::vector<uint8_t>{5, 0, 3, 0x2A, 4, 2}));
+    EXPECT_EQ(second.Udl, 7 + 2 + 151) << "the euro sign moved to part 2 and takes two septets";
+    EXPECT_EQ(ParseSubmit(units[1]).Udh, (std::vector<uint8_t>{5, 0, 3, 0x2A, 4, 4}));
+    EXPECT_EQ(phone.RefCounter.load(), 0u) << "the queue keeps its own reference";
+}
+
+TEST_F(SendSms, APlannedSendStopsAtTheFirstRefusedPart)
+{
+    Sim = std::make_unique<TPhoneSimProcess>(Home.Path() + "dev/COM1",
+                                             std::vector<std::string>{"--cms-error", "38", "--outbox", Outbox()});
+    Phone = std::make_unique<TPhone>(TPhoneFamily::SiemensAt, QuickLimits());
+    ASSERT_TRUE(Phone->OpenPort(DevDir(), "COM1"));
+    TPlannedText text;
+    text.Number = "7";
+    text.Plan = PlanQueueParts(std::u16string(200, u'z')).value();
+    int written = 0;
+    const TPartObserver observer{[](int) { return true; },
+                                 [&written](int, TPhoneResult Result, const std::string& Reply) {
+                                     ++written;
+                                     EXPECT_EQ(Result, TPhoneResult::SubmitFailed);
+                                     EXPECT_EQ(Reply, "38");
+                                 }};
+    EXPECT_EQ(Phone->SendPlanned(text, observer), TPhoneResult::SubmitFailed);
+    EXPECT_EQ(written, 1);
 }
 
 } // namespace

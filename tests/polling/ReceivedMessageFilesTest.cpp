@@ -13,7 +13,8 @@
 
 namespace {
 
-TSmsMessage Received(std::u16string Text)
+// Not inlined: gcc 12 reports a false overlap (-Wrestrict) in the inlined string assignments.
+[[gnu::noinline]] TSmsMessage Received(std::u16string Text)
 {
     TSmsMessage m;
     m.Location = 3;

@@ -1,0 +1,54 @@
+#include "app/DispatchStartup.h"
+
+#include "app/GatewayState.h"
+#include "app/MainMessages.h"
+#include "dispatch/Dispatcher.h"
+#include "dispatch/QueueSignal.h"
+#include "dispatch/StoreWatcher.h"
+#include "events/ReportEvent.h"
+#include "phone/Phone.h"
+#include "platform/Process.h"
+#include "routing/RouteTable.h"
+#include "storage/SettingsFile.h"
+#include "storage/SettingsKeys.h"
+
+namespace {
+
+constexpr const char* UnnamedInstance = "qarn";
+constexpr int64_t MsPerSecond = 1000;
+
+TDispatchSettings ReadDispatchSettings(TSettingsFile& Config)
+{
+    TDispatchSettings settings;
+    settings.SendRetries = Config.ReadInteger(Settings::SendRetries, Settings::SendRetriesDefault);
+    settings.RetryDelayMs = MsPerSecond * Config.ReadInteger(Settings::SendRetryDelay, Settings::SendRetryDelayDefault);
+    settings.RouteFailLimit = Config.ReadInteger(Settings::RouteFailLimit, Settings::RouteFailLimitDefault);
+    settings.RouteRestMs = MsPerSecond * Config.ReadInteger(Settings::RouteRestTime, Settings::RouteRestTimeDefault);
+    return settings;
+}
+
+bool Connected(const TRoute& Route)
+{
+    return Route.Enabled.load() && Route.Phone.load()->Connected.load();
+}
+
+} // namespace
+
+void StartDispatchers(TGatewayState& State)
+{
+    State.QueueSignal = new TQueueSignal;
+    const std::string instance =
+        State.ConfigFile->ReadString(Settings::InstanceName, HostName().ValueOr(UnnamedInstance));
+    const auto* context = new TDispatchContext{State.Routes, *State.Store, *State.QueueSignal, ReadDispatchSettings(*State.ConfigFile),
+                                               instance, State.StatSent, State.StatNotSent, PostSendPicture};
+    auto* watcher = new TStoreWatcher(*State.QueueSignal, State.DataPath);
+    if (const TStatus started = watcher->Start(); !started)
+        ReportEvent(KindError, "Can not watch " + State.DataPath + " for queued messages: " + started.Error().Text());
+    for (int n = 1; n <= RouteCount; ++n) {
+        if (!Connected(State.Routes.At(n)))
+            continue;
+        auto* dispatcher = new TDispatcher(*context, n);
+        if (const TStatus started = dispatcher->Resume(); !started)
+            ReportEvent(KindError, "Can not start the queue of " + dispatcher->Claimer + ": " + started.Error().Text());
+    }
+}

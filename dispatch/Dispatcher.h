@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "dispatch/RetryPolicy.h"
+#include "platform/Thread.h"
+#include "routing/RouteSend.h"
+
+class TMessageStore;
+class TQueueSignal;
+class TRouteTable;
+class TTrafficCounter;
+struct TQueuedSendResult;
+struct TMessageDetail;
+
+// What every dispatcher of a process shares; it outlives them.
+struct TDispatchContext {
+    TRouteTable& Routes;
+    TMessageStore& Store;
+    TQueueSignal& Signal;
+    TDispatchSettings Settings;
+    std::string InstanceName;
+    TTrafficCounter& Sent;    // a message sent
+    TTrafficCounter& NotSent; // a message failed
+    TSendObserver RouteBusy;  // around each send, as the send page's
+};
+
+// The queue's sender for one route: while the route is on, its phone connected and it is
+// not resting, claims (as "INSTANCE/route N") the most urgent due message its prefixes cover,
+// sends it (SendQueued) and ends the attempt: sent, failed, or queued again with back-off.
+// RouteFailLimit failures in a row rest the route for RouteRestTime. Idle, it waits for the
+// signal. It starts by taking back what it held when the process last died.
+class TDispatcher : public TThread {
+public:
+    TDispatcher(const TDispatchContext& Context, int RouteNo);
+
+    // "gw1/route 2"
+    const std::string Claimer;
+
+private:
+    void Execute() override;
+    bool Ready(int64_t NowMs) const;
+    // Claimed and ended one message; false when nothing was due.
+    bool DispatchOne();
+    void EndAttempt(const TMessageDetail& Claimed, const TQueuedSendResult& Result);
+    void CountAgainstRoute(bool Failed);
+
+    const TDispatchContext& Context;
+    const int RouteNo;
+    // The dispatcher's thread only.
+    int FailsInRow = 0;
+    int64_t RestUntilMs = 0;
+};

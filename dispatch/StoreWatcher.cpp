@@ -1,0 +1,43 @@
+#include "dispatch/StoreWatcher.h"
+
+#include <algorithm>
+
+#include "dispatch/QueueSignal.h"
+#include "events/ReportEvent.h"
+#include "store/OpenStore.h"
+
+namespace {
+
+// How often the thread looks at Terminated between changes.
+constexpr int WatchStepMs = 500;
+
+bool IsStoreFile(const std::string& Name)
+{
+    return Name.starts_with(MessageStoreFileName);
+}
+
+} // namespace
+
+TStoreWatcher::TStoreWatcher(TQueueSignal& Signal, std::string DataPath) : Signal(Signal), DataPath(std::move(DataPath))
+{
+}
+
+TStatus TStoreWatcher::Start()
+{
+    if (const TStatus watching = Watch.Watch(DataPath); !watching)
+        return watching;
+    return Resume();
+}
+
+void TStoreWatcher::Execute()
+{
+    while (!Terminated()) {
+        const TResult<std::vector<std::string>> changed = Watch.Wait(WatchStepMs);
+        if (!changed) {
+            ReportEvent(KindError, "Queue: watching " + DataPath + " failed: " + changed.Error().Text());
+            return;
+        }
+        if (std::ranges::any_of(changed.Value(), IsStoreFile))
+            Signal.Notify();
+    }
+}

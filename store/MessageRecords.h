@@ -1,0 +1,94 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/MessageState.h"
+
+// The rows of the message store. Texts are UTF-8; times are milliseconds since the Unix
+// epoch (UTC); a route is numbered 1 to 3, 0 for none yet.
+
+// An outgoing message as it is accepted.
+struct TNewMessage {
+    std::string Number; // digits with an optional leading "+"
+    std::string Text;
+    int Priority = 0;   // higher goes first
+    bool Report = false; // ask for a status report
+    std::optional<int64_t> ValidUntilMs; // not sent after this moment
+};
+
+struct TStoredMessage {
+    int64_t Id = 0;
+    bool Outgoing = true;
+    std::string Number; // outgoing: the destination; received: the sender
+    std::string Text;
+    TMessageState State = TMessageState::Queued;
+    int Priority = 0;
+    bool Report = false;
+    int64_t CreatedMs = 0;
+    int64_t UpdatedMs = 0;
+    std::optional<int64_t> ValidUntilMs;
+    int64_t NextAttemptMs = 0;
+    int Attempts = 0;
+    int Route = 0;
+    int PartCount = 0;
+    std::optional<int> Reference; // concatenation reference, once chosen
+    bool Resumed = false;         // a part may have gone out twice after a crash
+    std::string LastError;
+};
+
+struct TPartRecord {
+    int64_t MessageId = 0;
+    int PartNo = 1; // 1 to PartCount
+    int PartCount = 1;
+    std::optional<int> Reference;
+    TPartState State = TPartState::Writing;
+    int Route = 0;
+    std::string PhoneReply; // the phone's reference or error text
+    int64_t UpdatedMs = 0;
+};
+
+struct TAttemptRecord {
+    int64_t MessageId = 0;
+    int AttemptNo = 1;
+    int Route = 0;
+    int64_t StartedMs = 0;
+    std::optional<int64_t> EndedMs;
+    std::string Error; // empty when it worked or has not ended
+};
+
+struct TMessageDetail {
+    TStoredMessage Message;
+    std::vector<TPartRecord> Parts;
+    std::vector<TAttemptRecord> Attempts;
+};
+
+// Which messages a list shows, newest first.
+struct TMessageFilter {
+    std::optional<TMessageState> State;
+    std::string Number; // exact; empty for every number
+    int Limit = 50;
+    std::optional<int64_t> BeforeId; // the next page: ids below this one
+};
+
+// A dispatcher's claim: the most urgent queued message whose digits (the number without
+// its "+") begin with one of Prefixes and whose next attempt has come, or a sending one
+// whose lease ran out; it becomes sending, leased to Claimer until NowMs + LeaseMs.
+struct TClaimRequest {
+    std::string Claimer; // who holds the lease, unique per dispatcher
+    int Route = 0;
+    std::vector<std::string> Prefixes; // runs of digits
+    int64_t NowMs = 0;
+    int64_t LeaseMs = 0;
+};
+
+// How an attempt ended: Sent, Failed, or Queued again at RetryAtMs.
+struct TAttemptEnd {
+    int64_t MessageId = 0;
+    std::string Claimer;
+    TMessageState State = TMessageState::Sent;
+    int64_t NowMs = 0;
+    int64_t RetryAtMs = 0;
+    std::string Error;
+};

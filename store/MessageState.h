@@ -1,0 +1,37 @@
+#pragma once
+#include <optional>
+#include <string_view>
+
+// Where a message stands. Outgoing messages move
+//   queued -> sending -> sent -> delivered | undelivered,
+//   queued | sending -> failed, queued -> cancelled | expired,
+//   sending -> queued (a retry, or a lease that ran out);
+// a received message is received and stays so.
+enum class TMessageState {
+    Queued,
+    Sending,
+    Sent,
+    Delivered,
+    Undelivered,
+    Failed,
+    Cancelled,
+    Expired,
+    Received,
+};
+
+// "queued", "sending", ...: the words the store keeps and the command line shows.
+const char* MessageStateName(TMessageState State);
+std::optional<TMessageState> MessageStateFromName(std::string_view Name);
+
+// May a message in From be put in To?
+bool MessageStateMayBecome(TMessageState From, TMessageState To);
+
+// What became of one part of an outgoing message on its phone.
+enum class TPartState {
+    Writing,   // handed to the phone, its reply not yet read: the outcome is unknown
+    Submitted, // the phone took it
+    Refused,   // the phone refused it
+};
+
+const char* PartStateName(TPartState State);
+std::optional<TPartState> PartStateFromName(std::string_view Name);

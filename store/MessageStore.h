@@ -1,0 +1,48 @@
+#pragma once
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "store/MessageRecords.h"
+
+// A store that cannot do what it was asked: what() names the store and the reason.
+class EStoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The message store, whatever database holds it. Every call is one transaction: when it
+// returns the change is durable, when it throws EStoreError nothing of it was made. Calls
+// may come from any thread and from several processes sharing one database.
+class TMessageStore {
+public:
+    virtual ~TMessageStore() = default;
+
+    // Where the store lives, for messages (a file path; never a password).
+    virtual std::string Location() const = 0;
+
+    // Accepts Messages, queued, all or none; their ids in the same order.
+    virtual std::vector<int64_t> Enqueue(const std::vector<TNewMessage>& Messages, int64_t NowMs) = 0;
+
+    // See TClaimRequest. Starts an attempt on the claiming route. The message comes with
+    // the parts already recorded: a claim after a crash finds them.
+    virtual std::optional<TMessageDetail> Claim(const TClaimRequest& Request) = 0;
+    // Records a part (again, as its state moves on) and the message's part count and
+    // reference; false when Claimer no longer holds the message's lease.
+    virtual bool RecordPart(const TPartRecord& Part, const std::string& Claimer) = 0;
+    // Marks a leased message as possibly sent twice.
+    virtual bool MarkResumed(int64_t MessageId, const std::string& Claimer) = 0;
+    // Ends the current attempt and releases the lease; false when Claimer no longer holds it
+    // or the state may not follow (MessageStateMayBecome).
+    virtual bool EndAttempt(const TAttemptEnd& End) = 0;
+    // Messages leased to Claimer go back to the queue, due at once, their attempt ended as
+    // interrupted: a dispatcher starting under its name takes back what its previous life
+    // held when it died. How many.
+    virtual int ReleaseLeases(const std::string& Claimer, int64_t NowMs) = 0;
+    // Queued messages whose validity has passed become expired; how many.
+    virtual int ExpireOverdue(int64_t NowMs) = 0;
+
+    virtual std::optional<TMessageDetail> Find(int64_t Id) = 0;
+    virtual std::vector<TStoredMessage> List(const TMessageFilter& Filter) = 0;
+};

@@ -1,0 +1,121 @@
+#include "store/sqlite/SqliteDatabase.h"
+
+#include <sqlite3.h>
+
+#include "platform/SystemResult.h"
+#include "store/MessageStore.h"
+
+namespace {
+
+constexpr int BusyTimeoutMs = 5000;
+
+// SQLite's words, and the system's when a system call is behind them.
+std::string Reason(sqlite3* Db, int Code)
+{
+    std::string reason = Db ? sqlite3_errmsg(Db) : sqlite3_errstr(Code);
+    const int system = Db ? sqlite3_system_errno(Db) : 0;
+    if (system != 0)
+        reason += " (" + TSystemError(system).Text() + ")";
+    return reason;
+}
+
+} // namespace
+
+TSqliteDatabase::TSqliteDatabase(const std::string& Path) : FilePath(Path)
+{
+    const int code = sqlite3_open_v2(Path.c_str(), &Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (code != SQLITE_OK) {
+        const std::string reason = Reason(Db, code);
+        sqlite3_close(Db);
+        throw EStoreError("Can not open the message store " + Path + ": " + reason);
+    }
+    sqlite3_extended_result_codes(Db, 1);
+    sqlite3_busy_timeout(Db, BusyTimeoutMs);
+}
+
+TSqliteDatabase::~TSqliteDatabase() { sqlite3_close(Db); }
+
+void TSqliteDatabase::Check(int Code, std::string_view Doing) const
+{
+    if (Code != SQLITE_OK && Code != SQLITE_ROW && Code != SQLITE_DONE)
+        throw EStoreError("Message store " + FilePath + ": can not " + std::string(Doing) + ": " + Reason(Db, Code));
+}
+
+void TSqliteDatabase::Execute(const char* Sql) { Check(sqlite3_exec(Db, Sql, nullptr, nullptr, nullptr), Sql); }
+
+int64_t TSqliteDatabase::LastInsertId() const { return sqlite3_last_insert_rowid(Db); }
+
+int TSqliteDatabase::Changes() const { return sqlite3_changes(Db); }
+
+TSqliteStatement::TSqliteStatement(TSqliteDatabase& Db, std::string_view Sql) : Owner(Db)
+{
+    Owner.Check(sqlite3_prepare_v2(Db.Handle(), Sql.data(), static_cast<int>(Sql.size()), &Statement, nullptr),
+                "prepare " + std::string(Sql));
+}
+
+TSqliteStatement::~TSqliteStatement() { sqlite3_finalize(Statement); }
+
+TSqliteStatement& TSqliteStatement::Bind(int Index, int64_t Value)
+{
+    Owner.Check(sqlite3_bind_int64(Statement, Index, Value), "bind");
+    return *this;
+}
+
+TSqliteStatement& TSqliteStatement::Bind(int Index, const std::string& Value)
+{
+    Owner.Check(sqlite3_bind_text(Statement, Index, Value.data(), static_cast<int>(Value.size()), SQLITE_TRANSIENT),
+                "bind");
+    return *this;
+}
+
+TSqliteStatement& TSqliteStatement::Bind(int Index, std::optional<int64_t> Value)
+{
+    if (Value)
+        return Bind(Index, *Value);
+    Owner.Check(sqlite3_bind_null(Statement, Index), "bind");
+    return *this;
+}
+
+bool TSqliteStatement::Step()
+{
+    const int code = sqlite3_step(Statement);
+    Owner.Check(code, sqlite3_sql(Statement));
+    return code == SQLITE_ROW;
+}
+
+void TSqliteStatement::Run()
+{
+    while (Step()) {
+    }
+    // Ready to be bound and run again.
+    sqlite3_reset(Statement);
+}
+
+int64_t TSqliteStatement::Integer(int Column) const { return sqlite3_column_int64(Statement, Column); }
+
+std::optional<int64_t> TSqliteStatement::OptionalInteger(int Column) const
+{
+    if (sqlite3_column_type(Statement, Column) == SQLITE_NULL)
+        return std::nullopt;
+    return Integer(Column);
+}
+
+std::string TSqliteStatement::Text(int Column) const
+{
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(Statement, Column));
+    return bytes ? std::string(bytes, static_cast<size_t>(sqlite3_column_bytes(Statement, Column))) : std::string();
+}
+
+TSqliteTransaction::TSqliteTransaction(TSqliteDatabase& Db) : Owner(Db) { Owner.Execute("BEGIN IMMEDIATE"); }
+
+TSqliteTransaction::~TSqliteTransaction()
+{
+    if (!Done)
+        sqlite3_exec(Owner.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void TSqliteTransaction::Commit()
+{
+    Owner.Execute("COMMIT");
+    Done = true;
+}

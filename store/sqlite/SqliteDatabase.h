@@ -1,0 +1,70 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// One open SQLite connection. Failures throw EStoreError naming the file and the reason.
+class TSqliteDatabase {
+public:
+    // Opens (creating it when missing) the database file Path.
+    explicit TSqliteDatabase(const std::string& Path);
+    ~TSqliteDatabase();
+    TSqliteDatabase(const TSqliteDatabase&) = delete;
+    TSqliteDatabase& operator=(const TSqliteDatabase&) = delete;
+
+    const std::string& Path() const { return FilePath; }
+    sqlite3* Handle() const { return Db; }
+    // Runs statements that take no parameters and give no rows.
+    void Execute(const char* Sql);
+    int64_t LastInsertId() const;
+    int Changes() const;
+    // Throws for a result code of SQLite that is not a success.
+    void Check(int Code, std::string_view Doing) const;
+
+private:
+    std::string FilePath;
+    sqlite3* Db = nullptr;
+};
+
+// One prepared statement; parameters are bound by position from 1.
+class TSqliteStatement {
+public:
+    TSqliteStatement(TSqliteDatabase& Db, std::string_view Sql);
+    ~TSqliteStatement();
+    TSqliteStatement(const TSqliteStatement&) = delete;
+    TSqliteStatement& operator=(const TSqliteStatement&) = delete;
+
+    TSqliteStatement& Bind(int Index, int64_t Value);
+    TSqliteStatement& Bind(int Index, const std::string& Value);
+    TSqliteStatement& Bind(int Index, std::optional<int64_t> Value);
+    // True while there is a row to read.
+    bool Step();
+    // Steps a statement that gives no rows, to its end, and resets it for the next run.
+    void Run();
+
+    int64_t Integer(int Column) const;
+    std::optional<int64_t> OptionalInteger(int Column) const;
+    std::string Text(int Column) const;
+
+private:
+    TSqliteDatabase& Owner;
+    sqlite3_stmt* Statement = nullptr;
+};
+
+// A write transaction (BEGIN IMMEDIATE) that rolls back unless committed.
+class TSqliteTransaction {
+public:
+    explicit TSqliteTransaction(TSqliteDatabase& Db);
+    ~TSqliteTransaction();
+    TSqliteTransaction(const TSqliteTransaction&) = delete;
+    TSqliteTransaction& operator=(const TSqliteTransaction&) = delete;
+    void Commit();
+
+private:
+    TSqliteDatabase& Owner;
+    bool Done = false;
+};

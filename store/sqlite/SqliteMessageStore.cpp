@@ -1,0 +1,279 @@
+#include "store/sqlite/SqliteMessageStore.h"
+
+#include "store/sqlite/SqliteSchema.h"
+
+namespace {
+
+constexpr const char* MessageColumns =
+    "id, outgoing, number, text, state, priority, report, created_ms, updated_ms, valid_until_ms, "
+    "next_attempt_ms, attempts, route, part_count, reference, resumed, last_error";
+
+std::string DigitsOf(const std::string& Number) { return Number.starts_with('+') ? Number.substr(1) : Number; }
+
+std::optional<int> OptionalInt(const std::optional<int64_t>& Value)
+{
+    if (!Value)
+        return std::nullopt;
+    return static_cast<int>(*Value);
+}
+
+TMessageState StateColumn(const TSqliteStatement& Row, int Column)
+{
+    const std::string name = Row.Text(Column);
+    const std::optional<TMessageState> state = MessageStateFromName(name);
+    if (!state)
+        throw EStoreError("Message store: unknown message state '" + name + "'");
+    return *state;
+}
+
+// A row of MessageColumns.
+TStoredMessage ReadMessage(const TSqliteStatement& Row)
+{
+    TStoredMessage m;
+    m.Id = Row.Integer(0);
+    m.Outgoing = Row.Integer(1) != 0;
+    m.Number = Row.Text(2);
+    m.Text = Row.Text(3);
+    m.State = StateColumn(Row, 4);
+    m.Priority = static_cast<int>(Row.Integer(5));
+    m.Report = Row.Integer(6) != 0;
+    m.CreatedMs = Row.Integer(7);
+    m.UpdatedMs = Row.Integer(8);
+    m.ValidUntilMs = Row.OptionalInteger(9);
+    m.NextAttemptMs = Row.Integer(10);
+    m.Attempts = static_cast<int>(Row.Integer(11));
+    m.Route = static_cast<int>(Row.Integer(12));
+    m.PartCount = static_cast<int>(Row.Integer(13));
+    m.Reference = OptionalInt(Row.OptionalInteger(14));
+    m.Resumed = Row.Integer(15) != 0;
+    m.LastError = Row.Text(16);
+    return m;
+}
+
+std::vector<TPartRecord> ReadParts(TSqliteDatabase& Db, int64_t Id)
+{
+    TSqliteStatement rows(Db, "SELECT part_no, part_count, reference, state, route, phone_reply, updated_ms "
+                              "FROM parts WHERE message_id = ? ORDER BY part_no");
+    rows.Bind(1, Id);
+    std::vector<TPartRecord> parts;
+    while (rows.Step()) {
+        TPartRecord p;
+        p.MessageId = Id;
+        p.PartNo = static_cast<int>(rows.Integer(0));
+        p.PartCount = static_cast<int>(rows.Integer(1));
+        p.Reference = OptionalInt(rows.OptionalInteger(2));
+        const std::string state = rows.Text(3);
+        const std::optional<TPartState> known = PartStateFromName(state);
+        if (!known)
+            throw EStoreError("Message store: unknown part state '" + state + "'");
+        p.State = *known;
+        p.Route = static_cast<int>(rows.Integer(4));
+        p.PhoneReply = rows.Text(5);
+        p.UpdatedMs = rows.Integer(6);
+        parts.push_back(std::move(p));
+    }
+    return parts;
+}
+
+std::vector<TAttemptRecord> ReadAttempts(TSqliteDatabase& Db, int64_t Id)
+{
+    TSqliteStatement rows(Db, "SELECT attempt_no, route, started_ms, ended_ms, error "
+                              "FROM attempts WHERE message_id = ? ORDER BY attempt_no");
+    rows.Bind(1, Id);
+    std::vector<TAttemptRecord> attempts;
+    while (rows.Step())
+        attempts.push_back({Id, static_cast<int>(rows.Integer(0)), static_cast<int>(rows.Integer(1)),
+                            rows.Integer(2), rows.OptionalInteger(3), rows.Text(4)});
+    return attempts;
+}
+
+// "(substr(digits, 1, ?) = ? OR ...)" for Count prefixes.
+std::string PrefixCondition(size_t Count)
+{
+    std::string condition = "(";
+    for (size_t i = 0; i < Count; ++i)
+        condition += (i ? " OR " : "") + std::string("substr(digits, 1, ?) = ?");
+    return condition + ")";
+}
+
+void UseWalJournal(TSqliteDatabase& Db)
+{
+    TSqliteStatement wal(Db, "PRAGMA journal_mode = WAL");
+    wal.Step();
+    if (wal.Text(0) != "wal")
+        throw EStoreError("Message store " + Db.Path() + ": can not use the WAL journal (" + wal.Text(0) + ")");
+}
+
+} // namespace
+
+TSqliteMessageStore::TSqliteMessageStore(const std::string& Path) : Db(Path)
+{
+    UseWalJournal(Db);
+    Db.Execute("PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON");
+    MigrateSqliteSchema(Db);
+}
+
+std::vector<int64_t> TSqliteMessageStore::Enqueue(const std::vector<TNewMessage>& Messages, int64_t NowMs)
+{
+    std::lock_guard hold(Lock);
+    TSqliteTransaction transaction(Db);
+    TSqliteStatement insert(Db, "INSERT INTO messages (outgoing, number, digits, text, state, priority, report, "
+                                "created_ms, updated_ms, valid_until_ms, next_attempt_ms) "
+                                "VALUES (1, ?, ?, ?, 'queued', ?, ?, ?, ?, ?, ?)");
+    std::vector<int64_t> ids;
+    for (const TNewMessage& m : Messages) {
+        insert.Bind(1, m.Number).Bind(2, DigitsOf(m.Number)).Bind(3, m.Text).Bind(4, int64_t{m.Priority});
+        insert.Bind(5, int64_t{m.Report}).Bind(6, NowMs).Bind(7, NowMs).Bind(8, m.ValidUntilMs).Bind(9, NowMs);
+        insert.Run();
+        ids.push_back(Db.LastInsertId());
+    }
+    transaction.Commit();
+    return ids;
+}
+
+std::optional<TMessageDetail> TSqliteMessageStore::Claim(const TClaimRequest& Request)
+{
+    if (Request.Prefixes.empty())
+        return std::nullopt;
+    std::lock_guard hold(Lock);
+    TSqliteTransaction transaction(Db);
+    TSqliteStatement pick(Db, "SELECT id FROM messages WHERE outgoing = 1 AND "
+                              "((state = 'queued' AND next_attempt_ms <= ?1 AND "
+                              "(valid_until_ms IS NULL OR valid_until_ms > ?1)) OR "
+                              "(state = 'sending' AND lease_until_ms < ?1)) AND " +
+                                  PrefixCondition(Request.Prefixes.size()) +
+                                  " ORDER BY priority DESC, id LIMIT 1");
+    pick.Bind(1, Request.NowMs);
+    int index = 2;
+    for (const std::string& prefix : Request.Prefixes) {
+        pick.Bind(index++, static_cast<int64_t>(prefix.size()));
+        pick.Bind(index++, prefix);
+    }
+    if (!pick.Step())
+        return std::nullopt;
+    const int64_t id = pick.Integer(0);
+
+    TSqliteStatement lease(Db, "UPDATE messages SET state = 'sending', lease_owner = ?, lease_until_ms = ?, "
+                               "attempts = attempts + 1, route = ?, updated_ms = ? WHERE id = ?");
+    lease.Bind(1, Request.Claimer).Bind(2, Request.NowMs + Request.LeaseMs).Bind(3, int64_t{Request.Route});
+    lease.Bind(4, Request.NowMs).Bind(5, id).Run();
+    TSqliteStatement attempt(Db, "INSERT INTO attempts (message_id, attempt_no, route, started_ms) "
+                                 "SELECT id, attempts, ?, ? FROM messages WHERE id = ?");
+    attempt.Bind(1, int64_t{Request.Route}).Bind(2, Request.NowMs).Bind(3, id).Run();
+    std::optional<TMessageDetail> claimed = Load(id);
+    transaction.Commit();
+    return claimed;
+}
+
+bool TSqliteMessageStore::HoldsLease(int64_t MessageId, const std::string& Claimer)
+{
+    TSqliteStatement held(Db, "SELECT 1 FROM messages WHERE id = ? AND state = 'sending' AND lease_owner = ?");
+    held.Bind(1, MessageId).Bind(2, Claimer);
+    return held.Step();
+}
+
+bool TSqliteMessageStore::RecordPart(const TPartRecord& Part, const std::string& Claimer)
+{
+    std::lock_guard hold(Lock);
+    TSqliteTransaction transaction(Db);
+    if (!HoldsLease(Part.MessageId, Claimer))
+        return false;
+    const std::optional<int64_t> reference =
+        Part.Reference ? std::optional<int64_t>(*Part.Reference) : std::nullopt;
+    TSqliteStatement part(Db, "INSERT OR REPLACE INTO parts (message_id, part_no, part_count, reference, state, "
+                              "route, phone_reply, updated_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    part.Bind(1, Part.MessageId).Bind(2, int64_t{Part.PartNo}).Bind(3, int64_t{Part.PartCount});
+    part.Bind(4, reference).Bind(5, std::string(PartStateName(Part.State))).Bind(6, int64_t{Part.Route});
+    part.Bind(7, Part.PhoneReply).Bind(8, Part.UpdatedMs).Run();
+    TSqliteStatement message(Db, "UPDATE messages SET part_count = ?, reference = ?, updated_ms = ? WHERE id = ?");
+    message.Bind(1, int64_t{Part.PartCount}).Bind(2, reference).Bind(3, Part.UpdatedMs).Bind(4, Part.MessageId).Run();
+    transaction.Commit();
+    return true;
+}
+
+bool TSqliteMessageStore::MarkResumed(int64_t MessageId, const std::string& Claimer)
+{
+    std::lock_guard hold(Lock);
+    TSqliteTransaction transaction(Db);
+    if (!HoldsLease(MessageId, Claimer))
+        return false;
+    TSqliteStatement(Db, "UPDATE messages SET resumed = 1 WHERE id = ?").Bind(1, MessageId).Run();
+    transaction.Commit();
+    return true;
+}
+
+bool TSqliteMessageStore::EndAttempt(const TAttemptEnd& End)
+{
+    if (!MessageStateMayBecome(TMessageState::Sending, End.State))
+        return false;
+    std::lock_guard hold(Lock);
+    TSqliteTransaction transaction(Db);
+    if (!HoldsLease(End.MessageId, End.Claimer))
+        return false;
+    TSqliteStatement attempt(Db, "UPDATE attempts SET ended_ms = ?, error = ? WHERE message_id = ? AND "
+                                 "attempt_no = (SELECT attempts FROM messages WHERE id = ?)");
+    attempt.Bind(1, End.NowMs).Bind(2, End.Error).Bind(3, End.MessageId).Bind(4, End.MessageId).Run();
+    TSqliteStatement message(Db, "UPDATE messages SET state = ?, last_error = ?, next_attempt_ms = ?, "
+                                 "updated_ms = ?, lease_owner = NULL, lease_until_ms = NULL WHERE id = ?");
+    message.Bind(1, std::string(MessageStateName(End.State))).Bind(2, End.Error).Bind(3, End.RetryAtMs);
+    message.Bind(4, End.NowMs).Bind(5, End.MessageId).Run();
+    transaction.Commit();
+    return true;
+}
+
+int TSqliteMessageStore::ReleaseLeases(const std::string& Claimer, int64_t NowMs)
+{
+    std::lock_guard hold(Lock);
+    TSqliteTransaction transaction(Db);
+    TSqliteStatement attempts(Db, "UPDATE attempts SET ended_ms = ?1, error = 'interrupted' WHERE ended_ms IS NULL "
+                                  "AND message_id IN (SELECT id FROM messages WHERE state = 'sending' AND "
+                                  "lease_owner = ?2) AND attempt_no = (SELECT attempts FROM messages m WHERE "
+                                  "m.id = message_id)");
+    attempts.Bind(1, NowMs).Bind(2, Claimer).Run();
+    TSqliteStatement release(Db, "UPDATE messages SET state = 'queued', next_attempt_ms = ?1, updated_ms = ?1, "
+                                 "lease_owner = NULL, lease_until_ms = NULL "
+                                 "WHERE state = 'sending' AND lease_owner = ?2");
+    release.Bind(1, NowMs).Bind(2, Claimer).Run();
+    const int released = Db.Changes();
+    transaction.Commit();
+    return released;
+}
+
+int TSqliteMessageStore::ExpireOverdue(int64_t NowMs)
+{
+    std::lock_guard hold(Lock);
+    TSqliteStatement expire(Db, "UPDATE messages SET state = 'expired', updated_ms = ?1, "
+                                "last_error = 'validity period passed' "
+                                "WHERE outgoing = 1 AND state = 'queued' AND valid_until_ms <= ?1");
+    expire.Bind(1, NowMs).Run();
+    return Db.Changes();
+}
+
+std::optional<TMessageDetail> TSqliteMessageStore::Load(int64_t Id)
+{
+    TSqliteStatement row(Db, std::string("SELECT ") + MessageColumns + " FROM messages WHERE id = ?");
+    row.Bind(1, Id);
+    if (!row.Step())
+        return std::nullopt;
+    return TMessageDetail{ReadMessage(row), ReadParts(Db, Id), ReadAttempts(Db, Id)};
+}
+
+std::optional<TMessageDetail> TSqliteMessageStore::Find(int64_t Id)
+{
+    std::lock_guard hold(Lock);
+    return Load(Id);
+}
+
+std::vector<TStoredMessage> TSqliteMessageStore::List(const TMessageFilter& Filter)
+{
+    std::lock_guard hold(Lock);
+    TSqliteStatement rows(Db, std::string("SELECT ") + MessageColumns +
+                                  " FROM messages WHERE (?1 = '' OR state = ?1) AND (?2 = '' OR number = ?2) "
+                                  "AND (?3 IS NULL OR id < ?3) ORDER BY id DESC LIMIT ?4");
+    rows.Bind(1, std::string(Filter.State ? MessageStateName(*Filter.State) : ""));
+    rows.Bind(2, Filter.Number).Bind(3, Filter.BeforeId).Bind(4, int64_t{Filter.Limit});
+    std::vector<TStoredMessage> messages;
+    while (rows.Step())
+        messages.push_back(ReadMessage(rows));
+    return messages;
+}

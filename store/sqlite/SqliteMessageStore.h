@@ -1,0 +1,31 @@
+#pragma once
+#include <mutex>
+
+#include "store/MessageStore.h"
+#include "store/sqlite/SqliteDatabase.h"
+
+// The message store in one SQLite file: WAL journal, synchronous=FULL, a busy timeout, so
+// several processes on one host may share it. One connection, used by one thread at a time.
+class TSqliteMessageStore : public TMessageStore {
+public:
+    // Opens or creates Path and brings its schema up to date; EStoreError when it cannot.
+    explicit TSqliteMessageStore(const std::string& Path);
+
+    std::string Location() const override { return Db.Path(); }
+    std::vector<int64_t> Enqueue(const std::vector<TNewMessage>& Messages, int64_t NowMs) override;
+    std::optional<TMessageDetail> Claim(const TClaimRequest& Request) override;
+    bool RecordPart(const TPartRecord& Part, const std::string& Claimer) override;
+    bool MarkResumed(int64_t MessageId, const std::string& Claimer) override;
+    bool EndAttempt(const TAttemptEnd& End) override;
+    int ReleaseLeases(const std::string& Claimer, int64_t NowMs) override;
+    int ExpireOverdue(int64_t NowMs) override;
+    std::optional<TMessageDetail> Find(int64_t Id) override;
+    std::vector<TStoredMessage> List(const TMessageFilter& Filter) override;
+
+private:
+    std::optional<TMessageDetail> Load(int64_t Id);
+    bool HoldsLease(int64_t MessageId, const std::string& Claimer);
+
+    std::mutex Lock; // the connection, for one call
+    TSqliteDatabase Db;
+};

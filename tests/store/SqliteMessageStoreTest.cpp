@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include "store/OpenStore.h"
+#include "store/sqlite/SqliteMessageStore.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+constexpr int64_t T0 = 1'700'000'000'000;
+constexpr int64_t Lease = 60'000;
+
+TNewMessage Message(const std::string& Number, const std::string& Text, int Priority = 0)
+{
+    TNewMessage m;
+    m.Number = Number;
+    m.Text = Text;
+    m.Priority = Priority;
+    return m;
+}
+
+TClaimRequest ClaimBy(const std::string& Claimer, std::vector<std::string> Prefixes, int64_t Now)
+{
+    return {Claimer, 1, std::move(Prefixes), Now, Lease};
+}
+
+// A raw statement on the file, beside the store, as another program would.
+void Poke(const std::string& Path, const char* Sql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(Path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, Sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+class SqliteStore : public ::testing::Test {
+protected:
+    TTempDir Dir;
+    std::string Path = Dir.Path + "qarn.db";
+    std::unique_ptr<TMessageStore> Store = OpenMessageStore(Dir.Path);
+};
+
+TEST_F(SqliteStore, KeepsFullUnicodeAndTimesAcrossReopen)
+{
+    const std::string text = "Привет 😀 €[]";
+    const auto ids = Store->Enqueue({Message("+79021234567", text, 3)}, T0);
+    ASSERT_EQ(ids.size(), 1u);
+    Store.reset();
+    auto reopened = OpenMessageStore(Dir.Path);
+    const auto found = reopened->Find(ids[0]);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->Message.Text, text);
+    EXPECT_EQ(found->Message.Number, "+79021234567");
+    EXPECT_EQ(found->Message.State, TMessageState::Queued);
+    EXPECT_EQ(found->Message.Priority, 3);
+    EXPECT_EQ(found->Message.CreatedMs, T0);
+    EXPECT_EQ(reopened->Location(), Path);
+}
+
+TEST_F(SqliteStore, FileIsInWalModeAtSchemaVersion)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(Path.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "wal");
+    sqlite3_finalize(st);
+    sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 1);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
+TEST_F(SqliteStore, ClaimTakesPriorityThenAgeWithinThePrefixes)
+{
+    const auto ids = Store->Enqueue({Message("+79020000001", "old"), Message("+79100000002", "other prefix", 9),
+                                     Message("79020000003", "urgent", 5), Message("+79020000004", "new")},
+                                    T0);
+    std::vector<int64_t> order;
+    while (auto claimed = Store->Claim(ClaimBy("r1", {"7902", "8"}, T0 + 1)))
+        order.push_back(claimed->Message.Id);
+    EXPECT_EQ(order, (std::vector<int64_t>{ids[2], ids[0], ids[3]}));
+    EXPECT_FALSE(Store->Claim(ClaimBy("r1", {}, T0 + 1)));
+    const auto other = Store->Claim(ClaimBy("r2", {"791"}, T0 + 1));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->Message.State, TMessageState::Sending);
+    EXPECT_EQ(other->Message.Attempts, 1);
+    ASSERT_EQ(other->Attempts.size(), 1u);
+    EXPECT_EQ(other->Attempts[0].StartedMs, T0 + 1);
+}
+
+TEST_F(SqliteStore, LeaseHoldsUntilItRunsOutThenPassesOnWithTheParts)
+{
+    const int64_t id = Store->Enqueue({Message("+79020000001", "long")}, T0)[0];
+    ASSERT_TRUE(Store->Claim(ClaimBy("a", {"7"}, T0)));
+    TPartRecord part{id, 1, 2, 42, TPartState::Submitted, 1, "+CMGS: 7", T0 + 5};
+    ASSERT_TRUE(Store->RecordPart(part, "a"));
+    part.PartNo = 2;
+    part.State = TPartState::Writing;
+    ASSERT_TRUE(Store->RecordPart(part, "a"));
+    EXPECT_FALSE(Store->Claim(ClaimBy("b", {"7"}, T0 + Lease - 1)));
+
+    // "a" died: after its lease "b" takes the message with what "a" recorded.
+    const auto resumed = Store->Claim(ClaimBy("b", {"7"}, T0 + Lease + 1));
+    ASSERT_TRUE(resumed);
+    ASSERT_EQ(resumed->Parts.size(), 2u);
+    EXPECT_EQ(resumed->Parts[0].State, TPartState::Submitted);
+    EXPECT_EQ(resumed->Parts[1].State, TPartState::Writing);
+    EXPECT_EQ(resumed->Message.Reference, 42);
+    EXPECT_EQ(resumed->Message.Attempts, 2);
+    EXPECT_FALSE(Store->RecordPart(part, "a"));
+    EXPECT_FALSE(Store->EndAttempt({id, "a", TMessageState::Sent, T0 + Lease + 2, 0, ""}));
+    EXPECT_TRUE(Store->MarkResumed(id, "b"));
+    EXPECT_TRUE(Store->EndAttempt({id, "b", TMessageState::Sent, T0 + Lease + 3, 0, ""}));
+    const auto done = Store->Find(id);
+    EXPECT_EQ(done->Message.State, TMessageState::Sent);
+    EXPECT_TRUE(done->Message.Resumed);
+    EXPECT_EQ(done->Attempts.back().EndedMs, T0 + Lease + 3);
+}
+
+TEST_F(SqliteStore, AClaimerTakesBackOnlyItsOwnLeasesWithTheirParts)
+{
+    const auto ids = Store->Enqueue({Message("+79020000001", "mine"), Message("+79020000002", "theirs")}, T0);
+    ASSERT_TRUE(Store->Claim(ClaimBy("gw/1", {"7"}, T0)));
+    ASSERT_TRUE(Store->Claim(ClaimBy("gw/2", {"7"}, T0)));
+    ASSERT_TRUE(Store->RecordPart({ids[0], 1, 2, 42, TPartState::Submitted, 1, "7", T0 + 1}, "gw/1"));
+    EXPECT_EQ(Store->ReleaseLeases("gw/1", T0 + 2), 1);
+    EXPECT_EQ(Store->ReleaseLeases("gw/1", T0 + 2), 0);
+    const auto back = Store->Claim(ClaimBy("gw/1", {"7"}, T0 + 3));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Message.Id, ids[0]);
+    EXPECT_EQ(back->Message.Reference, 42);
+    ASSERT_EQ(back->Attempts.size(), 2u);
+    EXPECT_EQ(back->Attempts[0].Error, "interrupted");
+    EXPECT_EQ(back->Attempts[0].EndedMs, T0 + 2);
+    EXPECT_FALSE(back->Attempts[1].EndedMs);
+    EXPECT_EQ(Store->Find(ids[1])->Message.State, TMessageState::Sending);
+}
+
+TEST_F(SqliteStore, RetryWaitsForItsTimeAndRefusedStatesAreKept)
+{
+    const int64_t id = Store->Enqueue({Message("+79020000001", "x")}, T0)[0];
+    ASSERT_TRUE(Store->Claim(ClaimBy("a", {"7"}, T0)));
+    EXPECT_FALSE(Store->EndAttempt({id, "a", TMessageState::Delivered, T0, 0, ""}));
+    ASSERT_TRUE(Store->EndAttempt({id, "a", TMessageState::Queued, T0 + 1, T0 + 30'000, "No link"}));
+    EXPECT_FALSE(Store->Claim(ClaimBy("a", {"7"}, T0 + 29'999)));
+    const auto again = Store->Claim(ClaimBy("a", {"7"}, T0 + 30'000));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->Message.LastError, "No link");
+    ASSERT_EQ(again->Attempts.size(), 2u);
+    EXPECT_EQ(again->Attempts[0].Error, "No link");
+}
+
+TEST_F(SqliteStore, OverdueQueuedMessagesExpireAndAreNeverClaimed)
+{
+    TNewMessage brief = Message("+79020000001", "brief");
+    brief.ValidUntilMs = T0 + 1000;
+    const auto ids = Store->Enqueue({brief, Message("+79020000002", "lasting")}, T0);
+    const auto claimed = Store->Claim(ClaimBy("a", {"7"}, T0 + 1000));
+    ASSERT_TRUE(claimed);
+    EXPECT_EQ(claimed->Message.Id, ids[1]);
+    EXPECT_EQ(Store->ExpireOverdue(T0 + 1000), 1);
+    EXPECT_EQ(Store->Find(ids[0])->Message.State, TMessageState::Expired);
+    EXPECT_EQ(Store->ExpireOverdue(T0 + 2000), 0);
+}
+
+TEST_F(SqliteStore, ListFiltersByStateAndNumberNewestFirstInPages)
+{
+    std::vector<TNewMessage> batch;
+    for (int i = 0; i < 5; ++i)
+        batch.push_back(Message(i % 2 ? "+79020000001" : "+79020000002", std::to_string(i)));
+    const auto ids = Store->Enqueue(batch, T0);
+    ASSERT_TRUE(Store->Claim(ClaimBy("a", {"7"}, T0)));
+
+    const auto page1 = Store->List({std::nullopt, "", 2, std::nullopt});
+    ASSERT_EQ(page1.size(), 2u);
+    EXPECT_EQ(page1[0].Id, ids[4]);
+    const auto page2 = Store->List({std::nullopt, "", 2, page1.back().Id});
+    ASSERT_EQ(page2.size(), 2u);
+    EXPECT_EQ(page2[0].Id, ids[2]);
+    EXPECT_EQ(Store->List({TMessageState::Sending, "", 50, std::nullopt}).size(), 1u);
+    EXPECT_EQ(Store->List({TMessageState::Queued, "+79020000001", 50, std::nullopt}).size(), 2u);
+}
+
+TEST(SqliteStoreFile, NewerSchemaIsRefusedAndLeftAsItIs)
+{
+    TTempDir dir;
+    OpenMessageStore(dir.Path).reset();
+    Poke(dir.Path + "qarn.db", "PRAGMA user_version = 99");
+    try {
+        OpenMessageStore(dir.Path);
+        FAIL() << "opened";
+    } catch (const EStoreError& error) {
+        EXPECT_EQ(std::string(error.what()), "Message store " + dir.Path +
+                                                 "qarn.db has schema version 99, newer than the 1 this "
+                                                 "program knows: run a newer program");
+    }
+}
+
+TEST(SqliteStoreFile, UnopenableFileNamesItsPathAndTheReason)
+{
+    TTempDir dir;
+    try {
+        OpenMessageStore(dir.Path + "missing/");
+        FAIL() << "opened";
+    } catch (const EStoreError& error) {
+        const std::string text = error.what();
+        EXPECT_NE(text.find(dir.Path + "missing/qarn.db"), std::string::npos) << text;
+        EXPECT_NE(text.find("No such file or directory"), std::string::npos) << text;
+    }
+}
+
+TEST(SqliteStoreFile, TwoConnectionsShareOneFile)
+{
+    TTempDir dir;
+    auto writer = OpenMessageStore(dir.Path);
+    auto reader = OpenMessageStore(dir.Path);
+    const int64_t id = writer->Enqueue({Message("+79020000001", "shared")}, T0)[0];
+    ASSERT_TRUE(reader->Claim(ClaimBy("r", {"7"}, T0)));
+    EXPECT_FALSE(writer->Claim(ClaimBy("w", {"7"}, T0)));
+    EXPECT_EQ(writer->Find(id)->Message.State, TMessageState::Sending);
+}
+
+} // namespace
