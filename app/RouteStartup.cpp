@@ -103,7 +103,9 @@ TSnppRouteFinder SnppRouteFinder(TRouteTable& Routes, TSendObserver Observer)
             sms.Text = Text;
             const TPhoneResult result = RouteSend(route, sms, Observer);
             ReportSend(*route.Phone.load(), sms, result, "  snpp:" + PeerAddress);
-            return result == TPhoneResult::Ok;
+            if (result == TPhoneResult::TooLong)
+                return TSnppSendOutcome::TooLarge;
+            return result == TPhoneResult::Ok ? TSnppSendOutcome::Sent : TSnppSendOutcome::NotSent;
         }};
     };
 }

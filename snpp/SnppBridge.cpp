@@ -63,12 +63,33 @@ TSnppAnswer TSnppBridge::Send(const TSnppQuery& Query)
     const std::optional<TSnppRoute> route = RouteFor(Query.PagerId);
     if (!route)
         return TSnppAnswer::Failed; // not counted as sent or not sent
-    const bool sent = route->Send(Query.PagerId, SnppMessageText(Query.Message), Query.PeerAddress);
-    (sent ? Counters.Sent : Counters.NotSent).Increment();
-    return sent ? TSnppAnswer::Accepted : TSnppAnswer::Failed;
+    const TSnppSendOutcome outcome = route->Send(Query.PagerId, SnppMessageText(Query.Message), Query.PeerAddress);
+    (outcome == TSnppSendOutcome::Sent ? Counters.Sent : Counters.NotSent).Increment();
+    switch (outcome) {
+    case TSnppSendOutcome::Sent:
+        return TSnppAnswer::Accepted;
+    case TSnppSendOutcome::NotSent:
+        return TSnppAnswer::Failed;
+    case TSnppSendOutcome::TooLarge:
+        return TSnppAnswer::Refused; // "554 Message Failed (Traffic overrun)", as a DATA over the cap
+    }
+    return TSnppAnswer::Failed;
 }
 
 std::optional<TSnppRoute> TSnppBridge::RouteFor(const std::string& Number) const
 {
     return FindRoute ? FindRoute(Number) : std::nullopt;
+}
+
+const char* SnppSendOutcomeName(TSnppSendOutcome Outcome)
+{
+    switch (Outcome) {
+    case TSnppSendOutcome::Sent:
+        return "sent";
+    case TSnppSendOutcome::NotSent:
+        return "not sent";
+    case TSnppSendOutcome::TooLarge:
+        return "too large";
+    }
+    return "?";
 }

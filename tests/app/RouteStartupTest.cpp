@@ -115,7 +115,7 @@ TEST_F(RouteStartup, FirstConnectedRouteWinsAndSnppSendsThroughIt)
     const TSnppRouteFinder finder = SnppRouteFinder(State.Routes, [&told](bool Sending) { told.push_back(Sending); });
     const std::optional<TSnppRoute> route = finder("+79021234567");
     ASSERT_TRUE(route.has_value());
-    EXPECT_TRUE(route->Send("+79021234567", u"Привет", "127.0.0.1"));
+    EXPECT_EQ(route->Send("+79021234567", u"Привет", "127.0.0.1"), TSnppSendOutcome::Sent);
     EXPECT_EQ(told, (std::vector<bool>{true, false})) << "through the send step";
     const std::string submitted = ReadTextFile(Home.Path() + "out1.txt");
     EXPECT_NE(submitted.find("041F04400438043204350442"), std::string::npos)

@@ -72,5 +72,44 @@ class SnppThroughARoute(unittest.TestCase):
             self.gateway.wait_output(SENT_LINE + text + "  snpp:127.0.0.1, sms parts 1")
 
 
+class SnppTextOverTheLargestMessage(unittest.TestCase):
+    """A page whose text would need more than 255 parts (reachable only with SnppMaxMessage
+    raised) is refused as a DATA over the cap is, and nothing reaches the phone."""
+
+    def setUp(self):
+        self.home = Home()
+        _, self.snpp_port = self.home.use_free_ports()
+        self.home.config_set("SnppMaxMessage", 60000)
+        self.home.config_set("GsmEn1", "True")
+        self.home.config_set("GsmPhoneType1", 1)
+        self.home.config_set("GsmPhonePrefix1", "7902")
+        self.sim = PhoneSim(self.home, port=1)
+        self.gateway = Gateway(self.home)
+        self.gateway.wait_output("COM1: connect to phone SIEMENS S45")
+
+    def tearDown(self):
+        self.gateway.stop()
+        self.sim.stop()
+        self.home.remove()
+
+    def send_data(self, lines):
+        with socket.create_connection(("127.0.0.1", self.snpp_port), timeout=30) as sock:
+            replies = sock.makefile("rb")
+            replies.readline()
+            for command in [b"LOGI admin qom", b"PAGE +79021234567", b"DATA"]:
+                sock.sendall(command + b"\r\n")
+                replies.readline()
+            sock.sendall(b"".join(line + b"\r\n" for line in lines) + b".\r\n")
+            replies.readline()
+            sock.sendall(b"SEND\r\n")
+            return replies.readline()
+
+    def test_more_than_255_parts_is_refused_and_nothing_is_sent(self):
+        # 13 lines of 2900 characters and their line breaks: about 37,700 7-bit characters,
+        # 270 parts of 140.
+        self.assertEqual(self.send_data([b"a" * 2900] * 13), b"554 Message Failed (Traffic overrun)\r\n")
+        self.assertEqual(self.sim.submitted(), [])
+
+
 if __name__ == "__main__":
     unittest.main()

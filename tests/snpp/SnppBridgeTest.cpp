@@ -150,16 +150,19 @@ TEST(SnppBridge, SendsThroughTheRouteAndCounts)
     TSnppQuery hello = Page("+7902", "Hello");
     hello.PeerAddress = "10.0.0.5";
     EXPECT_EQ(Ask(bridge, TSnppOperation::Send, hello), TSnppAnswer::Accepted);
-    route.Sends = false;
+    route.Outcome = TSnppSendOutcome::NotSent;
     EXPECT_EQ(Ask(bridge, TSnppOperation::Send, Page("7910", "again")), TSnppAnswer::Failed);
+    route.Outcome = TSnppSendOutcome::TooLarge;
+    EXPECT_EQ(Ask(bridge, TSnppOperation::Send, Page("7910", "huge")), TSnppAnswer::Refused)
+        << "a text over 255 parts gets the traffic overrun reply";
     EXPECT_EQ(Ask(bridge, TSnppOperation::Send, Page("8910", "nowhere")), TSnppAnswer::Failed) << "no route: not sent";
 
-    ASSERT_EQ(route.Sent.size(), 2u);
+    ASSERT_EQ(route.Sent.size(), 3u);
     EXPECT_EQ(route.Sent[0], std::make_pair(std::string("+7902"), std::string("Hello")));
     EXPECT_EQ(route.Peers[0], "10.0.0.5") << "the route reports the client's address";
     EXPECT_EQ(bridged.Counts.Sent.TotalCount(), 1);
-    EXPECT_EQ(bridged.Counts.NotSent.TotalCount(), 1) << "a number without a route is not counted";
-    EXPECT_EQ(bridged.Counts.Requests.TotalCount(), 3);
+    EXPECT_EQ(bridged.Counts.NotSent.TotalCount(), 2) << "a number without a route is not counted";
+    EXPECT_EQ(bridged.Counts.Requests.TotalCount(), 4);
 }
 
 TEST(SnppBridge, WithoutRoutesNoNumberIsServed)

@@ -14,7 +14,7 @@ struct TFakeRoute {
     explicit TFakeRoute(std::string Prefix) : Prefix(std::move(Prefix)) {}
 
     const std::string Prefix;
-    bool Sends = true;
+    TSnppSendOutcome Outcome = TSnppSendOutcome::Sent;
     // Read once the sends have ended: number and text (as UTF-8), and the client's address.
     std::vector<std::pair<std::string, std::string>> Sent;
     std::vector<std::string> Peers;
@@ -27,7 +27,7 @@ struct TFakeRoute {
             return TSnppRoute{[this](const std::string& To, const std::u16string& Text, const std::string& Peer) {
                 Sent.emplace_back(To, WideToUtf8(Text));
                 Peers.push_back(Peer);
-                return Sends;
+                return Outcome;
             }};
         };
     }
