@@ -15,10 +15,16 @@ CLIENT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "snpp", 
 SENT_LINE = "Send SMS message from phone on serial port COM1 to phone +79021234567 via SMSC +79168999100: "
 
 
-class SnppThroughARoute(unittest.TestCase):
+class RouteFixture:
+    """A gateway whose route 1 is a simulated AT phone covering 7902; SETTINGS come first."""
+
+    SETTINGS = {}
+
     def setUp(self):
         self.home = Home()
         _, self.snpp_port = self.home.use_free_ports()
+        for name, value in self.SETTINGS.items():
+            self.home.config_set(name, value)
         self.home.config_set("GsmEn1", "True")
         self.home.config_set("GsmPhoneType1", 1)
         self.home.config_set("GsmPhonePrefix1", "7902")
@@ -32,6 +38,8 @@ class SnppThroughARoute(unittest.TestCase):
         self.sim.stop()
         self.home.remove()
 
+
+class SnppThroughARoute(RouteFixture, unittest.TestCase):
     def net_snpp(self, message, *data_lines):
         """Net::SNPP: message with MESS, then the data lines (bytes) with DATA."""
         return subprocess.run(["perl", CLIENT, str(self.snpp_port), "admin", "qom", "+79021234567",
@@ -72,25 +80,11 @@ class SnppThroughARoute(unittest.TestCase):
             self.gateway.wait_output(SENT_LINE + text + "  snpp:127.0.0.1, sms parts 1")
 
 
-class SnppTextOverTheLargestMessage(unittest.TestCase):
+class SnppTextOverTheLargestMessage(RouteFixture, unittest.TestCase):
     """A page whose text would need more than 255 parts (reachable only with SnppMaxMessage
     raised) is refused as a DATA over the cap is, and nothing reaches the phone."""
 
-    def setUp(self):
-        self.home = Home()
-        _, self.snpp_port = self.home.use_free_ports()
-        self.home.config_set("SnppMaxMessage", 60000)
-        self.home.config_set("GsmEn1", "True")
-        self.home.config_set("GsmPhoneType1", 1)
-        self.home.config_set("GsmPhonePrefix1", "7902")
-        self.sim = PhoneSim(self.home, port=1)
-        self.gateway = Gateway(self.home)
-        self.gateway.wait_output("COM1: connect to phone SIEMENS S45")
-
-    def tearDown(self):
-        self.gateway.stop()
-        self.sim.stop()
-        self.home.remove()
+    SETTINGS = {"SnppMaxMessage": 60000}
 
     def send_data(self, lines):
         with socket.create_connection(("127.0.0.1", self.snpp_port), timeout=30) as sock:
