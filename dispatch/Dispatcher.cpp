@@ -60,7 +60,7 @@ void TDispatcher::EndAttempt(const TMessageDetail& Claimed, const TQueuedSendRes
 {
     const int64_t now = NowMs();
     const TSubmitVerdict verdict = Result.Judgement.Verdict;
-    const TAttemptDecision decision = DecideAfterAttempt(verdict, Claimed.Message.Attempts, now, Context.Settings);
+    const TAttemptDecision decision = DecideAfterAttempt(verdict, CountedAttempts(Claimed), now, Context.Settings);
     Context.Store.EndAttempt(
         {Claimed.Message.Id, Claimer, decision.State, now, decision.RetryAtMs, Result.Judgement.Error});
     if (decision.State == TMessageState::Sent)

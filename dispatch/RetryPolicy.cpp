@@ -8,6 +8,15 @@ constexpr int MaxDoublings = 20;
 
 } // namespace
 
+int CountedAttempts(const TMessageDetail& Claimed)
+{
+    int counted = 1; // the attempt under way
+    for (const TAttemptRecord& attempt : Claimed.Attempts)
+        if (attempt.AttemptNo < Claimed.Message.Attempts && attempt.EndedMs && attempt.Error != InterruptedAttempt)
+            ++counted;
+    return counted;
+}
+
 TAttemptDecision DecideAfterAttempt(TSubmitVerdict Verdict, int Attempts, int64_t NowMs,
                                     const TDispatchSettings& Settings)
 {

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "phone/SubmitVerdict.h"
+#include "store/MessageRecords.h"
 #include "store/MessageState.h"
 
 // The queue's settings (storage/SettingsKeys.h), times in milliseconds.
@@ -20,6 +21,12 @@ struct TAttemptDecision {
     TMessageState State = TMessageState::Sent;
     int64_t RetryAtMs = 0;
 };
+// Attempts of Claimed that count against its retries: the one under way and each earlier one
+// that ended with a phone's outcome. One cut short by the gateway's own death (interrupted, or
+// never ended when its lease ran out) does not count: kills of the gateway never fail a
+// message.
+int CountedAttempts(const TMessageDetail& Claimed);
+
 TAttemptDecision DecideAfterAttempt(TSubmitVerdict Verdict, int Attempts, int64_t NowMs,
                                     const TDispatchSettings& Settings);
 

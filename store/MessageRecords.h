@@ -49,6 +49,10 @@ struct TPartRecord {
     int64_t UpdatedMs = 0;
 };
 
+// The error of an attempt its dispatcher never ended (the process died): it is the gateway's
+// fault, not the message's, and does not count against the message's retries.
+inline constexpr const char* InterruptedAttempt = "interrupted";
+
 struct TAttemptRecord {
     int64_t MessageId = 0;
     int AttemptNo = 1;

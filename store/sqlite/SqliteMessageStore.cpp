@@ -225,11 +225,11 @@ int TSqliteMessageStore::ReleaseLeases(const std::string& Claimer, int64_t NowMs
 {
     std::lock_guard hold(Lock);
     TSqliteTransaction transaction(Db);
-    TSqliteStatement attempts(Db, "UPDATE attempts SET ended_ms = ?1, error = 'interrupted' WHERE ended_ms IS NULL "
+    TSqliteStatement attempts(Db, "UPDATE attempts SET ended_ms = ?1, error = ?3 WHERE ended_ms IS NULL "
                                   "AND message_id IN (SELECT id FROM messages WHERE state = 'sending' AND "
                                   "lease_owner = ?2) AND attempt_no = (SELECT attempts FROM messages m WHERE "
                                   "m.id = message_id)");
-    attempts.Bind(1, NowMs).Bind(2, Claimer).Run();
+    attempts.Bind(1, NowMs).Bind(2, Claimer).Bind(3, std::string(InterruptedAttempt)).Run();
     TSqliteStatement release(Db, "UPDATE messages SET state = 'queued', next_attempt_ms = ?1, updated_ms = ?1, "
                                  "lease_owner = NULL, lease_until_ms = NULL "
                                  "WHERE state = 'sending' AND lease_owner = ?2");

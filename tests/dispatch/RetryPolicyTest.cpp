@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "dispatch/RetryPolicy.h"
@@ -36,3 +37,19 @@ TEST(RetryPolicy, BacksOffDoublingUntilTheRetriesAreUsedUp)
 }
 
 } // namespace
+
+TEST(RetryPolicy, AttemptsTheGatewayDiedInDoNotCount)
+{
+    const auto attempt = [](int No, std::optional<int64_t> Ended, const char* Error) {
+        return TAttemptRecord{7, No, 1, 1000 * No, Ended, Error};
+    };
+    TMessageDetail claimed;
+    claimed.Message.Attempts = 5; // the fifth is under way
+    claimed.Attempts = {attempt(1, 1100, "no answer from the phone"), attempt(2, 2100, InterruptedAttempt),
+                        attempt(3, std::nullopt, ""), attempt(4, 4100, "+CMS ERROR: 38"), attempt(5, std::nullopt, "")};
+    EXPECT_EQ(CountedAttempts(claimed), 3) << "the first, the fourth and the one under way";
+    claimed.Attempts.resize(1);
+    claimed.Message.Attempts = 1;
+    claimed.Attempts[0] = attempt(1, std::nullopt, "");
+    EXPECT_EQ(CountedAttempts(claimed), 1);
+}

@@ -59,7 +59,11 @@ class KilledWhileSending(unittest.TestCase):
             finally:
                 db.close()
 
-        wait_for(lambda: all(r[0] == "sent" for r in rows().values()), 60, what="every message sent")
+        try:
+            wait_for(lambda: all(r[0] == "sent" for r in rows().values()), 60, what="every message sent")
+        except AssertionError:
+            late = {i: r for i, r in rows().items() if r[0] != "sent"}
+            raise AssertionError("not sent: %s" % sorted(late.items())[:10])
         stored = rows()
         self.assertEqual(set(stored), set(accepted), "each accepted id once in the store, nothing else")
         self.assertEqual({i: r[2] for i, r in stored.items()}, accepted)

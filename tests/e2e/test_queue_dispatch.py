@@ -63,7 +63,10 @@ class QueueHome:
 
 class ThreeRoutes(unittest.TestCase):
     def test_every_message_goes_out_once_through_a_live_route(self):
-        q = QueueHome(self, {1: ("79", {"silent": True}), 2: ("7", {"cms_error": 38}), 3: ("7902 8", {})})
+        # The working phone answers slowly, so the refusing route's dispatcher surely claims a
+        # message while route 3 is busy.
+        q = QueueHome(self, {1: ("79", {"silent": True}), 2: ("7", {"cms_error": 38}), 3: ("7902 8", {"slow": 100})})
+        q.gateway.wait_output("COM2: connect to phone SIEMENS S45")
         q.gateway.wait_output("COM3: connect to phone SIEMENS S45")
         texts = ["queued %d" % k for k in range(8)]
         ids = [q.send("+7902123456%d" % k, text) for k, text in enumerate(texts)]
