@@ -19,6 +19,7 @@
 #include "platform/FileSystem.h"
 #include "storage/SettingsFile.h"
 #include "store/OpenStore.h"
+#include "app/StoreRecorder.h"
 #include "events/Colors.h"
 #include "web/LogPage.h"
 #include "web/SendPage.h"
@@ -88,7 +89,11 @@ void OpenEventLog(TGatewayState& State)
 }
 
 // A store that cannot be opened stops start-up with its path and the reason.
-void OpenStore(TGatewayState& State) { State.Store = OpenMessageStore(State.DataPath).release(); }
+void OpenStore(TGatewayState& State)
+{
+    State.Store = OpenMessageStore(State.DataPath).release();
+    State.Recorder = new TStoreRecorder(*State.Store);
+}
 
 void ReadAdminCredentials(TGatewayState& State)
 {
@@ -132,7 +137,7 @@ bool RunStartup(THost& Host, TGatewayState& State, const std::string& ProgramDir
         // Before the listeners: their connection threads read the credentials at once.
         ReadAdminCredentials(State);
         StartWebInterface(State);
-        StartSnppInterface(State, ReadSnppSettings(*State.ConfigFile), SnppRouteFinder(State.Routes, PostSendPicture));
+        StartSnppInterface(State, ReadSnppSettings(*State.ConfigFile), SnppRouteFinder(State.Routes, PostSendPicture, *State.Recorder));
         StartRoutes(State);
         StartDispatchers(State);
         // Last: the pages that show the servers wait for it.

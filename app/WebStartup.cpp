@@ -76,6 +76,7 @@ TSiteContext SiteContextOf(TGatewayState& State)
     site.Settings = State.ConfigFile;
     site.SettingsLock = &State.ConfigLock;
     site.RequestRestart = [&State] { return RequestRestart(*State.Restarter); };
+    site.Recorder = State.Recorder;
     site.RouteBusy = PostSendPicture;
     return site;
 }

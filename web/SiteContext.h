@@ -7,6 +7,7 @@
 
 class TCriticalSection;
 class TLoginThrottle;
+class TMessageRecorder;
 class TPageRegistry;
 class TRouteTable;
 class TSettingsFile;
@@ -59,6 +60,7 @@ struct TSiteContext {
 
     // The setup page's restart after a save: the text its page shows.
     std::function<std::string()> RequestRestart;
+    TMessageRecorder* Recorder = nullptr; // told of every send the send page makes
     // Told around every send through a route (see RouteSend).
     TSendObserver RouteBusy;
 };
