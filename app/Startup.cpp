@@ -22,6 +22,7 @@
 #include "app/StoreRecorder.h"
 #include "events/Colors.h"
 #include "web/LogPage.h"
+#include "web/MessagesPage.h"
 #include "web/SendPage.h"
 #include "web/SendRules.h"
 #include "web/SetupPage.h"
@@ -108,6 +109,7 @@ TPageHandlers PageHandlers()
     handlers.Send = HandleSend;
     handlers.State = HandleState;
     handlers.Log = HandleLog;
+    handlers.Messages = HandleMessages;
     handlers.SendRules = HandleSendRules;
     return handlers;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "routing/RouteSend.h"
+#include "web/MessageListing.h"
 
 class TCriticalSection;
 class TLoginThrottle;
@@ -61,6 +62,7 @@ struct TSiteContext {
     // The setup page's restart after a save: the text its page shows.
     std::function<std::string()> RequestRestart;
     TMessageRecorder* Recorder = nullptr; // told of every send the send page makes
+    TMessageLister ListMessages;          // what the messages page shows
     // Told around every send through a route (see RouteSend).
     TSendObserver RouteBusy;
 };

@@ -8,7 +8,7 @@ import unittest
 import urllib.parse
 import urllib.request
 
-from qarnlib import Gateway, Home, PhoneSim, wait_for
+from qarnlib import Gateway, Home, PhoneSim, basic_credentials, http_body, http_exchange, wait_for
 
 CLIENT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "snpp", "snpp_client.pl")
 # SMSC +79168999100, from +79101199508, UCS2 "Приве".
@@ -58,6 +58,18 @@ class MessageRecords(unittest.TestCase):
         # Created at the centre's time stamp, 23.02.2005 11:18:45 in zone +2.
         self.assertEqual(received, (0, "+79101199508", "Приве", "received", 2, 1, 1109150325000))
 
+        ask = b"GET /messages.htm?mode=1&state=sent HTTP/1.0\r\n"
+        refused = http_exchange(self.http_port, ask + b"\r\n")
+        self.assertTrue(refused.startswith(b"HTTP/1.1 401") or refused.startswith(b"HTTP/1.0 401"), refused[:40])
+        self.assertNotIn(b"From the page", refused)
+        wrong = http_exchange(self.http_port, ask + basic_credentials("admin", "guess") + b"\r\n")
+        self.assertNotIn(b"From the page", wrong)
+        page = http_body(http_exchange(self.http_port, ask + basic_credentials("admin", "qom") + b"\r\n")).decode()
+        self.assertIn("<td>From the page  ip:127.0.0.1</td>", page)
+        self.assertIn("<td>Paged</td>", page)
+        self.assertNotIn("Приве", page)
+        self.assertIn("2 messages, newest first", page)
+        self.gateway.wait_output("127.0.0.1 - messages.htm login refused")
 
     def test_a_refused_send_is_recorded_failed_with_the_phone_reply(self):
         self.sim.stop()
