@@ -16,6 +16,7 @@ class TTerminal;
 class THttpServer;
 class TSnppServer;
 class TRestarter;
+class TMessageRecorder;
 class TMessageStore;
 class TQueueSignal;
 
@@ -56,6 +57,7 @@ struct TGatewayState {
     std::atomic<TEventLog*> EventLog{nullptr};
     TTerminal* Terminal = nullptr;
     TMessageStore* Store = nullptr; // opened before the listeners start
+    TMessageRecorder* Recorder = nullptr; // records into Store, made with it
     TQueueSignal* QueueSignal = nullptr; // wakes the dispatchers; made with them after the routes
     THttpServer* WebServer = nullptr;
     TSnppServer* SnppServer = nullptr;

@@ -9,6 +9,7 @@
 #include "phone/Phone.h"
 #include "polling/PhonePoller.h"
 #include "storage/SettingsFile.h"
+#include "routing/MessageRecorder.h"
 #include "routing/RouteSend.h"
 #include "routing/SendReport.h"
 #include "routing/RouteTable.h"
@@ -42,9 +43,11 @@ void ReportPortChange(const TPhone& Phone, bool Open)
         ReportEvent(KindError, "Lost GSM interface on serial port COM" + Phone.PortNumber.Get());
 }
 
-void StartCheckThread(TGatewayState& State, TRoute& Route, const TPollTimes& Times)
+void StartCheckThread(TGatewayState& State, int RouteNo, const TPollTimes& Times)
 {
-    auto* thread = new TPhonePoller({Route, State.StatReceived, State.MsgPath, State.ReceivedFiles}, Times);
+    TRoute& Route = State.Routes.At(RouteNo);
+    auto* thread = new TPhonePoller(
+        {Route, State.StatReceived, State.MsgPath, State.ReceivedFiles, *State.Recorder, RouteNo}, Times);
     thread->OnCheck = HandlerOf(Route.Phone.load()->Family);
     Route.CheckThread.store(thread);
     if (const TStatus started = thread->Resume(); !started)
@@ -76,7 +79,7 @@ void StartRoute(TGatewayState& State, int n, TPhoneLimits Limits, const TPollTim
     else
         ReportEvent(KindError, "Can not start GSM interface on serial port COM" + phone->PortNumber.Get());
     // Also for a port that failed: its phone's worker keeps opening it again.
-    StartCheckThread(State, route, Times);
+    StartCheckThread(State, n, Times);
 }
 
 } // namespace
@@ -89,19 +92,20 @@ void StartRoutes(TGatewayState& State, const TPhoneLimits& Limits, const TPollTi
         State.Restarter->SetSendingProbe([&Routes = State.Routes] { return AnyRouteSending(Routes); });
 }
 
-TSnppRouteFinder SnppRouteFinder(TRouteTable& Routes, TSendObserver Observer)
+TSnppRouteFinder SnppRouteFinder(TRouteTable& Routes, TSendObserver Observer, TMessageRecorder& Recorder)
 {
-    return [&Routes, Observer](const std::string& Number) -> std::optional<TSnppRoute> {
+    return [&Routes, Observer, &Recorder](const std::string& Number) -> std::optional<TSnppRoute> {
         const std::optional<int> n = SelectRoute(Routes, Number);
         if (!n)
             return std::nullopt;
         TRoute& route = Routes.At(*n);
-        return TSnppRoute{[&route, Observer](const std::string& To, const std::u16string& Text,
+        return TSnppRoute{[&route, n = *n, Observer, &Recorder](const std::string& To, const std::u16string& Text,
                                              const std::string& PeerAddress) {
             TOutgoingText sms;
             sms.Number = To;
             sms.Text = Text;
             const TPhoneResult result = RouteSend(route, sms, Observer);
+            Recorder.RecordSend(FinishedSendOf(sms, n, result));
             ReportSend(*route.Phone.load(), sms, result, "  snpp:" + PeerAddress);
             if (result == TPhoneResult::TooLong)
                 return TSnppSendOutcome::TooLarge;

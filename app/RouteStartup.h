@@ -4,6 +4,7 @@
 #include "routing/RouteSend.h"
 #include "snpp/SnppRoute.h"
 
+class TMessageRecorder;
 class TRouteTable;
 struct TGatewayState;
 
@@ -21,5 +22,5 @@ void StartRoutes(TGatewayState& State, const TPhoneLimits& Limits = {}, const TP
 
 // The paging bridge's route selection: SelectRoute's route of Routes, whose send takes the
 // text through RouteSend with Observer and reports it as the send page does, with "  snpp:"
-// and the client's address after the text.
-TSnppRouteFinder SnppRouteFinder(TRouteTable& Routes, TSendObserver Observer);
+// and the client's address after the text, and tells Recorder how it ended.
+TSnppRouteFinder SnppRouteFinder(TRouteTable& Routes, TSendObserver Observer, TMessageRecorder& Recorder);

@@ -19,8 +19,10 @@
 #include "platform/FileSystem.h"
 #include "storage/SettingsFile.h"
 #include "store/OpenStore.h"
+#include "app/StoreRecorder.h"
 #include "events/Colors.h"
 #include "web/LogPage.h"
+#include "web/MessagesPage.h"
 #include "web/SendPage.h"
 #include "web/SendRules.h"
 #include "web/SetupPage.h"
@@ -88,7 +90,11 @@ void OpenEventLog(TGatewayState& State)
 }
 
 // A store that cannot be opened stops start-up with its path and the reason.
-void OpenStore(TGatewayState& State) { State.Store = OpenMessageStore(State.DataPath).release(); }
+void OpenStore(TGatewayState& State)
+{
+    State.Store = OpenMessageStore(State.DataPath).release();
+    State.Recorder = new TStoreRecorder(*State.Store);
+}
 
 void ReadAdminCredentials(TGatewayState& State)
 {
@@ -103,6 +109,7 @@ TPageHandlers PageHandlers()
     handlers.Send = HandleSend;
     handlers.State = HandleState;
     handlers.Log = HandleLog;
+    handlers.Messages = HandleMessages;
     handlers.SendRules = HandleSendRules;
     return handlers;
 }
@@ -132,7 +139,7 @@ bool RunStartup(THost& Host, TGatewayState& State, const std::string& ProgramDir
         // Before the listeners: their connection threads read the credentials at once.
         ReadAdminCredentials(State);
         StartWebInterface(State);
-        StartSnppInterface(State, ReadSnppSettings(*State.ConfigFile), SnppRouteFinder(State.Routes, PostSendPicture));
+        StartSnppInterface(State, ReadSnppSettings(*State.ConfigFile), SnppRouteFinder(State.Routes, PostSendPicture, *State.Recorder));
         StartRoutes(State);
         StartDispatchers(State);
         // Last: the pages that show the servers wait for it.

@@ -8,6 +8,7 @@
 #include "app/ListenFailure.h"
 #include "app/MainMessages.h"
 #include "app/Restart.h"
+#include "app/StoreListing.h"
 #include "events/EventLog.h"
 #include "events/ReportEvent.h"
 #include "http/HttpReply.h"
@@ -42,6 +43,7 @@ void RegisterWebPages(TPageRegistry& Pages, const TPageHandlers& Handlers)
     Pages.RegisterPage("help");
     Pages.RegisterPage("log", Handlers.Log);
     Pages.RegisterPage("sendrules", Handlers.SendRules);
+    Pages.RegisterPage("messages", Handlers.Messages);
 }
 
 TSiteContext SiteContextOf(TGatewayState& State)
@@ -76,6 +78,8 @@ TSiteContext SiteContextOf(TGatewayState& State)
     site.Settings = State.ConfigFile;
     site.SettingsLock = &State.ConfigLock;
     site.RequestRestart = [&State] { return RequestRestart(*State.Restarter); };
+    site.Recorder = State.Recorder;
+    site.ListMessages = [&State](const TMessageQuery& Query) { return ListStored(*State.Store, Query); };
     site.RouteBusy = PostSendPicture;
     return site;
 }

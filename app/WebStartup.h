@@ -11,10 +11,11 @@ struct TPageHandlers {
     TPageHandler State;
     TPageHandler Log;
     TPageHandler SendRules;
+    TPageHandler Messages;
 };
 
 // Registers the built-in pages in Pages in their fixed order: the fourteen of old, then help,
-// log and sendrules.
+// log, sendrules and messages.
 void RegisterWebPages(TPageRegistry& Pages, const TPageHandlers& Handlers);
 
 // The pages' context over State, whose directories, counters, settings file, credentials and

@@ -6,6 +6,8 @@
 #include "phone/Phone.h"
 #include "polling/PhonePoller.h"
 #include "polling/ReceivedMessageFiles.h"
+#include "routing/MessageRecorder.h"
+#include "sms/CentreTime.h"
 #include "routing/RouteTable.h"
 
 TPollBase::TPollBase(TPhonePoller& Thread, std::string (*Prefix)(const std::string& PortNumber))
@@ -20,6 +22,7 @@ bool TPollBase::SaveMessage()
     if (!context.Files.Save(context.MsgDir, Message))
         return false;
     context.Received.Increment();
+    context.Recorder.RecordReceived({Message.Sender, Message.Text, context.RouteNo, CentreTimeMs(Message.Time, Message.TimeZone)});
     Saved.Set(MarkOfMessage());
     Route.Activity.NoteReceived(NowMs());
     return true;

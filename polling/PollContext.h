@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+class TMessageRecorder;
 class TReceivedMessageFiles;
 class TTrafficCounter;
 struct TRoute;
@@ -12,4 +13,6 @@ struct TPollContext {
     TTrafficCounter& Received;     // counts every received message once its file is saved
     std::string MsgDir;            // the message directory, ending with "/"
     TReceivedMessageFiles& Files;  // the insms names of MsgDir, shared by every route
+    TMessageRecorder& Recorder;    // told of every received message once its file is saved
+    int RouteNo;                   // Route's number, 1 to 3
 };

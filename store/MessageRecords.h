@@ -68,6 +68,19 @@ struct TMessageDetail {
     std::vector<TAttemptRecord> Attempts;
 };
 
+// A message recorded with its outcome already known: a send made outside the queue (Sent
+// or Failed, its parts all taking State's outcome) or a received message (Received).
+struct TFinishedMessage {
+    bool Outgoing = true;
+    std::string Number; // outgoing: the destination; received: the sender
+    std::string Text;
+    TMessageState State = TMessageState::Sent;
+    int Route = 0;
+    int PartCount = 0;
+    std::string PhoneReply; // outgoing: the phone's reply, the last error when it failed
+    std::optional<int64_t> CreatedMs; // received: the centre's time; otherwise the moment recorded
+};
+
 // Which messages a list shows, newest first.
 struct TMessageFilter {
     std::optional<TMessageState> State;

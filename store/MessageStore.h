@@ -25,6 +25,9 @@ public:
     // Accepts Messages, queued, all or none; their ids in the same order.
     virtual std::vector<int64_t> Enqueue(const std::vector<TNewMessage>& Messages, int64_t NowMs) = 0;
 
+    // Records a message whose outcome is known (see TFinishedMessage) at NowMs; its id.
+    virtual int64_t Record(const TFinishedMessage& Message, int64_t NowMs) = 0;
+
     // See TClaimRequest. Starts an attempt on the claiming route. The message comes with
     // the parts already recorded: a claim after a crash finds them.
     virtual std::optional<TMessageDetail> Claim(const TClaimRequest& Request) = 0;

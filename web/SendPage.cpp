@@ -9,6 +9,7 @@
 #include "events/TrafficCounter.h"
 #include "text/Cp1251.h"
 #include "web/Dispatchers.h"
+#include "routing/MessageRecorder.h"
 #include "routing/RouteSend.h"
 #include "routing/SendReport.h"
 #include "web/SiteContext.h"
@@ -34,13 +35,15 @@ TOutcome Refused(const std::string& Page, const std::string& Report)
 }
 
 // Text is UTF-8 with its suffix; the page shows it as UTF-8.
-TOutcome SendThrough(const TSiteContext& Site, TRoute& Route, const std::string& Number, const std::string& Text)
+TOutcome SendThrough(const TSiteContext& Site, int RouteNo, const std::string& Number, const std::string& Text)
 {
+    TRoute& Route = Site.Routes->At(RouteNo);
     const TPhone& phone = *Route.Phone.load();
     TOutgoingText sms;
     sms.Number = Number;
     sms.Text = Utf8ToWide(Text);
     const TPhoneResult result = RouteSend(Route, sms, Site.RouteBusy);
+    Site.Recorder->RecordSend(FinishedSendOf(sms, RouteNo, result));
     const std::optional<std::string> line = ReportSend(phone, sms, result, "");
     if (result == TPhoneResult::Ok)
         return {false, "phone: " + HtmlEscape(Number) + "<br>text: " + HtmlEscape(Text) +
@@ -79,7 +82,7 @@ TOutcome Send(const TSiteContext& Site, const THttpRequest& Request)
         ReportEvent(KindPhoneFailure, cause + number);
         return {true, cause + HtmlEscape(number)};
     }
-    return SendThrough(Site, Site.Routes->At(*route), number, text);
+    return SendThrough(Site, *route, number, text);
 }
 
 } // namespace

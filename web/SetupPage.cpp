@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "auth/LoginThrottle.h"
+#include "web/AdminLogin.h"
 #include "auth/Password.h"
 #include "storage/SettingsKeys.h"
 #include "phone/Phone.h"
@@ -123,22 +123,6 @@ std::optional<std::string> SaveUnderLock(const TSiteContext& Site, const THttpCo
     const TSettingsWriteSession session = Site.Settings->BeginWrite();
     return SaveSetupFields([&Client](std::string_view Name) { return Client.Request.GetField(Name); }, *Site.Settings,
                            running);
-}
-
-// Credentials that were given count as a login: slowed per address, and a refusal marks the
-// request (StatusCode 401) so that the dispatcher reports it as a failure. A request without
-// any only gets the challenge.
-bool CredentialsAccepted(const TSiteContext& Site, THttpConnection& Client)
-{
-    const std::string authorization = Client.Request.GetHeader("authorization");
-    if (authorization.empty())
-        return false;
-    const auto check = [&] { return SetupCredentialsMatch(authorization, Site.AdminUser, Site.AdminPassword); };
-    const bool accepted =
-        Site.LoginThrottle != nullptr ? Site.LoginThrottle->Attempt(Client.Request.PeerAddress, check) : check();
-    if (!accepted)
-        Client.Request.StatusCode = SiteTexts::LoginRefusedStatus;
-    return accepted;
 }
 
 // Only a form posted from the gateway's own pages saves: a link or an image on another site

@@ -4,9 +4,11 @@
 #include <string>
 
 #include "routing/RouteSend.h"
+#include "web/MessageListing.h"
 
 class TCriticalSection;
 class TLoginThrottle;
+class TMessageRecorder;
 class TPageRegistry;
 class TRouteTable;
 class TSettingsFile;
@@ -59,6 +61,8 @@ struct TSiteContext {
 
     // The setup page's restart after a save: the text its page shows.
     std::function<std::string()> RequestRestart;
+    TMessageRecorder* Recorder = nullptr; // told of every send the send page makes
+    TMessageLister ListMessages;          // what the messages page shows
     // Told around every send through a route (see RouteSend).
     TSendObserver RouteBusy;
 };

@@ -35,5 +35,7 @@ inline constexpr std::string_view LogPage = "Page ";
 inline constexpr std::string_view LogOf = " of ";
 inline constexpr std::string_view LogNewer = "Newer";
 inline constexpr std::string_view LogOlder = "Older";
+inline constexpr std::string_view MessagesNewest = "Newest";
+inline constexpr std::string_view MessagesShown = " messages, newest first";
 
 } // namespace SiteTexts

@@ -131,6 +131,45 @@ std::vector<int64_t> TSqliteMessageStore::Enqueue(const std::vector<TNewMessage>
     return ids;
 }
 
+int64_t TSqliteMessageStore::Record(const TFinishedMessage& Message, int64_t NowMs)
+{
+    const bool failed = Message.State == TMessageState::Failed;
+    std::lock_guard hold(Lock);
+    TSqliteTransaction transaction(Db);
+    TSqliteStatement insert(Db, "INSERT INTO messages (outgoing, number, digits, text, state, created_ms, "
+                                "updated_ms, next_attempt_ms, attempts, route, part_count, last_error) "
+                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    insert.Bind(1, int64_t{Message.Outgoing}).Bind(2, Message.Number).Bind(3, DigitsOf(Message.Number));
+    insert.Bind(4, Message.Text).Bind(5, std::string(MessageStateName(Message.State))).Bind(6, Message.CreatedMs.value_or(NowMs));
+    insert.Bind(7, NowMs).Bind(8, NowMs).Bind(9, int64_t{Message.Outgoing}).Bind(10, int64_t{Message.Route});
+    insert.Bind(11, int64_t{Message.PartCount}).Bind(12, failed ? Message.PhoneReply : std::string());
+    insert.Run();
+    const int64_t id = Db.LastInsertId();
+    if (Message.Outgoing)
+        RecordFinishedSend(id, Message, NowMs);
+    transaction.Commit();
+    return id;
+}
+
+// The parts and the one attempt of a finished send, inside Record's transaction.
+void TSqliteMessageStore::RecordFinishedSend(int64_t Id, const TFinishedMessage& Message, int64_t NowMs)
+{
+    const bool failed = Message.State == TMessageState::Failed;
+    const char* partState = PartStateName(failed ? TPartState::Refused : TPartState::Submitted);
+    TSqliteStatement part(Db, "INSERT INTO parts (message_id, part_no, part_count, state, route, phone_reply, "
+                              "updated_ms) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    for (int n = 1; n <= Message.PartCount; ++n) {
+        part.Bind(1, Id).Bind(2, int64_t{n}).Bind(3, int64_t{Message.PartCount}).Bind(4, std::string(partState));
+        part.Bind(5, int64_t{Message.Route}).Bind(6, Message.PhoneReply).Bind(7, NowMs);
+        part.Run();
+    }
+    TSqliteStatement attempt(Db, "INSERT INTO attempts (message_id, attempt_no, route, started_ms, ended_ms, error) "
+                                 "VALUES (?, 1, ?, ?, ?, ?)");
+    attempt.Bind(1, Id).Bind(2, int64_t{Message.Route}).Bind(3, NowMs).Bind(4, NowMs);
+    attempt.Bind(5, failed ? Message.PhoneReply : std::string());
+    attempt.Run();
+}
+
 std::optional<TMessageDetail> TSqliteMessageStore::Claim(const TClaimRequest& Request)
 {
     if (Request.Prefixes.empty())

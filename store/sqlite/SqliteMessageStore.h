@@ -13,6 +13,7 @@ public:
 
     std::string Location() const override { return Db.Path(); }
     std::vector<int64_t> Enqueue(const std::vector<TNewMessage>& Messages, int64_t NowMs) override;
+    int64_t Record(const TFinishedMessage& Message, int64_t NowMs) override;
     std::optional<TMessageDetail> Claim(const TClaimRequest& Request) override;
     bool RecordPart(const TPartRecord& Part, const std::string& Claimer) override;
     bool MarkResumed(int64_t MessageId, const std::string& Claimer) override;
@@ -24,6 +25,7 @@ public:
 
 private:
     std::optional<TMessageDetail> Load(int64_t Id);
+    void RecordFinishedSend(int64_t Id, const TFinishedMessage& Message, int64_t NowMs);
     bool HoldsLease(int64_t MessageId, const std::string& Claimer);
 
     std::mutex Lock; // the connection, for one call

@@ -120,7 +120,7 @@ protected:
         Phones[0]->Smsc = "+7902";
         Phones[2]->Smsc = "&";
         RegisterWebPages(app.Pages,
-                         {.Setup = HandleSetup, .Send = {}, .State = HandleState, .Log = HandleLog, .SendRules = {}});
+                         {.Setup = HandleSetup, .Send = {}, .State = HandleState, .Log = HandleLog, .SendRules = {}, .Messages = {}});
         SiteContext = SiteContextOf(app);
         Site = StartSiteServer(SiteContext, app.VersionText);
         ASSERT_TRUE(Site);

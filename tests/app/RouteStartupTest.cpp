@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/KeptRecords.h"
 #include "tests/support/PhoneSimProcess.h"
 #include "tests/support/QuickPolls.h"
 #include "tests/support/ReportCapture.h"
@@ -30,6 +31,7 @@ protected:
         State.ProgramDir = Home.Path();
         State.MsgPath = Home.Path();
         State.ConfigFile = Config.get();
+        State.Recorder = &Records;
     }
 
     // Threads and phones go before the simulator and the directory.
@@ -50,6 +52,7 @@ protected:
     TTempDir Home;
     std::unique_ptr<TPhoneSimProcess> Sim;
     std::unique_ptr<TSettingsFile> Config;
+    TKeptRecords Records;
     TGatewayState State;
 };
 
@@ -112,7 +115,7 @@ TEST_F(RouteStartup, FirstConnectedRouteWinsAndSnppSendsThroughIt)
     ASSERT_EQ(SelectRoute(State.Routes, "+79021234567"), 1);
 
     std::vector<bool> told;
-    const TSnppRouteFinder finder = SnppRouteFinder(State.Routes, [&told](bool Sending) { told.push_back(Sending); });
+    const TSnppRouteFinder finder = SnppRouteFinder(State.Routes, [&told](bool Sending) { told.push_back(Sending); }, Records);
     const std::optional<TSnppRoute> route = finder("+79021234567");
     ASSERT_TRUE(route.has_value());
     EXPECT_EQ(route->Send("+79021234567", u"Привет", "127.0.0.1"), TSnppSendOutcome::Sent);
@@ -121,6 +124,11 @@ TEST_F(RouteStartup, FirstConnectedRouteWinsAndSnppSendsThroughIt)
     EXPECT_NE(submitted.find("041F04400438043204350442"), std::string::npos)
         << "the text went out in UCS2: " << submitted;
     EXPECT_TRUE(ReadTextFile(Home.Path() + "out2.txt").empty());
+    const std::vector<TFinishedSend> kept = Records.SendsSoFar();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(kept[0].Sent);
+    EXPECT_EQ(kept[0].RouteNo, 1);
+    EXPECT_EQ(kept[0].Text, u"Привет");
     EXPECT_FALSE(finder("89021234567").has_value());
 
     State.Routes.At(1).Phone.load()->ClosePort();

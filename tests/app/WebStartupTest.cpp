@@ -21,7 +21,7 @@ TEST(WebStartup, RegistersTheBuiltInPagesInOrderWithTheirPlaceholders)
 {
     const auto none = [](const TSiteContext&, THttpConnection&) {};
     TPageRegistry pages;
-    RegisterWebPages(pages, {.Setup = none, .Send = none, .State = none, .Log = none, .SendRules = none});
+    RegisterWebPages(pages, {.Setup = none, .Send = none, .State = none, .Log = none, .SendRules = none, .Messages = none});
     const struct {
         const char* Name;
         size_t Placeholders;
@@ -31,7 +31,7 @@ TEST(WebStartup, RegistersTheBuiltInPagesInOrderWithTheirPlaceholders)
         {"send.htm", 0, true},    {"sentok.htm", 1, false}, {"senterr.htm", 1, false}, {"state.htm", 4, true},
         {"state1.htm", 3, false}, {"state2.htm", 4, false}, {"state3.htm", 2, false},  {"index.htm", 0, false},
         {"menu.htm", 0, false},   {"welcome.htm", 0, false}, {"help.htm", 0, false},
-        {"log.htm", 3, true},     {"sendrules.htm", 0, true},
+        {"log.htm", 3, true},     {"sendrules.htm", 0, true}, {"messages.htm", 4, true},
     };
     const auto& slots = pages.Slots();
     for (size_t i = 0; i < std::size(expected); ++i) {

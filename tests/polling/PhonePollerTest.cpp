@@ -9,6 +9,7 @@
 #include <memory>
 #include <thread>
 
+#include "tests/support/KeptRecords.h"
 #include "tests/support/PhoneFixture.h"
 #include "tests/support/PhoneSimProcess.h"
 #include "tests/support/QuickPolls.h"
@@ -76,7 +77,7 @@ protected:
     std::string Link() const { return Home.Path() + "dev/COM1"; }
 
     // What start-up gives the check thread of route 1.
-    TPollContext Context() { return {Route, Received, MsgDir(), Files}; }
+    TPollContext Context() { return {Route, Received, MsgDir(), Files, Records, 1}; }
 
     // Route 1 on the phone of COM1, polled by a check thread with its family's handler.
     void StartCheck(TPhoneFamily Family, bool Enabled = true, const TPhoneLimits& Limits = AnsweringLimits())
@@ -110,6 +111,7 @@ protected:
     TReportCapture Reports;
     TTrafficCounter Received;
     TReceivedMessageFiles Files;
+    TKeptRecords Records;
     TRoute Route; // route 1, polled by Thread
     std::unique_ptr<TPhoneSimProcess> Sim;
     std::unique_ptr<TPseudoTerminal> Terminal;

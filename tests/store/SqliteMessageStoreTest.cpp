@@ -225,3 +225,30 @@ TEST(SqliteStoreFile, TwoConnectionsShareOneFile)
 }
 
 } // namespace
+
+// A finished send keeps its outcome on every part and one ended attempt; a received message
+// keeps its sender and was created at the centre's time, and neither is ever claimed.
+TEST_F(SqliteStore, RecordedMessagesKeepTheirOutcomeAndAreNeverClaimed)
+{
+    const int64_t failed = Store->Record({true, "+79021234567", "two parts", TMessageState::Failed, 3, 2,
+                                          "+CMS ERROR: 38", std::nullopt}, 1000);
+    const int64_t received = Store->Record({false, "+79101199508", "Приве \U0001F600", TMessageState::Received, 1, 1,
+                                            "", 1109157525000}, 2000);
+    const std::optional<TMessageDetail> f = Store->Find(failed);
+    ASSERT_TRUE(f.has_value());
+    EXPECT_EQ(f->Message.State, TMessageState::Failed);
+    EXPECT_EQ(f->Message.Route, 3);
+    EXPECT_EQ(f->Message.LastError, "+CMS ERROR: 38");
+    ASSERT_EQ(f->Parts.size(), 2u);
+    EXPECT_EQ(f->Parts[1].State, TPartState::Refused);
+    ASSERT_EQ(f->Attempts.size(), 1u);
+    EXPECT_EQ(f->Attempts[0].EndedMs, 1000);
+    const std::optional<TMessageDetail> r = Store->Find(received);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_FALSE(r->Message.Outgoing);
+    EXPECT_EQ(r->Message.Text, "Приве \U0001F600");
+    EXPECT_EQ(r->Message.CreatedMs, 1109157525000);
+    EXPECT_EQ(r->Message.UpdatedMs, 2000);
+    EXPECT_TRUE(r->Parts.empty());
+    EXPECT_FALSE(Store->Claim({"d1", 1, {"7"}, 5000, 1000}).has_value());
+}

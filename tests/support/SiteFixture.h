@@ -8,6 +8,7 @@
 #include "http/HttpConnection.h"
 #include "http/HttpReply.h"
 #include "routing/RouteTable.h"
+#include "tests/support/KeptRecords.h"
 #include "tests/support/TestServer.h"
 #include "web/Dispatchers.h"
 #include "web/PageRegistry.h"
@@ -26,6 +27,7 @@ public:
         Context.Received = &Received;
         Context.Pages = &Pages;
         Context.Routes = &Routes;
+        Context.Recorder = &Records;
         Context.Servers = [this] { return Servers; };
     }
     TTestSite(const TTestSite&) = delete;
@@ -38,6 +40,7 @@ public:
     TTrafficCounter Received;
     TPageRegistry Pages;
     TRouteTable Routes;
+    TKeptRecords Records;
     TServerStatus Servers; // what the pages are shown of the servers
     TSiteContext Context;
 };

@@ -1,0 +1,32 @@
+#include "app/StoreListing.h"
+
+#include "store/MessageStore.h"
+#include "store/MessageText.h"
+
+namespace {
+
+TListedMessage Listed(const TStoredMessage& M)
+{
+    return {M.Id,    M.Outgoing,  M.Number,           M.Text,           MessageStateName(M.State),
+            M.Route, M.PartCount, UtcText(M.CreatedMs), UtcText(M.UpdatedMs), M.LastError};
+}
+
+} // namespace
+
+std::vector<TListedMessage> ListStored(TMessageStore& Store, const TMessageQuery& Query)
+{
+    TMessageFilter filter;
+    if (!Query.State.empty()) {
+        filter.State = MessageStateFromName(Query.State);
+        if (!filter.State)
+            return {};
+    }
+    filter.Number = Query.Number;
+    filter.Limit = Query.Limit;
+    if (Query.BeforeId > 0)
+        filter.BeforeId = Query.BeforeId;
+    std::vector<TListedMessage> listed;
+    for (const TStoredMessage& m : Store.List(filter))
+        listed.push_back(Listed(m));
+    return listed;
+}
