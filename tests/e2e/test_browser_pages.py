@@ -37,6 +37,7 @@ PAGES = [
     ("menu", "menu.htm", "Send message"),
     ("help", "help.htm", "Attaching a phone or modem"),
     ("log", "log.htm?mode=1", "newest first"),
+    ("messages", "messages.htm?mode=1", "messages, newest first"),
 ]
 
 # The smallest computed font size of any element that shows text of its own.
