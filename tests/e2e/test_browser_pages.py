@@ -15,6 +15,7 @@ import unittest
 import urllib.parse
 import urllib.request
 
+from selenium.common.exceptions import NoSuchElementException, StaleElementReferenceException
 from selenium.webdriver.common.by import By
 
 from qarnlib import Gateway, Home, PhoneSim, wait_for
@@ -242,10 +243,16 @@ class PagesOnEveryScreen(unittest.TestCase):
         wait_for(lambda: len(self.browser.window_handles) == 2, timeout=10, what="the result window")
         self.browser.switch_to.window([h for h in self.browser.window_handles if h != main][0])
         self.assertEqual(self.browser.find_element(By.TAG_NAME, "body").text, "Sending\u2026")
-        wait_for(lambda: "Message was not sent." in self.browser.find_element(By.TAG_NAME, "body").text,
-                 timeout=60, what="the result")
+        wait_for(lambda: "Message was not sent." in self.body_text(), timeout=60, what="the result")
         self.browser.close()
         self.browser.switch_to.window(main)
+
+    def body_text(self):
+        """The page's text; empty while the window is between two documents and has no body."""
+        try:
+            return self.browser.find_element(By.TAG_NAME, "body").text
+        except (NoSuchElementException, StaleElementReferenceException):
+            return ""
 
     def set_text(self, text):
         self.browser.execute_script(
