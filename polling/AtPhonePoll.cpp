@@ -19,7 +19,7 @@ public:
     {
         Thread.Wait(Thread.Times.StartWaitMs);
         while (!Thread.Terminated()) {
-            if (!Route.Enabled.load() || !Phone.Connected.load())
+            if (!Route.Enabled.load() || !Phone.Connected.load() || Phone.SimStop.load() != TSimStop::None)
                 Thread.Wait(Thread.Times.SiemensIdleWaitMs);
             else if (Connect())
                 Poll();
@@ -36,6 +36,10 @@ private:
         const TPhoneResult result = Phone.ConnectPhone();
         if (result == TPhoneResult::Busy) {
             Thread.Wait(Thread.Times.SiemensBusyWaitMs);
+            return false;
+        }
+        if (const TSimStop stop = Phone.SimStop.load(); stop != TSimStop::None) {
+            Failed(KindError, EventPrefix + " " + SimStopName(stop) + "; the route stops until its settings change");
             return false;
         }
         if (result == TPhoneResult::NoLink) {
@@ -123,7 +127,7 @@ private:
         return "read non-text SMS message " + at;
     }
 
-    static std::string Prefix(const std::string& PortNumber) { return "COM" + PortNumber + ":"; }
+    static std::string Prefix(const TPhoneState& Port) { return Port.PortName() + ":"; }
 };
 
 } // namespace

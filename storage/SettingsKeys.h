@@ -62,12 +62,20 @@ inline constexpr int GsmPhoneTypeDefault = 0; // 0 Nokia (frames), 1 Siemens (AT
 inline constexpr const char* GsmPortStr = "GsmPortStr";
 inline constexpr const char* GsmSmsc = "GsmSmsc";             // default empty
 inline constexpr const char* GsmPhonePrefix = "GsmPhonePrefix"; // default empty
+inline constexpr const char* GsmPin = "GsmPin"; // the SIM's PIN, 4 to 8 digits; default empty
 
 inline constexpr int RouteCount = 3;
 
 // Seconds between two tries to open a route's serial port that failed or was missing (integer).
 inline constexpr const char* PortRetryTime = "PortRetryTime";
 inline constexpr int PortRetryTimeDefault = 5;
+// Exchanges in a row an AT phone leaves unanswered before its port is opened again (integer;
+// 0: never).
+inline constexpr const char* PhoneHangLimit = "PhoneHangLimit";
+inline constexpr int PhoneHangLimitDefault = 5;
+// Seconds a SIM is given to become ready after its PIN (integer).
+inline constexpr const char* SimReadyTime = "SimReadyTime";
+inline constexpr int SimReadyTimeDefault = 30;
 
 // "GsmPortStr" and 2 give "GsmPortStr2".
 inline std::string RouteKey(const char* Stem, int Route) { return Stem + std::to_string(Route); }
