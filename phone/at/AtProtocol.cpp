@@ -195,9 +195,12 @@ TPhoneResult TAtProtocol::ConnectPhone()
 }
 
 // True when the SIM is ready, asks for nothing this phone knows, or the phone does not know
-// "+CPIN?". Asked for a PIN, enters the stored one once and waits for the SIM.
+// "+CPIN?". Asked for a PIN, enters the stored one once and waits for the SIM. A SIM that
+// stopped the route is never asked again.
 bool TAtProtocol::UnlockSim()
 {
+    if (Phone.SimStop.load() != TSimStop::None)
+        return false;
     std::string reply;
     if (AtCommand(AtWire::SimState, reply) != TAtExchange::Reply)
         return true;
