@@ -105,6 +105,7 @@ bool TPhone::OpenDevice()
     }
     Lost.store(false);
     Connected.store(true);
+    Openings.fetch_add(1);
     return true;
 }
 

@@ -58,10 +58,10 @@ public:
     std::function<void(TPortChange Change)> OnPortChange;
 
     // The protocol found the phone silent for its hang limit: the worker closes the port and
-    // opens it again at once; the phone counts as hung until it answers again.
+    // opens it again at once; the phone counts as hung until it is connected again.
     void ReopenAfterHang();
-    // The phone answered an exchange.
-    void Answered() { Hung.store(false); }
+    // A connect reached the phone.
+    void Reconnected() { Hung.store(false); }
     // Open, answering, and not stopped by its SIM: a route to send through.
     bool Usable() const { return Connected.load() && !Hung.load() && SimStop.load() == TSimStop::None; }
 
@@ -104,7 +104,8 @@ public:
     const std::optional<TPhoneFamily> Family;
     std::atomic<bool> Connected{false}; // the port is open
     std::atomic<bool> Sending{false};   // a send holds the phone; AT operations answer Busy
-    std::atomic<bool> Hung{false};      // silent for its hang limit, not answered since
+    std::atomic<bool> Hung{false};      // silent for its hang limit, not connected since
+    std::atomic<uint32_t> Openings{0};  // times the port was opened: a new one wants a connect
     std::atomic<TSimStop> SimStop{TSimStop::None}; // set once by the connect, never cleared
     std::atomic<bool> OtherMaker{false}; // "+CGMI" names another maker than the old AT family
 

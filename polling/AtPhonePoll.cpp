@@ -33,6 +33,7 @@ private:
     bool Connect()
     {
         const int64_t start = NowMs();
+        ConnectedOpening = Phone.Openings.load();
         const TPhoneResult result = Phone.ConnectPhone();
         if (result == TPhoneResult::Busy) {
             Thread.Wait(Thread.Times.SiemensBusyWaitMs);
@@ -61,9 +62,12 @@ private:
             Thread.Wait(Thread.Times.SiemensCycleWaitMs);
     }
 
-    // One cycle; false to connect again.
+    // One cycle; false to connect again, also when the port was opened again meanwhile (the
+    // modem may have restarted: PIN, PDU mode and echo are to be set again).
     bool Cycle()
     {
+        if (Phone.Openings.load() != ConnectedOpening)
+            return false;
         if (Phone.ReadNetworkState() == TPhoneResult::NoLink)
             Failed(KindAtPhoneProblem, EventPrefix + " can not connect to phone");
         if (!Thread.Wait(Thread.Times.SiemensReadWaitMs))
@@ -128,6 +132,8 @@ private:
     }
 
     static std::string Prefix(const TPhoneState& Port) { return Port.PortName() + ":"; }
+
+    uint32_t ConnectedOpening = 0; // the phone's Openings at the last connect
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 // Names and defaults of every setting in "qarn.cfg". Start-up reads each once with its default;
 // reading never stores anything. The directory defaults are relative to the program directory.
@@ -92,5 +93,20 @@ inline constexpr const char* RouteWaitTime = "RouteWaitTime"; // a sender's wait
 inline constexpr int RouteWaitTimeDefault = 60;
 inline constexpr const char* SnppMaxMessage = "SnppMaxMessage"; // bytes of one SNPP page's text
 inline constexpr int SnppMaxMessageDefault = 1024;
+
+// A SIM's PIN as GsmPin<n> holds it: 4 to 8 decimal digits.
+inline bool IsSimPin(std::string_view Text)
+{
+    return Text.size() >= 4 && Text.size() <= 8 && Text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// "GsmPin1" to "GsmPin3": a setting that holds a PIN, never to be shown.
+inline bool IsSimPinKey(std::string_view Name)
+{
+    for (int n = 1; n <= RouteCount; ++n)
+        if (Name == RouteKey(GsmPin, n))
+            return true;
+    return false;
+}
 
 } // namespace Settings

@@ -49,7 +49,6 @@ void TAtProtocol::CountSilence(TAtExchange Result)
         return;
     if (Result != TAtExchange::NoLink) {
         SilentInRow = 0;
-        Phone.Answered();
         return;
     }
     if (Limits.HangLimit > 0 && ++SilentInRow >= Limits.HangLimit) {
@@ -191,7 +190,10 @@ TPhoneResult TAtProtocol::ConnectPhone()
     }
     failures += ReadNetworkState() == TPhoneResult::NoLink;
     failures += ReadPhoneStatus() == TPhoneResult::NoLink;
-    return Tally(failures, 7);
+    const TPhoneResult connected = Tally(failures, 7);
+    if (connected != TPhoneResult::NoLink)
+        Phone.Reconnected();
+    return connected;
 }
 
 // True when the SIM is ready, asks for nothing this phone knows, or the phone does not know

@@ -149,8 +149,8 @@ TEST_F(AtModem, UnsolicitedLinesNeverTakeAReplysPlace)
 }
 
 // A modem that stops answering after 12 commands: HangLimit silent exchanges in a row open its
-// port again, which restarts it, and the next exchange is answered. One reopening, and the
-// phone counts as hung (no route for sends) only until it answers.
+// port again, which restarts it, and the next connect reaches it. One reopening, and the
+// phone counts as hung (no route for sends) until it is connected again.
 TEST_F(AtModem, HangIsRecoveredByOpeningThePortAgain)
 {
     StartSim({"--hang-after", "12"});
@@ -171,8 +171,9 @@ TEST_F(AtModem, HangIsRecoveredByOpeningThePortAgain)
     EXPECT_TRUE(phone.Hung.load());
     EXPECT_FALSE(phone.Usable());
     ASSERT_TRUE(WaitUntil([&] { return reopened.load() == 1 && phone.Connected.load(); }));
-    EXPECT_FALSE(phone.Usable()) << "hung until it answers";
     EXPECT_EQ(phone.AtCommand("+CSQ", reply), TAtExchange::Reply);
+    EXPECT_FALSE(phone.Usable()) << "hung until it is connected again";
+    EXPECT_EQ(phone.ConnectPhone(), TPhoneResult::Ok);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_TRUE(phone.Usable());
     EXPECT_EQ(reopened.load(), 1);

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -131,6 +132,9 @@ void TSiemensPhone::RunCommand(const std::string& Text)
     if (Options.Ignored.count(command))
         return;
     if (Options.HangAfter >= 0 && Commands >= Options.HangAfter) {
+        if (!Hung)
+            std::printf("hung after %d commands\n", Commands);
+        std::fflush(stdout);
         Hung = true;
         return;
     }
