@@ -19,8 +19,11 @@ public:
     {
         Thread.Wait(Thread.Times.StartWaitMs);
         while (!Thread.Terminated()) {
-            if (!Route.Enabled.load() || !Phone.Connected.load() || Phone.SimStop.load() != TSimStop::None)
+            if (!Route.Enabled.load() || Phone.SimStop.load() != TSimStop::None)
                 Thread.Wait(Thread.Times.SiemensIdleWaitMs);
+            else if (!Phone.Connected.load())
+                // A hung phone's port opens again at once: connect as soon as it has.
+                Thread.Wait(Phone.Hung.load() ? Thread.Times.SiemensBusyWaitMs : Thread.Times.SiemensIdleWaitMs);
             else if (Connect())
                 Poll();
         }
@@ -66,11 +69,11 @@ private:
     // modem may have restarted: PIN, PDU mode and echo are to be set again).
     bool Cycle()
     {
-        if (Phone.Openings.load() != ConnectedOpening)
+        if (Reopened())
             return false;
         if (Phone.ReadNetworkState() == TPhoneResult::NoLink)
             Failed(KindAtPhoneProblem, EventPrefix + " can not connect to phone");
-        if (!Thread.Wait(Thread.Times.SiemensReadWaitMs))
+        if (!Thread.Wait(Thread.Times.SiemensReadWaitMs) || Reopened())
             return false;
         int32_t location = 0;
         const TPhoneResult result = Phone.ReadMessage(location, Message);
@@ -132,6 +135,8 @@ private:
     }
 
     static std::string Prefix(const TPhoneState& Port) { return Port.PortName() + ":"; }
+
+    bool Reopened() const { return Phone.Openings.load() != ConnectedOpening; }
 
     uint32_t ConnectedOpening = 0; // the phone's Openings at the last connect
 };

@@ -131,11 +131,10 @@ void TSiemensPhone::RunCommand(const std::string& Text)
     const std::string command = upper.starts_with("AT+CPIN=") ? "+CPIN=" + Text.substr(8) : upper.substr(2);
     if (Options.Ignored.count(command))
         return;
-    if (Options.HangAfter >= 0 && Commands >= Options.HangAfter) {
-        if (!Hung)
-            std::printf("hung after %d commands\n", Commands);
+    if (Options.HangAfter >= 0 && !HungOnce && Commands >= Options.HangAfter) {
+        std::printf("hung after %d commands\n", Commands);
         std::fflush(stdout);
-        Hung = true;
+        Hung = HungOnce = true;
         return;
     }
     ++Commands;

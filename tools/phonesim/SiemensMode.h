@@ -23,7 +23,7 @@ public:
     // How long to wait for input before Idle has work.
     int WaitMs() const { return Noise.WaitMs(SimPollMs); }
     // The gateway opened the line again: the modem restarts (echo on, text mode, storage ME,
-    // its SIM locked again, no longer hung).
+    // its SIM locked again, no longer hung, and never again).
     void Restart();
 
 private:
@@ -49,6 +49,7 @@ private:
     std::string ReadStorage;
     int Commands = 0; // commands answered since the line was opened
     bool Hung = false;
+    bool HungOnce = false; // a restart ends the hang for good
     TSimCard Card;
     TUnsolicitedNoise Noise;
 };

@@ -23,7 +23,7 @@ struct TSimOptions {
     int SimReadyAfterMs = 0;       // after the right PIN the SIM is busy this long
     int UnsolicitedMs = -1;        // unsolicited lines at random moments, about one per this; -1: none
     int Seed = 1;                  // of those moments and lines
-    int HangAfter = -1;            // answer this many commands, then nothing until the line is opened again
+    int HangAfter = -1;            // answer this many commands, then nothing until the line is opened again (once)
     bool NoAck = false;            // nokia: acknowledge no frame
     bool NoReply = false;          // nokia: acknowledge requests but answer none
     bool RefuseDelete = false;     // nokia: answer every delete with an error
