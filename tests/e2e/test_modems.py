@@ -1,11 +1,12 @@
-"""Today's modems through the running gateway, with qarn-phonesim on pseudo-terminals: SIM
+"""Today's modems through the running gateway, with qarn-phonesim on pseudo-terminals: routes
+naming their devices by path (the pseudo-terminal's own /dev/pts path and a by-id-like link)
+beside one naming a regular file, refused with the path and the reason; SIM
 PINs right (and slow to become ready), wrong, missing and asking for the PUK; a generic
 GSM 07.05 modem with unsolicited lines at random moments (seeded) while the queue submits and
 the poller lists and deletes, its units decoded by python3-gammu; a modem that hangs, whose
 port is opened again. The PIN is never shown."""
 
 import os
-import re
 import time
 import tty
 import unittest
@@ -34,8 +35,8 @@ class ModemCase(unittest.TestCase):
         for name, value in settings.items():
             self.home.config_set("%s%d" % (name, n), value)
 
-    def sim(self, port, *extra, **options):
-        sim = PhoneSim(self.home, port=port, extra=extra, **options)
+    def sim(self, port, *extra, link=None):
+        sim = PhoneSim(self.home, port=port, extra=extra, link=link)
         self.addCleanup(sim.stop)
         return sim
 
@@ -51,6 +52,36 @@ class ModemCase(unittest.TestCase):
         body = urllib.parse.urlencode({"mode": "2", "p1": number, "p2": text}).encode()
         with urllib.request.urlopen("http://127.0.0.1:%d/send.htm" % self.port, data=body, timeout=60) as reply:
             return reply.read().decode("utf-8", "replace")
+
+
+class DevicePaths(ModemCase):
+    def test_routes_by_device_path(self):
+        by_id = self.home.file("serial", "by-id", "usb-Maker_Modem_0123-if00-port0")
+        os.makedirs(os.path.dirname(by_id))
+        pts_sim = self.sim(1)
+        link_sim = self.sim(2, link=by_id)
+        pts = pts_sim.device()
+        plain = self.home.file("not-a-modem")
+        with open(plain, "w") as f:
+            f.write("text\n")
+        self.route(1, "71", GsmPortStr=pts + " baud=115200")
+        self.route(2, "72", GsmPortStr=by_id + " baud=115200")
+        self.route(3, "73", GsmPortStr=plain + " baud=115200")
+
+        gateway = self.gateway()
+        gateway.wait_output("Start GSM interface on serial port " + pts)
+        gateway.wait_output("Start GSM interface on serial port " + by_id)
+        gateway.wait_output("Can not start GSM interface on serial port %s: not a character device" % plain)
+        gateway.wait_output(pts + ": connect to phone SIEMENS S45", 30)
+        gateway.wait_output(by_id + ": connect to phone SIEMENS S45", 30)
+        for number, sim, path in (("71001234567", pts_sim, pts), ("72001234567", link_sim, by_id)):
+            self.assertIn("Message sent successfully", self.post_send(number, "by path"))
+            self.assertEqual(len(sim.submitted()), 1, number)
+            gateway.wait_output("Send SMS message from phone on serial port %s to phone %s" % (path, number))
+        state = self.page(b"GET /state.htm?mode=1 HTTP/1.0\r\n\r\n")
+        for path in (pts, by_id, plain):
+            self.assertIn(path, state)
+        self.assertNotIn("COM" + pts, state)
 
 
 class SimPins(ModemCase):
