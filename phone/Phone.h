@@ -43,10 +43,11 @@ public:
     explicit TPhone(std::optional<TPhoneFamily> Family, const TPhoneLimits& Limits = {});
     ~TPhone() override;
 
-    // Opens "COM" + the port number of PortString (the device resolved under DevDir, which
-    // ends with "/", see ResolveComPort) and sets its line from the mode string over the
-    // family's defaults; then resumes the worker, also after a failure, which gives false
-    // with LastError set. Called once, before the worker runs.
+    // Opens the device PortString names by its path (a character device only), or "COM" + its
+    // port number (the device resolved under DevDir, which ends with "/", see ResolveComPort),
+    // and sets its line from the mode string over the family's defaults; then resumes the
+    // worker, also after a failure, which gives false with LastError and OpenProblem set.
+    // Called once, before the worker runs.
     bool OpenPort(const std::string& DevDir, const std::string& PortString);
     void ClosePort();
     // The port failed since it was last opened; the worker closes it.

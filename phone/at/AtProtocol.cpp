@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr int IdentityCommands = 5; // the echo switched off twice, maker, model and revision
+
 // An unanswered command, or one whose exchange failed on the port.
 bool Unanswered(TAtExchange Result)
 {
@@ -182,7 +184,8 @@ TPhoneResult TAtProtocol::ConnectPhone()
         Phone.FirmwareVersion.Set(reply);
     failures += Unanswered(result);
 
-    if (failures < 5) {
+    // The SIM and the modem's modes only once the phone answered some of the five.
+    if (failures < IdentityCommands) {
         if (!UnlockSim())
             return TPhoneResult::NoLink;
         if (Phone.OtherMaker.load())
