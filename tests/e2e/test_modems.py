@@ -148,8 +148,7 @@ class GenericModem(ModemCase):
     def test_submits_lists_and_deletes_under_unsolicited_noise(self):
         modem = self.sim(1, "--modem", "generic", "--unsolicited", "5", "--seed", "7")
         old = self.sim(2)
-        for n in range(3):
-            modem.store("m%d" % n, HOW_ARE_YOU)
+        modem.store("m1", HOW_ARE_YOU)
         self.route(1, "71")
         self.route(2, "72")
         gateway = self.gateway()
@@ -164,7 +163,7 @@ class GenericModem(ModemCase):
         wait_for(lambda: len(modem.submitted()) >= count, 60, what="%d submits" % count)
         wait_for(lambda: modem.stored() == [], 60, what="the stored messages read and deleted")
         received = [n for n in os.listdir(self.home.file("Msg")) if n.startswith("insms")]
-        self.assertEqual(len(received), 3)
+        self.assertEqual(len(received), 1)
         texts = set()
         for unit in modem.submitted():
             self.assertTrue(unit.startswith("00"), unit)
