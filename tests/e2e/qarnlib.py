@@ -3,6 +3,7 @@ and the settings tool. Every test talks to what it starts over loopback only."""
 
 import base64
 import os
+import random
 import shutil
 import signal
 import socket
@@ -14,11 +15,30 @@ QARN = os.environ.get("QARN_BIN", "qarn")
 PHONESIM = os.environ.get("QARN_PHONESIM", "qarn-phonesim")
 
 
+_PORT_PICKER = random.SystemRandom()  # not the module's generator, which tests may seed
+
+
+def _ephemeral_low():
+    try:
+        with open("/proc/sys/net/ipv4/ip_local_port_range") as f:
+            return int(f.read().split()[0])
+    except (OSError, ValueError, IndexError):
+        return 32768
+
+
 def free_port():
-    """A TCP port that was free a moment ago on the wildcard address."""
-    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
-        s.bind(("0.0.0.0", 0))
-        return s.getsockname()[1]
+    """A TCP port that was free a moment ago on the wildcard address, taken below the system's
+    ephemeral range so that no outgoing connection of a parallel test takes it while a gateway
+    under test has it closed (a restart in place binds it again)."""
+    high = _ephemeral_low() - 1
+    while True:
+        port = _PORT_PICKER.randint(max(1024, high - 12000), high)
+        with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+            try:
+                s.bind(("0.0.0.0", port))
+            except OSError:
+                continue
+            return port
 
 
 def wait_for(predicate, timeout=10.0, interval=0.05, what="condition"):
