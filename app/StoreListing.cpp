@@ -2,6 +2,7 @@
 
 #include "store/MessageStore.h"
 #include "store/MessageText.h"
+#include "routing/PrefixList.h"
 
 namespace {
 
@@ -29,4 +30,10 @@ std::vector<TListedMessage> ListStored(TMessageStore& Store, const TMessageQuery
     for (const TStoredMessage& m : Store.List(filter))
         listed.push_back(Listed(m));
     return listed;
+}
+
+TRouteQueue StoredRouteQueue(TMessageStore& Store, const std::string& PrefixList)
+{
+    const TQueueSummary queued = Store.QueuedFor(PrefixRuns(PrefixList));
+    return {queued.Count, queued.OldestCreatedMs};
 }

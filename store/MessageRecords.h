@@ -89,6 +89,12 @@ struct TMessageFilter {
     std::optional<int64_t> BeforeId; // the next page: ids below this one
 };
 
+// The queued outgoing messages a route's prefixes cover.
+struct TQueueSummary {
+    int64_t Count = 0;
+    std::optional<int64_t> OldestCreatedMs; // none when Count is 0
+};
+
 // A dispatcher's claim: the most urgent queued message whose digits (the number without
 // its "+") begin with one of Prefixes and whose next attempt has come, or a sending one
 // whose lease ran out; it becomes sending, leased to Claimer until NowMs + LeaseMs.

@@ -96,6 +96,16 @@ std::string PrefixCondition(size_t Count)
     return condition + ")";
 }
 
+// Binds the parameters of PrefixCondition from index First on.
+void BindPrefixes(TSqliteStatement& Statement, int First, const std::vector<std::string>& Prefixes)
+{
+    int index = First;
+    for (const std::string& prefix : Prefixes) {
+        Statement.Bind(index++, static_cast<int64_t>(prefix.size()));
+        Statement.Bind(index++, prefix);
+    }
+}
+
 void UseWalJournal(TSqliteDatabase& Db)
 {
     TSqliteStatement wal(Db, "PRAGMA journal_mode = WAL");
@@ -183,11 +193,7 @@ std::optional<TMessageDetail> TSqliteMessageStore::Claim(const TClaimRequest& Re
                                   PrefixCondition(Request.Prefixes.size()) +
                                   " ORDER BY priority DESC, id LIMIT 1");
     pick.Bind(1, Request.NowMs);
-    int index = 2;
-    for (const std::string& prefix : Request.Prefixes) {
-        pick.Bind(index++, static_cast<int64_t>(prefix.size()));
-        pick.Bind(index++, prefix);
-    }
+    BindPrefixes(pick, 2, Request.Prefixes);
     if (!pick.Step())
         return std::nullopt;
     const int64_t id = pick.Integer(0);
@@ -295,6 +301,18 @@ std::optional<TMessageDetail> TSqliteMessageStore::Load(int64_t Id)
     if (!row.Step())
         return std::nullopt;
     return TMessageDetail{ReadMessage(row), ReadParts(Db, Id), ReadAttempts(Db, Id)};
+}
+
+TQueueSummary TSqliteMessageStore::QueuedFor(const std::vector<std::string>& Prefixes)
+{
+    if (Prefixes.empty())
+        return {};
+    std::lock_guard hold(Lock);
+    TSqliteStatement count(Db, "SELECT count(*), min(created_ms) FROM messages WHERE outgoing = 1 AND "
+                               "state = 'queued' AND " + PrefixCondition(Prefixes.size()));
+    BindPrefixes(count, 1, Prefixes);
+    count.Step();
+    return {count.Integer(0), count.OptionalInteger(1)};
 }
 
 std::optional<TMessageDetail> TSqliteMessageStore::Find(int64_t Id)

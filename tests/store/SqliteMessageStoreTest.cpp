@@ -185,6 +185,39 @@ TEST_F(SqliteStore, ListFiltersByStateAndNumberNewestFirstInPages)
     EXPECT_EQ(Store->List({TMessageState::Queued, "+79020000001", 50, std::nullopt}).size(), 2u);
 }
 
+TEST_F(SqliteStore, QueuedForCountsOnlyQueuedOutgoingMessagesThePrefixesCover)
+{
+    Store->Enqueue({Message("+79020000001", "claimed")}, T0);
+    Store->Enqueue({Message("+79020000002", "oldest queued")}, T0 + 10);
+    Store->Enqueue({Message("79100000003", "other prefix, no plus")}, T0 + 20);
+    Store->Enqueue({Message("+27902000004", "prefix inside")}, T0 + 30);
+    Store->Enqueue({Message("+79020000005", "newest")}, T0 + 40);
+    ASSERT_TRUE(Store->Claim(ClaimBy("a", {"7902"}, T0 + 50)));
+    TFinishedMessage received;
+    received.Outgoing = false;
+    received.Number = "+79020000006";
+    received.State = TMessageState::Received;
+    Store->Record(received, T0 + 60);
+
+    struct TCase {
+        const char* Name;
+        std::vector<std::string> Prefixes;
+        int64_t Count;
+        std::optional<int64_t> Oldest;
+    } cases[] = {
+        {"one prefix", {"7902"}, 2, T0 + 10},
+        {"two prefixes", {"7910", "7902"}, 3, T0 + 10},
+        {"a number without a plus", {"791"}, 1, T0 + 20},
+        {"nothing covered", {"8"}, 0, std::nullopt},
+        {"no prefix", {}, 0, std::nullopt},
+    };
+    for (const TCase& row : cases) {
+        const TQueueSummary summary = Store->QueuedFor(row.Prefixes);
+        EXPECT_EQ(summary.Count, row.Count) << row.Name;
+        EXPECT_EQ(summary.OldestCreatedMs, row.Oldest) << row.Name;
+    }
+}
+
 TEST(SqliteStoreFile, NewerSchemaIsRefusedAndLeftAsItIs)
 {
     TTempDir dir;
