@@ -27,6 +27,7 @@ struct TNokiaSimConfig {
     uint8_t BatteryLevel = 3;
     std::array<uint8_t, 3> Network = {0x52, 0xF0, 0x10}; // "250 01"
     std::array<uint8_t, 4> CellAndLac = {0x12, 0x34, 0x56, 0x78};
+    bool OutboxUnits = false; // outbox lines are the submitted units in hex, as an AT phone's
 };
 
 // Ways the simulated phone misbehaves.
@@ -43,6 +44,7 @@ struct TNokiaSimSubmit {
     std::string Destination;
     std::vector<uint8_t> UserData; // header and text octets as they came
     TSmsMessage Message;       // the decoded fields: coding, header, text
+    TOctets Unit;              // the SMS-SUBMIT unit the frame carries, SMS-centre field first
 };
 
 // A phone of the frame-protocol family, without a port: octets from the gateway go in with

@@ -46,6 +46,8 @@ std::string SimUsage()
            "  --no-reply           nokia: acknowledge requests but answer none\n"
            "  --refuse-delete      nokia: answer every delete with an error; the message stays\n"
            "  --corrupt-checksums  nokia: send every frame with a wrong checksum\n"
+           "  --outbox-units       nokia: each outbox line is the submitted SMS-SUBMIT unit in hex,\n"
+           "                       SMS-centre field first, as in siemens mode\n"
            "  --help               this text\n"
            "\n"
            "In nokia mode --silent also leaves frames unacknowledged, --slow delays the answers\n"
@@ -75,7 +77,7 @@ constexpr TFlagOption FlagOptions[] = {
     {"--silent", &TSimOptions::Silent},         {"--no-prompt", &TSimOptions::NoPrompt},
     {"--no-ack", &TSimOptions::NoAck},          {"--no-reply", &TSimOptions::NoReply},
     {"--submit-error", &TSimOptions::SubmitError}, {"--corrupt-checksums", &TSimOptions::CorruptChecksums},
-    {"--refuse-delete", &TSimOptions::RefuseDelete},
+    {"--refuse-delete", &TSimOptions::RefuseDelete}, {"--outbox-units", &TSimOptions::OutboxUnits},
 };
 constexpr TTextOption TextOptions[] = {
     {"--link", &TSimOptions::Link},

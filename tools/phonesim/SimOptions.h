@@ -22,6 +22,7 @@ struct TSimOptions {
     bool NoReply = false;          // nokia: acknowledge requests but answer none
     bool RefuseDelete = false;     // nokia: answer every delete with an error
     bool CorruptChecksums = false; // nokia: every frame sent fails its checksum
+    bool OutboxUnits = false;      // nokia: outbox lines are the submitted units in hex
 };
 
 // Fills Options from the arguments; false with Error set on a usage fault. Help is set
