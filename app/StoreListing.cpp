@@ -9,7 +9,8 @@ namespace {
 TListedMessage Listed(const TStoredMessage& M)
 {
     return {M.Id,    M.Outgoing,  M.Number,           M.Text,           MessageStateName(M.State),
-            M.Route, M.PartCount, UtcText(M.CreatedMs), UtcText(M.UpdatedMs), M.LastError};
+            M.Route, M.PartCount, UtcText(M.CreatedMs), UtcText(M.UpdatedMs), M.LastError,
+            M.CentreMs ? UtcText(*M.CentreMs) : std::string()};
 }
 
 } // namespace

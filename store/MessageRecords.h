@@ -36,6 +36,7 @@ struct TStoredMessage {
     std::optional<int> Reference; // concatenation reference, once chosen
     bool Resumed = false;         // a part may have gone out twice after a crash
     std::string LastError;
+    std::optional<int64_t> CentreMs; // received: the centre's time stamp, when it read
 };
 
 struct TPartRecord {
@@ -78,7 +79,7 @@ struct TFinishedMessage {
     int Route = 0;
     int PartCount = 0;
     std::string PhoneReply; // outgoing: the phone's reply, the last error when it failed
-    std::optional<int64_t> CreatedMs; // received: the centre's time; otherwise the moment recorded
+    std::optional<int64_t> CentreMs; // received: the centre's time stamp, when it read
 };
 
 // Which messages a list shows, newest first.

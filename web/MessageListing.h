@@ -16,6 +16,7 @@ struct TListedMessage {
     std::string Created; // UTC, "2024-05-01 12:00:00Z"
     std::string Updated; // the last change, the same way
     std::string LastError;
+    std::string CentreTime; // received: the centre's time stamp, the same way; empty when none
 };
 
 // Which messages the page asks for, newest first.

@@ -64,6 +64,7 @@ void AppendRow(std::string& Out, const TListedMessage& M)
     AppendCell(Out, M.Created);
     AppendCell(Out, M.Updated);
     AppendCell(Out, HtmlEscape(M.LastError));
+    AppendCell(Out, M.CentreTime.empty() ? std::string("-") : M.CentreTime);
     Out.append("</tr>\n");
 }
 

@@ -6,7 +6,7 @@ namespace {
 
 constexpr const char* MessageColumns =
     "id, outgoing, number, text, state, priority, report, created_ms, updated_ms, valid_until_ms, "
-    "next_attempt_ms, attempts, route, part_count, reference, resumed, last_error";
+    "next_attempt_ms, attempts, route, part_count, reference, resumed, last_error, centre_ms";
 
 std::string DigitsOf(const std::string& Number) { return Number.starts_with('+') ? Number.substr(1) : Number; }
 
@@ -47,6 +47,7 @@ TStoredMessage ReadMessage(const TSqliteStatement& Row)
     m.Reference = OptionalInt(Row.OptionalInteger(14));
     m.Resumed = Row.Integer(15) != 0;
     m.LastError = Row.Text(16);
+    m.CentreMs = Row.OptionalInteger(17);
     return m;
 }
 
@@ -147,12 +148,13 @@ int64_t TSqliteMessageStore::Record(const TFinishedMessage& Message, int64_t Now
     std::lock_guard hold(Lock);
     TSqliteTransaction transaction(Db);
     TSqliteStatement insert(Db, "INSERT INTO messages (outgoing, number, digits, text, state, created_ms, "
-                                "updated_ms, next_attempt_ms, attempts, route, part_count, last_error) "
-                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                                "updated_ms, next_attempt_ms, attempts, route, part_count, last_error, centre_ms) "
+                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     insert.Bind(1, int64_t{Message.Outgoing}).Bind(2, Message.Number).Bind(3, DigitsOf(Message.Number));
-    insert.Bind(4, Message.Text).Bind(5, std::string(MessageStateName(Message.State))).Bind(6, Message.CreatedMs.value_or(NowMs));
+    insert.Bind(4, Message.Text).Bind(5, std::string(MessageStateName(Message.State))).Bind(6, NowMs);
     insert.Bind(7, NowMs).Bind(8, NowMs).Bind(9, int64_t{Message.Outgoing}).Bind(10, int64_t{Message.Route});
     insert.Bind(11, int64_t{Message.PartCount}).Bind(12, failed ? Message.PhoneReply : std::string());
+    insert.Bind(13, Message.CentreMs);
     insert.Run();
     const int64_t id = Db.LastInsertId();
     if (Message.Outgoing)

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "store/OpenStore.h"
+#include "store/sqlite/SqliteSchema.h"
 #include "store/sqlite/SqliteMessageStore.h"
 #include "tests/support/TempDir.h"
 
@@ -69,7 +70,7 @@ TEST_F(SqliteStore, FileIsInWalModeAtSchemaVersion)
     sqlite3_finalize(st);
     sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr);
     ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(st, 0), 1);
+    EXPECT_EQ(sqlite3_column_int(st, 0), SqliteSchemaVersion());
     sqlite3_finalize(st);
     sqlite3_close(db);
 }
@@ -228,9 +229,30 @@ TEST(SqliteStoreFile, NewerSchemaIsRefusedAndLeftAsItIs)
         FAIL() << "opened";
     } catch (const EStoreError& error) {
         EXPECT_EQ(std::string(error.what()), "Message store " + dir.Path +
-                                                 "qarn.db has schema version 99, newer than the 1 this "
-                                                 "program knows: run a newer program");
+                                                 "qarn.db has schema version 99, newer than the " +
+                                                 std::to_string(SqliteSchemaVersion()) +
+                                                 " this program knows: run a newer program");
     }
+}
+
+TEST(SqliteStoreFile, AFileOfTheFirstVersionGainsTheCentreTimeAndKeepsItsRows)
+{
+    TTempDir dir;
+    int64_t id = 0;
+    {
+        auto store = OpenMessageStore(dir.Path);
+        id = store->Record({false, "+79101199508", "old", TMessageState::Received, 1, 1, "", std::nullopt}, T0);
+    }
+    // Version 1 as it shipped: no centre column.
+    Poke(dir.Path + "qarn.db", "ALTER TABLE messages DROP COLUMN centre_ms; PRAGMA user_version = 1");
+    auto store = OpenMessageStore(dir.Path);
+    const auto old = store->Find(id);
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->Message.Text, "old");
+    EXPECT_EQ(old->Message.CreatedMs, T0);
+    EXPECT_FALSE(old->Message.CentreMs);
+    const int64_t next = store->Record({false, "+79101199508", "new", TMessageState::Received, 1, 1, "", T0 - 5}, T0);
+    EXPECT_EQ(store->Find(next)->Message.CentreMs, T0 - 5);
 }
 
 TEST(SqliteStoreFile, UnopenableFileNamesItsPathAndTheReason)
@@ -280,7 +302,9 @@ TEST_F(SqliteStore, RecordedMessagesKeepTheirOutcomeAndAreNeverClaimed)
     ASSERT_TRUE(r.has_value());
     EXPECT_FALSE(r->Message.Outgoing);
     EXPECT_EQ(r->Message.Text, "Приве \U0001F600");
-    EXPECT_EQ(r->Message.CreatedMs, 1109157525000);
+    EXPECT_EQ(r->Message.CreatedMs, 2000) << "the moment recorded";
+    EXPECT_EQ(r->Message.CentreMs, 1109157525000);
+    EXPECT_FALSE(f->Message.CentreMs);
     EXPECT_EQ(r->Message.UpdatedMs, 2000);
     EXPECT_TRUE(r->Parts.empty());
     EXPECT_FALSE(Store->Claim({"d1", 1, {"7"}, 5000, 1000}).has_value());
