@@ -27,6 +27,8 @@ std::vector<TListedMessage> ListStored(TMessageStore& Store, const TMessageQuery
     filter.Limit = Query.Limit;
     if (Query.BeforeId > 0)
         filter.BeforeId = Query.BeforeId;
+    if (Query.AfterId > 0)
+        filter.AfterId = Query.AfterId;
     std::vector<TListedMessage> listed;
     for (const TStoredMessage& m : Store.List(filter))
         listed.push_back(Listed(m));

@@ -87,7 +87,8 @@ struct TMessageFilter {
     std::optional<TMessageState> State;
     std::string Number; // exact; empty for every number
     int Limit = 50;
-    std::optional<int64_t> BeforeId; // the next page: ids below this one
+    std::optional<int64_t> BeforeId; // an older page: ids below this one
+    std::optional<int64_t> AfterId;  // a newer page: the Limit ids nearest above this one
 };
 
 // The queued outgoing messages a route's prefixes cover.

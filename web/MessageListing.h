@@ -25,6 +25,7 @@ struct TMessageQuery {
     std::string Number; // exact; empty: every number
     int Limit = 0;
     int64_t BeforeId = 0; // 0: from the newest
+    int64_t AfterId = 0;  // not 0: the page just newer than this id
 };
 
 // The messages a query finds; throws std::runtime_error with the reason when it cannot.

@@ -326,11 +326,13 @@ std::optional<TMessageDetail> TSqliteMessageStore::Find(int64_t Id)
 std::vector<TStoredMessage> TSqliteMessageStore::List(const TMessageFilter& Filter)
 {
     std::lock_guard hold(Lock);
-    TSqliteStatement rows(Db, std::string("SELECT ") + MessageColumns +
+    // A newer page takes the ids nearest above its cursor, shown newest first like the rest.
+    TSqliteStatement rows(Db, std::string("SELECT * FROM (SELECT ") + MessageColumns +
                                   " FROM messages WHERE (?1 = '' OR state = ?1) AND (?2 = '' OR number = ?2) "
-                                  "AND (?3 IS NULL OR id < ?3) ORDER BY id DESC LIMIT ?4");
+                                  "AND (?3 IS NULL OR id < ?3) AND (?5 IS NULL OR id > ?5) ORDER BY id " +
+                                  (Filter.AfterId ? "" : "DESC") + " LIMIT ?4) ORDER BY id DESC");
     rows.Bind(1, std::string(Filter.State ? MessageStateName(*Filter.State) : ""));
-    rows.Bind(2, Filter.Number).Bind(3, Filter.BeforeId).Bind(4, int64_t{Filter.Limit});
+    rows.Bind(2, Filter.Number).Bind(3, Filter.BeforeId).Bind(4, int64_t{Filter.Limit}).Bind(5, Filter.AfterId);
     std::vector<TStoredMessage> messages;
     while (rows.Step())
         messages.push_back(ReadMessage(rows));

@@ -82,6 +82,13 @@ TEST_F(MessagesPageOverStore, PagesGoOlderFromTheLastShownAndBackToTheNewest)
     EXPECT_NE(older.find("&amp; more"), std::string::npos);
     EXPECT_NE(older.find("\">Newest</a>"), std::string::npos);
     EXPECT_EQ(older.find("Older"), std::string::npos);
+    // Newer from the oldest shown is the first page again, and nothing is newer than that.
+    EXPECT_NE(older.find("state=sent&amp;number=&amp;after=1\">Newer</a> 1 messages"), std::string::npos);
+    const std::string newer = Page({"sent", "", MessagesPageRows, 0, 1});
+    EXPECT_NE(newer.find("\">Newest</a> 50 messages, newest first <a "), std::string::npos) << newer;
+    EXPECT_EQ(newer.find("Newer"), std::string::npos);
+    EXPECT_EQ(newer.substr(newer.find("<tr><td>")), first.substr(first.find("<tr><td>")));
+    EXPECT_EQ(first.find("Newer"), std::string::npos);
 }
 
 } // namespace

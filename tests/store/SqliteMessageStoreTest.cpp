@@ -176,14 +176,20 @@ TEST_F(SqliteStore, ListFiltersByStateAndNumberNewestFirstInPages)
     const auto ids = Store->Enqueue(batch, T0);
     ASSERT_TRUE(Store->Claim(ClaimBy("a", {"7"}, T0)));
 
-    const auto page1 = Store->List({std::nullopt, "", 2, std::nullopt});
+    const auto page1 = Store->List({std::nullopt, "", 2, std::nullopt, std::nullopt});
     ASSERT_EQ(page1.size(), 2u);
     EXPECT_EQ(page1[0].Id, ids[4]);
-    const auto page2 = Store->List({std::nullopt, "", 2, page1.back().Id});
+    const auto page2 = Store->List({std::nullopt, "", 2, page1.back().Id, std::nullopt});
     ASSERT_EQ(page2.size(), 2u);
     EXPECT_EQ(page2[0].Id, ids[2]);
-    EXPECT_EQ(Store->List({TMessageState::Sending, "", 50, std::nullopt}).size(), 1u);
-    EXPECT_EQ(Store->List({TMessageState::Queued, "+79020000001", 50, std::nullopt}).size(), 2u);
+    // Back newer from page 2: the nearest ids above its newest, still newest first.
+    const auto back = Store->List({std::nullopt, "", 2, std::nullopt, page2[0].Id});
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].Id, ids[4]);
+    EXPECT_EQ(back[1].Id, ids[3]);
+    EXPECT_EQ(Store->List({std::nullopt, "", 1, std::nullopt, ids[0]})[0].Id, ids[1]) << "the nearest, not the newest";
+    EXPECT_EQ(Store->List({TMessageState::Sending, "", 50, std::nullopt, std::nullopt}).size(), 1u);
+    EXPECT_EQ(Store->List({TMessageState::Queued, "+79020000001", 50, std::nullopt, std::nullopt}).size(), 2u);
 }
 
 TEST_F(SqliteStore, QueuedForCountsOnlyQueuedOutgoingMessagesThePrefixesCover)
