@@ -30,6 +30,8 @@ std::string SimUsage()
            "  --inbox DIR          stored messages: each file holds one SMS-DELIVER unit in hex;\n"
            "                       listed by +CMGL=4, deleted by +CMGD=\n"
            "  --outbox FILE        each submitted unit is appended in hex, one per line\n"
+           "  --stamps FILE        siemens: for each submit, the moment the first byte of its\n"
+           "                       AT+CMGS came, in seconds of CLOCK_MONOTONIC, one per line\n"
            "  --baud N             pace the line as N baud would (10 bit times per byte, both ways)\n"
            "  --slow MS            wait MS milliseconds before every reply\n"
            "  --silent             read everything and never answer\n"
@@ -84,6 +86,7 @@ constexpr TTextOption TextOptions[] = {
     {"--mode", &TSimOptions::Mode},
     {"--inbox", &TSimOptions::Inbox},
     {"--outbox", &TSimOptions::Outbox},
+    {"--stamps", &TSimOptions::Stamps},
 };
 constexpr TCountOption CountOptions[] = {
     {"--baud", &TSimOptions::Baud},
