@@ -82,6 +82,7 @@ class KilledWhileSending(unittest.TestCase):
         # Each reply comes late, so the kill falls between two of the six parts.
         self.sim.stop()
         self.sim = PhoneSim(self.home, port=1, slow=60)
+        self.addCleanup(self.sim.stop)
         text = "".join("%03d " % k for k in range(225))  # 900 septets: six parts of up to 153
         gateway = Gateway(self.home)
         gateway.wait_output("COM1: connect to phone SIEMENS S45")
