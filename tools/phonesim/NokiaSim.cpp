@@ -254,7 +254,7 @@ TOctets SubmitUnit(std::span<const uint8_t> Message, const TOctets& UserData)
     unit.insert(unit.end(), Message.begin() + 23, Message.begin() + 25 + static_cast<std::ptrdiff_t>(digitOctets));
     unit.push_back(Message[20]);
     unit.push_back(Message[21]);
-    if ((Message[18] & 0x18) == Gsm0340::VpfRelative)
+    if ((Message[18] & Gsm0340::VpfMask) == Gsm0340::VpfRelative)
         unit.push_back(Message[35]);
     unit.push_back(Message[22]);
     unit.insert(unit.end(), UserData.begin(), UserData.end());
@@ -279,9 +279,8 @@ void TNokiaSim::TakeSubmit(std::span<const uint8_t> Message, int64_t NowMs)
         submit.Message.Coding = CodingFromDcs(Message[21]);
         const bool header = (Message[18] & Gsm0340::UdhiPresent) != 0;
         if (DecodeUserData(Message.subspan(42), Message[22], submit.Message.Coding, header, submit.Message)) {
-            submit.Unit = SubmitUnit(Message, submit.UserData);
             // Outbox line: destination, user data in hex, the text in UTF-8; or the unit.
-            Mailbox.Submit(Config.OutboxUnits ? OctetsToHex(submit.Unit)
+            Mailbox.Submit(Config.OutboxUnits ? OctetsToHex(SubmitUnit(Message, submit.UserData))
                                               : submit.Destination + " " + OctetsToHex(submit.UserData) + " " +
                                                     WideToUtf8(submit.Message.Text));
             Submits.push_back(std::move(submit));

@@ -44,7 +44,6 @@ struct TNokiaSimSubmit {
     std::string Destination;
     std::vector<uint8_t> UserData; // header and text octets as they came
     TSmsMessage Message;       // the decoded fields: coding, header, text
-    TOctets Unit;              // the SMS-SUBMIT unit the frame carries, SMS-centre field first
 };
 
 // A phone of the frame-protocol family, without a port: octets from the gateway go in with
