@@ -165,13 +165,16 @@ class PhoneSim:
     """qarn-phonesim on a pseudo-terminal linked at <home>dev/COM<port>, so a gateway in that
     home opens it as "COM<port>". Options are the simulator's own (see its --help): mode,
     inbox and outbox paths, fault switches such as silent=True, slow=50, cms_error=38,
-    submit_error=True, no_prompt=True, baud=115200, answers={"+CSQ": "+CSQ: 31,99"}, and for
-    the frame protocol no_ack=True, no_reply=True, corrupt_checksums=True. Its standard output
+    submit_error=True, no_prompt=True, baud=115200, stamps=PATH (when each submit's first
+    byte came), answers={"+CSQ": "+CSQ: 31,99"}, and for
+    the frame protocol no_ack=True, no_reply=True, corrupt_checksums=True, outbox_units=True (the
+    outbox gets whole units, as in siemens mode). Its standard output
     (the Nokia mode's notes) is kept; output() reads it."""
 
     def __init__(self, home, port=1, mode="siemens", inbox=None, outbox=None, silent=False,
                  slow=None, cms_error=None, submit_error=False, no_prompt=False, baud=None,
-                 answers=None, ignore=(), no_ack=False, no_reply=False, corrupt_checksums=False):
+                 answers=None, ignore=(), no_ack=False, no_reply=False, corrupt_checksums=False,
+                 outbox_units=False, stamps=None):
         os.makedirs(home.file("dev"), exist_ok=True)
         self.link = home.file("dev", "COM%d" % port)
         self.inbox = inbox or home.file("sim-inbox-%d" % port)
@@ -191,12 +194,14 @@ class PhoneSim:
             args.append("--no-prompt")
         if baud is not None:
             args += ["--baud", str(baud)]
+        if stamps is not None:
+            args += ["--stamps", stamps]
         for command, text in (answers or {}).items():
             args += ["--answer", command, text]
         for command in ignore:
             args += ["--ignore", command]
         for flag, wanted in (("--no-ack", no_ack), ("--no-reply", no_reply),
-                             ("--corrupt-checksums", corrupt_checksums)):
+                             ("--corrupt-checksums", corrupt_checksums), ("--outbox-units", outbox_units)):
             if wanted:
                 args.append(flag)
         self.err = open(home.file("sim-stderr-%d.txt" % port), "wb")
