@@ -46,6 +46,10 @@ public:
     // Queued messages whose validity has passed become expired; how many.
     virtual int ExpireOverdue(int64_t NowMs) = 0;
 
+    // The queued outgoing messages whose digits (the number without its "+") begin with one
+    // of Prefixes (runs of digits): none for no prefix.
+    virtual TQueueSummary QueuedFor(const std::vector<std::string>& Prefixes) = 0;
+
     virtual std::optional<TMessageDetail> Find(int64_t Id) = 0;
     virtual std::vector<TStoredMessage> List(const TMessageFilter& Filter) = 0;
 };

@@ -6,7 +6,7 @@ namespace {
 
 constexpr const char* MessageColumns =
     "id, outgoing, number, text, state, priority, report, created_ms, updated_ms, valid_until_ms, "
-    "next_attempt_ms, attempts, route, part_count, reference, resumed, last_error";
+    "next_attempt_ms, attempts, route, part_count, reference, resumed, last_error, centre_ms";
 
 std::string DigitsOf(const std::string& Number) { return Number.starts_with('+') ? Number.substr(1) : Number; }
 
@@ -47,6 +47,7 @@ TStoredMessage ReadMessage(const TSqliteStatement& Row)
     m.Reference = OptionalInt(Row.OptionalInteger(14));
     m.Resumed = Row.Integer(15) != 0;
     m.LastError = Row.Text(16);
+    m.CentreMs = Row.OptionalInteger(17);
     return m;
 }
 
@@ -96,6 +97,16 @@ std::string PrefixCondition(size_t Count)
     return condition + ")";
 }
 
+// Binds the parameters of PrefixCondition from index First on.
+void BindPrefixes(TSqliteStatement& Statement, int First, const std::vector<std::string>& Prefixes)
+{
+    int index = First;
+    for (const std::string& prefix : Prefixes) {
+        Statement.Bind(index++, static_cast<int64_t>(prefix.size()));
+        Statement.Bind(index++, prefix);
+    }
+}
+
 void UseWalJournal(TSqliteDatabase& Db)
 {
     TSqliteStatement wal(Db, "PRAGMA journal_mode = WAL");
@@ -137,12 +148,13 @@ int64_t TSqliteMessageStore::Record(const TFinishedMessage& Message, int64_t Now
     std::lock_guard hold(Lock);
     TSqliteTransaction transaction(Db);
     TSqliteStatement insert(Db, "INSERT INTO messages (outgoing, number, digits, text, state, created_ms, "
-                                "updated_ms, next_attempt_ms, attempts, route, part_count, last_error) "
-                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                                "updated_ms, next_attempt_ms, attempts, route, part_count, last_error, centre_ms) "
+                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     insert.Bind(1, int64_t{Message.Outgoing}).Bind(2, Message.Number).Bind(3, DigitsOf(Message.Number));
-    insert.Bind(4, Message.Text).Bind(5, std::string(MessageStateName(Message.State))).Bind(6, Message.CreatedMs.value_or(NowMs));
+    insert.Bind(4, Message.Text).Bind(5, std::string(MessageStateName(Message.State))).Bind(6, NowMs);
     insert.Bind(7, NowMs).Bind(8, NowMs).Bind(9, int64_t{Message.Outgoing}).Bind(10, int64_t{Message.Route});
     insert.Bind(11, int64_t{Message.PartCount}).Bind(12, failed ? Message.PhoneReply : std::string());
+    insert.Bind(13, Message.CentreMs);
     insert.Run();
     const int64_t id = Db.LastInsertId();
     if (Message.Outgoing)
@@ -183,11 +195,7 @@ std::optional<TMessageDetail> TSqliteMessageStore::Claim(const TClaimRequest& Re
                                   PrefixCondition(Request.Prefixes.size()) +
                                   " ORDER BY priority DESC, id LIMIT 1");
     pick.Bind(1, Request.NowMs);
-    int index = 2;
-    for (const std::string& prefix : Request.Prefixes) {
-        pick.Bind(index++, static_cast<int64_t>(prefix.size()));
-        pick.Bind(index++, prefix);
-    }
+    BindPrefixes(pick, 2, Request.Prefixes);
     if (!pick.Step())
         return std::nullopt;
     const int64_t id = pick.Integer(0);
@@ -297,6 +305,18 @@ std::optional<TMessageDetail> TSqliteMessageStore::Load(int64_t Id)
     return TMessageDetail{ReadMessage(row), ReadParts(Db, Id), ReadAttempts(Db, Id)};
 }
 
+TQueueSummary TSqliteMessageStore::QueuedFor(const std::vector<std::string>& Prefixes)
+{
+    if (Prefixes.empty())
+        return {};
+    std::lock_guard hold(Lock);
+    TSqliteStatement count(Db, "SELECT count(*), min(created_ms) FROM messages WHERE outgoing = 1 AND "
+                               "state = 'queued' AND " + PrefixCondition(Prefixes.size()));
+    BindPrefixes(count, 1, Prefixes);
+    count.Step();
+    return {count.Integer(0), count.OptionalInteger(1)};
+}
+
 std::optional<TMessageDetail> TSqliteMessageStore::Find(int64_t Id)
 {
     std::lock_guard hold(Lock);
@@ -306,11 +326,13 @@ std::optional<TMessageDetail> TSqliteMessageStore::Find(int64_t Id)
 std::vector<TStoredMessage> TSqliteMessageStore::List(const TMessageFilter& Filter)
 {
     std::lock_guard hold(Lock);
-    TSqliteStatement rows(Db, std::string("SELECT ") + MessageColumns +
+    // A newer page takes the ids nearest above its cursor, shown newest first like the rest.
+    TSqliteStatement rows(Db, std::string("SELECT * FROM (SELECT ") + MessageColumns +
                                   " FROM messages WHERE (?1 = '' OR state = ?1) AND (?2 = '' OR number = ?2) "
-                                  "AND (?3 IS NULL OR id < ?3) ORDER BY id DESC LIMIT ?4");
+                                  "AND (?3 IS NULL OR id < ?3) AND (?5 IS NULL OR id > ?5) ORDER BY id " +
+                                  (Filter.AfterId ? "" : "DESC") + " LIMIT ?4) ORDER BY id DESC");
     rows.Bind(1, std::string(Filter.State ? MessageStateName(*Filter.State) : ""));
-    rows.Bind(2, Filter.Number).Bind(3, Filter.BeforeId).Bind(4, int64_t{Filter.Limit});
+    rows.Bind(2, Filter.Number).Bind(3, Filter.BeforeId).Bind(4, int64_t{Filter.Limit}).Bind(5, Filter.AfterId);
     std::vector<TStoredMessage> messages;
     while (rows.Step())
         messages.push_back(ReadMessage(rows));

@@ -20,6 +20,7 @@ public:
     bool EndAttempt(const TAttemptEnd& End) override;
     int ReleaseLeases(const std::string& Claimer, int64_t NowMs) override;
     int ExpireOverdue(int64_t NowMs) override;
+    TQueueSummary QueuedFor(const std::vector<std::string>& Prefixes) override;
     std::optional<TMessageDetail> Find(int64_t Id) override;
     std::vector<TStoredMessage> List(const TMessageFilter& Filter) override;
 

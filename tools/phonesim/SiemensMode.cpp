@@ -62,9 +62,9 @@ bool ParseNumber(std::string_view Text, int& Value)
 } // namespace
 
 TSiemensPhone::TSiemensPhone(const TSimOptions& SimOptions, TSimLine& SimLine, TMailbox& SimMailbox)
-    : Options(SimOptions), Line(SimLine), Mailbox(SimMailbox), Generic(SimOptions.Modem == "generic"),
-      PduMode(!Generic), ReadStorage(Generic ? "ME" : "SM"), Card(SimOptions.Pin, SimOptions.SimReadyAfterMs),
-      Noise(SimOptions.UnsolicitedMs, SimOptions.Seed)
+    : Options(SimOptions), Line(SimLine), Mailbox(SimMailbox), Stamps(SimOptions.Stamps),
+      Generic(SimOptions.Modem == "generic"), PduMode(!Generic), ReadStorage(Generic ? "ME" : "SM"),
+      Card(SimOptions.Pin, SimOptions.SimReadyAfterMs), Noise(SimOptions.UnsolicitedMs, SimOptions.Seed)
 {
 }
 
@@ -97,6 +97,7 @@ void TSiemensPhone::Feed(std::string_view Bytes)
 {
     if (Options.Silent || Hung)
         return;
+    const TSubmitStamps::TClock::time_point arrived = TSubmitStamps::TClock::now();
     if (EchoOn)
         Line.Echo(Bytes);
     for (char c : Bytes) {
@@ -116,6 +117,8 @@ void TSiemensPhone::Feed(std::string_view Bytes)
             line.swap(Pending);
             RunCommand(line);
         } else if (c != Lf) {
+            if (Pending.empty())
+                LineStarted = arrived;
             Pending += c;
         }
     }
@@ -144,6 +147,7 @@ void TSiemensPhone::RunCommand(const std::string& Text)
             return;
         }
         TakingUnit = true;
+        Stamps.Stamp(LineStarted);
         if (!Options.NoPrompt)
             Reply(Prompt);
         return;

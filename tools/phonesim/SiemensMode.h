@@ -5,6 +5,7 @@
 #include "SimCard.h"
 #include "SimMode.h"
 #include "UnsolicitedNoise.h"
+#include "SubmitStamps.h"
 
 // A phone driven by AT commands in PDU mode, as the supported Siemens models answer: echo on
 // until "ATE0", identification, network and battery state, the stored-message list, delete,
@@ -44,6 +45,8 @@ private:
     int Reference = 0;
     int CmsRefusals = 0; // submits answered with the CMS error so far
     std::string Pending;
+    TSubmitStamps Stamps;
+    TSubmitStamps::TClock::time_point LineStarted; // when the first byte of Pending's command came
     const bool Generic;
     bool PduMode;
     std::string ReadStorage;
