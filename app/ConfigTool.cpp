@@ -16,6 +16,8 @@ constexpr int StatusDone = 0;
 constexpr int StatusFailed = 1;
 constexpr int StatusUsage = 2;
 
+constexpr const char* HiddenPin = "(set)";
+
 const char* const UsageText = "usage: qarn [--home DIR] config list | get [--] NAME | set [--] NAME VALUE\n";
 
 // CR and LF inside a listed text are shown as \r and \n, so each setting stays on one line.
@@ -54,6 +56,14 @@ std::optional<TConfigAction> ActionOf(const std::string& Word)
     return std::nullopt;
 }
 
+// A SIM's PIN never reaches the console: listed and got, it shows whether one is set.
+std::string Shown(const std::string& Name, const std::string& Value)
+{
+    if (!Settings::IsSimPinKey(Name))
+        return Value;
+    return Value.empty() ? std::string() : std::string(HiddenPin);
+}
+
 int NotStored(const std::string& Name, const std::string& Path, std::ostream& Err)
 {
     Err << "qarn: " << Name << " is not stored in " << Path << '\n';
@@ -67,13 +77,13 @@ int Run(const TConfigRequest& Request, const std::string& Path, std::ostream& Ou
     switch (Request.Action) {
     case TConfigAction::List:
         for (const TSetting& setting : config.ReadAll())
-            Out << OneLine(setting.Name) << '=' << OneLine(setting.Value) << '\n';
+            Out << OneLine(setting.Name) << '=' << OneLine(Shown(setting.Name, setting.Value)) << '\n';
         return StatusDone;
     case TConfigAction::Get: {
         std::string value;
         if (!config.Lookup(Request.Name, value))
             return NotStored(Request.Name, Path, Err);
-        Out << value << '\n';
+        Out << Shown(Request.Name, value) << '\n';
         return StatusDone;
     }
     case TConfigAction::Set: {
@@ -154,6 +164,11 @@ int RunConfigTool(const std::string& HomeDir, const std::vector<std::string>& Ar
     const std::string path = home + "qarn.cfg";
     if (!DirectoryExists(home)) {
         Err << "qarn: no directory " << home << '\n';
+        return StatusFailed;
+    }
+    if (request.Action == TConfigAction::Set && Settings::IsSimPinKey(request.Name) && !request.Value.empty() &&
+        !Settings::IsSimPin(request.Value)) {
+        Err << "qarn: " << request.Name << " takes 4 to 8 digits (or \"\" for none); " << path << " is unchanged\n";
         return StatusFailed;
     }
     if (request.Action == TConfigAction::Set && !(IsStorableText(request.Name) && IsStorableText(request.Value))) {

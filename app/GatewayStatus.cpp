@@ -28,8 +28,8 @@ std::vector<TRouteState> RouteStates(const TRouteTable& Routes)
     std::vector<TRouteState> states;
     for (const TRoute& route : Routes.All()) {
         const TPhone* phone = route.Phone.load();
-        states.push_back({route.Enabled.load(), phone != nullptr && phone->Connected.load(),
-                          phone != nullptr ? phone->PortNumber.Get() : std::string()});
+        states.push_back({route.Enabled.load(), phone != nullptr && phone->Usable(),
+                          phone != nullptr ? phone->PortName() : std::string()});
     }
     return states;
 }

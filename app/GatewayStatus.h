@@ -14,7 +14,7 @@ TServerStatus ServerStatus(const TGatewayState& State);
 struct TRouteState {
     bool Enabled = false;
     bool Connected = false;
-    std::string PortNumber; // "1" of "COM1 baud=19200"
+    std::string PortName; // "COM1" of "COM1 baud=19200", or the device path
 };
 
 // What the main window shows of the gateway, read at one moment on the main thread.

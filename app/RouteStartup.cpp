@@ -35,12 +35,27 @@ TPhonePoller::THandler HandlerOf(std::optional<TPhoneFamily> Family)
 }
 
 // The phone's worker tells each change of its port once.
-void ReportPortChange(const TPhone& Phone, bool Open)
+void ReportPortChange(const TPhone& Phone, TPortChange Change, int HangLimit)
 {
-    if (Open)
-        ReportEvent(KindState, "Start GSM interface on serial port COM" + Phone.PortNumber.Get());
-    else
-        ReportEvent(KindError, "Lost GSM interface on serial port COM" + Phone.PortNumber.Get());
+    switch (Change) {
+    case TPortChange::Opened:
+        ReportEvent(KindState, "Start GSM interface on serial port " + Phone.PortName());
+        return;
+    case TPortChange::Lost:
+        ReportEvent(KindError, "Lost GSM interface on serial port " + Phone.PortName());
+        return;
+    case TPortChange::Reopened:
+        ReportEvent(KindError, "GSM interface on serial port " + Phone.PortName() + " opened again: " +
+                                   std::to_string(HangLimit) + " commands in a row unanswered");
+        return;
+    }
+}
+
+// A route named by its device path tells why it did not open: ": Permission denied". A
+// "COM<n>" route's event keeps its text.
+std::string OpenProblemOf(const TPhone& Phone)
+{
+    return Phone.DevicePath.Get().empty() ? std::string() : ": " + Phone.OpenProblem.Get();
 }
 
 void StartCheckThread(TGatewayState& State, int RouteNo, const TPollTimes& Times)
@@ -62,22 +77,27 @@ void StartRoute(TGatewayState& State, int n, TPhoneLimits Limits, const TPollTim
     const bool enabled = config.ReadBool(RouteKey(GsmEn, n), GsmEnDefault);
     const int32_t type = config.ReadInteger(RouteKey(GsmPhoneType, n), GsmPhoneTypeDefault);
     Limits.PortRetryMs = config.ReadInteger(PortRetryTime, PortRetryTimeDefault) * 1000;
+    Limits.At.HangLimit = config.ReadInteger(PhoneHangLimit, PhoneHangLimitDefault);
+    Limits.At.SimReadyMs = config.ReadInteger(SimReadyTime, SimReadyTimeDefault) * 1000;
     auto* phone = new TPhone(PhoneFamilyOfSetting(type), Limits);
     route.PortStr = config.ReadString(RouteKey(GsmPortStr, n), GsmPortStrDefault(n));
     phone->Smsc = config.ReadString(RouteKey(GsmSmsc, n), "");
+    phone->SimPin = config.ReadString(RouteKey(GsmPin, n), "");
     route.PhonePrefix = config.ReadString(RouteKey(GsmPhonePrefix, n), "");
     route.LockWaitMs = config.ReadInteger(RouteWaitTime, RouteWaitTimeDefault) * 1000;
     route.Phone.store(phone);
     route.Enabled.store(enabled);
     if (!enabled) {
-        ReportEvent(KindState, "GSM interface on serial port COM" + phone->PortNumber.Get() + " disabled");
+        ReportEvent(KindState, "GSM interface on serial port " + phone->PortName() + " disabled");
         return;
     }
-    phone->OnPortChange = [phone](bool Open) { ReportPortChange(*phone, Open); };
+    phone->OnPortChange = [phone, hangLimit = Limits.At.HangLimit](TPortChange Change) {
+        ReportPortChange(*phone, Change, hangLimit);
+    };
     if (phone->OpenPort(State.ProgramDir + DeviceLinkDir, route.PortStr))
-        ReportEvent(KindState, "Start GSM interface on serial port COM" + phone->PortNumber.Get());
+        ReportEvent(KindState, "Start GSM interface on serial port " + phone->PortName());
     else
-        ReportEvent(KindError, "Can not start GSM interface on serial port COM" + phone->PortNumber.Get());
+        ReportEvent(KindError, "Can not start GSM interface on serial port " + phone->PortName() + OpenProblemOf(*phone));
     // Also for a port that failed: its phone's worker keeps opening it again.
     StartCheckThread(State, n, Times);
 }

@@ -1,10 +1,13 @@
 // Single-part submits through the simulator paced as a real 115200-baud line. Besides the
 // time per submit it reports the time the dialogue's bytes need on such a line (10 bit
-// times per byte, both ways) and the overhead above it.
+// times per byte, both ways) and the overhead above it. With noise 1 the simulator is the
+// generic modem sending unsolicited lines about every 5 ms, also inside its replies: their
+// bytes and their filtering count as overhead.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/PhoneSimProcess.h"
 #include "SubmitTiming.h"
@@ -31,14 +34,18 @@ void BM_AtSubmit(benchmark::State& State)
     TTempDir home;
     const std::string devDir = home.Path() + "dev/";
     std::filesystem::create_directory(devDir);
-    TPhoneSimProcess sim(devDir + "COM1", {"--baud", std::to_string(Baud), "--outbox", home.Path() + "outbox.txt"});
+    std::vector<std::string> options = {"--baud", std::to_string(Baud), "--outbox", home.Path() + "outbox.txt"};
+    if (State.range(0) != 0)
+        options.insert(options.end(), {"--modem", "generic", "--unsolicited", "5", "--seed", "3"});
+    TPhoneSimProcess sim(devDir + "COM1", options);
     TPhone phone(TPhoneFamily::SiemensAt);
     if (!phone.OpenPort(devDir, "COM1 baud=115200") || phone.ConnectPhone() != TPhoneResult::Ok) {
         State.SkipWithError("no phone");
         return;
     }
     TSmsMessage message = BenchSubmitMessage();
-    const TSubmitPdu pdu = BuildSubmitPdu(message, phone.Smsc);
+    const TSubmitPdu pdu =
+        BuildSubmitPdu(message, phone.Smsc, phone.OtherMaker.load() ? TEmptySmsc::ZeroLength : TEmptySmsc::TypeOctet);
 
     double lineSeconds = 0;
     const double totalSeconds = TimeSubmits(State, phone, message, [&] {
@@ -50,7 +57,7 @@ void BM_AtSubmit(benchmark::State& State)
     State.counters["overhead_ms"] = 1000 * (totalSeconds - lineSeconds) / submits;
 }
 
-BENCHMARK(BM_AtSubmit)->Iterations(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AtSubmit)->ArgName("noise")->Arg(0)->Arg(1)->Iterations(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

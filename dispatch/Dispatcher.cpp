@@ -18,7 +18,7 @@ TDispatcher::TDispatcher(const TDispatchContext& Context, int RouteNo)
 bool TDispatcher::Ready(int64_t NowMs) const
 {
     const TRoute& route = Context.Routes.At(RouteNo);
-    return route.Enabled.load() && route.Phone.load()->Connected.load() && NowMs >= RestUntilMs;
+    return route.Enabled.load() && route.Phone.load()->Usable() && NowMs >= RestUntilMs;
 }
 
 void TDispatcher::Execute()
@@ -81,7 +81,7 @@ void TDispatcher::CountAgainstRoute(bool Failed)
     FailsInRow = 0;
     RestUntilMs = NowMs() + Context.Settings.RouteRestMs;
     const TPhone& phone = *Context.Routes.At(RouteNo).Phone.load();
-    ReportEvent(KindPhoneFailure, "Queue: GSM interface on serial port COM" + phone.PortNumber.Get() + " rests for " +
+    ReportEvent(KindPhoneFailure, "Queue: GSM interface on serial port " + phone.PortName() + " rests for " +
                                       std::to_string(Context.Settings.RouteRestMs / 1000) + " s after " +
                                       std::to_string(Context.Settings.RouteFailLimit) + " failures in a row");
 }

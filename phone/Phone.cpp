@@ -9,8 +9,11 @@
 #include "phone/at/AtProtocol.h"
 #include "phone/nokia/NokiaProtocol.h"
 #include "platform/Clock.h"
+#include "platform/FileSystem.h"
 
 namespace {
+
+constexpr const char* NotCharacterDevice = "not a character device";
 
 std::unique_ptr<TPhoneProtocol> CreateProtocol(TPhone& Phone, const TPhoneLimits& Limits)
 {
@@ -51,20 +54,28 @@ void TPhone::Execute()
             if (!PortLost())
                 continue;
             ClosePort();
-            TellPortChange(false);
+            if (ReopenWanted.exchange(false) && OpenDevice())
+                TellPortChange(TPortChange::Reopened);
+            else
+                TellPortChange(TPortChange::Lost);
         } else if (WaitRetry() && OpenDevice()) {
-            TellPortChange(true);
+            TellPortChange(TPortChange::Opened);
         }
     }
 }
 
 bool TPhone::OpenPort(const std::string& Dir, const std::string& PortString)
 {
+    const std::string device = DevicePathOf(PortString);
+    const std::string number = device.empty() ? PortNumberOf(PortString) : std::string();
     Settings = PortString;
-    const std::string number = PortNumberOf(Settings);
     if (Family == TPhoneFamily::NokiaFrames)
-        Settings = FramePortSettings(number);
+        Settings = FramePortSettings(device.empty() ? "COM" + number : device);
     PortSettings.Set(Settings);
+    // A path may hold what the mode string reads as keywords: only the words after it count.
+    if (!device.empty())
+        Settings = Settings.substr(Settings.find(device) + device.size());
+    DevicePath.Set(device);
     PortNumber.Set(number);
     DevDir = Dir;
     const bool opened = OpenDevice();
@@ -75,17 +86,26 @@ bool TPhone::OpenPort(const std::string& Dir, const std::string& PortString)
 
 bool TPhone::OpenDevice()
 {
-    if (const TStatus opened = Port.Open(ResolveComPort(DevDir, PortNumber.Get())); !opened) {
+    const std::string device = DevicePath.Get();
+    if (!device.empty() && FileExists(device) && !IsCharacterDevice(device)) {
+        OpenProblem.Set(NotCharacterDevice);
+        return false;
+    }
+    const std::string path = device.empty() ? ResolveComPort(DevDir, PortNumber.Get()) : device;
+    if (const TStatus opened = Port.Open(path); !opened) {
         LastError.Set(SerialErrorText(TSerialError::Open, opened.Error().Code()));
+        OpenProblem.Set(opened.Error().Text());
         return false;
     }
     if (const TStatus set = Port.Configure(ApplyModeString(Settings, DefaultLineSettings(Family))); !set) {
         LastError.Set(SerialErrorText(TSerialError::Setup, set.Error().Code()));
+        OpenProblem.Set(set.Error().Text());
         ClosePort();
         return false;
     }
     Lost.store(false);
     Connected.store(true);
+    Openings.fetch_add(1);
     return true;
 }
 
@@ -117,10 +137,27 @@ void TPhone::MarkLost()
     Lost.store(true);
 }
 
-void TPhone::TellPortChange(bool Open) const
+void TPhone::TellPortChange(TPortChange Change) const
 {
     if (OnPortChange)
-        OnPortChange(Open);
+        OnPortChange(Change);
+}
+
+void TPhone::ReopenAfterHang()
+{
+    Hung.store(true);
+    ReopenWanted.store(true);
+    MarkLost();
+}
+
+const char* PortChangeName(TPortChange Change)
+{
+    switch (Change) {
+    case TPortChange::Lost: return "lost";
+    case TPortChange::Opened: return "opened";
+    case TPortChange::Reopened: return "reopened";
+    }
+    return "?";
 }
 
 bool TPhone::WritePort(const void* Data, size_t Size)

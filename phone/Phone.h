@@ -12,6 +12,7 @@
 #include "phone/PhoneLimits.h"
 #include "phone/PhoneResult.h"
 #include "phone/PhoneState.h"
+#include "phone/SimStop.h"
 #include "phone/nokia/NokiaWire.h"
 #include "platform/SerialPort.h"
 #include "platform/Thread.h"
@@ -22,6 +23,14 @@ struct TPlannedText;
 struct TPartObserver;
 class TPhoneProtocol;
 enum class TAtExchange : int;
+
+// What happened to a phone's port, as its worker tells it.
+enum class TPortChange {
+    Lost,     // closed after a failure; opened again every PortRetryMs
+    Opened,   // opened again after it was lost or missing
+    Reopened, // closed and opened again at once after the phone hung
+};
+const char* PortChangeName(TPortChange Change);
 
 // One route's phone: its serial port, what it last reported (TPhoneState), the protocol of
 // its family and the worker thread (created suspended, resumed by OpenPort). An AT phone
@@ -34,18 +43,28 @@ public:
     explicit TPhone(std::optional<TPhoneFamily> Family, const TPhoneLimits& Limits = {});
     ~TPhone() override;
 
-    // Opens "COM" + the port number of PortString (the device resolved under DevDir, which
-    // ends with "/", see ResolveComPort) and sets its line from the mode string over the
-    // family's defaults; then resumes the worker, also after a failure, which gives false
-    // with LastError set. Called once, before the worker runs.
+    // Opens the device PortString names by its path (a character device only), or "COM" + its
+    // port number (the device resolved under DevDir, which ends with "/", see ResolveComPort),
+    // and sets its line from the mode string over the family's defaults; then resumes the
+    // worker, also after a failure, which gives false with LastError and OpenProblem set.
+    // Called once, before the worker runs.
     bool OpenPort(const std::string& DevDir, const std::string& PortString);
     void ClosePort();
     // The port failed since it was last opened; the worker closes it.
     bool PortLost() const { return Lost.load(); }
 
-    // Told on the worker thread each time the port is closed after a failure (false) or
-    // opened again (true). Set before OpenPort.
-    std::function<void(bool Open)> OnPortChange;
+    // Told on the worker thread each time the port is closed after a failure (Lost), opened
+    // again (Opened), or closed and opened again at once after its phone hung (Reopened).
+    // Set before OpenPort.
+    std::function<void(TPortChange Change)> OnPortChange;
+
+    // The protocol found the phone silent for its hang limit: the worker closes the port and
+    // opens it again at once; the phone counts as hung until it is connected again.
+    void ReopenAfterHang();
+    // A connect reached the phone.
+    void Reconnected() { Hung.store(false); }
+    // Open, answering, and not stopped by its SIM: a route to send through.
+    bool Usable() const { return Connected.load() && !Hung.load() && SimStop.load() == TSimStop::None; }
 
     // Raw port operations for the protocols. A failure sets LastError ("Ошибка записи в
     // порт " / "Ошибка чтения из порта " + code).
@@ -86,6 +105,10 @@ public:
     const std::optional<TPhoneFamily> Family;
     std::atomic<bool> Connected{false}; // the port is open
     std::atomic<bool> Sending{false};   // a send holds the phone; AT operations answer Busy
+    std::atomic<bool> Hung{false};      // silent for its hang limit, not connected since
+    std::atomic<uint32_t> Openings{0};  // times the port was opened: a new one wants a connect
+    std::atomic<TSimStop> SimStop{TSimStop::None}; // set once by the connect, never cleared
+    std::atomic<bool> OtherMaker{false}; // "+CGMI" names another maker than the old AT family
 
     // The identity message's bytes, written by the frame receiver before it answers the
     // identity request.
@@ -93,6 +116,9 @@ public:
 
     // SMS centre number for every submit; may be empty. Set at start-up before OpenPort.
     std::string Smsc;
+    // The SIM's PIN, entered when the SIM asks; may be empty. Set at start-up before OpenPort;
+    // never shown or logged.
+    std::string SimPin;
 
     // The low byte is the reference of the next concatenated text; one step per SendSms.
     std::atomic<uint32_t> RefCounter{0};
@@ -103,11 +129,12 @@ private:
     bool WaitRetry();
     void MarkLost(const TSystemError& Error);
     void MarkLost();
-    void TellPortChange(bool Open) const;
+    void TellPortChange(TPortChange Change) const;
     int PartPauseMs() const; // after each part of a concatenated text
 
     TSerialPort Port;
     std::atomic<bool> Lost{false};
+    std::atomic<bool> ReopenWanted{false}; // set with Lost by ReopenAfterHang
     std::string DevDir;   // set by OpenPort, then read by the worker only
     std::string Settings; // the mode string, likewise
     std::unique_ptr<TPhoneProtocol> Protocol; // after Port, so it goes first

@@ -10,6 +10,9 @@ struct TAtLimits {
     int PromptWaitMs = 100;  // one wait for the submit prompt ">"
     int PromptMaxReads = 21; // reads for ">"; a wait follows each of the first 20 (about 2 s)
     int IdleStepMs = 200;    // the AT phone's worker only watches for a lost port, in steps of this
+    int HangLimit = 5;       // unanswered exchanges in a row before the port is opened again; 0: never
+    int SimReadyMs = 30000;  // after the PIN, how long "+CPIN?" is asked until the SIM is ready
+    int SimPollMs = 1000;    // between two of those questions
 };
 
 // Pauses of SendSms after each part of a concatenated text.

@@ -21,10 +21,19 @@ struct TPhoneState {
     TSharedText Lac;
     TSharedText CellId;
     TSharedText LastError;              // last port error text; never reset on success
-    TSharedText PortNumber;             // "12" of "COM12 baud=9600"
+    TSharedText PortNumber;             // "12" of "COM12 baud=9600"; empty for a device path
+    TSharedText DevicePath;             // "/dev/ttyUSB0" of "/dev/ttyUSB0 baud=115200"; else empty
+    TSharedText OpenProblem;            // why the port last failed to open: "Permission denied"
     TSharedText PortSettings;           // the mode string actually applied
     TSharedText Model;
     TSharedText ProductionCode;         // frame protocol only, like the one below
     TSharedText HardwareVersion;
     TSharedText FirmwareVersion;
+
+    // The port as events and pages name it: "COM12", or the device path.
+    std::string PortName() const
+    {
+        const std::string path = DevicePath.Get();
+        return path.empty() ? "COM" + PortNumber.Get() : path;
+    }
 };

@@ -31,9 +31,18 @@ std::string PortNumberOf(std::string_view PortString)
     return std::string(first, last);
 }
 
-std::string FramePortSettings(const std::string& PortNumber)
+std::string DevicePathOf(std::string_view PortString)
 {
-    return "COM" + PortNumber + " baud=115200 data=8 stop=1 dtr=on";
+    const size_t start = PortString.find_first_not_of(' ');
+    if (start == std::string_view::npos || PortString[start] != '/')
+        return {};
+    const std::string_view word = PortString.substr(start);
+    return std::string(word.substr(0, word.find(' ')));
+}
+
+std::string FramePortSettings(const std::string& PortWord)
+{
+    return PortWord + " baud=115200 data=8 stop=1 dtr=on";
 }
 
 TSerialSettings DefaultLineSettings(std::optional<TPhoneFamily> Family)

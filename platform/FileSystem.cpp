@@ -20,6 +20,12 @@ bool DirectoryExists(const std::string& Path)
     return ::stat(Path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool IsCharacterDevice(const std::string& Path)
+{
+    struct stat info {};
+    return ::stat(Path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
+}
+
 std::optional<int64_t> RegularFileSize(const std::string& Path)
 {
     struct stat info {};

@@ -11,6 +11,7 @@
 
 bool FileExists(const std::string& Path);      // any non-directory entry
 bool DirectoryExists(const std::string& Path);
+bool IsCharacterDevice(const std::string& Path); // after symbolic links
 // Size of a regular file (after symbolic links); empty for anything else or nothing.
 std::optional<int64_t> RegularFileSize(const std::string& Path);
 // Creates one directory level, for its owner only (mode 0700); a missing parent makes it fail.

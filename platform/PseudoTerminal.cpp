@@ -3,8 +3,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
 
 #include "platform/DescriptorIo.h"
 #include "platform/Termios.h"
@@ -64,7 +68,35 @@ TStatus TPseudoTerminal::Write(const void* Data, size_t Size)
 
 TResult<size_t> TPseudoTerminal::Read(void* Buffer, size_t Size)
 {
-    return ReadAvailable(Master, Buffer, Size);
+    if (!Packets)
+        return ReadAvailable(Master, Buffer, Size);
+    char packet[4097];
+    const TResult<size_t> got = ReadAvailable(Master, packet, std::min(Size + 1, sizeof packet));
+    if (!got || got.Value() == 0)
+        return got;
+    if (packet[0] != TIOCPKT_DATA) {
+        if ((packet[0] & (TIOCPKT_FLUSHREAD | TIOCPKT_FLUSHWRITE)) != 0)
+            ++Flushes;
+        return size_t{0};
+    }
+    std::memcpy(Buffer, packet + 1, got.Value() - 1);
+    return got.Value() - 1;
+}
+
+TStatus TPseudoTerminal::WatchFlushes()
+{
+    int on = 1;
+    if (ioctl(Master, TIOCPKT, &on) != 0)
+        return TSystemError::Last();
+    Packets = true;
+    return {};
+}
+
+int TPseudoTerminal::TakeFlushes()
+{
+    const int seen = Flushes;
+    Flushes = 0;
+    return seen;
 }
 
 bool TPseudoTerminal::WaitReadable(int TimeoutMs)

@@ -30,8 +30,16 @@ public:
     // The line settings the terminal side has been given (baud, data, parity, stop, flow).
     TResult<TSerialSettings> LineSettings() const;
 
+    // From now on notes each flush of the terminal side's queues, which a serial port's owner
+    // does as it opens the device (as a modem sees DTR rise again).
+    TStatus WatchFlushes();
+    // Flushes noted since the last call; reads note them as they come.
+    int TakeFlushes();
+
 private:
     int Master = -1;
+    bool Packets = false; // reads come as packets: a status byte, then data when it is 0
+    int Flushes = 0;
     int Slave = -1;
     std::string Device;
 };

@@ -19,8 +19,11 @@ public:
     {
         Thread.Wait(Thread.Times.StartWaitMs);
         while (!Thread.Terminated()) {
-            if (!Route.Enabled.load() || !Phone.Connected.load())
+            if (!Route.Enabled.load() || Phone.SimStop.load() != TSimStop::None)
                 Thread.Wait(Thread.Times.SiemensIdleWaitMs);
+            else if (!Phone.Connected.load())
+                // A hung phone's port opens again at once: connect as soon as it has.
+                Thread.Wait(Phone.Hung.load() ? Thread.Times.SiemensBusyWaitMs : Thread.Times.SiemensIdleWaitMs);
             else if (Connect())
                 Poll();
         }
@@ -33,9 +36,14 @@ private:
     bool Connect()
     {
         const int64_t start = NowMs();
+        ConnectedOpening = Phone.Openings.load();
         const TPhoneResult result = Phone.ConnectPhone();
         if (result == TPhoneResult::Busy) {
             Thread.Wait(Thread.Times.SiemensBusyWaitMs);
+            return false;
+        }
+        if (const TSimStop stop = Phone.SimStop.load(); stop != TSimStop::None) {
+            Failed(KindError, EventPrefix + " " + SimStopName(stop) + "; the route stops until its settings change");
             return false;
         }
         if (result == TPhoneResult::NoLink) {
@@ -57,12 +65,15 @@ private:
             Thread.Wait(Thread.Times.SiemensCycleWaitMs);
     }
 
-    // One cycle; false to connect again.
+    // One cycle; false to connect again, also when the port was opened again meanwhile (the
+    // modem may have restarted: PIN, PDU mode and echo are to be set again).
     bool Cycle()
     {
+        if (Reopened())
+            return false;
         if (Phone.ReadNetworkState() == TPhoneResult::NoLink)
             Failed(KindAtPhoneProblem, EventPrefix + " can not connect to phone");
-        if (!Thread.Wait(Thread.Times.SiemensReadWaitMs))
+        if (!Thread.Wait(Thread.Times.SiemensReadWaitMs) || Reopened())
             return false;
         int32_t location = 0;
         const TPhoneResult result = Phone.ReadMessage(location, Message);
@@ -123,7 +134,11 @@ private:
         return "read non-text SMS message " + at;
     }
 
-    static std::string Prefix(const std::string& PortNumber) { return "COM" + PortNumber + ":"; }
+    static std::string Prefix(const TPhoneState& Port) { return Port.PortName() + ":"; }
+
+    bool Reopened() const { return Phone.Openings.load() != ConnectedOpening; }
+
+    uint32_t ConnectedOpening = 0; // the phone's Openings at the last connect
 };
 
 } // namespace

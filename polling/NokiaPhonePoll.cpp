@@ -85,7 +85,11 @@ private:
     // "+12345678901: hello"
     std::string About() const { return Message.Sender + ": " + WideToCp1251(Message.Text); }
 
-    static std::string Prefix(const std::string& PortNumber) { return PortNumber + ":"; }
+    static std::string Prefix(const TPhoneState& Port)
+    {
+        const std::string path = Port.DevicePath.Get();
+        return (path.empty() ? Port.PortNumber.Get() : path) + ":";
+    }
 };
 
 } // namespace

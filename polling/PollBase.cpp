@@ -10,9 +10,9 @@
 #include "sms/CentreTime.h"
 #include "routing/RouteTable.h"
 
-TPollBase::TPollBase(TPhonePoller& Thread, std::string (*Prefix)(const std::string& PortNumber))
-    : Thread(Thread), Route(Thread.Context.Route), Phone(*Route.Phone.load()),
-      EventPrefix(Prefix(Phone.PortNumber.Get())), Saved(SavedMarkPath(Thread.Context.MsgDir, Phone.PortNumber.Get()))
+TPollBase::TPollBase(TPhonePoller& Thread, std::string (*Prefix)(const TPhoneState& Phone))
+    : Thread(Thread), Route(Thread.Context.Route), Phone(*Route.Phone.load()), EventPrefix(Prefix(Phone)),
+      Saved(SavedMarkPath(Thread.Context.MsgDir, Phone.PortName()))
 {
 }
 

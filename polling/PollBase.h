@@ -6,14 +6,15 @@
 
 class TPhonePoller;
 class TPhone;
+struct TPhoneState;
 struct TRoute;
 
 // What a check handler works with: its thread, the route of the thread's context with its
 // phone, the prefix EventPrefix of its event texts, and the one message record it reuses for every read.
 class TPollBase {
 protected:
-    // Prefix gives EventPrefix from the phone's port number: "1" -> "1:" or "COM1:".
-    TPollBase(TPhonePoller& Thread, std::string (*Prefix)(const std::string& PortNumber));
+    // Prefix gives EventPrefix from the phone's port: "1:" or "COM1:" for COM1.
+    TPollBase(TPhonePoller& Thread, std::string (*Prefix)(const TPhoneState& Phone));
 
     // Saves Message in the next insms file of the message directory, counts it as received
     // and marks it saved. Called right after a read and before the delete, which must not

@@ -1,5 +1,6 @@
 #include "polling/SavedMessageMark.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -71,8 +72,10 @@ void TSavedMessageMark::Clear()
     (void)DeleteFile(Path);
 }
 
-std::string SavedMarkPath(const std::string& Dir, const std::string& PortNumber)
+std::string SavedMarkPath(const std::string& Dir, const std::string& PortName)
 {
     const std::string dir = !Dir.empty() && Dir.back() == '/' ? Dir.substr(0, Dir.size() - 1) : Dir;
-    return dir + ".COM" + PortNumber + ".saved";
+    std::string name = PortName;
+    std::replace(name.begin(), name.end(), '/', '_');
+    return dir + "." + name + ".saved";
 }

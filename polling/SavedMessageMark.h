@@ -36,6 +36,6 @@ private:
     std::optional<TSavedMark> Current;
 };
 
-// Beside the message directory Dir (ending with "/"): "/home/Msg/" and "1" give
-// "/home/Msg.COM1.saved".
-std::string SavedMarkPath(const std::string& Dir, const std::string& PortNumber);
+// Beside the message directory Dir (ending with "/"): "/home/Msg/" and "COM1" give
+// "/home/Msg.COM1.saved"; a device path's slashes become "_" ("/dev/ttyUSB0": "Msg._dev_ttyUSB0.saved").
+std::string SavedMarkPath(const std::string& Dir, const std::string& PortName);

@@ -15,7 +15,7 @@ std::optional<int> SelectRoute(const TRouteTable& Routes, const std::string& Num
         if (!route.Enabled.load())
             continue;
         const TPhone* phone = route.Phone.load();
-        if (phone != nullptr && phone->Connected.load() && RouteCovers(Routes, n, Number))
+        if (phone != nullptr && phone->Usable() && RouteCovers(Routes, n, Number))
             return n;
     }
     return std::nullopt;

@@ -18,7 +18,7 @@ std::string Reported(int Kind, std::string Line)
 std::optional<std::string> ReportSend(const TPhone& Phone, const TOutgoingText& Sms, TPhoneResult Result,
                                       const std::string& Origin)
 {
-    const std::string port = "serial port COM" + Phone.PortNumber.Get();
+    const std::string port = "serial port " + Phone.PortName();
     const std::string via = " to phone " + Sms.Number + " via SMSC " + Phone.Smsc;
     switch (Result) {
     case TPhoneResult::Ok:

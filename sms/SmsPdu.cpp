@@ -372,13 +372,23 @@ bool DecodeUserData(std::span<const uint8_t> Data, int Udl, TSmsCoding Coding, b
     return true;
 }
 
-TSubmitPdu BuildSubmitPdu(const TSmsMessage& Message, std::string_view Smsc)
+const char* EmptySmscName(TEmptySmsc Form)
+{
+    switch (Form) {
+    case TEmptySmsc::TypeOctet: return "type octet";
+    case TEmptySmsc::ZeroLength: return "zero length";
+    }
+    return "?";
+}
+
+TSubmitPdu BuildSubmitPdu(const TSmsMessage& Message, std::string_view Smsc, TEmptySmsc Empty)
 {
     TSubmitPdu pdu;
     std::vector<uint8_t>& out = pdu.Octets;
 
     out.push_back(0); // SMS-centre field length, known once the digits are written
-    out[0] = static_cast<uint8_t>(AddressOctets(AppendAddress(Smsc, out)));
+    if (!Smsc.empty() || Empty == TEmptySmsc::TypeOctet)
+        out[0] = static_cast<uint8_t>(AddressOctets(AppendAddress(Smsc, out)));
     pdu.SmscOctets = static_cast<int>(out.size());
 
     uint8_t first = Gsm0340::MtiSubmit | Gsm0340::VpfRelative;

@@ -95,9 +95,15 @@ struct TSubmitPdu {
     int SmscOctets = 0;          // octets of the SMS-centre field, its length octet included
 };
 
-// SMS-SUBMIT of Message through centre Smsc (empty: the phone's own, field 01 00).
+// How an empty centre is written: the old phone family's field 01 00 (a type octet alone), or
+// the zero-length field 00 that every GSM 07.05 modem reads as "the SIM's own centre".
+enum class TEmptySmsc { TypeOctet, ZeroLength };
+const char* EmptySmscName(TEmptySmsc Form);
+
+// SMS-SUBMIT of Message through centre Smsc (empty: the phone's own, written as Empty says).
 // The AT submit announces Octets.size() - SmscOctets.
-TSubmitPdu BuildSubmitPdu(const TSmsMessage& Message, std::string_view Smsc);
+TSubmitPdu BuildSubmitPdu(const TSmsMessage& Message, std::string_view Smsc,
+                          TEmptySmsc Empty = TEmptySmsc::TypeOctet);
 
 // Reads an SMS-DELIVER (the message type is not checked) into Message: SmscNumber,
 // Sender, Coding, Time, TimeZone, UdhKind, Udh and Text. False, with Message untouched, when a

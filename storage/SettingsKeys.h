@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 // Names and defaults of every setting in "qarn.cfg". Start-up reads each once with its default;
 // reading never stores anything. The directory defaults are relative to the program directory.
@@ -62,12 +63,20 @@ inline constexpr int GsmPhoneTypeDefault = 0; // 0 Nokia (frames), 1 Siemens (AT
 inline constexpr const char* GsmPortStr = "GsmPortStr";
 inline constexpr const char* GsmSmsc = "GsmSmsc";             // default empty
 inline constexpr const char* GsmPhonePrefix = "GsmPhonePrefix"; // default empty
+inline constexpr const char* GsmPin = "GsmPin"; // the SIM's PIN, 4 to 8 digits; default empty
 
 inline constexpr int RouteCount = 3;
 
 // Seconds between two tries to open a route's serial port that failed or was missing (integer).
 inline constexpr const char* PortRetryTime = "PortRetryTime";
 inline constexpr int PortRetryTimeDefault = 5;
+// Exchanges in a row an AT phone leaves unanswered before its port is opened again (integer;
+// 0: never).
+inline constexpr const char* PhoneHangLimit = "PhoneHangLimit";
+inline constexpr int PhoneHangLimitDefault = 5;
+// Seconds a SIM is given to become ready after its PIN (integer).
+inline constexpr const char* SimReadyTime = "SimReadyTime";
+inline constexpr int SimReadyTimeDefault = 30;
 
 // "GsmPortStr" and 2 give "GsmPortStr2".
 inline std::string RouteKey(const char* Stem, int Route) { return Stem + std::to_string(Route); }
@@ -84,5 +93,20 @@ inline constexpr const char* RouteWaitTime = "RouteWaitTime"; // a sender's wait
 inline constexpr int RouteWaitTimeDefault = 60;
 inline constexpr const char* SnppMaxMessage = "SnppMaxMessage"; // bytes of one SNPP page's text
 inline constexpr int SnppMaxMessageDefault = 1024;
+
+// A SIM's PIN as GsmPin<n> holds it: 4 to 8 decimal digits.
+inline bool IsSimPin(std::string_view Text)
+{
+    return Text.size() >= 4 && Text.size() <= 8 && Text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// "GsmPin1" to "GsmPin3": a setting that holds a PIN, never to be shown.
+inline bool IsSimPinKey(std::string_view Name)
+{
+    for (int n = 1; n <= RouteCount; ++n)
+        if (Name == RouteKey(GsmPin, n))
+            return true;
+    return false;
+}
 
 } // namespace Settings

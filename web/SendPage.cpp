@@ -52,9 +52,8 @@ TOutcome SendThrough(const TSiteContext& Site, int RouteNo, const std::string& N
         return {true, HtmlEscape(*line)};
     if (result == TPhoneResult::SubmitFailed)
         return {true, HtmlEscape(*line) + ", text: " + HtmlEscape(Text)};
-    const std::string port = phone.PortNumber.Get();
     return {true, HtmlEscape("Can not send (error code " + std::to_string(static_cast<int>(result)) +
-                             ") SMS message to phone on serial port COM" + port + ", phone error code " + sms.Result)};
+                             ") SMS message to phone on serial port " + phone.PortName() + ", phone error code " + sms.Result)};
 }
 
 TOutcome Send(const TSiteContext& Site, const THttpRequest& Request)

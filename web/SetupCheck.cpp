@@ -17,6 +17,7 @@ constexpr const char* NotPort = "not a port from 1 to 65535";
 constexpr const char* SamePort = "the same port as HttpPort";
 constexpr const char* PortBusy = "the port is in use or may not be opened";
 constexpr const char* NotStored = "not stored";
+constexpr const char* NotPin = "not 4 to 8 digits";
 constexpr int MaxPort = 65535;
 
 std::string Problem(std::string_view Key, std::string_view Reason)
@@ -35,6 +36,8 @@ std::optional<std::string> FieldProblem(const TSetupField& Setting, const std::s
         return IsStorableText(Value) ? std::nullopt : std::optional(Problem(Setting.Key, NotStorable));
     case TSetupConversion::Integer:
         return SetupDecimal(Value) ? std::nullopt : std::optional(Problem(Setting.Key, NotInteger));
+    case TSetupConversion::SimPin:
+        return Value.empty() || Settings::IsSimPin(Value) ? std::nullopt : std::optional(Problem(Setting.Key, NotPin));
     case TSetupConversion::Flag:
     case TSetupConversion::PhoneType:
         return std::nullopt;

@@ -35,6 +35,8 @@ bool SaveField(const TSetupField& Setting, const std::string& Value, TSettingsFi
     switch (Setting.Conversion) {
     case TSetupConversion::Text:
         return Config.WriteString(Setting.Key, Value);
+    case TSetupConversion::SimPin:
+        return Value.empty() || Config.WriteString(Setting.Key, Value);
     case TSetupConversion::Password: {
         if (Value.empty())
             return true;
@@ -73,6 +75,8 @@ std::vector<TSetupField> MakeSetupFields()
         fields.push_back({"p14" + digit, Settings::RouteKey(Settings::GsmPhonePrefix, n), C::Text});
     }
     fields.push_back({"p65", Settings::SendPageAddressSuffix, C::Flag});
+    for (int n = 1; n <= Settings::RouteCount; ++n)
+        fields.push_back({"p16" + std::to_string(n - 1), Settings::RouteKey(Settings::GsmPin, n), C::SimPin});
     return fields;
 }
 
@@ -155,6 +159,8 @@ const char* SetupConversionName(TSetupConversion Conversion)
         return "flag";
     case TSetupConversion::PhoneType:
         return "phone type";
+    case TSetupConversion::SimPin:
+        return "SIM PIN";
     }
     return "?";
 }

@@ -32,6 +32,7 @@ enum class TSetupConversion {
     Integer,   // decimal, optional "-", within 32 bits; anything else refuses the save
     Flag,      // true exactly for "1" (an unticked check box sends nothing)
     PhoneType, // "2" (Siemens) stores 1, anything else 0 (Nokia)
+    SimPin,    // 4 to 8 digits, stored as they are; an empty field keeps the stored PIN
 };
 const char* SetupConversionName(TSetupConversion Conversion);
 
@@ -42,7 +43,8 @@ struct TSetupField {
 };
 
 // The fields in the order a save writes them: p61, p62, p63, p64, p11, p12, p20, p21, p22,
-// then for routes 1, 2, 3 enable, type, port mode, SMS centre and prefixes.
+// then for routes 1, 2, 3 enable, type, port mode, SMS centre and prefixes, then p65 and the
+// SIM PINs of routes 1, 2, 3 (p160, p161, p162).
 const std::vector<TSetupField>& SetupFields();
 
 // Checks every field, read through Field (SetupFormProblem), then writes them all in that

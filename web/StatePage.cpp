@@ -24,6 +24,9 @@ using TRouteCells = std::array<std::string, RouteCount>;
 constexpr std::string_view Started = SiteTexts::Started;
 constexpr const char* NotStarted = "not started";
 constexpr const char* Disabled = "disabled";
+// A route its SIM stopped, in red: "stopped: SIM refused the PIN".
+constexpr const char* SimStopped = "<span class=\"error\">stopped: ";
+constexpr const char* SimStoppedEnd = "</span>";
 
 std::string StartedText(bool Active) { return Active ? std::string(Started) : NotStarted; }
 
@@ -73,6 +76,8 @@ std::string ActiveCell(const TRoute& Route, const TPhone* Phone)
         return Disabled;
     if (Phone == nullptr || !Phone->Connected.load())
         return NotStarted;
+    if (const TSimStop stop = Phone->SimStop.load(); stop != TSimStop::None)
+        return SimStopped + std::string(SimStopName(stop)) + SimStoppedEnd;
     return OpenPortCell(Route);
 }
 
@@ -135,7 +140,7 @@ std::string RouteRows(const TSiteContext& Site)
         const TPhone* phone = route.Phone.load();
         const TPhoneFields fields(phone);
         active[i] = ActiveCell(route, phone);
-        port[i] = "COM" + fields(&TPhoneState::PortNumber);
+        port[i] = phone != nullptr ? HtmlEscape(phone->PortName()) : "COM";
         network[i] = NetworkCell(fields);
         info[i] = PhoneInfoCell(fields);
         state[i] = PhoneStateCell(fields);

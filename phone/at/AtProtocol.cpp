@@ -1,6 +1,7 @@
 #include "phone/at/AtProtocol.h"
 
 #include "phone/at/AtReply.h"
+#include "phone/at/AtUnsolicited.h"
 #include "phone/at/AtWire.h"
 #include "phone/Phone.h"
 #include "sms/SmsPdu.h"
@@ -8,6 +9,8 @@
 #include "platform/Clock.h"
 
 namespace {
+
+constexpr int IdentityCommands = 5; // the echo switched off twice, maker, model and revision
 
 // An unanswered command, or one whose exchange failed on the port.
 bool Unanswered(TAtExchange Result)
@@ -36,8 +39,24 @@ TAtExchange TAtProtocol::AtCommand(const std::string& Command, std::string& Repl
     if (!ExchangeLock.WaitFor(Limits.LockWaitMs))
         return TAtExchange::Timeout;
     const TAtExchange result = Exchange(Command, Reply);
+    CountSilence(result);
     ExchangeLock.SetEvent();
     return result;
+}
+
+// Only silence counts: a failed port is the worker's, and any answer ends the run.
+void TAtProtocol::CountSilence(TAtExchange Result)
+{
+    if (Result == TAtExchange::Timeout)
+        return;
+    if (Result != TAtExchange::NoLink) {
+        SilentInRow = 0;
+        return;
+    }
+    if (Limits.HangLimit > 0 && ++SilentInRow >= Limits.HangLimit) {
+        SilentInRow = 0;
+        Phone.ReopenAfterHang();
+    }
 }
 
 TAtExchange TAtProtocol::Exchange(const std::string& Command, std::string& Reply)
@@ -100,8 +119,15 @@ std::string TAtProtocol::TakePromptBlank()
 TAtExchange TAtProtocol::ReadReply(const std::string& Prefix, const std::string& Early, std::string& Reply)
 {
     TAtReplyReader reader(Prefix);
+    TUnsolicitedFilter filter;
+    const auto complete = [&](uint8_t Byte) {
+        for (char kept : filter.Feed(Byte))
+            if (reader.Feed(static_cast<uint8_t>(kept)))
+                return true;
+        return false;
+    };
     for (char byte : Early)
-        if (reader.Feed(static_cast<uint8_t>(byte))) {
+        if (complete(static_cast<uint8_t>(byte))) {
             Reply = reader.Reply();
             return reader.Result();
         }
@@ -118,7 +144,7 @@ TAtExchange TAtProtocol::ReadReply(const std::string& Prefix, const std::string&
             continue;
         }
         idle = 0;
-        if (reader.Feed(byte)) {
+        if (complete(byte)) {
             Reply = reader.Reply();
             return reader.Result();
         }
@@ -142,8 +168,10 @@ TPhoneResult TAtProtocol::ConnectPhone()
         failures += Unanswered(AtCommand(AtWire::EchoOff, reply));
 
     TAtExchange result = AtCommand(AtWire::Manufacturer, reply);
-    if (result == TAtExchange::Reply)
+    if (result == TAtExchange::Reply) {
         Phone.Model.Set(reply);
+        Phone.OtherMaker.store(reply.find(AtWire::OldFamilyMaker) == std::string::npos);
+    }
     failures += Unanswered(result);
 
     result = AtCommand(AtWire::ModelName, reply);
@@ -156,9 +184,85 @@ TPhoneResult TAtProtocol::ConnectPhone()
         Phone.FirmwareVersion.Set(reply);
     failures += Unanswered(result);
 
+    // The SIM and the modem's modes only once the phone answered some of the five.
+    if (failures < IdentityCommands) {
+        if (!UnlockSim())
+            return TPhoneResult::NoLink;
+        if (Phone.OtherMaker.load())
+            SelectPduMode();
+    }
     failures += ReadNetworkState() == TPhoneResult::NoLink;
     failures += ReadPhoneStatus() == TPhoneResult::NoLink;
-    return Tally(failures, 7);
+    const TPhoneResult connected = Tally(failures, 7);
+    if (connected != TPhoneResult::NoLink)
+        Phone.Reconnected();
+    return connected;
+}
+
+// True when the SIM is ready, asks for nothing this phone knows, or the phone does not know
+// "+CPIN?". Asked for a PIN, enters the stored one once and waits for the SIM. A SIM that
+// stopped the route is never asked again.
+bool TAtProtocol::UnlockSim()
+{
+    if (Phone.SimStop.load() != TSimStop::None)
+        return false;
+    std::string reply;
+    if (AtCommand(AtWire::SimState, reply) != TAtExchange::Reply)
+        return true;
+    switch (ParseSimState(reply)) {
+    case TSimState::Ready:
+    case TSimState::Other:
+        return true;
+    case TSimState::Puk:
+        return StopForSim(TSimStop::PukNeeded);
+    case TSimState::Pin:
+        break;
+    }
+    if (Phone.SimPin.empty())
+        return StopForSim(TSimStop::PinMissing);
+    const TAtExchange entered = AtCommand(AtWire::EnterPin + ('"' + Phone.SimPin + '"'), reply);
+    if (entered == TAtExchange::ErrorReply)
+        return StopForSim(TSimStop::PinRefused);
+    return (entered == TAtExchange::Reply || entered == TAtExchange::EmptyReply) && AwaitSimReady();
+}
+
+// A SIM takes seconds after its PIN: asked every SimPollMs until it is ready, for SimReadyMs.
+bool TAtProtocol::AwaitSimReady()
+{
+    const int64_t until = NowMs() + Limits.SimReadyMs;
+    std::string reply;
+    while (!Phone.Terminated()) {
+        const TAtExchange result = AtCommand(AtWire::SimState, reply);
+        if (result == TAtExchange::Reply && ParseSimState(reply) == TSimState::Ready)
+            return true;
+        if (result == TAtExchange::Reply && ParseSimState(reply) == TSimState::Puk)
+            return StopForSim(TSimStop::PukNeeded);
+        if (NowMs() >= until)
+            return false;
+        SleepMs(Limits.SimPollMs);
+    }
+    return false;
+}
+
+bool TAtProtocol::StopForSim(TSimStop Stop)
+{
+    Phone.SimStop.store(Stop);
+    return false;
+}
+
+// A modem of another maker may start in text mode, and may list from another storage than the
+// one it receives into: PDU mode, and the receiving storage for all three when they differ.
+void TAtProtocol::SelectPduMode()
+{
+    std::string reply;
+    AtCommand(AtWire::PduMode, reply);
+    if (AtCommand(AtWire::Storages, reply) != TAtExchange::Reply)
+        return;
+    const std::vector<std::string> storages = ParseStorages(reply);
+    if (storages.size() < 3 || storages[0] == storages[2])
+        return;
+    const std::string receiving = '"' + storages[2] + '"';
+    AtCommand(AtWire::SelectStorage + receiving + "," + receiving + "," + receiving, reply);
 }
 
 TPhoneResult TAtProtocol::ReadNetworkState()
@@ -259,7 +363,8 @@ TPhoneResult TAtProtocol::DeleteMessage(int32_t Location)
 
 TPhoneResult TAtProtocol::SubmitMessage(TSmsMessage& Message)
 {
-    const TSubmitPdu pdu = BuildSubmitPdu(Message, Phone.Smsc);
+    const TSubmitPdu pdu =
+        BuildSubmitPdu(Message, Phone.Smsc, Phone.OtherMaker.load() ? TEmptySmsc::ZeroLength : TEmptySmsc::TypeOctet);
     const std::string command = AtWire::Submit + std::to_string(pdu.Octets.size() - static_cast<size_t>(pdu.SmscOctets)) +
                                 AtWire::Cr + OctetsToHex(pdu.Octets);
     std::string reply;

@@ -3,13 +3,16 @@
 
 #include "phone/PhoneLimits.h"
 #include "phone/PhoneProtocol.h"
+#include "phone/SimStop.h"
 #include "phone/at/AtReply.h"
 #include "platform/Event.h"
 
 class TPhone;
 
-// A phone driven by AT commands in PDU mode. Every operation is a short dialogue run on the
-// calling thread; ExchangeLock lets one exchange at a time use the port.
+// A phone driven by AT commands in PDU mode: the old phone family, or any GSM 07.05 modem.
+// Every operation is a short dialogue run on the calling thread; ExchangeLock lets one
+// exchange at a time use the port. Unsolicited lines are dropped from every reply; HangLimit
+// silent exchanges in a row make the phone's port open again.
 class TAtProtocol : public TPhoneProtocol {
 public:
     TAtProtocol(TPhone& Phone, const TAtLimits& Limits);
@@ -34,8 +37,14 @@ private:
     std::string AwaitPrompt();
     std::string TakePromptBlank();
     TAtExchange ReadReply(const std::string& Prefix, const std::string& Early, std::string& Reply);
+    void CountSilence(TAtExchange Result);
+    bool UnlockSim();
+    bool AwaitSimReady();
+    bool StopForSim(TSimStop Stop);
+    void SelectPduMode();
 
     TPhone& Phone;
     const TAtLimits Limits;
     TEvent ExchangeLock; // signalled while no exchange runs
+    int SilentInRow = 0; // exchanges without an answer; owned by the holder of ExchangeLock
 };

@@ -219,3 +219,38 @@ TPhoneResult ParseFirstListed(std::string_view Reply, int32_t& Location, std::st
     UnitHex = UnitHex.substr(0, UnitHex.find(AtWire::Cr));
     return TPhoneResult::Ok;
 }
+
+const char* SimStateName(TSimState State)
+{
+    switch (State) {
+    case TSimState::Ready: return "ready";
+    case TSimState::Pin: return "PIN";
+    case TSimState::Puk: return "PUK";
+    case TSimState::Other: return "other";
+    }
+    return "?";
+}
+
+TSimState ParseSimState(std::string_view Reply)
+{
+    if (Reply == AtWire::SimReady)
+        return TSimState::Ready;
+    if (Reply == AtWire::SimPin)
+        return TSimState::Pin;
+    if (Reply == AtWire::SimPuk)
+        return TSimState::Puk;
+    return TSimState::Other;
+}
+
+std::vector<std::string> ParseStorages(std::string_view Reply)
+{
+    std::vector<std::string> storages;
+    for (size_t open = Reply.find('"'); open != std::string_view::npos; open = Reply.find('"', open)) {
+        const size_t close = Reply.find('"', open + 1);
+        if (close == std::string_view::npos)
+            break;
+        storages.emplace_back(Reply.substr(open + 1, close - open - 1));
+        open = close + 1;
+    }
+    return storages;
+}

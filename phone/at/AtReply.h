@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "phone/PhoneResult.h"
 
@@ -94,3 +95,13 @@ std::optional<TBattery> ParseBattery(std::string_view Reply);
 // Ok, EmptyLocation (a reply shorter than 5 characters) or BadReply (no CR after the first
 // line, no comma in it, or a location that is no number).
 TPhoneResult ParseFirstListed(std::string_view Reply, int32_t& Location, std::string_view& UnitHex);
+
+// "+CPIN?" answers: "READY", "SIM PIN" and "SIM PUK"; any other ("SIM PIN2", "PH-SIM PIN")
+// is Other.
+enum class TSimState { Ready, Pin, Puk, Other };
+const char* SimStateName(TSimState State);
+TSimState ParseSimState(std::string_view Reply);
+
+// "+CPMS?" answer "\"ME\",0,23,\"ME\",0,23,\"SM\",0,20" -> {"ME", "ME", "SM"}: the quoted
+// fields in order (the storages read, written and received into).
+std::vector<std::string> ParseStorages(std::string_view Reply);

@@ -16,6 +16,27 @@ inline constexpr char Battery[] = "+CBC";        // "+CBC: 0,85"
 inline constexpr char ListAll[] = "+CMGL=4";     // "+CMGL: 1,1,,24" CR LF pdu-hex, one pair per message
 inline constexpr char Delete[] = "+CMGD=";       // + decimal location
 inline constexpr char Submit[] = "+CMGS=";       // + decimal length, CR, pdu-hex, Ctrl-Z; "+CMGS: 17"
+inline constexpr char SimState[] = "+CPIN?";     // "+CPIN: READY", "+CPIN: SIM PIN", "+CPIN: SIM PUK"
+inline constexpr char EnterPin[] = "+CPIN=";     // + the PIN in double quotes
+inline constexpr char PduMode[] = "+CMGF=0";
+inline constexpr char Storages[] = "+CPMS?";     // "+CPMS: \"ME\",0,23,\"ME\",0,23,\"SM\",0,20": read, write, receive
+inline constexpr char SelectStorage[] = "+CPMS=";  // + the three storages, each in double quotes
+
+// "+CGMI" of the old phone family; any other maker is driven as a GSM 07.05 modem.
+inline constexpr char OldFamilyMaker[] = "SIEMENS";
+
+// "+CPIN?" answers.
+inline constexpr char SimReady[] = "READY";
+inline constexpr char SimPin[] = "SIM PIN";
+inline constexpr char SimPuk[] = "SIM PUK";
+
+// Lines a modem sends by itself between the lines of any reply: a new message, a change of
+// registration, a signal level, an incoming call, a status report (its unit on the next line).
+inline constexpr char NewMessage[] = "+CMTI:";
+inline constexpr char RegistrationChange[] = "+CREG:";
+inline constexpr char SignalLevel[] = "^RSSI:";
+inline constexpr char Ring[] = "RING";
+inline constexpr char StatusReport[] = "+CDS:";
 
 // Reply ends and markers, as the reply reader sees them (line feeds are never stored).
 inline constexpr char Ok[] = "OK\r";

@@ -174,9 +174,10 @@ class PhoneSim:
     def __init__(self, home, port=1, mode="siemens", inbox=None, outbox=None, silent=False,
                  slow=None, cms_error=None, submit_error=False, no_prompt=False, baud=None,
                  answers=None, ignore=(), no_ack=False, no_reply=False, corrupt_checksums=False,
-                 outbox_units=False, stamps=None):
+                 outbox_units=False, stamps=None, link=None, extra=()):
+        """LINK: the link's path in place of <home>dev/COM<port>; EXTRA: further options."""
         os.makedirs(home.file("dev"), exist_ok=True)
-        self.link = home.file("dev", "COM%d" % port)
+        self.link = link or home.file("dev", "COM%d" % port)
         self.inbox = inbox or home.file("sim-inbox-%d" % port)
         self.outbox = outbox or home.file("sim-outbox-%d.txt" % port)
         os.makedirs(self.inbox, exist_ok=True)
@@ -204,6 +205,7 @@ class PhoneSim:
                              ("--corrupt-checksums", corrupt_checksums), ("--outbox-units", outbox_units)):
             if wanted:
                 args.append(flag)
+        args += list(extra)
         self.err = open(home.file("sim-stderr-%d.txt" % port), "wb")
         self.out_path = home.file("sim-stdout-%d.txt" % port)
         self.out = open(self.out_path, "wb")
@@ -213,6 +215,10 @@ class PhoneSim:
                  what="the simulator's link " + self.link)
         if self.proc.poll() is not None:
             raise AssertionError("qarn-phonesim ended with status %d" % self.proc.returncode)
+
+    def device(self):
+        """The pseudo-terminal's own path, such as /dev/pts/4."""
+        return os.readlink(self.link)
 
     def store(self, name, pdu_hex):
         """Drops one SMS-DELIVER unit (hex) into the inbox, whole (written aside, renamed)."""

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "tests/support/PhoneSimProcess.h"
@@ -103,6 +104,50 @@ TEST_F(PhonePort, OpenFailures)
         EXPECT_FALSE(phone.Connected.load()) << c.Name;
         EXPECT_EQ(phone.PortNumber.Get(), c.PortNumber) << c.Name;
         EXPECT_EQ(Utf8Error(phone), "Ошибка открытия COM порта " + std::to_string(ENOENT)) << c.Name;
+    }
+}
+
+// A port string naming the device: the pseudo-terminal's own path, and a by-id-like link to it.
+// The path's words do not reach the mode string, and the frame protocol keeps the path.
+TEST_F(PhonePort, DevicePathOpensTheDeviceItNames)
+{
+    TPseudoTerminal line;
+    ASSERT_TRUE(line.Open());
+    std::filesystem::create_directories(Home.Path() + "serial/by-id");
+    const std::string byId = Home.Path() + "serial/by-id/usb-Maker_Modem_9600,n,8,2-if00-port0";
+    ASSERT_TRUE(line.LinkTo(byId));
+    for (const std::string& path : {line.DevicePath(), byId}) {
+        TPhone phone(TPhoneFamily::SiemensAt);
+        ASSERT_TRUE(phone.OpenPort(DevDir(), path + " baud=38400")) << path << ": " << phone.OpenProblem.Get();
+        EXPECT_EQ(phone.PortName(), path);
+        EXPECT_EQ(phone.PortNumber.Get(), "");
+        EXPECT_EQ(phone.PortSettings.Get(), path + " baud=38400");
+        EXPECT_EQ(line.LineSettings().Value().Baud, 38400) << path;
+        EXPECT_EQ(line.LineSettings().Value().StopBits, TStopBits::One) << path;
+    }
+    TPhone nokia(TPhoneFamily::NokiaFrames);
+    ASSERT_TRUE(nokia.OpenPort(DevDir(), byId + " baud=9600"));
+    EXPECT_EQ(nokia.PortSettings.Get(), byId + " baud=115200 data=8 stop=1 dtr=on");
+}
+
+TEST_F(PhonePort, DevicePathToAnythingButACharacterDeviceIsRefused)
+{
+    const std::string file = Home.Path() + "plain-file";
+    std::ofstream(file) << "not a modem\n";
+    const struct {
+        std::string Path;
+        const char* Problem;
+    } cases[] = {
+        {file, "not a character device"},
+        {Home.Path() + "dev", "Is a directory"},
+        {Home.Path() + "missing", "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        TPhone phone(TPhoneFamily::SiemensAt);
+        EXPECT_FALSE(phone.OpenPort(DevDir(), c.Path + " baud=9600")) << c.Path;
+        EXPECT_FALSE(phone.Connected.load()) << c.Path;
+        EXPECT_EQ(phone.PortName(), c.Path);
+        EXPECT_EQ(phone.OpenProblem.Get(), c.Problem) << c.Path;
     }
 }
 

@@ -103,7 +103,25 @@ TEST(PortString, NumberIsTheFirstDigitRun)
     };
     for (const auto& c : cases)
         EXPECT_EQ(PortNumberOf(c.PortString), c.Number) << c.PortString;
-    EXPECT_EQ(FramePortSettings("3"), "COM3 baud=115200 data=8 stop=1 dtr=on");
+    EXPECT_EQ(FramePortSettings("COM3"), "COM3 baud=115200 data=8 stop=1 dtr=on");
+}
+
+TEST(PortString, DevicePathIsALeadingWordFromTheRoot)
+{
+    const struct {
+        const char* PortString;
+        const char* Path;
+    } cases[] = {
+        {"/dev/ttyUSB0 baud=115200", "/dev/ttyUSB0"},
+        {"/dev/serial/by-id/usb-Maker_Modem_12,3=x-if00-port0 baud=9600", "/dev/serial/by-id/usb-Maker_Modem_12,3=x-if00-port0"},
+        {"  /dev/ttyACM1", "/dev/ttyACM1"},
+        {"COM2 baud=19200", ""},
+        {"COM2 /dev/ttyUSB0", ""},
+        {"dev/ttyUSB0 baud=9600", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DevicePathOf(c.PortString), c.Path) << c.PortString;
 }
 
 } // namespace

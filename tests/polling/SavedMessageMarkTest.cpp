@@ -11,5 +11,6 @@ TEST(SavedMessageMark, TextRoundTripsAndAnythingElseIsNoMark)
     for (const char* text : {"", "12", "12 ", "12 0123456789ABCDEF", "12 0123456789ABCDEF\nx", "x 01\n", "12 zz\n"})
         EXPECT_FALSE(ParseSavedMark(text).has_value()) << text;
     EXPECT_NE(MessageDigest("Message Text: a\r\n"), MessageDigest("Message Text: b\r\n"));
-    EXPECT_EQ(SavedMarkPath("/home/Msg/", "1"), "/home/Msg.COM1.saved");
+    EXPECT_EQ(SavedMarkPath("/home/Msg/", "COM1"), "/home/Msg.COM1.saved");
+    EXPECT_EQ(SavedMarkPath("/home/Msg/", "/dev/ttyUSB0"), "/home/Msg._dev_ttyUSB0.saved");
 }

@@ -1,6 +1,7 @@
 // Prefix lists and the choice of route.
 #include <gtest/gtest.h>
 
+#include "phone/Phone.h"
 #include "routing/PrefixList.h"
 #include "routing/RouteTable.h"
 
@@ -43,6 +44,30 @@ TEST(RouteTable, RouteCoversReadsTheRoutesList)
     EXPECT_TRUE(RouteCovers(routes, 2, "89101234567"));
     EXPECT_FALSE(RouteCovers(routes, 2, "79101234567"));
     EXPECT_FALSE(RouteCovers(routes, 3, "89101234567"));
+}
+
+// The first enabled route covering the number whose phone is usable: a hung phone or one its
+// SIM stopped leaves the number to the next route.
+TEST(RouteTable, SelectRouteSkipsPhonesThatCannotSend)
+{
+    TRouteTable routes;
+    TPhone first(TPhoneFamily::SiemensAt), second(TPhoneFamily::SiemensAt);
+    for (TPhone* phone : {&first, &second}) {
+        TRoute& route = routes.At(phone == &first ? 1 : 2);
+        route.PhonePrefix.assign(1, '7');
+        route.Enabled.store(true);
+        route.Phone.store(phone);
+    }
+    first.Connected.store(true);
+    second.Connected.store(true);
+    EXPECT_EQ(SelectRoute(routes, "79021234567"), 1);
+    first.Hung.store(true);
+    EXPECT_EQ(SelectRoute(routes, "79021234567"), 2);
+    first.Hung.store(false);
+    first.SimStop.store(TSimStop::PinRefused);
+    EXPECT_EQ(SelectRoute(routes, "79021234567"), 2);
+    second.Connected.store(false);
+    EXPECT_FALSE(SelectRoute(routes, "79021234567").has_value());
 }
 
 TEST(RouteTable, NoRouteBeforeStartUpFillsThem)

@@ -24,8 +24,8 @@ TEST(StateTexts, InterfaceLine)
 
 TEST(StateTexts, RouteLine)
 {
-    const TRouteState off{}, com1{true, true, "1"}, com2{true, true, "12"}, com3Down{true, false, "3"},
-        com1Down{true, false, "1"};
+    const TRouteState off{}, com1{true, true, "COM1"}, com2{true, true, "COM12"}, com3Down{true, false, "COM3"},
+        com1Down{true, false, "COM1"}, usb{true, true, "/dev/serial/by-id/usb-modem-if00-port0"};
     const struct {
         const char* Name;
         std::vector<TRouteState> Routes;
@@ -35,7 +35,8 @@ TEST(StateTexts, RouteLine)
         {"routes 1 and 3, 3 not connected", {com1, off, com3Down}, {"GSM interface started at ports: COM1", true}},
         {"two connected", {com1, com2, off}, {"GSM interface started at ports: COM1,COM12", false}},
         {"only failed routes", {com1Down, off, com3Down}, {"GSM interface not started !", true}},
-        {"disabled route's port not listed", {TRouteState{false, true, "2"}, com1, off}, {"GSM interface started at ports: COM1", false}},
+        {"disabled route's port not listed", {TRouteState{false, true, "COM2"}, com1, off}, {"GSM interface started at ports: COM1", false}},
+        {"a device path", {com1, usb, off}, {"GSM interface started at ports: COM1,/dev/serial/by-id/usb-modem-if00-port0", false}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(RouteLine(c.Routes), c.Expected) << c.Name;

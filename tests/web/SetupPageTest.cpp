@@ -26,6 +26,7 @@ TForm FullForm()
         {"p151", "1"},    {"p121", "COM2 baud=19200"},           {"p131", ""},
         {"p141", ""},     {"p112", "1"},       {"p152", "x"},    {"p122", "COM1"},
         {"p132", "+7"},   {"p142", "8902,8910"}, {"p65", "1"},
+        {"p160", "1234"}, {"p161", "87654321"}, {"p162", "0000"},
     };
 }
 
@@ -79,6 +80,7 @@ TEST_F(SetupSave, WritesEveryFieldWithItsConversionInOrder)
         {"GsmEn3", "T"},           {"GsmPhoneType3", "0"},
         {"GsmPortStr3", "COM1"},   {"GsmSmsc3", "+7"},
         {"GsmPhonePrefix3", "8902,8910"}, {"SendPageAddressSuffix", "T"},
+        {"GsmPin1", "1234"}, {"GsmPin2", "87654321"}, {"GsmPin3", "0000"},
     };
     for (const auto& [name, value] : expected)
         EXPECT_EQ(Stored(name), value) << name;
@@ -118,6 +120,10 @@ TEST_F(SetupSave, AFormWithAProblemWritesNothingAndNamesIt)
         {"both on one port", "p21", "8080", "Invalid value in SnppPort: the same port as HttpPort"},
         {"HTTP to a port in use", "p11", "1234", "Invalid value in HttpPort: the port is in use or may not be opened"},
         {"SNPP to a port in use", "p21", "1234", "Invalid value in SnppPort: the port is in use or may not be opened"},
+        {"a PIN of three digits", "p160", "123", "Invalid value in GsmPin1: not 4 to 8 digits"},
+        {"a PIN of nine digits", "p161", "123456789", "Invalid value in GsmPin2: not 4 to 8 digits"},
+        {"a PIN with a letter", "p162", "12a4", "Invalid value in GsmPin3: not 4 to 8 digits"},
+        {"a PIN with a blank", "p160", "1234 ", "Invalid value in GsmPin1: not 4 to 8 digits"},
     };
     for (const TCase& row : cases) {
         for (const TSetupField& field : SetupFields())
@@ -128,6 +134,20 @@ TEST_F(SetupSave, AFormWithAProblemWritesNothingAndNamesIt)
         for (const TSetupField& field : SetupFields())
             EXPECT_EQ(Stored(field.Key), "old") << row.Name << ": " << field.Key;
     }
+}
+
+// A PIN field left empty keeps the stored PIN, as the password field keeps the password.
+TEST_F(SetupSave, AnEmptyPinFieldKeepsTheStoredPin)
+{
+    ASSERT_EQ(Save(FullForm()), "");
+    TForm form = FullForm();
+    form["p160"] = "";
+    form.erase("p161");
+    form["p162"] = "4321";
+    ASSERT_EQ(Save(form), "");
+    EXPECT_EQ(Stored("GsmPin1"), "1234");
+    EXPECT_EQ(Stored("GsmPin2"), "87654321");
+    EXPECT_EQ(Stored("GsmPin3"), "4321");
 }
 
 TEST_F(SetupSave, OnlyAPortThatChangesAndWillListenMustBeFree)

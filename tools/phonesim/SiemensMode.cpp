@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -18,6 +19,8 @@ constexpr char Ok[] = "\r\nOK\r\n";
 constexpr char Error[] = "\r\nERROR\r\n";
 constexpr char Prompt[] = "\r\n> ";
 constexpr int InvalidPdu = 304; // +CMS ERROR: the unit does not match its announced length
+constexpr int OperationNotAllowed = 302; // +CMS ERROR: in text mode, a unit or a list by number
+constexpr char TypeOnlyCentre[] = "0100"; // the centre field the generic modem refuses
 
 std::string Upper(std::string Text)
 {
@@ -59,13 +62,40 @@ bool ParseNumber(std::string_view Text, int& Value)
 } // namespace
 
 TSiemensPhone::TSiemensPhone(const TSimOptions& SimOptions, TSimLine& SimLine, TMailbox& SimMailbox)
-    : Options(SimOptions), Line(SimLine), Mailbox(SimMailbox), Stamps(SimOptions.Stamps)
+    : Options(SimOptions), Line(SimLine), Mailbox(SimMailbox), Stamps(SimOptions.Stamps),
+      Generic(SimOptions.Modem == "generic"), PduMode(!Generic), ReadStorage(Generic ? "ME" : "SM"),
+      Card(SimOptions.Pin, SimOptions.SimReadyAfterMs), Noise(SimOptions.UnsolicitedMs, SimOptions.Seed)
 {
+}
+
+void TSiemensPhone::Restart()
+{
+    EchoOn = true;
+    TakingUnit = false;
+    Pending.clear();
+    PduMode = !Generic;
+    ReadStorage = Generic ? "ME" : "SM";
+    Commands = 0;
+    Hung = false;
+    Card.Restart();
+}
+
+void TSiemensPhone::Idle()
+{
+    if (Hung || Options.Silent)
+        return;
+    if (const std::string line = Noise.Due(); !line.empty())
+        Line.Echo(line);
+}
+
+void TSiemensPhone::Reply(const std::string& Bytes)
+{
+    Line.Reply(Noise.Into(Bytes));
 }
 
 void TSiemensPhone::Feed(std::string_view Bytes)
 {
-    if (Options.Silent)
+    if (Options.Silent || Hung)
         return;
     const TSubmitStamps::TClock::time_point arrived = TSubmitStamps::TClock::now();
     if (EchoOn)
@@ -74,11 +104,11 @@ void TSiemensPhone::Feed(std::string_view Bytes)
         if (TakingUnit) {
             if (c == CtrlZ) {
                 TakingUnit = false;
-                Line.Reply(FinishSubmit());
+                Reply(FinishSubmit());
             } else if (c == Esc) {
                 TakingUnit = false;
                 Pending.clear();
-                Line.Reply(Ok);
+                Reply(Ok);
             } else if (c != Cr && c != Lf) {
                 Pending += c;
             }
@@ -100,21 +130,29 @@ void TSiemensPhone::RunCommand(const std::string& Text)
     // Blank lines (the CR after a unit's Ctrl-Z) and line noise get no answer.
     if (!upper.starts_with("AT"))
         return;
-    const std::string command = upper.substr(2);
+    // The PIN keeps its letters' case.
+    const std::string command = upper.starts_with("AT+CPIN=") ? "+CPIN=" + Text.substr(8) : upper.substr(2);
     if (Options.Ignored.count(command))
         return;
-    if (command.starts_with("+CMGS=")) {
+    if (Options.HangAfter >= 0 && !HungOnce && Commands >= Options.HangAfter) {
+        std::printf("hung after %d commands\n", Commands);
+        std::fflush(stdout);
+        Hung = HungOnce = true;
+        return;
+    }
+    ++Commands;
+    if (command.starts_with("+CMGS=") && !Card.Locked() && PduMode) {
         if (!ParseNumber(std::string_view(command).substr(6), AnnouncedLength)) {
-            Line.Reply(Error);
+            Reply(Error);
             return;
         }
         TakingUnit = true;
         Stamps.Stamp(LineStarted);
         if (!Options.NoPrompt)
-            Line.Reply(Prompt);
+            Reply(Prompt);
         return;
     }
-    Line.Reply(Answer(command));
+    Reply(Answer(command));
 }
 
 std::string TSiemensPhone::Answer(const std::string& Command)
@@ -128,11 +166,18 @@ std::string TSiemensPhone::Answer(const std::string& Command)
         return Ok;
     }
     if (Command == "+CGMI")
-        return InfoReply("SIEMENS");
+        return InfoReply(Generic ? "GENERIC" : "SIEMENS");
     if (Command == "+CGMM")
-        return InfoReply("S45");
+        return InfoReply(Generic ? "USB MODEM" : "S45");
     if (Command == "+CGMR")
-        return InfoReply("21");
+        return InfoReply(Generic ? "1.0" : "21");
+    if (Command.starts_with("+CPIN"))
+        return InfoReply(Card.Answer(Command));
+    if (Card.Locked())
+        return InfoReply("+CME ERROR: 11"); // SIM PIN required
+    if (Generic)
+        if (std::string answer = GenericAnswer(Command); !answer.empty())
+            return answer;
     if (Command == "+CREG?")
         return InfoReply("+CREG: 2,1,\"00C3\",\"1A2B\"");
     if (Command == "+COPS?")
@@ -147,15 +192,39 @@ std::string TSiemensPhone::Answer(const std::string& Command)
         return ListMessages();
     int location = 0;
     if (Command.starts_with("+CMGD=") && ParseNumber(std::string_view(Command).substr(6), location)) {
-        Mailbox.Delete(location);
+        if (InSimStorage())
+            Mailbox.Delete(location);
         return Ok;
     }
     return Error;
 }
 
+// What the generic modem answers otherwise than the old family; empty for the same answer.
+std::string TSiemensPhone::GenericAnswer(const std::string& Command)
+{
+    if (Command == "+CMGF=0" || Command == "+CMGF=1") {
+        PduMode = Command == "+CMGF=0";
+        return Ok;
+    }
+    if (!PduMode && (Command == "+CMGL=4" || Command.starts_with("+CMGS=")))
+        return CmsError(OperationNotAllowed);
+    const std::string stored = std::to_string(Mailbox.List().size());
+    if (Command == "+CPMS?")
+        return InfoReply("+CPMS: \"" + ReadStorage + "\",0,23,\"" + ReadStorage + "\",0,23,\"SM\"," + stored + ",20");
+    if (Command.starts_with("+CPMS=\"")) {
+        ReadStorage = Command.substr(7, Command.find('"', 7) - 7);
+        return InfoReply("+CPMS: " + stored + ",20," + stored + ",20," + stored + ",20");
+    }
+    if (Command == "+CREG?")
+        return InfoReply("+CREG: 0,1");
+    return {};
+}
+
 // "+CMGL: 1,0,,24" CR LF and the unit, for every stored message, then OK.
 std::string TSiemensPhone::ListMessages()
 {
+    if (!InSimStorage())
+        return Ok;
     std::string reply;
     for (const TMailbox::TStored& message : Mailbox.List())
         reply += "\r\n+CMGL: " + std::to_string(message.Location) + ",0,," +
@@ -169,7 +238,7 @@ std::string TSiemensPhone::FinishSubmit()
 {
     std::string unit;
     unit.swap(Pending);
-    if (TpduLength(unit) != AnnouncedLength)
+    if (TpduLength(unit) != AnnouncedLength || (Generic && unit.starts_with(TypeOnlyCentre)))
         return CmsError(InvalidPdu);
     if (Options.SubmitError)
         return Error;
@@ -188,9 +257,12 @@ int RunSiemens(const TSimOptions& Options, TSimLine& Line, TMailbox& Mailbox, co
 {
     TSiemensPhone phone(Options, Line, Mailbox);
     while (!Stop.load()) {
-        const std::string bytes = Line.Receive(SimPollMs);
+        const std::string bytes = Line.Receive(phone.WaitMs());
+        if (Line.Reopened())
+            phone.Restart();
         if (!bytes.empty())
             phone.Feed(bytes);
+        phone.Idle();
     }
     return 0;
 }

@@ -17,6 +17,8 @@ public:
     // Sends a reply (after the slow delay) or an echo (at once), paced as the line would.
     void Reply(std::string_view Bytes);
     void Echo(std::string_view Bytes);
+    // The gateway opened the line again since the last call (its flush as it opens).
+    bool Reopened() { return Terminal.TakeFlushes() > 0; }
 
 private:
     using TClock = std::chrono::steady_clock;

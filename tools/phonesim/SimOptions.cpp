@@ -44,6 +44,20 @@ std::string SimUsage()
            "                       +CMS ERROR: n is sent alone; CMD +CMGS sets the answer to\n"
            "                       every submitted unit\n"
            "  --ignore CMD         read command CMD and never answer it\n"
+           "  --modem MODEM        siemens (the default) or generic: a GSM 07.05 modem of another\n"
+           "                       maker that starts in text mode (+CMGF=0 needed), lists from\n"
+           "                       storage ME until +CPMS selects SM, and refuses a unit whose\n"
+           "                       centre field is 01 00 with +CMS ERROR: 304\n"
+           "  --pin PIN            the SIM asks for PIN (+CPIN: SIM PIN) until +CPIN=\"PIN\"; three\n"
+           "                       wrong ones give SIM PUK; the SIM locks again when the line is\n"
+           "                       opened again; each wrong PIN is noted on standard output\n"
+           "  --sim-ready-after MS after the right PIN, +CPIN? answers +CME ERROR: 14 for MS ms\n"
+           "  --unsolicited MS     unsolicited lines (+CMTI, +CREG, ^RSSI, RING, +CDS and its unit)\n"
+           "                       at random moments, about one every MS ms, also between the\n"
+           "                       lines of replies\n"
+           "  --seed N             seed of those moments and lines (default 1)\n"
+           "  --hang-after N       answer N commands, then none until the line is opened again,\n"
+           "                       once (noted on standard output: \"hung after N commands\")\n"
            "  --no-ack             nokia: acknowledge no frame\n"
            "  --no-reply           nokia: acknowledge requests but answer none\n"
            "  --refuse-delete      nokia: answer every delete with an error; the message stays\n"
@@ -86,6 +100,8 @@ constexpr TTextOption TextOptions[] = {
     {"--mode", &TSimOptions::Mode},
     {"--inbox", &TSimOptions::Inbox},
     {"--outbox", &TSimOptions::Outbox},
+    {"--modem", &TSimOptions::Modem},
+    {"--pin", &TSimOptions::Pin},
     {"--stamps", &TSimOptions::Stamps},
 };
 constexpr TCountOption CountOptions[] = {
@@ -93,6 +109,10 @@ constexpr TCountOption CountOptions[] = {
     {"--slow", &TSimOptions::SlowMs},
     {"--cms-error", &TSimOptions::CmsError},
     {"--cms-error-submits", &TSimOptions::CmsErrorSubmits},
+    {"--sim-ready-after", &TSimOptions::SimReadyAfterMs},
+    {"--unsolicited", &TSimOptions::UnsolicitedMs},
+    {"--seed", &TSimOptions::Seed},
+    {"--hang-after", &TSimOptions::HangAfter},
 };
 
 template <typename TOption, size_t N>
@@ -189,6 +209,10 @@ bool ParseSimOptions(int Argc, char** Argv, TSimOptions& Options, bool& Help, st
     }
     if (Options.Link.empty()) {
         Error = "--link PATH is required";
+        return false;
+    }
+    if (Options.Modem != "siemens" && Options.Modem != "generic") {
+        Error = "--modem needs siemens or generic, not " + Options.Modem;
         return false;
     }
     return true;

@@ -19,6 +19,12 @@ struct TSimOptions {
     int CmsErrorSubmits = -1;  // with CmsError: only the first n submits get it; -1: all
     std::map<std::string, std::string> Answers; // command (upper case, without "AT") -> reply lines
     std::set<std::string> Ignored;              // commands read and never answered
+    std::string Modem = "siemens"; // AT mode: the old phone family, or "generic" (a GSM 07.05 modem)
+    std::string Pin;               // the SIM asks for this PIN; empty: the SIM is ready
+    int SimReadyAfterMs = 0;       // after the right PIN the SIM is busy this long
+    int UnsolicitedMs = -1;        // unsolicited lines at random moments, about one per this; -1: none
+    int Seed = 1;                  // of those moments and lines
+    int HangAfter = -1;            // answer this many commands, then nothing until the line is opened again (once)
     bool NoAck = false;            // nokia: acknowledge no frame
     bool NoReply = false;          // nokia: acknowledge requests but answer none
     bool RefuseDelete = false;     // nokia: answer every delete with an error

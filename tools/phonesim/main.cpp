@@ -81,6 +81,8 @@ int main(int argc, char** argv)
     TPseudoTerminal terminal;
     if (const TStatus opened = terminal.Open(); !opened)
         return Fail("pseudo-terminal", opened.Error());
+    if (const TStatus watched = terminal.WatchFlushes(); !watched)
+        return Fail("pseudo-terminal", watched.Error());
     if (const TStatus linked = terminal.LinkTo(options.Link); !linked)
         return Fail(options.Link, linked.Error());
 

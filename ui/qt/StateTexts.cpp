@@ -25,7 +25,7 @@ TStateLine RouteLine(std::span<const TRouteState> Routes)
         if (!route.Enabled)
             continue;
         if (route.Connected)
-            ports += "COM" + route.PortNumber + ",";
+            ports += route.PortName + ",";
         else
             failed = true;
     }
