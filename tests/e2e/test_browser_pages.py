@@ -62,6 +62,8 @@ class PagesOnEveryScreen(unittest.TestCase):
         for route, prefix in ((1, "7"), (2, "8")):
             for name, value in (("GsmEn", "True"), ("GsmPhoneType", 1), ("GsmPhonePrefix", prefix)):
                 cls.home.config_set(name + str(route), value)
+        # Route 2's silent phone stays a route (a hung phone is none), so its sends wait and show "Sending…".
+        cls.home.config_set("PhoneHangLimit", 0)
         cls.sims = [PhoneSim(cls.home, port=1), PhoneSim(cls.home, port=2, silent=True)]
         cls.gateway = Gateway(cls.home)
         cls.gateway.wait_output("COM1: connect to phone SIEMENS S45")
