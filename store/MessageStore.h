@@ -57,6 +57,8 @@ public:
     virtual std::vector<TStoredMessage> List(const TMessageFilter& Filter) = 0;
 
     virtual TStoreStatistics Statistics() = 0;
+    // Queued outgoing messages whose digits begin with one of Prefixes (as Claim reads them).
+    virtual int64_t CountQueued(const std::vector<std::string>& Prefixes) = 0;
     // Takes the store's write lock and lets it go: throws EStoreError when the store could
     // not accept a message now.
     virtual void Probe() = 0;

@@ -97,6 +97,16 @@ std::string PrefixCondition(size_t Count)
     return condition + ")";
 }
 
+// Binds the parameters of PrefixCondition from First on.
+void BindPrefixes(TSqliteStatement& Statement, const std::vector<std::string>& Prefixes, int First)
+{
+    int index = First;
+    for (const std::string& prefix : Prefixes) {
+        Statement.Bind(index++, static_cast<int64_t>(prefix.size()));
+        Statement.Bind(index++, prefix);
+    }
+}
+
 void UseWalJournal(TSqliteDatabase& Db)
 {
     TSqliteStatement wal(Db, "PRAGMA journal_mode = WAL");
@@ -197,11 +207,7 @@ std::optional<TMessageDetail> TSqliteMessageStore::Claim(const TClaimRequest& Re
                                   PrefixCondition(Request.Prefixes.size()) +
                                   " ORDER BY priority DESC, id LIMIT 1");
     pick.Bind(1, Request.NowMs);
-    int index = 2;
-    for (const std::string& prefix : Request.Prefixes) {
-        pick.Bind(index++, static_cast<int64_t>(prefix.size()));
-        pick.Bind(index++, prefix);
-    }
+    BindPrefixes(pick, Request.Prefixes, 2);
     if (!pick.Step())
         return std::nullopt;
     const int64_t id = pick.Integer(0);
@@ -330,6 +336,18 @@ TStoreStatistics TSqliteMessageStore::Statistics()
     oldest.Step();
     statistics.OldestQueuedMs = oldest.OptionalInteger(0);
     return statistics;
+}
+
+int64_t TSqliteMessageStore::CountQueued(const std::vector<std::string>& Prefixes)
+{
+    if (Prefixes.empty())
+        return 0;
+    std::lock_guard hold(Lock);
+    TSqliteStatement count(Db, "SELECT count(*) FROM messages WHERE outgoing = 1 AND state = 'queued' AND " +
+                                   PrefixCondition(Prefixes.size()));
+    BindPrefixes(count, Prefixes, 1);
+    count.Step();
+    return count.Integer(0);
 }
 
 void TSqliteMessageStore::Probe()

@@ -24,6 +24,7 @@ public:
     std::optional<TMessageDetail> Find(int64_t Id) override;
     std::vector<TStoredMessage> List(const TMessageFilter& Filter) override;
     TStoreStatistics Statistics() override;
+    int64_t CountQueued(const std::vector<std::string>& Prefixes) override;
     void Probe() override;
 
 private:
