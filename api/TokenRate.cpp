@@ -1,19 +1,17 @@
 #include "api/TokenRate.h"
 
 #include <algorithm>
-#include <cmath>
 
 std::optional<int> TTokenRate::Take(int PerMinute, TClock::time_point Now)
 {
-    const double perSecond = PerMinute / 60.0;
-    if (Calls < 0)
-        Calls = PerMinute;
-    else
-        Calls = std::min<double>(PerMinute, Calls + std::chrono::duration<double>(Now - Last).count() * perSecond);
-    Last = Now;
-    if (Calls >= 1) {
-        Calls -= 1;
-        return std::nullopt;
+    using namespace std::chrono;
+    const TClock::duration share = duration_cast<TClock::duration>(minutes(1)) / PerMinute;
+    const TClock::duration burst = share * (PerMinute - 1);
+    const TClock::time_point free = std::max(NextFree, Now);
+    if (free - Now > burst) {
+        const auto wait = ceil<seconds>(free - burst - Now);
+        return std::max<int>(1, static_cast<int>(wait.count()));
     }
-    return std::max(1, static_cast<int>(std::ceil((1 - Calls) / perSecond)));
+    NextFree = free + share;
+    return std::nullopt;
 }
