@@ -1,23 +1,10 @@
 #include "api/ListQuery.h"
 
-#include <charconv>
 #include <optional>
 
 #include "api/ApiTime.h"
 #include "sms/SendInput.h"
-
-namespace {
-
-std::optional<int64_t> PositiveInteger(const std::string& Text)
-{
-    int64_t value = 0;
-    const auto [end, error] = std::from_chars(Text.data(), Text.data() + Text.size(), value);
-    if (error != std::errc() || end != Text.data() + Text.size() || value <= 0)
-        return std::nullopt;
-    return value;
-}
-
-} // namespace
+#include "text/PositiveDecimal.h"
 
 std::variant<TMessageFilter, TFieldRefusal> ReadListQuery(const std::function<std::string(std::string_view)>& Field)
 {
@@ -36,13 +23,13 @@ std::variant<TMessageFilter, TFieldRefusal> ReadListQuery(const std::function<st
             return TFieldRefusal{"since", "must be a UTC time such as 2026-12-25T18:00:00Z"};
     }
     if (const std::string limit = Field("limit"); !limit.empty()) {
-        const std::optional<int64_t> n = PositiveInteger(limit);
+        const std::optional<int64_t> n = PositiveDecimal(limit);
         if (!n || *n > MaxListLimit)
             return TFieldRefusal{"limit", "must be a whole number from 1 to " + std::to_string(MaxListLimit)};
         filter.Limit = static_cast<int>(*n);
     }
     if (const std::string after = Field("after"); !after.empty()) {
-        filter.BeforeId = PositiveInteger(after);
+        filter.BeforeId = PositiveDecimal(after);
         if (!filter.BeforeId)
             return TFieldRefusal{"after", "must be the cursor a page gave"};
     }
