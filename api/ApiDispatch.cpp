@@ -52,7 +52,8 @@ TApiReply Unauthorized(const std::string& Message)
 // The bearer token of the request's Authorization field; empty when it has none.
 std::string BearerToken(const THttpRequest& Http)
 {
-    const std::string_view field = TrimBlanks(Http.GetHeader("authorization"));
+    const std::string header = Http.GetHeader("authorization");
+    const std::string_view field = TrimBlanks(header);
     if (!AsciiLower(field).starts_with(ApiTexts::BearerScheme))
         return {};
     return std::string(TrimBlanks(field.substr(ApiTexts::BearerScheme.size())));
