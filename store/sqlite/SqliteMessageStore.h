@@ -21,10 +21,10 @@ public:
     int ReleaseLeases(const std::string& Claimer, int64_t NowMs) override;
     int ExpireOverdue(int64_t NowMs) override;
     TCancelOutcome Cancel(int64_t Id, int64_t NowMs) override;
+    TQueueSummary QueuedFor(const std::vector<std::string>& Prefixes) override;
     std::optional<TMessageDetail> Find(int64_t Id) override;
     std::vector<TStoredMessage> List(const TMessageFilter& Filter) override;
     TStoreStatistics Statistics() override;
-    int64_t CountQueued(const std::vector<std::string>& Prefixes) override;
     void Probe() override;
 
 private:
