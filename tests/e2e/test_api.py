@@ -166,7 +166,8 @@ class Calls(unittest.TestCase):
         self.assertEqual(late.get("/api/v1/routes").status, 200)
         self.assertEqual(run_qarn(self.g.home.path, "token", "remove", "late")[0], 0)
         self.assertEqual(late.get("/api/v1/routes").status, 401)
-        # Past five refusals in a minute an address waits before each try.
+        # Past five refusals in a minute (one since the right token above) an address waits
+        # before each try.
         for _ in range(4):
             self.api.get("/api/v1/routes", token="qarn_wrong")
         started = time.monotonic()
