@@ -12,6 +12,7 @@
 #include "storage/SettingsKeys.h"
 #include "store/MessageText.h"
 #include "store/OpenStore.h"
+#include "text/PositiveDecimal.h"
 
 namespace {
 
@@ -27,15 +28,6 @@ struct TQueueWords {
     int64_t Id = 0;
     std::optional<int64_t> ValidForSeconds; // send: not sent after this long
 };
-
-std::optional<int64_t> PositiveNumber(const std::string& Word)
-{
-    int64_t value = 0;
-    const auto [end, error] = std::from_chars(Word.data(), Word.data() + Word.size(), value);
-    if (error != std::errc() || end != Word.data() + Word.size() || value <= 0)
-        return std::nullopt;
-    return value;
-}
 
 TQueueWords Usage(std::string Error)
 {
@@ -57,7 +49,7 @@ std::string ApplyOption(TQueueWords& Parsed, const std::string& Option, const st
         Parsed.Filter.State = MessageStateFromName(Value);
         return Parsed.Filter.State ? "" : "unknown state '" + Value + "'";
     }
-    const std::optional<int64_t> number = PositiveNumber(Value);
+    const std::optional<int64_t> number = PositiveDecimal(Value);
     if (Option == "--limit") {
         Parsed.Filter.Limit = static_cast<int>(std::min<int64_t>(number.value_or(0), MaxListLimit));
         return number ? "" : "invalid limit '" + Value + "'";
@@ -106,28 +98,12 @@ TQueueWords ParseWords(TQueueAction Action, const std::vector<std::string>& Word
         parsed.Message.Text = operands[1];
     }
     if (Action == TQueueAction::Message) {
-        const std::optional<int64_t> id = PositiveNumber(operands[0]);
+        const std::optional<int64_t> id = PositiveDecimal(operands[0]);
         if (!id)
             return Usage("invalid message id '" + operands[0] + "'");
         parsed.Id = *id;
     }
     return parsed;
-}
-
-// The send page's reason to refuse Message, empty when it would take it.
-std::string Refusal(const TNewMessage& Message)
-{
-    if (Message.Text.empty())
-        return "Empty message text";
-    if (Message.Text.size() > MaxTextBytes)
-        return "Message text too large";
-    if (Message.Number.empty())
-        return "Empty phone number";
-    if (Message.Number.size() > MaxNumberChars)
-        return "Phone number too large: " + Message.Number;
-    if (!IsValidNumber(Message.Number))
-        return "Invalid phone number: " + Message.Number;
-    return "";
 }
 
 // The data directory as start-up makes it: DataPath of the settings, the program directory
@@ -146,7 +122,7 @@ int Run(TQueueAction Action, const TQueueWords& Words, TMessageStore& Store, std
 {
     switch (Action) {
     case TQueueAction::Send: {
-        const std::string refusal = Refusal(Words.Message);
+        const std::string refusal = SendRefusal(Words.Message.Number, Words.Message.Text);
         if (!refusal.empty()) {
             Err << "qarn: " << refusal << "\n";
             return 1;

@@ -12,7 +12,7 @@ public:
     explicit TSqliteMessageStore(const std::string& Path);
 
     std::string Location() const override { return Db.Path(); }
-    std::vector<int64_t> Enqueue(const std::vector<TNewMessage>& Messages, int64_t NowMs) override;
+    std::vector<TSubmitted> Submit(const std::vector<TNewMessage>& Messages, int64_t NowMs) override;
     int64_t Record(const TFinishedMessage& Message, int64_t NowMs) override;
     std::optional<TMessageDetail> Claim(const TClaimRequest& Request) override;
     bool RecordPart(const TPartRecord& Part, const std::string& Claimer) override;
@@ -20,9 +20,12 @@ public:
     bool EndAttempt(const TAttemptEnd& End) override;
     int ReleaseLeases(const std::string& Claimer, int64_t NowMs) override;
     int ExpireOverdue(int64_t NowMs) override;
+    TCancelOutcome Cancel(int64_t Id, int64_t NowMs) override;
     TQueueSummary QueuedFor(const std::vector<std::string>& Prefixes) override;
     std::optional<TMessageDetail> Find(int64_t Id) override;
     std::vector<TStoredMessage> List(const TMessageFilter& Filter) override;
+    TStoreStatistics Statistics() override;
+    void Probe() override;
 
 private:
     std::optional<TMessageDetail> Load(int64_t Id);

@@ -61,6 +61,11 @@ CREATE TABLE attempts (
     R"sql(
 ALTER TABLE messages ADD COLUMN centre_ms INTEGER;
 )sql",
+    R"sql(
+ALTER TABLE messages ADD COLUMN token_name TEXT;
+ALTER TABLE messages ADD COLUMN client_ref TEXT;
+CREATE UNIQUE INDEX messages_by_client_ref ON messages (token_name, client_ref) WHERE client_ref IS NOT NULL;
+)sql",
 };
 
 int StoredVersion(TSqliteDatabase& Db)
