@@ -91,10 +91,11 @@ class StoreAtStartup(unittest.TestCase):
     def test_a_store_of_a_newer_version_stops_start_up(self):
         self.assertEqual(run_qarn(self.home.path, "messages")[0], 0)
         db = sqlite3.connect(self.home.file("Data", "qarn.db"))
-        db.execute("PRAGMA user_version = 7")
+        known = db.execute("PRAGMA user_version").fetchone()[0]
+        db.execute("PRAGMA user_version = %d" % (known + 1))
         db.close()
         err = self.fail_start()
-        self.assertIn("has schema version 7, newer than the 1 this program knows", err)
+        self.assertIn("has schema version %d, newer than the %d this program knows" % (known + 1, known), err)
         self.assertEqual(run_qarn(self.home.path, "messages")[0], 1, "the command line refuses it too")
 
 

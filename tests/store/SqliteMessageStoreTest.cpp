@@ -4,6 +4,7 @@
 
 #include "store/OpenStore.h"
 #include "store/sqlite/SqliteMessageStore.h"
+#include "store/sqlite/SqliteSchema.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -69,7 +70,7 @@ TEST_F(SqliteStore, FileIsInWalModeAtSchemaVersion)
     sqlite3_finalize(st);
     sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr);
     ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(st, 0), 1);
+    EXPECT_EQ(sqlite3_column_int(st, 0), SqliteSchemaVersion());
     sqlite3_finalize(st);
     sqlite3_close(db);
 }
@@ -195,8 +196,9 @@ TEST(SqliteStoreFile, NewerSchemaIsRefusedAndLeftAsItIs)
         FAIL() << "opened";
     } catch (const EStoreError& error) {
         EXPECT_EQ(std::string(error.what()), "Message store " + dir.Path +
-                                                 "qarn.db has schema version 99, newer than the 1 this "
-                                                 "program knows: run a newer program");
+                                                 "qarn.db has schema version 99, newer than the " +
+                                                 std::to_string(SqliteSchemaVersion()) +
+                                                 " this program knows: run a newer program");
     }
 }
 
