@@ -1,0 +1,26 @@
+#pragma once
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "store/EventRecords.h"
+#include "store/MessageRecords.h"
+
+// The JSON the gateway tells others about its messages: webhook bodies and the receive
+// command's input.
+
+// "2026-12-25T18:00:00Z": RFC 3339 in UTC, to the second.
+std::string IsoUtcTime(int64_t EpochMs);
+
+// A received message: {"id", "from", "text", "route", "time", "complete",
+// "parts": [{"part", "of", "reference", "time"}]}; reference is null for a message of one
+// unit, a part's time its centre time stamp (null when it did not read).
+nlohmann::json ReceivedMessageJson(const TMessageDetail& Detail);
+
+// The body of Event's delivery: {"event", "delivery", "time", "message"}, the message being
+// ReceivedMessageJson for message.received and, for message.status,
+// {"id", "to", "state", "previous", "route", "error"} as the message stood at the change.
+std::string EventBody(const TEventRecord& Event, const TMessageDetail& Message);
+
+// JSON as text, invalid UTF-8 replaced rather than refused.
+std::string JsonText(const nlohmann::json& Value);
