@@ -9,10 +9,10 @@ constexpr const char* HeadlessOption = "--headless";
 constexpr const char* RestartWord = "/restart";
 constexpr const char* ConfigWord = "config";
 
-// The queue command a word names.
+// The queue or token command a word names.
 std::optional<TCommand> QueueCommand(const std::string& Word)
 {
-    for (const TCommand command : {TCommand::Send, TCommand::Messages, TCommand::Message})
+    for (const TCommand command : {TCommand::Send, TCommand::Messages, TCommand::Message, TCommand::Token})
         if (Word == CommandName(command))
             return command;
     return std::nullopt;
@@ -41,6 +41,8 @@ const char* CommandName(TCommand Command)
         return "messages";
     case TCommand::Message:
         return "message";
+    case TCommand::Token:
+        return "token";
     case TCommand::Help:
         return "help";
     case TCommand::Version:
@@ -57,6 +59,7 @@ const char* const UsageText =
     "       qarn [--home DIR] send [--priority N] [--report] [--valid-for SECONDS] [--] NUMBER TEXT\n"
     "       qarn [--home DIR] messages [--state S] [--limit N]\n"
     "       qarn [--home DIR] message ID\n"
+    "       qarn [--home DIR] token add NAME [--rate N/min] | token list | token remove NAME\n"
     "       qarn --version | --help\n"
     "\n"
     "  --home DIR   program directory holding qarn.cfg and the Data, Log and Msg directories\n"
@@ -67,6 +70,7 @@ const char* const UsageText =
     "  send         queue a message in the message store and print its id\n"
     "  messages     list the stored messages, newest first\n"
     "  message      show one stored message with its parts and attempts\n"
+    "  token        add (printed once), list or remove the tokens of the HTTP API\n"
     "\n"
     "Signals: SIGTERM or SIGINT ends the gateway; SIGHUP restarts it with the stored settings.\n"
     "Exit status: 0 done, 1 not found, refused or unreadable, 2 usage error.\n";

@@ -6,6 +6,7 @@
 //   qarn [--home DIR] [--headless] [/restart]                     run the gateway
 //   qarn [--home DIR] config list | get NAME | set [--] NAME VALUE  read or write settings
 //   qarn [--home DIR] send ... | messages ... | message ID          the message queue (QueueTool.h)
+//   qarn [--home DIR] token add NAME [--rate N/min] | list | remove NAME   API tokens (TokenTool.h)
 //   qarn --version | --help
 // "--home DIR" is also accepted after "config". "/restart" counts only as a whole argument:
 // "--home /srv/restart" is a directory, not a restart.
@@ -15,6 +16,7 @@ enum class TCommand {
     Send,
     Messages,
     Message,
+    Token,
     Help,
     Version,
     UsageError,
@@ -29,7 +31,7 @@ struct TCommandLine {
     bool Restarted = false; // "/restart" was given: wait before anything else
     // The words after "config", as given, for the settings tool.
     std::vector<std::string> ConfigWords;
-    // The words after "send", "messages" or "message", for the queue commands.
+    // The words after "send", "messages", "message" or "token", for the queue and token commands.
     std::vector<std::string> QueueWords;
     std::string Error;      // why the line is a usage error
 };

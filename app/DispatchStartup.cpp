@@ -34,11 +34,15 @@ bool Connected(const TRoute& Route)
 
 } // namespace
 
+std::string InstanceNameOf(TSettingsFile& Config)
+{
+    return Config.ReadString(Settings::InstanceName, HostName().ValueOr(UnnamedInstance));
+}
+
 void StartDispatchers(TGatewayState& State)
 {
     State.QueueSignal = new TQueueSignal;
-    const std::string instance =
-        State.ConfigFile->ReadString(Settings::InstanceName, HostName().ValueOr(UnnamedInstance));
+    const std::string instance = InstanceNameOf(*State.ConfigFile);
     const auto* context = new TDispatchContext{State.Routes, *State.Store, *State.QueueSignal, ReadDispatchSettings(*State.ConfigFile),
                                                instance, State.StatSent, State.StatNotSent, PostSendPicture};
     auto* watcher = new TStoreWatcher(*State.QueueSignal, State.DataPath);

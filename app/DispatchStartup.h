@@ -1,6 +1,12 @@
 #pragma once
 
+#include <string>
+
 struct TGatewayState;
+class TSettingsFile;
+
+// The setting InstanceName, by default the host name: how this process names itself in leases.
+std::string InstanceNameOf(TSettingsFile& Config);
 
 // Reads the queue's settings, starts the watch on the store's directory and one dispatcher
 // for every route whose phone is connected. After StartRoutes; State's store is open.

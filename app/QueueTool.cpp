@@ -114,22 +114,6 @@ TQueueWords ParseWords(TQueueAction Action, const std::vector<std::string>& Word
     return parsed;
 }
 
-// The send page's reason to refuse Message, empty when it would take it.
-std::string Refusal(const TNewMessage& Message)
-{
-    if (Message.Text.empty())
-        return "Empty message text";
-    if (Message.Text.size() > MaxTextBytes)
-        return "Message text too large";
-    if (Message.Number.empty())
-        return "Empty phone number";
-    if (Message.Number.size() > MaxNumberChars)
-        return "Phone number too large: " + Message.Number;
-    if (!IsValidNumber(Message.Number))
-        return "Invalid phone number: " + Message.Number;
-    return "";
-}
-
 // The data directory as start-up makes it: DataPath of the settings, the program directory
 // standing in for one that cannot be used.
 std::string DataPathOf(const std::string& ProgramDir)
@@ -146,7 +130,7 @@ int Run(TQueueAction Action, const TQueueWords& Words, TMessageStore& Store, std
 {
     switch (Action) {
     case TQueueAction::Send: {
-        const std::string refusal = Refusal(Words.Message);
+        const std::string refusal = SendRefusal(Words.Message.Number, Words.Message.Text);
         if (!refusal.empty()) {
             Err << "qarn: " << refusal << "\n";
             return 1;

@@ -3,6 +3,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "api/ApiContext.h"
+#include "api/ApiDispatch.h"
+#include "api/ApiTexts.h"
+#include "app/ApiStartup.h"
 #include "app/GatewayState.h"
 #include "app/GatewayStatus.h"
 #include "app/ListenFailure.h"
@@ -75,6 +79,8 @@ TSiteContext SiteContextOf(TGatewayState& State)
     };
     site.AddressSuffix =
         State.ConfigFile->ReadBool(Settings::SendPageAddressSuffix, Settings::SendPageAddressSuffixDefault);
+    site.SendPageNeedsAdmin =
+        State.ConfigFile->ReadString(Settings::SendPageAuth, Settings::SendPageAuthDefault) == Settings::SendPageAuthAdmin;
     site.Settings = State.ConfigFile;
     site.SettingsLock = &State.ConfigLock;
     site.RequestRestart = [&State] { return RequestRestart(*State.Restarter); };
@@ -87,14 +93,25 @@ TSiteContext SiteContextOf(TGatewayState& State)
 void StartWebInterface(TGatewayState& State)
 {
     TSettingsFile& config = *State.ConfigFile;
-    // Both live until the process ends.
+    // All three live until the process ends.
     const auto* site = new TSiteContext(SiteContextOf(State));
+    const TApiContext* api = MakeApiContext(State);
     auto* server = new THttpServer;
     server->OnHead = [site](THttpConnection& Client) { HandleHead(*site, Client); };
-    server->OnGet = [site](THttpConnection& Client) { HandleGet(*site, Client); };
-    server->OnPost = [site](THttpConnection& Client) { HandlePost(*site, Client); };
+    server->OnGet = [site, api](THttpConnection& Client) {
+        if (!HandleApiRequest(*api, Client))
+            HandleGet(*site, Client);
+    };
+    server->OnPost = [site, api](THttpConnection& Client) {
+        if (!HandleApiRequest(*api, Client))
+            HandlePost(*site, Client);
+    };
     server->ServerName = ServerNameOf(State.VersionText);
     server->Port = config.ReadInteger(Settings::HttpPort, Settings::HttpPortDefault);
+    server->BindAddress = config.ReadString(Settings::HttpBindAddress, "");
+    const int maxBody = config.ReadInteger(Settings::ApiMaxBody, Settings::ApiMaxBodyDefault);
+    server->JsonBodies = {std::string(ApiTexts::PathPrefix),
+                          static_cast<size_t>(maxBody > 0 ? maxBody : Settings::ApiMaxBodyDefault)};
     server->SetMaxConnections(config.ReadInteger(Settings::HttpMaxConnect, Settings::HttpMaxConnectDefault));
     server->SetRecvTimeout(HttpRecvTimeoutSeconds);
     server->SetSendTimeout(HttpSendTimeoutSeconds);

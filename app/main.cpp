@@ -9,6 +9,7 @@
 #include "app/Gateway.h"
 #include "app/ProgramDir.h"
 #include "app/QueueTool.h"
+#include "app/TokenTool.h"
 #include "platform/FileSystem.h"
 #include "platform/Signals.h"
 #if QARN_WITH_QT
@@ -58,6 +59,11 @@ int main(int argc, char** argv)
         return RunQueueCommand(TQueueAction::Messages, line);
     case TCommand::Message:
         return RunQueueCommand(TQueueAction::Message, line);
+    case TCommand::Token: {
+        const int status = RunTokenTool(WithTrailingSlash(HomeOf(line)), line.QueueWords, std::cout, std::cerr);
+        std::cout.flush();
+        return status;
+    }
     case TCommand::RunGateway:
 #if QARN_WITH_QT
         if (!line.Headless && DesktopDisplayReachable())

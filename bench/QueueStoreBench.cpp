@@ -35,7 +35,7 @@ void EnqueueBatches(benchmark::State& State)
 {
     TBenchStore bench;
     const std::vector<TNewMessage> batch(static_cast<size_t>(State.range(0)),
-                                         TNewMessage{"+79021234567", "Hello from the queue", 0, false, {}});
+                                         TNewMessage{"+79021234567", "Hello from the queue", 0, false, {}, "", ""});
     for (auto _ : State)
         benchmark::DoNotOptimize(bench.Store->Enqueue(batch, NowMs()));
     State.SetItemsProcessed(State.iterations() * State.range(0));

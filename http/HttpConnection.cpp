@@ -22,7 +22,7 @@ bool THttpConnection::Serve()
     std::string head;
     if (!Connection.RecvUntilWithin(head, HttpWire::HeaderEnd, HttpWire::MaxHeaderBytes, Server.RequestTimeMs()))
         return false;
-    const TRequestPlan plan = ParseRequestHead(std::move(head), Request);
+    const TRequestPlan plan = ParseRequestHead(std::move(head), Request, Server.JsonBodies);
     if (!plan.Answered)
         return false;
     THttpMethod dispatch = plan.Dispatch;
@@ -31,6 +31,11 @@ bool THttpConnection::Serve()
         if (Connection.RecvExact(body.data(), body.size()))
             StoreRequestBody(plan, body, Request);
         else
+            dispatch = THttpMethod::None;
+    }
+    if (plan.JsonLength) {
+        Request.Body.resize(*plan.JsonLength);
+        if (!Connection.RecvExact(Request.Body.data(), Request.Body.size()))
             dispatch = THttpMethod::None;
     }
     Request.Method = HttpMethodName(dispatch);

@@ -11,10 +11,11 @@ std::string Line(std::string_view Field, std::string_view Value)
     return std::string(Field) + std::string(Value) + std::string(LineEnd);
 }
 
-std::string TypedHead(std::string_view Status, std::string_view Server, std::string_view Type, int64_t Length)
+std::string TypedHead(std::string_view Status, std::string_view Server, std::string_view Type, int64_t Length,
+                      std::string_view ExtraLines = "")
 {
     return Line(Status, "") + Line(ServerField, Server) + Line(ContentTypeField, Type) +
-           Line(ContentLengthField, std::to_string(Length)) + std::string(LineEnd);
+           Line(ContentLengthField, std::to_string(Length)) + std::string(ExtraLines) + std::string(LineEnd);
 }
 
 std::string HtmlCharsetType() { return std::string(HttpWire::HtmlType) + std::string(CharsetSuffix); }
@@ -44,4 +45,10 @@ std::string NotFoundReplyHead(std::string_view Server, int64_t Length)
 std::string AuthChallengeHead(std::string_view Server)
 {
     return Line(StatusAuthRequired, "") + Line(ServerField, Server) + Line(BasicChallenge, "") + std::string(LineEnd);
+}
+
+std::string StatusReplyHead(std::string_view Server, THttpStatus Status, std::string_view ContentType, int64_t Length,
+                            std::string_view ExtraLines)
+{
+    return TypedHead(HttpStatusLine(Status), Server, ContentType, Length, ExtraLines);
 }

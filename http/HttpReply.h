@@ -4,8 +4,9 @@
 #include <string_view>
 
 #include "http/ContentType.h"
+#include "http/HttpStatus.h"
 
-// Heads of the four reply forms, each ending with the blank line. The body goes out separately.
+// Heads of the reply forms, each ending with the blank line. The body goes out separately.
 
 // "Qarn Server " + VersionText: "Qarn Server 1.0.0.1".
 std::string ServerNameOf(std::string_view VersionText);
@@ -18,3 +19,7 @@ std::string HtmlReplyHead(std::string_view Server, int64_t Length);
 std::string NotFoundReplyHead(std::string_view Server, int64_t Length);
 // "HTTP/1.0 401 Authorization Required", Server, "WWW-Authenticate: Basic realm=\"\"".
 std::string AuthChallengeHead(std::string_view Server);
+// HttpStatusLine(Status), Server, "Content-Type: " ContentType, Content-Length, then ExtraLines
+// (whole header lines, each ending with CR LF).
+std::string StatusReplyHead(std::string_view Server, THttpStatus Status, std::string_view ContentType, int64_t Length,
+                            std::string_view ExtraLines = "");

@@ -66,7 +66,8 @@ std::string THttpRequest::GetHeader(std::string_view Name) const
 
 std::string THttpRequest::GetField(std::string_view Name) const { return DecodeFormField(FormData, Name); }
 
-std::optional<int> ParseContentLength(std::string_view Value)
+
+template <typename T> std::optional<T> ParseDecimalLength(std::string_view Value)
 {
     const size_t first = Value.find_first_not_of(" \t");
     if (first == std::string_view::npos)
@@ -74,14 +75,39 @@ std::optional<int> ParseContentLength(std::string_view Value)
     Value.remove_prefix(first);
     if (Value.starts_with('+'))
         Value.remove_prefix(1);
-    int length = 0;
+    T length = 0;
     const auto [end, error] = std::from_chars(Value.data(), Value.data() + Value.size(), length);
     if (error != std::errc() || end != Value.data() + Value.size())
         return std::nullopt;
     return length;
 }
 
-TRequestPlan ParseRequestHead(std::string RawHeader, THttpRequest& Request)
+// "Application/JSON; charset=utf-8" is JSON.
+bool IsJsonType(std::string_view Value)
+{
+    const std::string type = AsciiLower(Value.substr(0, Value.find(';')));
+    const size_t first = type.find_first_not_of(" \t");
+    const size_t last = type.find_last_not_of(" \t");
+    return first != std::string::npos && type.substr(first, last - first + 1) == HttpWire::JsonType;
+}
+
+// Plans the JSON body Rule allows Request; false when it does not apply.
+bool PlanJsonBody(const TJsonBodyRule& Rule, THttpRequest& Request, TRequestPlan& Plan)
+{
+    if (Rule.PathPrefix.empty() || !Request.Posted || !Request.Path.starts_with(Rule.PathPrefix) ||
+        !IsJsonType(Request.GetHeader(HttpWire::ContentTypeHeader)))
+        return false;
+    const auto length = ParseDecimalLength<uint64_t>(Request.GetHeader(HttpWire::ContentLength));
+    if (length && *length > Rule.Limit)
+        Request.BodyTooLarge = true;
+    else if (length)
+        Plan.JsonLength = static_cast<size_t>(*length);
+    return true;
+}
+
+std::optional<int> ParseContentLength(std::string_view Value) { return ParseDecimalLength<int>(Value); }
+
+TRequestPlan ParseRequestHead(std::string RawHeader, THttpRequest& Request, const TJsonBodyRule& Json)
 {
     Request.RawHeader = std::move(RawHeader);
     Request.Header = AsciiLower(Request.RawHeader);
@@ -129,9 +155,11 @@ TRequestPlan ParseRequestHead(std::string RawHeader, THttpRequest& Request)
         Request.Path = std::move(path);
     }
 
-    const auto bodyLength = ParseContentLength(Request.GetHeader(HttpWire::ContentLength));
-    if (bodyLength && *bodyLength >= 0 && *bodyLength <= HttpWire::MaxBodyBytes)
-        plan.BodyLength = bodyLength;
+    if (!PlanJsonBody(Json, Request, plan)) {
+        const auto bodyLength = ParseContentLength(Request.GetHeader(HttpWire::ContentLength));
+        if (bodyLength && *bodyLength >= 0 && *bodyLength <= HttpWire::MaxBodyBytes)
+            plan.BodyLength = bodyLength;
+    }
     plan.Dispatch = dispatch;
     Request.Method = HttpMethodName(dispatch);
     return plan;

@@ -24,12 +24,21 @@ struct THttpRequest {
     TContentKind ContentKind = TContentKind::Text;
     std::string StatusText;  // set by the page dispatchers
     int StatusCode = 0;
+    std::string Body;          // a JSON body (TJsonBodyRule), whole
+    bool BodyTooLarge = false; // a JSON body was declared longer than the rule's limit: not read
 
     // Value of the header line called Name (lower case), from just after its colon to the
     // line end: "Content-Length: 12" gives " 12". Empty when absent.
     std::string GetHeader(std::string_view Name) const;
     // Decoded value of the url-encoded field Name of FormData; empty when absent.
     std::string GetField(std::string_view Name) const;
+};
+
+// Which requests may carry a JSON body and how long one may be: a POST whose Path starts with
+// PathPrefix and whose Content-Type is application/json. An empty prefix takes none.
+struct TJsonBodyRule {
+    std::string PathPrefix; // "api\\"
+    size_t Limit = 0;       // bytes
 };
 
 // What the connection does once the header block is parsed.
@@ -42,10 +51,12 @@ struct TRequestPlan {
     std::optional<int> BodyLength;
     // A POST with a query keeps the query and appends the body; otherwise a body replaces it.
     bool AppendBody = false;
+    // Bytes of a JSON body to read into the request's Body, instead of BodyLength.
+    std::optional<size_t> JsonLength;
 };
 
 // Fills Request from a complete header block and tells what to do next.
-TRequestPlan ParseRequestHead(std::string RawHeader, THttpRequest& Request);
+TRequestPlan ParseRequestHead(std::string RawHeader, THttpRequest& Request, const TJsonBodyRule& Json = {});
 // Puts a body read as Plan said into Request's form data.
 void StoreRequestBody(const TRequestPlan& Plan, const std::string& Body, THttpRequest& Request);
 

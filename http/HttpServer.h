@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "http/HttpRequest.h"
 #include "net/TcpListener.h"
 
 class THttpConnection;
@@ -10,7 +11,7 @@ class THttpConnection;
 // A page dispatcher; runs on the connection's own thread.
 using THttpHandler = std::function<void(THttpConnection&)>;
 
-// The HTTP listener: one listening socket on the wildcard address (backlog 5), one
+// The HTTP listener: one listening socket on the wildcard address or BindAddress (backlog 5), one
 // self-freeing connection thread at the lowest priority per accepted connection, at most
 // MaxConnections at once; a connection whose time-outs cannot be set is refused like one over
 // the limit.
@@ -29,7 +30,7 @@ public:
 
     // Binds Port, listens and starts accepting; the system's error when the port cannot be
     // bound or listened on.
-    TStatus StartServer() { return Listener.Start(Port); }
+    TStatus StartServer() { return Listener.Start(Port, BindAddress); }
 
     bool Active() const { return Listener.Active(); }
     int Connections() const { return Listener.Connections(); }
@@ -39,6 +40,8 @@ public:
 
     // Set before StartServer.
     int Port = 80;
+    std::string BindAddress; // IPv4 dotted quad; empty for every address
+    TJsonBodyRule JsonBodies; // none by default
     std::string ServerName; // the Server field of every reply: "Qarn Server 1.0.0.1"
     THttpHandler OnGet;  // GET without a query
     THttpHandler OnPost; // POST, and GET with a query

@@ -11,6 +11,7 @@ inline constexpr std::string_view LineEnd = "\r\n";
 inline constexpr std::string_view VersionMarker = " http/"; // "GET /x.htm HTTP/1.0"
 inline constexpr std::string_view RootPage = "index.htm";   // "GET /" and "GET /docs/"
 inline constexpr std::string_view ContentLength = "content-length";
+inline constexpr std::string_view ContentTypeHeader = "content-type";
 
 inline constexpr size_t MaxHeaderBytes = 2048; // header block, its blank line included
 inline constexpr size_t MaxTargetChars = 255;  // a target of 256 characters is not answered
@@ -25,6 +26,7 @@ inline constexpr std::string_view ContentTypeField = "Content-Type: ";
 inline constexpr std::string_view ContentLengthField = "Content-Length: ";
 inline constexpr std::string_view CharsetSuffix = "; charset=utf-8";
 inline constexpr std::string_view HtmlType = "text/html";
+inline constexpr std::string_view JsonType = "application/json";
 inline constexpr std::string_view BasicChallenge = "WWW-Authenticate: Basic realm=\"\"";
 inline constexpr std::string_view ServerNamePrefix = "Qarn Server ";
 

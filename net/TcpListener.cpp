@@ -66,9 +66,9 @@ void TTcpListener::SetSendTimeoutMs(int Milliseconds)
         SendTimeout.store(Milliseconds);
 }
 
-TStatus TTcpListener::Start(int Port)
+TStatus TTcpListener::Start(int Port, const std::string& Address)
 {
-    const TResult<TSocket> bound = CreateBoundTcpSocket(Port);
+    const TResult<TSocket> bound = CreateBoundTcpSocket(Port, Address);
     if (!bound)
         return bound.Error();
     Socket = bound.Value();

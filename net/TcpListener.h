@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <atomic>
 #include <functional>
 
@@ -32,10 +33,10 @@ public:
     // Stops accepting and waits until every connection thread has ended.
     ~TTcpListener() override;
 
-    // Binds Port, listens and starts accepting; the system's error (and never active) when
-    // either fails.
+    // Binds Port on Address (an IPv4 dotted quad; empty for every address), listens and
+    // starts accepting; the system's error (and never active) when either fails.
     // A system without a thread left for accepting raises std::system_error.
-    TStatus Start(int Port);
+    TStatus Start(int Port, const std::string& Address = "");
     bool Active() const { return ActiveFlag.load(); }
 
     // Admitted and not yet closed.

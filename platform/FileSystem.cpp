@@ -28,6 +28,14 @@ std::optional<int64_t> RegularFileSize(const std::string& Path)
     return static_cast<int64_t>(info.st_size);
 }
 
+std::optional<int64_t> FileModifiedNs(const std::string& Path)
+{
+    struct stat info {};
+    if (::stat(Path.c_str(), &info) != 0)
+        return std::nullopt;
+    return static_cast<int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+}
+
 TStatus CreateDirectory(const std::string& Path) { return SystemCallStatus(::mkdir(Path.c_str(), 0700)); }
 
 TStatus DeleteFile(const std::string& Path) { return SystemCallStatus(::unlink(Path.c_str())); }

@@ -13,6 +13,8 @@ bool FileExists(const std::string& Path);      // any non-directory entry
 bool DirectoryExists(const std::string& Path);
 // Size of a regular file (after symbolic links); empty for anything else or nothing.
 std::optional<int64_t> RegularFileSize(const std::string& Path);
+// The last modification of Path in nanoseconds since the epoch; none when it cannot be read.
+std::optional<int64_t> FileModifiedNs(const std::string& Path);
 // Creates one directory level, for its owner only (mode 0700); a missing parent makes it fail.
 TStatus CreateDirectory(const std::string& Path);
 TStatus DeleteFile(const std::string& Path);

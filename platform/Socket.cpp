@@ -44,9 +44,10 @@ bool WaitFor(TSocket Socket, short Events, int TimeoutMs)
 
 } // namespace
 
-TResult<TSocket> CreateBoundTcpSocket(int Port)
+TResult<TSocket> CreateBoundTcpSocket(int Port, const std::string& Address)
 {
-    if (Port < 0 || Port > 65535)
+    in_addr host{htonl(INADDR_ANY)};
+    if (Port < 0 || Port > 65535 || (!Address.empty() && ::inet_pton(AF_INET, Address.c_str(), &host) != 1))
         return TSystemError(EINVAL);
     const TSocket s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
     if (s < 0)
@@ -54,7 +55,7 @@ TResult<TSocket> CreateBoundTcpSocket(int Port)
     const int on = 1;
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_addr = host;
     address.sin_port = htons(static_cast<uint16_t>(Port));
     if (::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
         ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {

@@ -9,10 +9,10 @@
 using TSocket = int;
 constexpr TSocket InvalidSocket = -1;
 
-// A TCP socket bound to the wildcard IPv4 address on Port, with SO_REUSEADDR so a restarted
-// server can bind while old connections sit in TIME_WAIT. A port outside 0 to 65535 fails
-// with EINVAL.
-TResult<TSocket> CreateBoundTcpSocket(int Port);
+// A TCP socket bound on Port to the IPv4 Address ("127.0.0.1"; empty for the wildcard
+// address), with SO_REUSEADDR so a restarted server can bind while old connections sit in
+// TIME_WAIT. A port outside 0 to 65535 or an address that is no dotted quad fails with EINVAL.
+TResult<TSocket> CreateBoundTcpSocket(int Port, const std::string& Address = "");
 TStatus ListenSocket(TSocket Socket, int Backlog);
 // Puts a bound socket into the listening state; on failure closes it and sets it invalid.
 TStatus ListenOrClose(TSocket& Socket, int Backlog);

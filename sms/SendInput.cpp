@@ -22,3 +22,18 @@ bool IsValidNumber(std::string_view Number)
     const auto [end, error] = std::from_chars(Number.data(), Number.data() + Number.size(), value);
     return error == std::errc() && end == Number.data() + Number.size() && value > 0;
 }
+
+std::string SendRefusal(const std::string& Number, const std::string& Text)
+{
+    if (Text.empty())
+        return "Empty message text";
+    if (Text.size() > MaxTextBytes)
+        return "Message text too large";
+    if (Number.empty())
+        return "Empty phone number";
+    if (Number.size() > MaxNumberChars)
+        return "Phone number too large: " + Number;
+    if (!IsValidNumber(Number))
+        return "Invalid phone number: " + Number;
+    return "";
+}

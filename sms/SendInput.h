@@ -12,3 +12,8 @@ std::string Trimmed(const std::string& Text);
 
 // A signed 64-bit decimal integer above 0: "+79021234567" yes; "0", "-5", "+7 902" no.
 bool IsValidNumber(std::string_view Number);
+
+// The send page's reason to refuse sending Text to Number (trimmed already), empty when it
+// would take them: "Empty message text", "Message text too large", "Empty phone number",
+// "Phone number too large: N", "Invalid phone number: N".
+std::string SendRefusal(const std::string& Number, const std::string& Text);

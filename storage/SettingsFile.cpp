@@ -84,6 +84,18 @@ bool TSettingsFile::WriteInteger(const std::string& Name, int32_t Value)
     return WriteString(Name, IntegerToText(Value));
 }
 
+bool TSettingsFile::Remove(const std::string& Name)
+{
+    bool found = false;
+    Table.Field(NameField)->SetSearchValue(Name);
+    const bool searched = Table.Search([&](TTableFile&, TRecordVisit& context) {
+        context.Action = TRecordAction::Delete;
+        context.Continue = true;
+        found = true;
+    });
+    return searched && found;
+}
+
 std::vector<TSetting> TSettingsFile::ReadAll()
 {
     std::vector<TSetting> settings;

@@ -52,6 +52,9 @@ public:
     bool WriteBool(const std::string& Name, bool Value);
     bool WriteInteger(const std::string& Name, int32_t Value);
 
+    // Deletes every record of Name; whether there was one and the file could be written.
+    bool Remove(const std::string& Name);
+
     // Whether Name is stored; its text goes to Text. The first record in file order counts.
     bool Lookup(const std::string& Name, std::string& Text);
 

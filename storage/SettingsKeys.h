@@ -96,4 +96,16 @@ inline constexpr int RouteWaitTimeDefault = 60;
 inline constexpr const char* SnppMaxMessage = "SnppMaxMessage"; // bytes of one SNPP page's text
 inline constexpr int SnppMaxMessageDefault = 1024;
 
+// The HTTP API and the pages' protection.
+inline constexpr const char* ApiMaxBody = "ApiMaxBody"; // bytes of one JSON request body (integer)
+inline constexpr int ApiMaxBodyDefault = 1024 * 1024;
+inline constexpr const char* MetricsToken = "MetricsToken"; // text; empty: /metrics needs none
+inline constexpr const char* SendPageAuth = "SendPageAuth"; // "none" or "admin" (text)
+inline constexpr const char* SendPageAuthDefault = "none";
+inline constexpr const char* SendPageAuthAdmin = "admin"; // the administrator's Basic credentials
+inline constexpr const char* HttpBindAddress = "HttpBindAddress"; // IPv4 text; empty: every address
+// One API token per setting, the prefix followed by the token's name: "ApiToken.shop". Its
+// value is the token's SHA-256 in hex, then " N/min" when its rate is limited.
+inline constexpr const char* ApiTokenKeyPrefix = "ApiToken.";
+
 } // namespace Settings

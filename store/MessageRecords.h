@@ -17,6 +17,16 @@ struct TNewMessage {
     int Priority = 0;   // higher goes first
     bool Report = false; // ask for a status report
     std::optional<int64_t> ValidUntilMs; // not sent after this moment
+    std::string Token;     // the API token's name that submitted it; empty for other inputs
+    std::string ClientRef; // the client's reference, unique per Token; empty for none
+};
+
+// What a submit made of one message: Existing when Token had already submitted its
+// ClientRef, whose message (Id, as it stands now) is given instead of a new one.
+struct TSubmitted {
+    int64_t Id = 0;
+    TMessageState State = TMessageState::Queued;
+    bool Existing = false;
 };
 
 struct TStoredMessage {
@@ -37,6 +47,7 @@ struct TStoredMessage {
     std::optional<int> Reference; // concatenation reference, once chosen
     bool Resumed = false;         // a part may have gone out twice after a crash
     std::string LastError;
+    std::string ClientRef; // the API client's reference; empty for none
     bool Complete = true; // received: every part came
 };
 
@@ -90,6 +101,29 @@ struct TMessageFilter {
     std::string Number; // exact; empty for every number
     int Limit = 50;
     std::optional<int64_t> BeforeId; // the next page: ids below this one
+    std::optional<int64_t> SinceMs;  // created at or after this moment
+    std::optional<bool> Outgoing;    // one direction only
+};
+
+// What a cancel found.
+enum class TCancelOutcome {
+    Cancelled,
+    NotFound,
+    NotQueued, // sending already, or past it
+};
+const char* CancelOutcomeName(TCancelOutcome Outcome);
+
+// Messages counted by direction, route and state.
+struct TMessageCount {
+    bool Outgoing = true;
+    int Route = 0;
+    TMessageState State = TMessageState::Queued;
+    int64_t Count = 0;
+};
+
+struct TStoreStatistics {
+    std::vector<TMessageCount> Counts;
+    std::optional<int64_t> OldestQueuedMs; // creation of the oldest queued message
 };
 
 // A dispatcher's claim: the most urgent queued message whose digits (the number without

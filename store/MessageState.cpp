@@ -44,6 +44,8 @@ std::optional<TMessageState> MessageStateFromName(std::string_view Name)
     return FromName(AllMessageStates, MessageStateName, Name);
 }
 
+std::span<const TMessageState> EveryMessageState() { return AllMessageStates; }
+
 bool MessageStateMayBecome(TMessageState From, TMessageState To)
 {
     using S = TMessageState;

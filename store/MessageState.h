@@ -1,5 +1,6 @@
 #pragma once
 #include <optional>
+#include <span>
 #include <string_view>
 
 // Where a message stands. Outgoing messages move
@@ -22,6 +23,8 @@ enum class TMessageState {
 // "queued", "sending", ...: the words the store keeps and the command line shows.
 const char* MessageStateName(TMessageState State);
 std::optional<TMessageState> MessageStateFromName(std::string_view Name);
+// Every state, in the order of the enumeration.
+std::span<const TMessageState> EveryMessageState();
 
 // May a message in From be put in To?
 bool MessageStateMayBecome(TMessageState From, TMessageState To);

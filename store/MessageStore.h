@@ -23,8 +23,12 @@ public:
     // Where the store lives, for messages (a file path; never a password).
     virtual std::string Location() const = 0;
 
-    // Accepts Messages, queued, all or none; their ids in the same order.
-    virtual std::vector<int64_t> Enqueue(const std::vector<TNewMessage>& Messages, int64_t NowMs) = 0;
+    // Accepts Messages, queued, all or none; what became of each, in the same order. A
+    // message whose token already submitted its client reference (in an earlier call or
+    // earlier in this one) queues nothing and gives the message it made then.
+    virtual std::vector<TSubmitted> Submit(const std::vector<TNewMessage>& Messages, int64_t NowMs) = 0;
+    // Submit's ids.
+    std::vector<int64_t> Enqueue(const std::vector<TNewMessage>& Messages, int64_t NowMs);
 
     // Records a message whose outcome is known (see TFinishedMessage) at NowMs; its id.
     virtual int64_t Record(const TFinishedMessage& Message, int64_t NowMs) = 0;
@@ -46,6 +50,9 @@ public:
     virtual int ReleaseLeases(const std::string& Claimer, int64_t NowMs) = 0;
     // Queued messages whose validity has passed become expired; how many.
     virtual int ExpireOverdue(int64_t NowMs) = 0;
+
+    // A queued outgoing message becomes cancelled.
+    virtual TCancelOutcome Cancel(int64_t Id, int64_t NowMs) = 0;
 
     // Records a received part; a part that makes its message whole joins the message's parts
     // into one received message (the rule of store/Reassembly). Part.ReceivedMs is now.
@@ -69,4 +76,11 @@ public:
 
     virtual std::optional<TMessageDetail> Find(int64_t Id) = 0;
     virtual std::vector<TStoredMessage> List(const TMessageFilter& Filter) = 0;
+
+    virtual TStoreStatistics Statistics() = 0;
+    // Queued outgoing messages whose digits begin with one of Prefixes (as Claim reads them).
+    virtual int64_t CountQueued(const std::vector<std::string>& Prefixes) = 0;
+    // Takes the store's write lock and lets it go: throws EStoreError when the store could
+    // not accept a message now.
+    virtual void Probe() = 0;
 };

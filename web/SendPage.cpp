@@ -8,6 +8,9 @@
 #include "events/LogFormat.h"
 #include "events/TrafficCounter.h"
 #include "text/Cp1251.h"
+#include "http/HttpReply.h"
+#include "http/HttpServer.h"
+#include "web/AdminLogin.h"
 #include "web/Dispatchers.h"
 #include "routing/MessageRecorder.h"
 #include "routing/RouteSend.h"
@@ -101,4 +104,11 @@ std::string SendPage(const TSiteContext& Site, const THttpRequest& Request)
     return FillFirstPlaceholder(outcome.Page, LoadTemplate(Site, "sentok.htm"));
 }
 
-void HandleSend(const TSiteContext& Site, THttpConnection& Client) { SendHtml(Client, SendPage(Site, Client.Request)); }
+void HandleSend(const TSiteContext& Site, THttpConnection& Client)
+{
+    if (Site.SendPageNeedsAdmin && !CredentialsAccepted(Site, Client)) {
+        Client.SendString(AuthChallengeHead(Client.Server.ServerName));
+        return;
+    }
+    SendHtml(Client, SendPage(Site, Client.Request));
+}

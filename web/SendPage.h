@@ -18,5 +18,6 @@ std::string AddressSuffix(const std::string& PeerAddress);
 // shows the number and the text HTML-escaped.
 std::string SendPage(const TSiteContext& Site, const THttpRequest& Request);
 
-// The handler of "send.htm": SendPage, sent as the reply.
+// The handler of "send.htm": SendPage, sent as the reply; when the site's send page needs the
+// administrator, a request without the credentials gets the challenge and sends nothing.
 void HandleSend(const TSiteContext& Site, THttpConnection& Client);

@@ -55,6 +55,7 @@ struct TSiteContext {
     // The current event log file's name; empty before its first row.
     std::function<std::string()> LogFileName;
     bool AddressSuffix = true; // SendPageAddressSuffix: web texts end with "  ip:" and the address
+    bool SendPageNeedsAdmin = false; // SendPageAuth "admin": sending asks for the credentials
 
     TSettingsFile* Settings = nullptr;        // what the setup page saves into,
     TCriticalSection* SettingsLock = nullptr; // held for the whole save

@@ -7,7 +7,8 @@ namespace {
 
 constexpr const char* MessageColumns =
     "id, outgoing, number, text, state, priority, report, created_ms, updated_ms, valid_until_ms, "
-    "next_attempt_ms, attempts, route, part_count, reference, resumed, last_error, complete";
+    "next_attempt_ms, attempts, route, part_count, reference, resumed, last_error, coalesce(client_ref, ''), "
+    "complete";
 
 constexpr const char* ReceivedPartColumns =
     "sender, reference, part_count, part_no, text, route, centre_ms, received_ms";
@@ -60,7 +61,8 @@ TStoredMessage ReadMessage(const TSqliteStatement& Row)
     m.Reference = OptionalInt(Row.OptionalInteger(14));
     m.Resumed = Row.Integer(15) != 0;
     m.LastError = Row.Text(16);
-    m.Complete = Row.Integer(17) != 0;
+    m.ClientRef = Row.Text(17);
+    m.Complete = Row.Integer(18) != 0;
     return m;
 }
 
@@ -170,6 +172,16 @@ std::string PrefixCondition(size_t Count)
     return condition + ")";
 }
 
+// Binds the parameters of PrefixCondition from First on.
+void BindPrefixes(TSqliteStatement& Statement, const std::vector<std::string>& Prefixes, int First)
+{
+    int index = First;
+    for (const std::string& prefix : Prefixes) {
+        Statement.Bind(index++, static_cast<int64_t>(prefix.size()));
+        Statement.Bind(index++, prefix);
+    }
+}
+
 void UseWalJournal(TSqliteDatabase& Db)
 {
     TSqliteStatement wal(Db, "PRAGMA journal_mode = WAL");
@@ -187,22 +199,35 @@ TSqliteMessageStore::TSqliteMessageStore(const std::string& Path) : Db(Path)
     MigrateSqliteSchema(Db);
 }
 
-std::vector<int64_t> TSqliteMessageStore::Enqueue(const std::vector<TNewMessage>& Messages, int64_t NowMs)
+std::vector<TSubmitted> TSqliteMessageStore::Submit(const std::vector<TNewMessage>& Messages, int64_t NowMs)
 {
     std::lock_guard hold(Lock);
     TSqliteTransaction transaction(Db);
+    TSqliteStatement earlier(Db, "SELECT id, state FROM messages WHERE token_name = ? AND client_ref = ?");
     TSqliteStatement insert(Db, "INSERT INTO messages (outgoing, number, digits, text, state, priority, report, "
-                                "created_ms, updated_ms, valid_until_ms, next_attempt_ms) "
-                                "VALUES (1, ?, ?, ?, 'queued', ?, ?, ?, ?, ?, ?)");
-    std::vector<int64_t> ids;
+                                "created_ms, updated_ms, valid_until_ms, next_attempt_ms, token_name, client_ref) "
+                                "VALUES (1, ?, ?, ?, 'queued', ?, ?, ?, ?, ?, ?, NULLIF(?, ''), NULLIF(?, ''))");
+    std::vector<TSubmitted> submitted;
     for (const TNewMessage& m : Messages) {
+        if (!m.ClientRef.empty()) {
+            earlier.Bind(1, m.Token).Bind(2, m.ClientRef);
+            const bool found = earlier.Step();
+            const TSubmitted existing{found ? earlier.Integer(0) : 0, found ? StateColumn(earlier, 1) : TMessageState::Queued,
+                                      true};
+            earlier.Run();
+            if (found) {
+                submitted.push_back(existing);
+                continue;
+            }
+        }
         insert.Bind(1, m.Number).Bind(2, DigitsOf(m.Number)).Bind(3, m.Text).Bind(4, int64_t{m.Priority});
         insert.Bind(5, int64_t{m.Report}).Bind(6, NowMs).Bind(7, NowMs).Bind(8, m.ValidUntilMs).Bind(9, NowMs);
+        insert.Bind(10, m.Token).Bind(11, m.ClientRef);
         insert.Run();
-        ids.push_back(Db.LastInsertId());
+        submitted.push_back({Db.LastInsertId(), TMessageState::Queued, false});
     }
     transaction.Commit();
-    return ids;
+    return submitted;
 }
 
 int64_t TSqliteMessageStore::Record(const TFinishedMessage& Message, int64_t NowMs)
@@ -257,11 +282,7 @@ std::optional<TMessageDetail> TSqliteMessageStore::Claim(const TClaimRequest& Re
                                   PrefixCondition(Request.Prefixes.size()) +
                                   " ORDER BY priority DESC, id LIMIT 1");
     pick.Bind(1, Request.NowMs);
-    int index = 2;
-    for (const std::string& prefix : Request.Prefixes) {
-        pick.Bind(index++, static_cast<int64_t>(prefix.size()));
-        pick.Bind(index++, prefix);
-    }
+    BindPrefixes(pick, Request.Prefixes, 2);
     if (!pick.Step())
         return std::nullopt;
     const int64_t id = pick.Integer(0);
@@ -361,6 +382,54 @@ int TSqliteMessageStore::ExpireOverdue(int64_t NowMs)
     return Db.Changes();
 }
 
+TCancelOutcome TSqliteMessageStore::Cancel(int64_t Id, int64_t NowMs)
+{
+    std::lock_guard hold(Lock);
+    TSqliteTransaction transaction(Db);
+    TSqliteStatement cancel(Db, "UPDATE messages SET state = 'cancelled', updated_ms = ? "
+                                "WHERE id = ? AND outgoing = 1 AND state = 'queued'");
+    cancel.Bind(1, NowMs).Bind(2, Id).Run();
+    if (Db.Changes() == 1) {
+        transaction.Commit();
+        return TCancelOutcome::Cancelled;
+    }
+    TSqliteStatement known(Db, "SELECT 1 FROM messages WHERE id = ? AND outgoing = 1");
+    known.Bind(1, Id);
+    return known.Step() ? TCancelOutcome::NotQueued : TCancelOutcome::NotFound;
+}
+
+TStoreStatistics TSqliteMessageStore::Statistics()
+{
+    std::lock_guard hold(Lock);
+    TStoreStatistics statistics;
+    TSqliteStatement counts(Db, "SELECT outgoing, route, state, count(*) FROM messages GROUP BY outgoing, route, state");
+    while (counts.Step())
+        statistics.Counts.push_back({counts.Integer(0) != 0, static_cast<int>(counts.Integer(1)), StateColumn(counts, 2),
+                                     counts.Integer(3)});
+    TSqliteStatement oldest(Db, "SELECT min(created_ms) FROM messages WHERE state = 'queued'");
+    oldest.Step();
+    statistics.OldestQueuedMs = oldest.OptionalInteger(0);
+    return statistics;
+}
+
+int64_t TSqliteMessageStore::CountQueued(const std::vector<std::string>& Prefixes)
+{
+    if (Prefixes.empty())
+        return 0;
+    std::lock_guard hold(Lock);
+    TSqliteStatement count(Db, "SELECT count(*) FROM messages WHERE outgoing = 1 AND state = 'queued' AND " +
+                                   PrefixCondition(Prefixes.size()));
+    BindPrefixes(count, Prefixes, 1);
+    count.Step();
+    return count.Integer(0);
+}
+
+void TSqliteMessageStore::Probe()
+{
+    std::lock_guard hold(Lock);
+    TSqliteTransaction transaction(Db);
+}
+
 std::optional<TMessageDetail> TSqliteMessageStore::Load(int64_t Id)
 {
     TSqliteStatement row(Db, std::string("SELECT ") + MessageColumns + " FROM messages WHERE id = ?");
@@ -388,9 +457,11 @@ std::vector<TStoredMessage> TSqliteMessageStore::List(const TMessageFilter& Filt
     std::lock_guard hold(Lock);
     TSqliteStatement rows(Db, std::string("SELECT ") + MessageColumns +
                                   " FROM messages WHERE (?1 = '' OR state = ?1) AND (?2 = '' OR number = ?2) "
-                                  "AND (?3 IS NULL OR id < ?3) ORDER BY id DESC LIMIT ?4");
+                                  "AND (?3 IS NULL OR id < ?3) AND (?5 IS NULL OR created_ms >= ?5) "
+                                  "AND (?6 IS NULL OR outgoing = ?6) ORDER BY id DESC LIMIT ?4");
     rows.Bind(1, std::string(Filter.State ? MessageStateName(*Filter.State) : ""));
-    rows.Bind(2, Filter.Number).Bind(3, Filter.BeforeId).Bind(4, int64_t{Filter.Limit});
+    rows.Bind(2, Filter.Number).Bind(3, Filter.BeforeId).Bind(4, int64_t{Filter.Limit}).Bind(5, Filter.SinceMs);
+    rows.Bind(6, Filter.Outgoing ? std::optional<int64_t>(*Filter.Outgoing) : std::nullopt);
     std::vector<TStoredMessage> messages;
     while (rows.Step())
         messages.push_back(ReadMessage(rows));

@@ -12,7 +12,7 @@ public:
     explicit TSqliteMessageStore(const std::string& Path);
 
     std::string Location() const override { return Db.Path(); }
-    std::vector<int64_t> Enqueue(const std::vector<TNewMessage>& Messages, int64_t NowMs) override;
+    std::vector<TSubmitted> Submit(const std::vector<TNewMessage>& Messages, int64_t NowMs) override;
     int64_t Record(const TFinishedMessage& Message, int64_t NowMs) override;
     std::optional<TMessageDetail> Claim(const TClaimRequest& Request) override;
     bool RecordPart(const TPartRecord& Part, const std::string& Claimer) override;
@@ -20,6 +20,7 @@ public:
     bool EndAttempt(const TAttemptEnd& End) override;
     int ReleaseLeases(const std::string& Claimer, int64_t NowMs) override;
     int ExpireOverdue(int64_t NowMs) override;
+    TCancelOutcome Cancel(int64_t Id, int64_t NowMs) override;
     TReceivedOutcome RecordReceived(const TReceivedPart& Part) override;
     std::vector<int64_t> CloseOverdueParts(int64_t NowMs, int64_t TimeoutMs) override;
     std::vector<TEventRecord> DueEvents(int64_t NowMs, int64_t SinceMs, int Limit) override;
@@ -29,6 +30,9 @@ public:
     void CommandRan(int64_t EventId) override;
     std::optional<TMessageDetail> Find(int64_t Id) override;
     std::vector<TStoredMessage> List(const TMessageFilter& Filter) override;
+    TStoreStatistics Statistics() override;
+    int64_t CountQueued(const std::vector<std::string>& Prefixes) override;
+    void Probe() override;
 
 private:
     std::optional<TMessageDetail> Load(int64_t Id);

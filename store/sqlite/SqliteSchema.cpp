@@ -56,6 +56,11 @@ CREATE TABLE attempts (
     PRIMARY KEY (message_id, attempt_no)
 );
 )sql",
+    R"sql(
+ALTER TABLE messages ADD COLUMN token_name TEXT;
+ALTER TABLE messages ADD COLUMN client_ref TEXT;
+CREATE UNIQUE INDEX messages_by_client_ref ON messages (token_name, client_ref) WHERE client_ref IS NOT NULL;
+)sql",
     // Received parts joined into messages, and the events of every message: an outbox the
     // triggers fill in the transaction of each change, so no change goes unannounced.
     R"sql(

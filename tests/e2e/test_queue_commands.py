@@ -91,11 +91,11 @@ class StoreAtStartup(unittest.TestCase):
     def test_a_store_of_a_newer_version_stops_start_up(self):
         self.assertEqual(run_qarn(self.home.path, "messages")[0], 0)
         db = sqlite3.connect(self.home.file("Data", "qarn.db"))
-        known = db.execute("PRAGMA user_version").fetchone()[0]
-        db.execute("PRAGMA user_version = %d" % (known + 1))
+        current = db.execute("PRAGMA user_version").fetchone()[0]
+        db.execute("PRAGMA user_version = %d" % (current + 1))
         db.close()
         err = self.fail_start()
-        self.assertIn("has schema version %d, newer than the %d this program knows" % (known + 1, known), err)
+        self.assertIn("has schema version %d, newer than the %d this program knows" % (current + 1, current), err)
         self.assertEqual(run_qarn(self.home.path, "messages")[0], 1, "the command line refuses it too")
 
 

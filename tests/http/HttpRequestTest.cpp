@@ -141,3 +141,50 @@ TEST(HttpRequest, ContentLengthConversion)
     for (const auto& [text, value] : cases)
         EXPECT_EQ(ParseContentLength(text), value) << '"' << text << '"';
 }
+
+namespace {
+
+struct TJsonCase {
+    const char* Name;
+    std::string Head;
+    std::optional<size_t> JsonLength;
+    bool TooLarge;
+    std::optional<int> FormLength; // the form rule, which a JSON request never takes
+};
+
+const TJsonBodyRule ApiRule{"api\\", 100};
+
+const TJsonCase JsonCases[] = {
+    {"json post under the prefix", "POST /api/v1/m HTTP/1.0\r\nContent-Type: application/json\r\nContent-Length: 12\r\n\r\n",
+     12, false, std::nullopt},
+    {"at the limit", "POST /api/m HTTP/1.0\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n", 100, false,
+     std::nullopt},
+    {"one past the limit", "POST /api/m HTTP/1.0\r\nContent-Type: application/json\r\nContent-Length: 101\r\n\r\n",
+     std::nullopt, true, std::nullopt},
+    {"a length past every integer",
+     "POST /api/m HTTP/1.0\r\nContent-Type: application/json\r\nContent-Length: 99999999999999999999\r\n\r\n",
+     std::nullopt, false, std::nullopt},
+    {"type in any case with parameters",
+     "POST /api/m HTTP/1.0\r\ncontent-type:  Application/JSON; charset=utf-8\r\nContent-Length: 2\r\n\r\n", 2, false,
+     std::nullopt},
+    {"form type keeps the form rule", "POST /api/m HTTP/1.0\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\n",
+     std::nullopt, false, 2},
+    {"json outside the prefix keeps the form rule",
+     "POST /send.htm HTTP/1.0\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n", std::nullopt, false, 2},
+    {"a get with a query is no json post",
+     "GET /api/m?a=1 HTTP/1.0\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n", std::nullopt, false, 2},
+};
+
+} // namespace
+
+TEST(HttpRequest, PlansAJsonBodyByItsRule)
+{
+    for (const TJsonCase& row : JsonCases) {
+        SCOPED_TRACE(row.Name);
+        THttpRequest request;
+        const TRequestPlan plan = ParseRequestHead(row.Head, request, ApiRule);
+        EXPECT_EQ(plan.JsonLength, row.JsonLength);
+        EXPECT_EQ(request.BodyTooLarge, row.TooLarge);
+        EXPECT_EQ(plan.BodyLength, row.FormLength);
+    }
+}

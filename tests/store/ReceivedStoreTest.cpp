@@ -78,9 +78,12 @@ TEST_F(ReceivedStore, AMessageLeftWaitingBecomesIncompleteAfterTheTimeout)
 
 TEST_F(ReceivedStore, StatusEventsComeInOrderPerMessageAndWaitForTheEarlierOne)
 {
-    const auto ids = Store->Enqueue({{"+79020000001", "one", 0, false, std::nullopt},
-                                     {"+79020000002", "two", 0, false, std::nullopt}},
-                                    T0);
+    TNewMessage one, two;
+    one.Number = "+79020000001";
+    one.Text = "one";
+    two.Number = "+79020000002";
+    two.Text = "two";
+    const auto ids = Store->Enqueue({one, two}, T0);
     const auto claimed = Store->Claim({"route 1", 1, {"7902"}, T0 + 1, 60'000});
     ASSERT_TRUE(claimed);
     ASSERT_TRUE(Store->EndAttempt({claimed->Message.Id, "route 1", TMessageState::Sent, T0 + 2, 0, ""}));

@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <map>
+#include <tuple>
+
 #include "store/OpenStore.h"
 #include "store/sqlite/SqliteMessageStore.h"
 #include "store/sqlite/SqliteSchema.h"
@@ -176,14 +179,83 @@ TEST_F(SqliteStore, ListFiltersByStateAndNumberNewestFirstInPages)
     const auto ids = Store->Enqueue(batch, T0);
     ASSERT_TRUE(Store->Claim(ClaimBy("a", {"7"}, T0)));
 
-    const auto page1 = Store->List({std::nullopt, "", 2, std::nullopt});
+    const auto page1 = Store->List({std::nullopt, "", 2, std::nullopt, {}, {}});
     ASSERT_EQ(page1.size(), 2u);
     EXPECT_EQ(page1[0].Id, ids[4]);
-    const auto page2 = Store->List({std::nullopt, "", 2, page1.back().Id});
+    const auto page2 = Store->List({std::nullopt, "", 2, page1.back().Id, {}, {}});
     ASSERT_EQ(page2.size(), 2u);
     EXPECT_EQ(page2[0].Id, ids[2]);
-    EXPECT_EQ(Store->List({TMessageState::Sending, "", 50, std::nullopt}).size(), 1u);
-    EXPECT_EQ(Store->List({TMessageState::Queued, "+79020000001", 50, std::nullopt}).size(), 2u);
+    EXPECT_EQ(Store->List({TMessageState::Sending, "", 50, std::nullopt, {}, {}}).size(), 1u);
+    EXPECT_EQ(Store->List({TMessageState::Queued, "+79020000001", 50, std::nullopt, {}, {}}).size(), 2u);
+}
+
+TEST_F(SqliteStore, ClientReferenceQueuesOncePerToken)
+{
+    TNewMessage first = Message("+79020000001", "once");
+    first.Token = "shop";
+    first.ClientRef = "order-1";
+    TNewMessage other = first;
+    other.Token = "billing";
+    const auto made = Store->Submit({first, first, other, Message("+79020000002", "no ref")}, T0);
+    ASSERT_EQ(made.size(), 4u);
+    EXPECT_FALSE(made[0].Existing);
+    EXPECT_TRUE(made[1].Existing) << "the same reference later in one batch";
+    EXPECT_EQ(made[1].Id, made[0].Id);
+    EXPECT_FALSE(made[2].Existing) << "references are per token";
+    EXPECT_FALSE(made[3].Existing);
+    ASSERT_TRUE(Store->Claim(ClaimBy("a", {"7"}, T0)));
+    const auto again = Store->Submit({first}, T0 + 1);
+    EXPECT_TRUE(again[0].Existing);
+    EXPECT_EQ(again[0].Id, made[0].Id);
+    EXPECT_EQ(again[0].State, TMessageState::Sending);
+    EXPECT_EQ(Store->Find(made[0].Id)->Message.ClientRef, "order-1");
+    EXPECT_EQ(Store->List({}).size(), 3u);
+}
+
+TEST_F(SqliteStore, CancelTakesOnlyQueuedOutgoingMessages)
+{
+    const auto ids = Store->Enqueue({Message("+79020000001", "claimed"), Message("+79020000002", "waiting")}, T0);
+    const int64_t received = Store->Record({false, "+79101199508", "in", TMessageState::Received, 1, 1, "", {}}, T0);
+    ASSERT_TRUE(Store->Claim(ClaimBy("a", {"7"}, T0)));
+    EXPECT_EQ(Store->Cancel(ids[0], T0 + 5), TCancelOutcome::NotQueued);
+    EXPECT_EQ(Store->Cancel(ids[1], T0 + 5), TCancelOutcome::Cancelled);
+    EXPECT_EQ(Store->Cancel(ids[1], T0 + 6), TCancelOutcome::NotQueued);
+    EXPECT_EQ(Store->Cancel(received, T0 + 6), TCancelOutcome::NotFound);
+    EXPECT_EQ(Store->Cancel(ids[1] + 100, T0 + 6), TCancelOutcome::NotFound);
+    EXPECT_EQ(Store->Find(ids[1])->Message.State, TMessageState::Cancelled);
+    EXPECT_EQ(Store->Find(ids[1])->Message.UpdatedMs, T0 + 5);
+}
+
+TEST_F(SqliteStore, StatisticsCountByDirectionRouteAndStateWithTheOldestQueued)
+{
+    EXPECT_FALSE(Store->Statistics().OldestQueuedMs);
+    Store->Enqueue({Message("+79020000001", "a")}, T0);
+    Store->Enqueue({Message("+79020000002", "b"), Message("+79020000003", "c")}, T0 + 10);
+    Store->Record({false, "+79101199508", "in", TMessageState::Received, 2, 1, "", {}}, T0);
+    ASSERT_TRUE(Store->Claim(ClaimBy("a", {"7"}, T0 + 20)));
+    const TStoreStatistics stats = Store->Statistics();
+    EXPECT_EQ(stats.OldestQueuedMs, T0 + 10);
+    std::map<std::tuple<bool, int, TMessageState>, int64_t> counts;
+    for (const TMessageCount& c : stats.Counts)
+        counts[{c.Outgoing, c.Route, c.State}] = c.Count;
+    const std::map<std::tuple<bool, int, TMessageState>, int64_t> wanted{
+        {{true, 0, TMessageState::Queued}, 2}, {{true, 1, TMessageState::Sending}, 1}, {{false, 2, TMessageState::Received}, 1}};
+    EXPECT_EQ(counts, wanted);
+}
+
+TEST_F(SqliteStore, ListKeepsToOneDirectionAndASinceMoment)
+{
+    const int64_t old = Store->Enqueue({Message("+79020000001", "old")}, T0)[0];
+    const int64_t fresh = Store->Enqueue({Message("+79020000001", "fresh")}, T0 + 100)[0];
+    Store->Record({false, "+79020000001", "in", TMessageState::Received, 1, 1, "", {}}, T0 + 200);
+    TMessageFilter filter;
+    filter.Outgoing = true;
+    EXPECT_EQ(Store->List(filter).size(), 2u);
+    filter.SinceMs = T0 + 100;
+    const auto listed = Store->List(filter);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].Id, fresh);
+    EXPECT_NE(listed[0].Id, old);
 }
 
 TEST(SqliteStoreFile, NewerSchemaIsRefusedAndLeftAsItIs)

@@ -1,0 +1,173 @@
+#include "api/ApiDispatch.h"
+
+#include <array>
+
+#include "api/ApiContext.h"
+#include "api/ApiPath.h"
+#include "api/ApiTexts.h"
+#include "api/MessageCalls.h"
+#include "api/StatusCalls.h"
+#include "api/TokenBook.h"
+#include "auth/LoginThrottle.h"
+#include "auth/Password.h"
+#include "events/ReportEvent.h"
+#include "events/TrafficCounter.h"
+#include "http/HttpConnection.h"
+#include "http/HttpReply.h"
+#include "http/HttpServer.h"
+#include "store/MessageStore.h"
+#include "text/AsciiLower.h"
+
+namespace {
+
+using M = TApiMethod;
+using A = TApiAccess;
+
+// Every call. A path in the table answers only its method; any other method or path under
+// "api\" is not found.
+constexpr std::array<TApiCall, 8> Calls{{
+    {M::Post, "api\\v1\\messages", A::Token, SubmitMessages},
+    {M::Get, "api\\v1\\messages", A::Token, ListMessages},
+    {M::Get, "api\\v1\\messages\\{id}", A::Token, GetMessage},
+    {M::Post, "api\\v1\\messages\\{id}\\cancel", A::Token, CancelMessage},
+    {M::Get, "api\\v1\\routes", A::Token, ListRoutes},
+    {M::Get, "api\\v1\\openapi.json", A::Token, OpenApi},
+    {M::Get, ApiTexts::HealthPath, A::Open, Health},
+    {M::Get, ApiTexts::MetricsPath, A::Metrics, Metrics},
+}};
+
+bool IsApiPath(const std::string& Path)
+{
+    return Path.starts_with(ApiTexts::PathPrefix) || Path == ApiTexts::HealthPath || Path == ApiTexts::MetricsPath;
+}
+
+TApiReply Unauthorized(const std::string& Message)
+{
+    TApiReply reply = ErrorReply(THttpStatus::Unauthorized, ApiTexts::Unauthorized, Message);
+    reply.ExtraLines = std::string(ApiTexts::BearerChallenge);
+    return reply;
+}
+
+// The bearer token of the request's Authorization field; empty when it has none.
+std::string BearerToken(const THttpRequest& Http)
+{
+    const std::string field = Http.GetHeader("authorization");
+    const size_t start = field.find_first_not_of(' ');
+    if (start == std::string::npos || !AsciiLower(field.substr(start)).starts_with(ApiTexts::BearerScheme))
+        return {};
+    std::string token = field.substr(start + ApiTexts::BearerScheme.size());
+    const size_t first = token.find_first_not_of(' ');
+    const size_t last = token.find_last_not_of(" \t");
+    return first == std::string::npos ? std::string() : token.substr(first, last - first + 1);
+}
+
+// The token's name in Name, or the reply refusing the request. A token given counts as a
+// login: slowed per address, a refusal reported.
+std::optional<TApiReply> CheckToken(const TApiContext& Api, const THttpRequest& Http, std::string& Name)
+{
+    const bool given = !Http.GetHeader("authorization").empty();
+    if (!given)
+        return Unauthorized("an API token is needed: Authorization: Bearer <token>");
+    const std::string token = BearerToken(Http);
+    const bool accepted = Api.LoginThrottle->Attempt(Http.PeerAddress, [&] {
+        const std::optional<std::string> found = token.empty() ? std::nullopt : Api.Tokens->Find(token);
+        Name = found.value_or("");
+        return found.has_value();
+    });
+    if (!accepted) {
+        ReportEvent(KindError, Http.PeerAddress + std::string(ApiTexts::TokenRefusedEvent));
+        return Unauthorized("the API token was refused");
+    }
+    if (const std::optional<int> wait = Api.Tokens->TakeCall(Name, TTokenRate::TClock::now())) {
+        TApiReply reply = ErrorReply(THttpStatus::TooManyRequests, ApiTexts::RateLimited,
+                                     "the token is over its rate; try again in " + std::to_string(*wait) + " s");
+        reply.ExtraLines = std::string(ApiTexts::RetryAfterField) + std::to_string(*wait) + "\r\n";
+        return reply;
+    }
+    return std::nullopt;
+}
+
+std::optional<TApiReply> CheckMetricsToken(const TApiContext& Api, const THttpRequest& Http)
+{
+    if (Api.MetricsToken.empty() || ConstantTimeEquals(BearerToken(Http), Api.MetricsToken))
+        return std::nullopt;
+    return Unauthorized("the metrics token is needed: Authorization: Bearer <MetricsToken>");
+}
+
+std::optional<TApiReply> CheckAccess(TApiAccess Access, const TApiContext& Api, const THttpRequest& Http,
+                                     std::string& Name)
+{
+    switch (Access) {
+    case TApiAccess::Open:
+        return std::nullopt;
+    case TApiAccess::Token:
+        return CheckToken(Api, Http, Name);
+    case TApiAccess::Metrics:
+        return CheckMetricsToken(Api, Http);
+    }
+    return std::nullopt;
+}
+
+// HEAD never comes here: the API takes GET and POST only.
+TApiMethod MethodOf(const THttpRequest& Http) { return Http.Posted ? TApiMethod::Post : TApiMethod::Get; }
+
+TApiReply Answer(const TApiContext& Api, const THttpRequest& Http)
+{
+    const TApiMethod method = MethodOf(Http);
+    std::string token;
+    // Under "api\" the token comes first, so an unknown path tells nothing to a caller without one.
+    if (Http.Path.starts_with(ApiTexts::PathPrefix))
+        if (std::optional<TApiReply> refused = CheckToken(Api, Http, token))
+            return *refused;
+    for (const TApiCall& call : Calls) {
+        const std::optional<int64_t> id = MatchApiPath(call.Path, Http.Path);
+        if (!id || call.Method != method)
+            continue;
+        if (call.Access != TApiAccess::Token)
+            if (std::optional<TApiReply> refused = CheckAccess(call.Access, Api, Http, token))
+                return *refused;
+        try {
+            return call.Handle({Api, Http, *id, token});
+        } catch (const EStoreError& error) {
+            return ErrorReply(THttpStatus::ServiceUnavailable, ApiTexts::StoreUnavailable, error.what());
+        }
+    }
+    return ErrorReply(THttpStatus::NotFound, ApiTexts::NotFound, "no call " + std::string(ApiMethodName(method)) + " " + Http.Path);
+}
+
+} // namespace
+
+const char* ApiMethodName(TApiMethod Method)
+{
+    switch (Method) {
+    case TApiMethod::Get: return "GET";
+    case TApiMethod::Post: return "POST";
+    }
+    return "?";
+}
+
+const char* ApiAccessName(TApiAccess Access)
+{
+    switch (Access) {
+    case TApiAccess::Token: return "token";
+    case TApiAccess::Open: return "open";
+    case TApiAccess::Metrics: return "metrics token";
+    }
+    return "?";
+}
+
+bool HandleApiRequest(const TApiContext& Api, THttpConnection& Client)
+{
+    const THttpRequest& http = Client.Request;
+    if (!IsApiPath(http.Path))
+        return false;
+    Api.HttpRequests->Increment();
+    const TApiReply reply = Answer(Api, http);
+    Client.SendString(StatusReplyHead(Client.Server.ServerName, reply.Status, reply.ContentType,
+                                      static_cast<int64_t>(reply.Body.size()), reply.ExtraLines));
+    Client.SendString(reply.Body);
+    // "127.0.0.1 - POST api\v1\messages 202"
+    ReportEvent(KindRequest, http.PeerAddress + " - " + ApiMethodName(MethodOf(http)) + " " + http.Path + " " +
+                                 std::to_string(static_cast<int>(reply.Status)));
+    return true;
+}

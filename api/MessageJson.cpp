@@ -1,0 +1,64 @@
+#include "api/MessageJson.h"
+
+#include "api/ApiTime.h"
+
+namespace {
+
+using nlohmann::json;
+
+json OrNull(const std::optional<int64_t>& Moment) { return Moment ? json(ApiTimeText(*Moment)) : json(nullptr); }
+
+json RouteOrNull(int Route) { return Route > 0 ? json(Route) : json(nullptr); }
+
+json PartJson(const TPartRecord& Part)
+{
+    return {{"part", Part.PartNo},
+            {"part_count", Part.PartCount},
+            {"reference", Part.Reference ? json(*Part.Reference) : json(nullptr)},
+            {"state", PartStateName(Part.State)},
+            {"route", RouteOrNull(Part.Route)},
+            {"phone_reply", Part.PhoneReply},
+            {"updated", ApiTimeText(Part.UpdatedMs)}};
+}
+
+json AttemptJson(const TAttemptRecord& Attempt)
+{
+    return {{"attempt", Attempt.AttemptNo},
+            {"route", RouteOrNull(Attempt.Route)},
+            {"started", ApiTimeText(Attempt.StartedMs)},
+            {"ended", OrNull(Attempt.EndedMs)},
+            {"error", Attempt.Error}};
+}
+
+} // namespace
+
+json MessageSummaryJson(const TStoredMessage& Message)
+{
+    return {{"id", Message.Id},
+            {"to", Message.Number},
+            {"text", Message.Text},
+            {"state", MessageStateName(Message.State)},
+            {"priority", Message.Priority},
+            {"report", Message.Report},
+            {"client_ref", Message.ClientRef.empty() ? json(nullptr) : json(Message.ClientRef)},
+            {"created", ApiTimeText(Message.CreatedMs)},
+            {"updated", ApiTimeText(Message.UpdatedMs)},
+            {"valid_until", OrNull(Message.ValidUntilMs)},
+            {"route", RouteOrNull(Message.Route)},
+            {"part_count", Message.PartCount},
+            {"attempt_count", Message.Attempts},
+            {"resumed", Message.Resumed},
+            {"last_error", Message.LastError}};
+}
+
+json MessageDetailJson(const TMessageDetail& Detail)
+{
+    json message = MessageSummaryJson(Detail.Message);
+    message["parts"] = json::array();
+    for (const TPartRecord& part : Detail.Parts)
+        message["parts"].push_back(PartJson(part));
+    message["attempts"] = json::array();
+    for (const TAttemptRecord& attempt : Detail.Attempts)
+        message["attempts"].push_back(AttemptJson(attempt));
+    return message;
+}

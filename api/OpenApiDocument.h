@@ -1,0 +1,4 @@
+#pragma once
+
+// api/openapi.json, built in.
+extern const char* const OpenApiDocument;

@@ -1,0 +1,32 @@
+#include "app/ApiStartup.h"
+
+#include "api/ApiContext.h"
+#include "api/TokenBook.h"
+#include "app/DispatchStartup.h"
+#include "app/GatewayState.h"
+#include "app/GatewayStatus.h"
+#include "dispatch/QueueSignal.h"
+#include "storage/SettingsFile.h"
+#include "storage/SettingsKeys.h"
+
+const TApiContext* MakeApiContext(TGatewayState& State)
+{
+    auto* api = new TApiContext;
+    api->Store = State.Store;
+    api->Routes = &State.Routes;
+    api->Tokens = new TTokenBook(State.ConfigFile->FileName());
+    api->LoginThrottle = &State.LoginThrottle;
+    api->HttpRequests = &State.StatHttpRequests;
+    api->InstanceName = InstanceNameOf(*State.ConfigFile);
+    api->MetricsToken = State.ConfigFile->ReadString(Settings::MetricsToken, "");
+    api->ServerLoad = [&State] {
+        State.StartupDone.wait(false);
+        const TServerStatus status = ServerStatus(State);
+        return TServerLoad{status.Http.Connections, status.Snpp.Connections};
+    };
+    api->Queued = [&State] {
+        State.StartupDone.wait(false);
+        State.QueueSignal->Notify();
+    };
+    return api;
+}

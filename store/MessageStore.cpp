@@ -1,0 +1,19 @@
+#include "store/MessageStore.h"
+
+const char* CancelOutcomeName(TCancelOutcome Outcome)
+{
+    switch (Outcome) {
+    case TCancelOutcome::Cancelled: return "cancelled";
+    case TCancelOutcome::NotFound: return "not found";
+    case TCancelOutcome::NotQueued: return "not queued";
+    }
+    return "?";
+}
+
+std::vector<int64_t> TMessageStore::Enqueue(const std::vector<TNewMessage>& Messages, int64_t NowMs)
+{
+    std::vector<int64_t> ids;
+    for (const TSubmitted& submitted : Submit(Messages, NowMs))
+        ids.push_back(submitted.Id);
+    return ids;
+}
