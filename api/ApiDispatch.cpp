@@ -25,11 +25,12 @@ using A = TApiAccess;
 
 // Every call. A path in the table answers only its method; any other method or path under
 // "api\" is not found.
-constexpr std::array<TApiCall, 8> Calls{{
+constexpr std::array<TApiCall, 9> Calls{{
     {M::Post, "api\\v1\\messages", A::Token, SubmitMessages},
     {M::Get, "api\\v1\\messages", A::Token, ListMessages},
     {M::Get, "api\\v1\\messages\\{id}", A::Token, GetMessage},
     {M::Post, "api\\v1\\messages\\{id}\\cancel", A::Token, CancelMessage},
+    {M::Get, "api\\v1\\inbox", A::Token, ListInbox},
     {M::Get, "api\\v1\\routes", A::Token, ListRoutes},
     {M::Get, "api\\v1\\openapi.json", A::Token, OpenApi},
     {M::Get, ApiTexts::HealthPath, A::Open, Health},

@@ -17,19 +17,11 @@ std::optional<int64_t> PositiveInteger(const std::string& Text)
     return value;
 }
 
-} // namespace
-
-std::variant<TMessageFilter, TFieldRefusal> ReadListQuery(const std::function<std::string(std::string_view)>& Field)
+// since, limit and after into Filter; the refusal of the first that does not read.
+std::optional<TFieldRefusal> ReadPage(const std::function<std::string(std::string_view)>& Field, TMessageFilter& Filter)
 {
-    TMessageFilter filter;
-    filter.Outgoing = true;
+    TMessageFilter& filter = Filter;
     filter.Limit = DefaultListLimit;
-    if (const std::string state = Field("state"); !state.empty()) {
-        filter.State = MessageStateFromName(state);
-        if (!filter.State || *filter.State == TMessageState::Received)
-            return TFieldRefusal{"state", "unknown state '" + state + "'"};
-    }
-    filter.Number = Trimmed(Field("to"));
     if (const std::string since = Field("since"); !since.empty()) {
         filter.SinceMs = ParseApiTime(since);
         if (!filter.SinceMs)
@@ -46,5 +38,31 @@ std::variant<TMessageFilter, TFieldRefusal> ReadListQuery(const std::function<st
         if (!filter.BeforeId)
             return TFieldRefusal{"after", "must be the cursor a page gave"};
     }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::variant<TMessageFilter, TFieldRefusal> ReadListQuery(const std::function<std::string(std::string_view)>& Field)
+{
+    TMessageFilter filter;
+    filter.Outgoing = true;
+    if (const std::string state = Field("state"); !state.empty()) {
+        filter.State = MessageStateFromName(state);
+        if (!filter.State || *filter.State == TMessageState::Received)
+            return TFieldRefusal{"state", "unknown state '" + state + "'"};
+    }
+    filter.Number = Trimmed(Field("to"));
+    if (std::optional<TFieldRefusal> refusal = ReadPage(Field, filter))
+        return *refusal;
+    return filter;
+}
+
+std::variant<TMessageFilter, TFieldRefusal> ReadInboxQuery(const std::function<std::string(std::string_view)>& Field)
+{
+    TMessageFilter filter;
+    filter.Outgoing = false;
+    if (std::optional<TFieldRefusal> refusal = ReadPage(Field, filter))
+        return *refusal;
     return filter;
 }

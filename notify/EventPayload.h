@@ -9,7 +9,7 @@
 // The JSON the gateway tells others about its messages: webhook bodies and the receive
 // command's input.
 
-// "2026-12-25T18:00:00Z": RFC 3339 in UTC, to the second.
+// "2026-12-25T18:00:00.250Z": RFC 3339 in UTC with milliseconds, as the API gives moments.
 std::string IsoUtcTime(int64_t EpochMs);
 
 // A received message: {"id", "from", "text", "route", "time", "complete",

@@ -5,7 +5,7 @@ receiver once it listens, in order per message."""
 import sqlite3
 import unittest
 
-from qarnlib import Gateway, Home, PhoneSim, free_port, run_qarn, wait_for
+from qarnlib import Gateway, Home, PhoneSim, free_port, http_body, http_exchange, run_qarn, wait_for
 from webhooklib import WebhookReceiver
 
 SECRET = "restart"
@@ -21,7 +21,7 @@ class WebhookRestart(unittest.TestCase):
         home = Home()
         self.addCleanup(home.remove)
         port = free_port()  # nobody listens there yet
-        home.use_free_ports()
+        http_port, _ = home.use_free_ports()
         for name, value in (("GsmEn1", "True"), ("GsmPhoneType1", 1), ("GsmSmsc1", "+79168999100"),
                             ("GsmPhonePrefix1", "7902"), ("WebhookUrl", "http://127.0.0.1:%d/hook" % port), ("WebhookSecret", SECRET),
                             ("WebhookTimeout", 1)):
@@ -52,6 +52,8 @@ class WebhookRestart(unittest.TestCase):
         before = threads(gateway.proc.pid)
         wait_for(lambda: events("max(attempts)") >= 3, 30, what="deliveries tried again")
         self.assertEqual(threads(gateway.proc.pid), before)
+        metrics = http_body(http_exchange(http_port, b"GET /metrics HTTP/1.0\r\n\r\n")).decode()
+        self.assertIn("\nqarn_webhook_backlog 9\n", metrics)
         gateway.proc.kill()
         gateway.proc.wait()
         gateway.stop()

@@ -98,7 +98,7 @@ class Webhooks(unittest.TestCase):
         self.assertEqual(message["from"], SENDER)
         self.assertEqual(message["route"], 2)
         self.assertTrue(message["complete"])
-        self.assertEqual(message["time"], "2026-12-25T12:00:00Z")
+        self.assertEqual(message["time"], "2026-12-25T12:00:00.000Z")
         self.assertEqual([(p["part"], p["of"], p["reference"]) for p in message["parts"]],
                          [(1, 3, 40000), (2, 3, 40000), (3, 3, 40000)])
 
@@ -109,7 +109,7 @@ class Webhooks(unittest.TestCase):
         self.assertEqual(seen["stdin"], message)
         self.assertEqual(seen["env"], {"QARN_FROM": SENDER, "QARN_TEXT": "Раз, два, три 😀",
                                        "QARN_ID": str(message["id"]), "QARN_ROUTE": "2",
-                                       "QARN_TIME": "2026-12-25T12:00:00Z"})
+                                       "QARN_TIME": "2026-12-25T12:00:00.000Z"})
         self.gateway.wait_output("Receive command for message %d ended with status 0: stored %d"
                                  % (message["id"], message["id"]))
         self.assertEqual(self.received_rows(), [(message["id"], message["text"], 3, 1)])

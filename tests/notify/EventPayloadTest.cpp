@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr int64_t T0 = 1'766'685'600'000; // 2025-12-25T18:00:00Z
+constexpr int64_t T0 = 1'766'685'600'000; // 2025-12-25T18:00:00.000Z
 
 TMessageDetail Received()
 {
@@ -30,10 +30,10 @@ TEST(EventPayload, ReceivedMessageCarriesItsPartsAndUtcTimes)
     event.CreatedMs = T0 + 9000;
     const nlohmann::json body = nlohmann::json::parse(EventBody(event, Received()));
     EXPECT_EQ(body, nlohmann::json::parse(R"({"event": "message.received",
-        "delivery": "0123456789abcdef0123456789abcdef", "time": "2025-12-25T18:00:09Z",
+        "delivery": "0123456789abcdef0123456789abcdef", "time": "2025-12-25T18:00:09.000Z",
         "message": {"id": 12, "from": "+79001234567", "text": "Привет 😀", "route": 2,
-                    "time": "2025-12-25T18:00:00Z", "complete": false,
-                    "parts": [{"part": 1, "of": 3, "reference": 42, "time": "2025-12-25T18:00:01Z"},
+                    "time": "2025-12-25T18:00:00.000Z", "complete": false,
+                    "parts": [{"part": 1, "of": 3, "reference": 42, "time": "2025-12-25T18:00:01.500Z"},
                               {"part": 3, "of": 3, "reference": 42, "time": null}]}})"));
 }
 
@@ -52,7 +52,7 @@ TEST(EventPayload, StatusCarriesTheStateAtTheChangeNotTheMessagesLatest)
     event.Error = "+CMS ERROR: 38";
     event.CreatedMs = T0;
     EXPECT_EQ(nlohmann::json::parse(EventBody(event, sent)), nlohmann::json::parse(R"({"event": "message.status",
-        "delivery": "d", "time": "2025-12-25T18:00:00Z",
+        "delivery": "d", "time": "2025-12-25T18:00:00.000Z",
         "message": {"id": 5, "to": "+79020000001", "state": "queued", "previous": "sending", "route": 1,
                     "error": "+CMS ERROR: 38"}})"));
     event.Previous.reset();

@@ -31,7 +31,7 @@ TEST(ReceiveCommand, GivesTheMessageInTheEnvironmentAndAsJson)
     EXPECT_EQ(run.Argv, (std::vector<std::string>{"handler", "-v"}));
     EXPECT_EQ(run.Environment, (std::vector<std::string>{"QARN_FROM=+79001234567", "QARN_TEXT=line 1\nline 2",
                                                          "QARN_ID=9", "QARN_ROUTE=3",
-                                                         "QARN_TIME=1970-01-01T00:00:00Z"}));
+                                                         "QARN_TIME=1970-01-01T00:00:00.000Z"}));
     EXPECT_EQ(nlohmann::json::parse(run.Input)["text"], "line 1\nline 2");
     EXPECT_EQ(run.TimeLimitMs, 5000);
 }
