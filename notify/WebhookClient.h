@@ -5,7 +5,7 @@
 // Posts webhook bodies to one URL, keeping its connection open between posts.
 class TWebhookClient {
 public:
-    // Made on the main thread before other threads run: it sets up libcurl for the process.
+    // Sets up libcurl for the process first (a thread-safe call since libcurl 7.84).
     TWebhookClient(std::string Url, int TimeoutMs, std::string UserAgent);
     ~TWebhookClient();
     TWebhookClient(const TWebhookClient&) = delete;
