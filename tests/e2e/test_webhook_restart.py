@@ -1,6 +1,6 @@
 """Webhook deliveries are store rows: while the receiver is down they wait (the gateway's
 threads stay as many), a kill -9 loses none, and after the restart every event reaches the
-receiver once it listens, in order per message."""
+receiver once it listens, in order per message. QARN-SANITIZE"""
 
 import sqlite3
 import unittest
