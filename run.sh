@@ -29,6 +29,10 @@ sim_pid=$!
 # The gateway takes over this shell's process id; the simulator ends with it.
 ( while kill -0 $$ 2>/dev/null; do sleep 1; done; kill "$sim_pid" 2>/dev/null ) &
 
+# The demo's API token, made anew each run (only its hash is kept).
+build/qarn --home "$home" token remove demo 2>/dev/null || true
+token=$(build/qarn --home "$home" token add demo)
+
 cat <<INFO
 Qarn demo gateway, home $(cd "$home" && pwd)/
   web site:  http://127.0.0.1:$http_port/
@@ -38,6 +42,9 @@ Qarn demo gateway, home $(cd "$home" && pwd)/
              it becomes an insms file in $(cd "$home" && pwd)/Msg/
   SNPP:      telnet 127.0.0.1 $snpp_port
   queue:     build/qarn --home $home send +79021234567 Hello; build/qarn --home $home messages
+  API token: $token
+  API send:  curl -H 'Authorization: Bearer $token' -H 'Content-Type: application/json' -d '{"to": "+79021234567", "text": "Hello"}' http://127.0.0.1:$http_port/api/v1/messages
+  API state: curl -H 'Authorization: Bearer $token' 'http://127.0.0.1:$http_port/api/v1/messages?limit=1'
   settings:  build/qarn --home $home config list
   restart:   kill -HUP $$   (the gateway keeps this process id)
   stop:      Ctrl+C

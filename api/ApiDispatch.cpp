@@ -17,6 +17,7 @@
 #include "http/HttpServer.h"
 #include "store/MessageStore.h"
 #include "text/AsciiLower.h"
+#include "text/TrimBlanks.h"
 
 namespace {
 
@@ -52,14 +53,11 @@ TApiReply Unauthorized(const std::string& Message)
 // The bearer token of the request's Authorization field; empty when it has none.
 std::string BearerToken(const THttpRequest& Http)
 {
-    const std::string field = Http.GetHeader("authorization");
-    const size_t start = field.find_first_not_of(' ');
-    if (start == std::string::npos || !AsciiLower(field.substr(start)).starts_with(ApiTexts::BearerScheme))
+    const std::string header = Http.GetHeader("authorization");
+    const std::string_view field = TrimBlanks(header);
+    if (!AsciiLower(field).starts_with(ApiTexts::BearerScheme))
         return {};
-    std::string token = field.substr(start + ApiTexts::BearerScheme.size());
-    const size_t first = token.find_first_not_of(' ');
-    const size_t last = token.find_last_not_of(" \t");
-    return first == std::string::npos ? std::string() : token.substr(first, last - first + 1);
+    return std::string(TrimBlanks(field.substr(ApiTexts::BearerScheme.size())));
 }
 
 // The token's name in Name, or the reply refusing the request. A token given counts as a

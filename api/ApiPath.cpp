@@ -1,6 +1,6 @@
 #include "api/ApiPath.h"
 
-#include <charconv>
+#include "text/PositiveDecimal.h"
 
 namespace {
 
@@ -16,15 +16,6 @@ std::string_view NextSegment(std::string_view& Text)
     return segment;
 }
 
-std::optional<int64_t> IdOf(std::string_view Segment)
-{
-    int64_t id = 0;
-    const auto [end, error] = std::from_chars(Segment.data(), Segment.data() + Segment.size(), id);
-    if (Segment.empty() || Segment[0] == '-' || error != std::errc() || end != Segment.data() + Segment.size() || id < 1)
-        return std::nullopt;
-    return id;
-}
-
 } // namespace
 
 std::optional<int64_t> MatchApiPath(std::string_view Pattern, std::string_view Path)
@@ -36,7 +27,7 @@ std::optional<int64_t> MatchApiPath(std::string_view Pattern, std::string_view P
         const std::string_view want = NextSegment(Pattern);
         const std::string_view have = NextSegment(Path);
         if (want == IdSegment) {
-            const std::optional<int64_t> found = IdOf(have);
+            const std::optional<int64_t> found = PositiveDecimal(have);
             if (!found)
                 return std::nullopt;
             id = *found;

@@ -1,41 +1,31 @@
 #include "api/ListQuery.h"
 
-#include <charconv>
 #include <optional>
 
 #include "api/ApiTime.h"
 #include "sms/SendInput.h"
+#include "text/PositiveDecimal.h"
 
 namespace {
-
-std::optional<int64_t> PositiveInteger(const std::string& Text)
-{
-    int64_t value = 0;
-    const auto [end, error] = std::from_chars(Text.data(), Text.data() + Text.size(), value);
-    if (error != std::errc() || end != Text.data() + Text.size() || value <= 0)
-        return std::nullopt;
-    return value;
-}
 
 // since, limit and after into Filter; the refusal of the first that does not read.
 std::optional<TFieldRefusal> ReadPage(const std::function<std::string(std::string_view)>& Field, TMessageFilter& Filter)
 {
-    TMessageFilter& filter = Filter;
-    filter.Limit = DefaultListLimit;
+    Filter.Limit = DefaultListLimit;
     if (const std::string since = Field("since"); !since.empty()) {
-        filter.SinceMs = ParseApiTime(since);
-        if (!filter.SinceMs)
+        Filter.SinceMs = ParseApiTime(since);
+        if (!Filter.SinceMs)
             return TFieldRefusal{"since", "must be a UTC time such as 2026-12-25T18:00:00Z"};
     }
     if (const std::string limit = Field("limit"); !limit.empty()) {
-        const std::optional<int64_t> n = PositiveInteger(limit);
+        const std::optional<int64_t> n = PositiveDecimal(limit);
         if (!n || *n > MaxListLimit)
             return TFieldRefusal{"limit", "must be a whole number from 1 to " + std::to_string(MaxListLimit)};
-        filter.Limit = static_cast<int>(*n);
+        Filter.Limit = static_cast<int>(*n);
     }
     if (const std::string after = Field("after"); !after.empty()) {
-        filter.BeforeId = PositiveInteger(after);
-        if (!filter.BeforeId)
+        Filter.BeforeId = PositiveDecimal(after);
+        if (!Filter.BeforeId)
             return TFieldRefusal{"after", "must be the cursor a page gave"};
     }
     return std::nullopt;

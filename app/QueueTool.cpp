@@ -12,6 +12,7 @@
 #include "storage/SettingsKeys.h"
 #include "store/MessageText.h"
 #include "store/OpenStore.h"
+#include "text/PositiveDecimal.h"
 
 namespace {
 
@@ -27,15 +28,6 @@ struct TQueueWords {
     int64_t Id = 0;
     std::optional<int64_t> ValidForSeconds; // send: not sent after this long
 };
-
-std::optional<int64_t> PositiveNumber(const std::string& Word)
-{
-    int64_t value = 0;
-    const auto [end, error] = std::from_chars(Word.data(), Word.data() + Word.size(), value);
-    if (error != std::errc() || end != Word.data() + Word.size() || value <= 0)
-        return std::nullopt;
-    return value;
-}
 
 TQueueWords Usage(std::string Error)
 {
@@ -57,7 +49,7 @@ std::string ApplyOption(TQueueWords& Parsed, const std::string& Option, const st
         Parsed.Filter.State = MessageStateFromName(Value);
         return Parsed.Filter.State ? "" : "unknown state '" + Value + "'";
     }
-    const std::optional<int64_t> number = PositiveNumber(Value);
+    const std::optional<int64_t> number = PositiveDecimal(Value);
     if (Option == "--limit") {
         Parsed.Filter.Limit = static_cast<int>(std::min<int64_t>(number.value_or(0), MaxListLimit));
         return number ? "" : "invalid limit '" + Value + "'";
@@ -106,7 +98,7 @@ TQueueWords ParseWords(TQueueAction Action, const std::vector<std::string>& Word
         parsed.Message.Text = operands[1];
     }
     if (Action == TQueueAction::Message) {
-        const std::optional<int64_t> id = PositiveNumber(operands[0]);
+        const std::optional<int64_t> id = PositiveDecimal(operands[0]);
         if (!id)
             return Usage("invalid message id '" + operands[0] + "'");
         parsed.Id = *id;

@@ -8,6 +8,7 @@
 #include "http/FormField.h"
 #include "http/HttpWire.h"
 #include "text/AsciiLower.h"
+#include "text/TrimBlanks.h"
 
 namespace {
 
@@ -85,10 +86,7 @@ template <typename T> std::optional<T> ParseDecimalLength(std::string_view Value
 // "Application/JSON; charset=utf-8" is JSON.
 bool IsJsonType(std::string_view Value)
 {
-    const std::string type = AsciiLower(Value.substr(0, Value.find(';')));
-    const size_t first = type.find_first_not_of(" \t");
-    const size_t last = type.find_last_not_of(" \t");
-    return first != std::string::npos && type.substr(first, last - first + 1) == HttpWire::JsonType;
+    return AsciiLower(TrimBlanks(Value.substr(0, Value.find(';')))) == HttpWire::JsonType;
 }
 
 // Plans the JSON body Rule allows Request; false when it does not apply.

@@ -1,7 +1,7 @@
 """The HTTP API with real clients (urllib, curl) against the real gateway and a simulated
 phone: every call, every refusal with its status, batches at the limit and past it,
 idempotent submits, token rates, the body limit, metrics checked by promtool; every reply
-the client receives is checked against api/openapi.json (apilib)."""
+the client receives is checked against api/openapi.json (apilib). QARN-SANITIZE"""
 
 import json
 import socket
