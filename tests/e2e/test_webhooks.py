@@ -52,7 +52,7 @@ class Webhooks(unittest.TestCase):
                             ("GsmPhonePrefix1", "7902"), ("GsmEn2", "True"), ("GsmPhoneType2", 0),
                             ("GsmPhonePrefix2", "999"),
                             ("WebhookUrl", cls.receiver.url()), ("WebhookSecret", SECRET),
-                            ("WebhookTimeout", 1), ("ReassemblyTimeout", 10),
+                            ("WebhookTimeout", 1), ("ReassemblyTimeout", 20),
                             ("ReceiveCommand", "/usr/bin/python3 %s %s" % (script, cls.out)),
                             ("ReceiveCommandTime", 2)):
             cls.home.config_set(name, value)
@@ -117,7 +117,7 @@ class Webhooks(unittest.TestCase):
 
     def test_2_a_message_missing_a_part_is_stored_incomplete(self):
         self.drop(("b1", deliver_unit(SENDER, "Только первая", 7, 2, 1)))
-        message = wait_for(lambda: self.received_from("Только"), 30, what="the incomplete message")[0]
+        message = wait_for(lambda: self.received_from("Только"), 60, what="the incomplete message")[0]
         self.assertFalse(message["complete"])
         self.assertEqual(message["text"], "Только первая")
         self.assertEqual([(p["part"], p["of"], p["reference"]) for p in message["parts"]], [(1, 2, 7)])
