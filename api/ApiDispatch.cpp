@@ -1,7 +1,5 @@
 #include "api/ApiDispatch.h"
 
-#include <array>
-
 #include "api/ApiContext.h"
 #include "api/ApiPath.h"
 #include "api/ApiTexts.h"
@@ -24,9 +22,9 @@ namespace {
 using M = TApiMethod;
 using A = TApiAccess;
 
-// Every call. A path in the table answers only its method; any other method or path under
-// "api\" is not found.
-constexpr std::array<TApiCall, 9> Calls{{
+// Every call; a new one is a new row. A path in the table answers only its method; any other
+// method or path under "api\" is not found.
+constexpr TApiCall Calls[] = {
     {M::Post, "api\\v1\\messages", A::Token, SubmitMessages},
     {M::Get, "api\\v1\\messages", A::Token, ListMessages},
     {M::Get, "api\\v1\\messages\\{id}", A::Token, GetMessage},
@@ -36,7 +34,7 @@ constexpr std::array<TApiCall, 9> Calls{{
     {M::Get, "api\\v1\\openapi.json", A::Token, OpenApi},
     {M::Get, ApiTexts::HealthPath, A::Open, Health},
     {M::Get, ApiTexts::MetricsPath, A::Metrics, Metrics},
-}};
+};
 
 bool IsApiPath(const std::string& Path)
 {

@@ -22,7 +22,7 @@ TApiReply ListRoutes(const TApiRequest& Request)
 {
     json routes = json::array();
     for (const TRouteView& route : RouteViews(*Request.Api.Routes)) {
-        const int64_t queued = route.Enabled ? Request.Api.Store->CountQueued(PrefixRuns(route.Prefixes)) : 0;
+        const int64_t queued = route.Enabled ? Request.Api.Store->QueuedFor(PrefixRuns(route.Prefixes)).Count : 0;
         routes.push_back({{"instance", Request.Api.InstanceName},
                           {"route", route.Route},
                           {"enabled", route.Enabled},

@@ -2,13 +2,15 @@
 
 #include "store/MessageStore.h"
 #include "store/MessageText.h"
+#include "routing/PrefixList.h"
 
 namespace {
 
 TListedMessage Listed(const TStoredMessage& M)
 {
     return {M.Id,    M.Outgoing,  M.Number,           M.Text,           MessageStateName(M.State),
-            M.Route, M.PartCount, UtcText(M.CreatedMs), UtcText(M.UpdatedMs), M.LastError};
+            M.Route, M.PartCount, UtcText(M.CreatedMs), UtcText(M.UpdatedMs), M.LastError,
+            M.CentreMs ? UtcText(*M.CentreMs) : std::string()};
 }
 
 } // namespace
@@ -25,8 +27,16 @@ std::vector<TListedMessage> ListStored(TMessageStore& Store, const TMessageQuery
     filter.Limit = Query.Limit;
     if (Query.BeforeId > 0)
         filter.BeforeId = Query.BeforeId;
+    if (Query.AfterId > 0)
+        filter.AfterId = Query.AfterId;
     std::vector<TListedMessage> listed;
     for (const TStoredMessage& m : Store.List(filter))
         listed.push_back(Listed(m));
     return listed;
+}
+
+TRouteQueue StoredRouteQueue(TMessageStore& Store, const std::string& PrefixList)
+{
+    const TQueueSummary queued = Store.QueuedFor(PrefixRuns(PrefixList));
+    return {queued.Count, queued.OldestCreatedMs};
 }

@@ -2,9 +2,13 @@
 #include <vector>
 
 #include "web/MessageListing.h"
+#include "web/StateQueue.h"
 
 class TMessageStore;
 
 // What the messages page asks of Store: a state it does not know finds nothing. Throws
 // EStoreError when the store cannot answer.
 std::vector<TListedMessage> ListStored(TMessageStore& Store, const TMessageQuery& Query);
+
+// What the state page asks of Store for a route's prefix list; throws EStoreError as above.
+TRouteQueue StoredRouteQueue(TMessageStore& Store, const std::string& PrefixList);

@@ -86,6 +86,7 @@ TSiteContext SiteContextOf(TGatewayState& State)
     site.RequestRestart = [&State] { return RequestRestart(*State.Restarter); };
     site.Recorder = State.Recorder;
     site.ListMessages = [&State](const TMessageQuery& Query) { return ListStored(*State.Store, Query); };
+    site.RouteQueue = [&State](const std::string& PrefixList) { return StoredRouteQueue(*State.Store, PrefixList); };
     site.RouteBusy = PostSendPicture;
     return site;
 }

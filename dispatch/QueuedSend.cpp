@@ -26,6 +26,7 @@ TPlannedText Planned(const TQueuedSendJob& Job, TQueuePlan Plan, TPhone& Phone)
     TPlannedText text;
     text.Number = Job.Claimed.Message.Number;
     text.Plan = std::move(Plan);
+    text.Report = Job.Claimed.Message.Report;
     text.Reference = static_cast<uint8_t>(Job.Claimed.Message.Reference.value_or(
         static_cast<int>(Phone.RefCounter.fetch_add(1) & 0xFF)));
     text.Skipped.assign(text.Plan.Parts.size(), false);

@@ -41,8 +41,14 @@ nlohmann::json ReceivedMessageJson(const TMessageDetail& Detail)
                          {"of", p.Count},
                          {"reference", p.Reference ? nlohmann::json(*p.Reference) : nlohmann::json(nullptr)},
                          {"time", OptionalTime(p.CentreMs)}});
-    return {{"id", m.Id},       {"from", m.Number},         {"text", m.Text},    {"route", m.Route},
-            {"time", IsoUtcTime(m.CreatedMs)}, {"complete", m.Complete}, {"parts", parts}};
+    return {{"id", m.Id},
+            {"from", m.Number},
+            {"text", m.Text},
+            {"route", m.Route},
+            {"time", IsoUtcTime(m.CentreMs.value_or(m.CreatedMs))},
+            {"received", IsoUtcTime(m.CreatedMs)},
+            {"complete", m.Complete},
+            {"parts", parts}};
 }
 
 std::string EventBody(const TEventRecord& Event, const TMessageDetail& Message)

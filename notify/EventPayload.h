@@ -12,9 +12,10 @@
 // "2026-12-25T18:00:00.250Z": RFC 3339 in UTC with milliseconds, as the API gives moments.
 std::string IsoUtcTime(int64_t EpochMs);
 
-// A received message: {"id", "from", "text", "route", "time", "complete",
-// "parts": [{"part", "of", "reference", "time"}]}; reference is null for a message of one
-// unit, a part's time its centre time stamp (null when it did not read).
+// A received message: {"id", "from", "text", "route", "time", "received", "complete",
+// "parts": [{"part", "of", "reference", "time"}]}: time is the centre's time stamp (of its
+// first part; the moment recorded when none read), received the moment it was recorded;
+// reference is null for a message of one unit, a part's time null when its stamp did not read.
 nlohmann::json ReceivedMessageJson(const TMessageDetail& Detail);
 
 // The body of Event's delivery: {"event", "delivery", "time", "message"}, the message being

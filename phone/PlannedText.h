@@ -12,6 +12,7 @@ struct TPlannedText {
     std::string Number; // digits with an optional leading "+"
     TQueuePlan Plan;
     uint8_t Reference = 0;     // the concatenation reference of every part
+    bool Report = false;       // every part asks for a status report
     std::vector<bool> Skipped; // by part (from 0): already submitted, not sent again
 };
 

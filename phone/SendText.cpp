@@ -100,6 +100,8 @@ TPhoneResult TPhone::SendPlanned(const TPlannedText& Text, const TPartObserver& 
     const TSendingFlag sending(Sending);
     TSmsMessage message = SubmitTo(Text.Number);
     message.Coding = Text.Plan.Coding;
+    if (Text.Report)
+        message.Kind = TSmsKind::StatusReport;
     const size_t parts = Text.Plan.Parts.size();
     for (size_t k = 1; k <= parts; ++k) {
         if (k <= Text.Skipped.size() && Text.Skipped[k - 1])

@@ -6,6 +6,7 @@ namespace Gsm0340 {
 
 // First octet of a transfer unit
 inline constexpr uint8_t MtiSubmit = 0x01;        // TP-MTI 01: SMS-SUBMIT
+inline constexpr uint8_t VpfMask = 0x18;          // TP-VPF: how the validity period is given
 inline constexpr uint8_t VpfRelative = 0x10;      // TP-VPF 10: relative validity period present
 inline constexpr uint8_t SrrRequested = 0x20;     // TP-SRR: status report requested
 inline constexpr uint8_t UdhiPresent = 0x40;      // TP-UDHI: user data starts with a header

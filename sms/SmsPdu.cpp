@@ -384,6 +384,8 @@ TSubmitPdu BuildSubmitPdu(const TSmsMessage& Message, std::string_view Smsc)
     uint8_t first = Gsm0340::MtiSubmit | Gsm0340::VpfRelative;
     if (Message.UdhKind != TUdhKind::None)
         first |= Gsm0340::UdhiPresent;
+    if (Message.Kind == TSmsKind::StatusReport)
+        first |= Gsm0340::SrrRequested;
     out.push_back(first);
     out.push_back(Gsm0340::MrByPhone);
 

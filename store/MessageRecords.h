@@ -48,6 +48,7 @@ struct TStoredMessage {
     bool Resumed = false;         // a part may have gone out twice after a crash
     std::string LastError;
     std::string ClientRef; // the API client's reference; empty for none
+    std::optional<int64_t> CentreMs; // received: the centre's time stamp, when it read
     bool Complete = true; // received: every part came
 };
 
@@ -92,7 +93,7 @@ struct TFinishedMessage {
     int Route = 0;
     int PartCount = 0;
     std::string PhoneReply; // outgoing: the phone's reply, the last error when it failed
-    std::optional<int64_t> CreatedMs; // received: the centre's time; otherwise the moment recorded
+    std::optional<int64_t> CentreMs; // received: the centre's time stamp, when it read
 };
 
 // Which messages a list shows, newest first.
@@ -100,9 +101,16 @@ struct TMessageFilter {
     std::optional<TMessageState> State;
     std::string Number; // exact; empty for every number
     int Limit = 50;
-    std::optional<int64_t> BeforeId; // the next page: ids below this one
+    std::optional<int64_t> BeforeId; // an older page: ids below this one
+    std::optional<int64_t> AfterId;  // a newer page: the Limit ids nearest above this one
     std::optional<int64_t> SinceMs;  // created at or after this moment
     std::optional<bool> Outgoing;    // one direction only
+};
+
+// The queued outgoing messages a route's prefixes cover.
+struct TQueueSummary {
+    int64_t Count = 0;
+    std::optional<int64_t> OldestCreatedMs; // none when Count is 0
 };
 
 // What a cancel found.

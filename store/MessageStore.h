@@ -53,6 +53,9 @@ public:
 
     // A queued outgoing message becomes cancelled.
     virtual TCancelOutcome Cancel(int64_t Id, int64_t NowMs) = 0;
+    // The queued outgoing messages whose digits (the number without its "+") begin with one
+    // of Prefixes (runs of digits): none for no prefix.
+    virtual TQueueSummary QueuedFor(const std::vector<std::string>& Prefixes) = 0;
 
     // Records a received part; a part that makes its message whole joins the message's parts
     // into one received message (the rule of store/Reassembly). Part.ReceivedMs is now.
@@ -78,8 +81,6 @@ public:
     virtual std::vector<TStoredMessage> List(const TMessageFilter& Filter) = 0;
 
     virtual TStoreStatistics Statistics() = 0;
-    // Queued outgoing messages whose digits begin with one of Prefixes (as Claim reads them).
-    virtual int64_t CountQueued(const std::vector<std::string>& Prefixes) = 0;
     // Takes the store's write lock and lets it go: throws EStoreError when the store could
     // not accept a message now.
     virtual void Probe() = 0;

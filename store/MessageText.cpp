@@ -68,6 +68,8 @@ std::string MessageDetailText(const TMessageDetail& Detail)
     text += "priority: " + std::to_string(m.Priority) + "\n";
     text += "report: " + YesNo(m.Report) + "\n";
     text += "created: " + UtcText(m.CreatedMs) + "\n";
+    if (!m.Outgoing)
+        text += "centre time: " + OptionalTime(m.CentreMs) + "\n";
     text += "updated: " + UtcText(m.UpdatedMs) + "\n";
     text += "valid until: " + OptionalTime(m.ValidUntilMs) + "\n";
     text += "route: " + std::to_string(m.Route) + "\n";

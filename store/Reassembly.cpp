@@ -39,16 +39,13 @@ std::string JoinedText(std::vector<TReceivedPart> Parts)
     return text;
 }
 
-int64_t JoinedTimeMs(const std::vector<TReceivedPart>& Parts)
+std::optional<int64_t> JoinedCentreMs(const std::vector<TReceivedPart>& Parts)
 {
     std::optional<int64_t> centre;
-    int64_t received = INT64_MAX;
-    for (const TReceivedPart& p : Parts) {
+    for (const TReceivedPart& p : Parts)
         if (p.CentreMs)
             centre = std::min(centre.value_or(INT64_MAX), *p.CentreMs);
-        received = std::min(received, p.ReceivedMs);
-    }
-    return centre.value_or(received);
+    return centre;
 }
 
 std::vector<std::vector<size_t>> OverdueGroups(const std::vector<TReceivedPart>& Waiting, int64_t NowMs,

@@ -23,8 +23,8 @@ TPartArrival ArrivalOf(const std::vector<TReceivedPart>& Known, const std::vecto
 // The text of a message's parts in part order; a missing part leaves no gap.
 std::string JoinedText(std::vector<TReceivedPart> Parts);
 
-// The time a joined message carries: the earliest centre time stamp, else the earliest receipt.
-int64_t JoinedTimeMs(const std::vector<TReceivedPart>& Parts);
+// The centre time stamp a joined message carries: its parts' earliest; none when none read.
+std::optional<int64_t> JoinedCentreMs(const std::vector<TReceivedPart>& Parts);
 
 // Waiting parts grouped by message (as indexes into Waiting, in its order), the groups whose
 // first part came TimeoutMs or longer before NowMs: they will not be whole.

@@ -16,6 +16,7 @@ struct TListedMessage {
     std::string Created; // UTC, "2024-05-01 12:00:00Z"
     std::string Updated; // the last change, the same way
     std::string LastError;
+    std::string CentreTime; // received: the centre's time stamp, the same way; empty when none
 };
 
 // Which messages the page asks for, newest first.
@@ -24,6 +25,7 @@ struct TMessageQuery {
     std::string Number; // exact; empty: every number
     int Limit = 0;
     int64_t BeforeId = 0; // 0: from the newest
+    int64_t AfterId = 0;  // not 0: the page just newer than this id
 };
 
 // The messages a query finds; throws std::runtime_error with the reason when it cannot.

@@ -17,8 +17,8 @@
 
 namespace {
 
-// "before" as a positive id; anything else starts from the newest.
-int64_t BeforeId(std::string_view Field)
+// "before" or "after" as a positive id; anything else is no cursor (0).
+int64_t CursorId(std::string_view Field)
 {
     int64_t id = 0;
     const auto [end, error] = std::from_chars(Field.data(), Field.data() + Field.size(), id);
@@ -41,13 +41,21 @@ std::string LinkValue(std::string_view Value)
     return out;
 }
 
-std::string PageLink(const TMessageQuery& Query, int64_t Before, std::string_view Caption)
+// A link to the page of Query's filter whose cursor is Cursor ("before" or "after") at Id;
+// without a cursor, the newest page.
+std::string PageLink(const TMessageQuery& Query, std::string_view Cursor, int64_t Id, std::string_view Caption)
 {
     std::string link = "<a href=\"messages.htm?mode=1&amp;state=" + LinkValue(Query.State) +
                        "&amp;number=" + LinkValue(Query.Number);
-    if (Before > 0)
-        link += "&amp;before=" + std::to_string(Before);
+    if (!Cursor.empty())
+        link.append("&amp;").append(Cursor).append("=").append(std::to_string(Id));
     return link.append("\">").append(Caption).append("</a>");
+}
+
+// Does List find a message of Query's filter older (below) or newer (above) than Id?
+bool AnyBeyond(const TMessageLister& List, const TMessageQuery& Query, int64_t Id, bool Newer)
+{
+    return !List({Query.State, Query.Number, 1, Newer ? 0 : Id, Newer ? Id : 0}).empty();
 }
 
 void AppendCell(std::string& Out, const std::string& Html) { Out.append("<td>").append(Html).append("</td>"); }
@@ -64,18 +72,25 @@ void AppendRow(std::string& Out, const TListedMessage& M)
     AppendCell(Out, M.Created);
     AppendCell(Out, M.Updated);
     AppendCell(Out, HtmlEscape(M.LastError));
+    AppendCell(Out, M.CentreTime.empty() ? std::string("-") : M.CentreTime);
     Out.append("</tr>\n");
 }
 
-// "Newest" back to the first page when this is not it, "Older" when there is more.
-std::string PagingLinks(const TMessageQuery& Query, size_t Shown, bool More, int64_t OldestShown)
+// "Newest" back to the first page when this is not it, "Newer" and "Older" to the pages on
+// either side when there are messages there.
+std::string PagingLinks(const TMessageLister& List, const TMessageQuery& Query,
+                        const std::vector<TListedMessage>& Shown)
 {
+    const bool newer = !Shown.empty() && AnyBeyond(List, Query, Shown.front().Id, true);
+    const bool older = !Shown.empty() && AnyBeyond(List, Query, Shown.back().Id, false);
     std::string links;
-    if (Query.BeforeId > 0)
-        links.append(PageLink(Query, 0, SiteTexts::MessagesNewest)).append(" ");
-    links.append(std::to_string(Shown)).append(SiteTexts::MessagesShown);
-    if (More)
-        links.append(" ").append(PageLink(Query, OldestShown, SiteTexts::LogOlder));
+    if (newer || Query.BeforeId > 0 || Query.AfterId > 0)
+        links.append(PageLink(Query, "", 0, SiteTexts::MessagesNewest)).append(" ");
+    if (newer)
+        links.append(PageLink(Query, "after", Shown.front().Id, SiteTexts::LogNewer)).append(" ");
+    links.append(std::to_string(Shown.size())).append(SiteTexts::MessagesShown);
+    if (older)
+        links.append(" ").append(PageLink(Query, "before", Shown.back().Id, SiteTexts::LogOlder));
     return links;
 }
 
@@ -84,18 +99,13 @@ std::string PagingLinks(const TMessageQuery& Query, size_t Shown, bool More, int
 std::string MessagesPage(const TSiteContext& Site, const TMessageLister& List, const TMessageQuery& Query)
 {
     TMessageQuery asked = Query;
-    asked.Limit = MessagesPageRows + 1; // one more tells whether there is an older page
-    std::vector<TListedMessage> found = List(asked);
-    const bool more = found.size() > static_cast<size_t>(MessagesPageRows);
-    if (more)
-        found.resize(MessagesPageRows);
+    asked.Limit = MessagesPageRows;
+    const std::vector<TListedMessage> found = List(asked);
     std::string table;
     for (const TListedMessage& m : found)
         AppendRow(table, m);
-    const int64_t oldest = found.empty() ? 0 : found.back().Id;
     return FillTemplate(Site, "messages.htm",
-                        {HtmlEscape(Query.State), HtmlEscape(Query.Number), PagingLinks(Query, found.size(), more, oldest),
-                         table});
+                        {HtmlEscape(Query.State), HtmlEscape(Query.Number), PagingLinks(List, Query, found), table});
 }
 
 void HandleMessages(const TSiteContext& Site, THttpConnection& Client)
@@ -106,6 +116,6 @@ void HandleMessages(const TSiteContext& Site, THttpConnection& Client)
     }
     const THttpRequest& request = Client.Request;
     const TMessageQuery query{request.GetField("state"), request.GetField("number"), MessagesPageRows,
-                              BeforeId(request.GetField("before"))};
+                              CursorId(request.GetField("before")), CursorId(request.GetField("after"))};
     SendHtml(Client, MessagesPage(Site, Site.ListMessages, query));
 }

@@ -7,7 +7,8 @@ class THttpConnection;
 struct TSiteContext;
 
 // The page "messages.htm": the newest outgoing and received messages, MessagesPageRows to a
-// page, filtered by the query fields "state" and "number", older pages from "before" (an id).
+// page, filtered by the query fields "state" and "number", older pages from "before" (an id)
+// and newer ones from "after".
 // Every request carries the administrator's Basic credentials, checked as the setup page
 // checks them, otherwise it gets the 401 challenge.
 inline constexpr int MessagesPageRows = 50;

@@ -5,6 +5,7 @@
 
 #include "routing/RouteSend.h"
 #include "web/MessageListing.h"
+#include "web/StateQueue.h"
 
 class TCriticalSection;
 class TLoginThrottle;
@@ -64,6 +65,7 @@ struct TSiteContext {
     std::function<std::string()> RequestRestart;
     TMessageRecorder* Recorder = nullptr; // told of every send the send page makes
     TMessageLister ListMessages;          // what the messages page shows
+    TRouteQueueReader RouteQueue;         // what the state page shows of each route's queue
     // Told around every send through a route (see RouteSend).
     TSendObserver RouteBusy;
 };

@@ -28,6 +28,11 @@ inline constexpr std::string_view Never = "never";
 inline constexpr const char* LastSentRow = "Last sent";
 inline constexpr const char* LastReceivedRow = "Last received";
 inline constexpr const char* LastErrorRow = "Last error";
+// The rows of a route's queue, after those: how many queued messages its prefixes cover, and
+// how long the oldest of them has waited.
+inline constexpr const char* QueueLengthRow = "Queue length";
+inline constexpr const char* OldestQueuedRow = "Oldest queued";
+inline constexpr std::string_view QueueEmpty = "none";
 
 // The log page: "qarn.3.htm, 120 rows, newest first" and "Newer Page 2 of 3 Older".
 inline constexpr std::string_view LogRowsNewestFirst = " rows, newest first";

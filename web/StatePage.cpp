@@ -12,6 +12,8 @@
 #include "web/SiteContext.h"
 #include "web/SiteTexts.h"
 #include "web/StateActivity.h"
+#include "web/StateQueue.h"
+#include "platform/Clock.h"
 #include "routing/RouteTable.h"
 #include "text/HtmlEscape.h"
 
@@ -88,6 +90,19 @@ std::string ActivityRows(const TSiteContext& Site)
            RouteRow(Site, SiteTexts::LastErrorRow, error);
 }
 
+// The rows of each route's queue: what its prefixes cover.
+std::string QueueRows(const TSiteContext& Site)
+{
+    const int64_t now = NowMs();
+    TRouteCells length, oldest;
+    for (size_t i = 0; i < RouteCount; ++i) {
+        TQueueCells cells = QueueCells(Site.RouteQueue(Site.Routes->All()[i].PhonePrefix), now);
+        length[i] = std::move(cells.Length);
+        oldest[i] = std::move(cells.OldestAge);
+    }
+    return RouteRow(Site, SiteTexts::QueueLengthRow, length) + RouteRow(Site, SiteTexts::OldestQueuedRow, oldest);
+}
+
 std::string NetworkCell(const TPhoneFields& F)
 {
     using P = TPhoneState;
@@ -127,7 +142,7 @@ std::string RouteRows(const TSiteContext& Site)
     }
     return RouteRow(Site, "Active", active) + RouteRow(Site, "Port", port) +
            RouteRow(Site, "Network info", network) + RouteRow(Site, "Phone info", info) +
-           RouteRow(Site, "Phone state", state) + ActivityRows(Site);
+           RouteRow(Site, "Phone state", state) + ActivityRows(Site) + QueueRows(Site);
 }
 
 // Placeholder 4.

@@ -7,7 +7,7 @@ namespace {
 
 constexpr const char* MessageColumns =
     "id, outgoing, number, text, state, priority, report, created_ms, updated_ms, valid_until_ms, "
-    "next_attempt_ms, attempts, route, part_count, reference, resumed, last_error, coalesce(client_ref, ''), "
+    "next_attempt_ms, attempts, route, part_count, reference, resumed, last_error, centre_ms, coalesce(client_ref, ''), "
     "complete";
 
 constexpr const char* ReceivedPartColumns =
@@ -61,8 +61,9 @@ TStoredMessage ReadMessage(const TSqliteStatement& Row)
     m.Reference = OptionalInt(Row.OptionalInteger(14));
     m.Resumed = Row.Integer(15) != 0;
     m.LastError = Row.Text(16);
-    m.ClientRef = Row.Text(17);
-    m.Complete = Row.Integer(18) != 0;
+    m.CentreMs = Row.OptionalInteger(17);
+    m.ClientRef = Row.Text(18);
+    m.Complete = Row.Integer(19) != 0;
     return m;
 }
 
@@ -172,8 +173,8 @@ std::string PrefixCondition(size_t Count)
     return condition + ")";
 }
 
-// Binds the parameters of PrefixCondition from First on.
-void BindPrefixes(TSqliteStatement& Statement, const std::vector<std::string>& Prefixes, int First)
+// Binds the parameters of PrefixCondition from index First on.
+void BindPrefixes(TSqliteStatement& Statement, int First, const std::vector<std::string>& Prefixes)
 {
     int index = First;
     for (const std::string& prefix : Prefixes) {
@@ -236,12 +237,13 @@ int64_t TSqliteMessageStore::Record(const TFinishedMessage& Message, int64_t Now
     std::lock_guard hold(Lock);
     TSqliteTransaction transaction(Db);
     TSqliteStatement insert(Db, "INSERT INTO messages (outgoing, number, digits, text, state, created_ms, "
-                                "updated_ms, next_attempt_ms, attempts, route, part_count, last_error) "
-                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                                "updated_ms, next_attempt_ms, attempts, route, part_count, last_error, centre_ms) "
+                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     insert.Bind(1, int64_t{Message.Outgoing}).Bind(2, Message.Number).Bind(3, DigitsOf(Message.Number));
-    insert.Bind(4, Message.Text).Bind(5, std::string(MessageStateName(Message.State))).Bind(6, Message.CreatedMs.value_or(NowMs));
+    insert.Bind(4, Message.Text).Bind(5, std::string(MessageStateName(Message.State))).Bind(6, NowMs);
     insert.Bind(7, NowMs).Bind(8, NowMs).Bind(9, int64_t{Message.Outgoing}).Bind(10, int64_t{Message.Route});
     insert.Bind(11, int64_t{Message.PartCount}).Bind(12, failed ? Message.PhoneReply : std::string());
+    insert.Bind(13, Message.CentreMs);
     insert.Run();
     const int64_t id = Db.LastInsertId();
     if (Message.Outgoing)
@@ -282,7 +284,7 @@ std::optional<TMessageDetail> TSqliteMessageStore::Claim(const TClaimRequest& Re
                                   PrefixCondition(Request.Prefixes.size()) +
                                   " ORDER BY priority DESC, id LIMIT 1");
     pick.Bind(1, Request.NowMs);
-    BindPrefixes(pick, Request.Prefixes, 2);
+    BindPrefixes(pick, 2, Request.Prefixes);
     if (!pick.Step())
         return std::nullopt;
     const int64_t id = pick.Integer(0);
@@ -412,18 +414,6 @@ TStoreStatistics TSqliteMessageStore::Statistics()
     return statistics;
 }
 
-int64_t TSqliteMessageStore::CountQueued(const std::vector<std::string>& Prefixes)
-{
-    if (Prefixes.empty())
-        return 0;
-    std::lock_guard hold(Lock);
-    TSqliteStatement count(Db, "SELECT count(*) FROM messages WHERE outgoing = 1 AND state = 'queued' AND " +
-                                   PrefixCondition(Prefixes.size()));
-    BindPrefixes(count, Prefixes, 1);
-    count.Step();
-    return count.Integer(0);
-}
-
 void TSqliteMessageStore::Probe()
 {
     std::lock_guard hold(Lock);
@@ -446,6 +436,18 @@ std::optional<TMessageDetail> TSqliteMessageStore::Load(int64_t Id)
     return detail;
 }
 
+TQueueSummary TSqliteMessageStore::QueuedFor(const std::vector<std::string>& Prefixes)
+{
+    if (Prefixes.empty())
+        return {};
+    std::lock_guard hold(Lock);
+    TSqliteStatement count(Db, "SELECT count(*), min(created_ms) FROM messages WHERE outgoing = 1 AND "
+                               "state = 'queued' AND " + PrefixCondition(Prefixes.size()));
+    BindPrefixes(count, 1, Prefixes);
+    count.Step();
+    return {count.Integer(0), count.OptionalInteger(1)};
+}
+
 std::optional<TMessageDetail> TSqliteMessageStore::Find(int64_t Id)
 {
     std::lock_guard hold(Lock);
@@ -455,13 +457,15 @@ std::optional<TMessageDetail> TSqliteMessageStore::Find(int64_t Id)
 std::vector<TStoredMessage> TSqliteMessageStore::List(const TMessageFilter& Filter)
 {
     std::lock_guard hold(Lock);
-    TSqliteStatement rows(Db, std::string("SELECT ") + MessageColumns +
+    // A newer page takes the ids nearest above its cursor, shown newest first like the rest.
+    TSqliteStatement rows(Db, std::string("SELECT * FROM (SELECT ") + MessageColumns +
                                   " FROM messages WHERE (?1 = '' OR state = ?1) AND (?2 = '' OR number = ?2) "
-                                  "AND (?3 IS NULL OR id < ?3) AND (?5 IS NULL OR created_ms >= ?5) "
-                                  "AND (?6 IS NULL OR outgoing = ?6) ORDER BY id DESC LIMIT ?4");
+                                  "AND (?3 IS NULL OR id < ?3) AND (?5 IS NULL OR id > ?5) AND (?6 IS NULL OR created_ms >= ?6) "
+                                  "AND (?7 IS NULL OR outgoing = ?7) ORDER BY id " +
+                                  (Filter.AfterId ? "" : "DESC") + " LIMIT ?4) ORDER BY id DESC");
     rows.Bind(1, std::string(Filter.State ? MessageStateName(*Filter.State) : ""));
-    rows.Bind(2, Filter.Number).Bind(3, Filter.BeforeId).Bind(4, int64_t{Filter.Limit}).Bind(5, Filter.SinceMs);
-    rows.Bind(6, Filter.Outgoing ? std::optional<int64_t>(*Filter.Outgoing) : std::nullopt);
+    rows.Bind(2, Filter.Number).Bind(3, Filter.BeforeId).Bind(4, int64_t{Filter.Limit}).Bind(5, Filter.AfterId);
+    rows.Bind(6, Filter.SinceMs).Bind(7, Filter.Outgoing ? std::optional<int64_t>(*Filter.Outgoing) : std::nullopt);
     std::vector<TStoredMessage> messages;
     while (rows.Step())
         messages.push_back(ReadMessage(rows));
@@ -485,12 +489,12 @@ int64_t TSqliteMessageStore::JoinReceivedParts(const std::vector<int64_t>& RowId
                                                int64_t NowMs)
 {
     const TReceivedPart& first = Parts.front();
-    TSqliteStatement insert(Db, "INSERT INTO messages (outgoing, number, digits, text, state, created_ms, "
-                                "updated_ms, next_attempt_ms, route, part_count, reference, complete) "
-                                "VALUES (0, ?, ?, ?, 'received', ?, ?, ?, ?, ?, ?, ?)");
+    TSqliteStatement insert(Db, "INSERT INTO messages (outgoing, number, digits, text, state, centre_ms, "
+                                "created_ms, updated_ms, next_attempt_ms, route, part_count, reference, complete) "
+                                "VALUES (0, ?, ?, ?, 'received', ?, ?5, ?5, ?5, ?, ?, ?, ?)");
     insert.Bind(1, first.Sender).Bind(2, DigitsOf(first.Sender)).Bind(3, JoinedText(Parts));
-    insert.Bind(4, JoinedTimeMs(Parts)).Bind(5, NowMs).Bind(6, NowMs).Bind(7, int64_t{first.Route});
-    insert.Bind(8, int64_t{first.Count}).Bind(9, OptionalInt64(first.Reference)).Bind(10, int64_t{Complete});
+    insert.Bind(4, JoinedCentreMs(Parts)).Bind(5, NowMs).Bind(6, int64_t{first.Route});
+    insert.Bind(7, int64_t{first.Count}).Bind(8, OptionalInt64(first.Reference)).Bind(9, int64_t{Complete});
     insert.Run();
     const int64_t id = Db.LastInsertId();
     TSqliteStatement join(Db, "UPDATE received_parts SET message_id = ? WHERE id = ?");

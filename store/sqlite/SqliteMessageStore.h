@@ -21,6 +21,7 @@ public:
     int ReleaseLeases(const std::string& Claimer, int64_t NowMs) override;
     int ExpireOverdue(int64_t NowMs) override;
     TCancelOutcome Cancel(int64_t Id, int64_t NowMs) override;
+    TQueueSummary QueuedFor(const std::vector<std::string>& Prefixes) override;
     TReceivedOutcome RecordReceived(const TReceivedPart& Part) override;
     std::vector<int64_t> CloseOverdueParts(int64_t NowMs, int64_t TimeoutMs) override;
     std::vector<TEventRecord> DueEvents(int64_t NowMs, int64_t SinceMs, int Limit) override;
@@ -31,7 +32,6 @@ public:
     std::optional<TMessageDetail> Find(int64_t Id) override;
     std::vector<TStoredMessage> List(const TMessageFilter& Filter) override;
     TStoreStatistics Statistics() override;
-    int64_t CountQueued(const std::vector<std::string>& Prefixes) override;
     void Probe() override;
 
 private:

@@ -56,6 +56,11 @@ CREATE TABLE attempts (
     PRIMARY KEY (message_id, attempt_no)
 );
 )sql",
+    // A received message's centre time stamp beside the moment it was recorded; the rows of
+    // version 1 kept the stamp as their creation time and stay so.
+    R"sql(
+ALTER TABLE messages ADD COLUMN centre_ms INTEGER;
+)sql",
     R"sql(
 ALTER TABLE messages ADD COLUMN token_name TEXT;
 ALTER TABLE messages ADD COLUMN client_ref TEXT;

@@ -18,6 +18,7 @@
 #include "platform/FileSystem.h"
 #include "resources/HtmlResources.h"
 #include "snpp/SnppServer.h"
+#include "store/OpenStore.h"
 #include "storage/SettingsFile.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/RawClient.h"
@@ -100,6 +101,8 @@ protected:
         ASSERT_TRUE(CreateDirectory(Dir.Path + "Data"));
         ASSERT_TRUE(CreateDirectory(Dir.Path + "Log"));
         app.DataPath = Dir.Path + "Data/";
+        Store = OpenMessageStore(app.DataPath);
+        app.Store = Store.get();
         Config = std::make_unique<TSettingsFile>(Dir.Path + "qarn.cfg");
         app.ConfigFile = Config.get();
         Log.SetBaseName(Dir.Path + "Log/qarn");
@@ -158,6 +161,7 @@ protected:
     std::unique_ptr<TSettingsFile> Config;
     TEventLog Log;
     TSnppServer Snpp;
+    std::unique_ptr<TMessageStore> Store;
     std::unique_ptr<TRestarter> Restarter;
     std::array<std::unique_ptr<TPhone>, 3> Phones = {std::make_unique<TPhone>(TPhoneFamily::NokiaFrames),
                                                      std::make_unique<TPhone>(TPhoneFamily::SiemensAt),
@@ -302,6 +306,22 @@ TEST_F(AdminPages, StateShowsInterfacesRoutesAndCounters)
     State.Routes.At(1).Activity.NoteSent(1000);
     State.Routes.At(1).Activity.NoteError("send: no link <\xCC>", 2000);
     State.Routes.At(3).Activity.NoteReceived(3000);
+    // Queued long enough ago that the shown ages hold for half a minute; a sent message and
+    // a number no route covers are not in any queue.
+    const int64_t now = NowMs();
+    const auto queue = [this](const char* Number, int64_t CreatedMs) {
+        TNewMessage m;
+        m.Number = Number;
+        m.Text = "queued";
+        return Store->Enqueue({m}, CreatedMs)[0];
+    };
+    queue("+79021110000", now - ((3 * 60 + 7) * 60 + 30) * 1000);
+    queue("79101110000", now - 30'000);
+    queue("+81110000", now - ((26 * 60 + 30) * 60 + 30) * 1000);
+    queue("+5550000", now - 99'000'000);
+    const int64_t sent = queue("+79029990000", now - 99'000'000);
+    ASSERT_TRUE(Store->Claim({"t", 1, {"7902999"}, now, 60'000}));
+    ASSERT_TRUE(Store->EndAttempt({sent, "t", TMessageState::Sent, now, 0, ""}));
 
     const std::string route1State = "ok<br>RF Level: 31<br>Battery Level: 80<br>Power Source: battery<br>Memory Used: "
                                     "3<br>Memory Free: 7<br>SMS Unread: 1<br>SMS Total: 2";
@@ -320,7 +340,9 @@ TEST_F(AdminPages, StateShowsInterfacesRoutesAndCounters)
         Filled("state2", {"Phone state", route1State, emptyState, emptyState}) +
         Filled("state2", {"Last sent", LocalMoment(1000), "never", "never"}) +
         Filled("state2", {"Last received", "never", "never", LocalMoment(3000)}) +
-        Filled("state2", {"Last error", LocalMoment(2000) + "<br>send: no link &lt;\xD0\x9C&gt;", "never", "never"});
+        Filled("state2", {"Last error", LocalMoment(2000) + "<br>send: no link &lt;\xD0\x9C&gt;", "never", "never"}) +
+        Filled("state2", {"Queue length", "2", "0", "1"}) +
+        Filled("state2", {"Oldest queued", "3 h 07 min", "none", "26 h 30 min"});
 
     struct TCase {
         const char* Name;

@@ -19,8 +19,7 @@ protected:
         RegisterWebPages(Site.Pages, {});
         Store.Record({true, "+79021234567", "<b>bold</b> & more", TMessageState::Sent, 2, 1, "ref 17", std::nullopt}, 1000);
         Store.Record({true, "+79021234567", "refused", TMessageState::Failed, 1, 2, "+CMS ERROR: 38", std::nullopt}, 2000);
-        Store.Record({false, "+79101199508", "Приве", TMessageState::Received, 3, 1, "", std::nullopt},
-                     3000);
+        Store.Record({false, "+79101199508", "Приве", TMessageState::Received, 3, 1, "", 1109150325000}, 3000);
     }
 
     std::string Page(const TMessageQuery& Query)
@@ -46,7 +45,11 @@ TEST_F(MessagesPageOverStore, ListsNewestFirstEscapedWithStateRouteTimesAndError
     EXPECT_LT(received, refused);
     EXPECT_LT(refused, sent);
     EXPECT_NE(page.find("<td>failed</td><td>1</td><td>2</td><td>1970-01-01 00:00:02Z</td><td>1970-01-01 "
-                        "00:00:02Z</td><td>+CMS ERROR: 38</td>"),
+                        "00:00:02Z</td><td>+CMS ERROR: 38</td><td>-</td></tr>"),
+              std::string::npos);
+    // Received: recorded at 3 s, stamped by the centre on 23.02.2005 at 11:18:45 in zone +2.
+    EXPECT_NE(page.find("<td>1970-01-01 00:00:03Z</td><td>1970-01-01 00:00:03Z</td><td></td>"
+                        "<td>2005-02-23 09:18:45Z</td></tr>"),
               std::string::npos);
     EXPECT_EQ(page.find("<b>bold"), std::string::npos);
     EXPECT_NE(page.find("3 messages, newest first"), std::string::npos);
@@ -79,6 +82,13 @@ TEST_F(MessagesPageOverStore, PagesGoOlderFromTheLastShownAndBackToTheNewest)
     EXPECT_NE(older.find("&amp; more"), std::string::npos);
     EXPECT_NE(older.find("\">Newest</a>"), std::string::npos);
     EXPECT_EQ(older.find("Older"), std::string::npos);
+    // Newer from the oldest shown is the first page again, and nothing is newer than that.
+    EXPECT_NE(older.find("state=sent&amp;number=&amp;after=1\">Newer</a> 1 messages"), std::string::npos);
+    const std::string newer = Page({"sent", "", MessagesPageRows, 0, 1});
+    EXPECT_NE(newer.find("\">Newest</a> 50 messages, newest first <a "), std::string::npos) << newer;
+    EXPECT_EQ(newer.find("Newer"), std::string::npos);
+    EXPECT_EQ(newer.substr(newer.find("<tr><td>")), first.substr(first.find("<tr><td>")));
+    EXPECT_EQ(first.find("Newer"), std::string::npos);
 }
 
 } // namespace

@@ -3,6 +3,7 @@ and the settings tool. Every test talks to what it starts over loopback only."""
 
 import base64
 import os
+import random
 import shutil
 import signal
 import socket
@@ -14,11 +15,30 @@ QARN = os.environ.get("QARN_BIN", "qarn")
 PHONESIM = os.environ.get("QARN_PHONESIM", "qarn-phonesim")
 
 
+_PORT_PICKER = random.SystemRandom()  # not the module's generator, which tests may seed
+
+
+def _ephemeral_low():
+    try:
+        with open("/proc/sys/net/ipv4/ip_local_port_range") as f:
+            return int(f.read().split()[0])
+    except (OSError, ValueError, IndexError):
+        return 32768
+
+
 def free_port():
-    """A TCP port that was free a moment ago on the wildcard address."""
-    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
-        s.bind(("0.0.0.0", 0))
-        return s.getsockname()[1]
+    """A TCP port that was free a moment ago on the wildcard address, taken below the system's
+    ephemeral range so that no outgoing connection of a parallel test takes it while a gateway
+    under test has it closed (a restart in place binds it again)."""
+    high = _ephemeral_low() - 1
+    while True:
+        port = _PORT_PICKER.randint(max(1024, high - 12000), high)
+        with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+            try:
+                s.bind(("0.0.0.0", port))
+            except OSError:
+                continue
+            return port
 
 
 def wait_for(predicate, timeout=10.0, interval=0.05, what="condition"):
@@ -145,13 +165,16 @@ class PhoneSim:
     """qarn-phonesim on a pseudo-terminal linked at <home>dev/COM<port>, so a gateway in that
     home opens it as "COM<port>". Options are the simulator's own (see its --help): mode,
     inbox and outbox paths, fault switches such as silent=True, slow=50, cms_error=38,
-    submit_error=True, no_prompt=True, baud=115200, answers={"+CSQ": "+CSQ: 31,99"}, and for
-    the frame protocol no_ack=True, no_reply=True, corrupt_checksums=True. Its standard output
+    submit_error=True, no_prompt=True, baud=115200, stamps=PATH (when each submit's first
+    byte came), answers={"+CSQ": "+CSQ: 31,99"}, and for
+    the frame protocol no_ack=True, no_reply=True, corrupt_checksums=True, outbox_units=True (the
+    outbox gets whole units, as in siemens mode). Its standard output
     (the Nokia mode's notes) is kept; output() reads it."""
 
     def __init__(self, home, port=1, mode="siemens", inbox=None, outbox=None, silent=False,
                  slow=None, cms_error=None, submit_error=False, no_prompt=False, baud=None,
-                 answers=None, ignore=(), no_ack=False, no_reply=False, corrupt_checksums=False):
+                 answers=None, ignore=(), no_ack=False, no_reply=False, corrupt_checksums=False,
+                 outbox_units=False, stamps=None):
         os.makedirs(home.file("dev"), exist_ok=True)
         self.link = home.file("dev", "COM%d" % port)
         self.inbox = inbox or home.file("sim-inbox-%d" % port)
@@ -171,12 +194,14 @@ class PhoneSim:
             args.append("--no-prompt")
         if baud is not None:
             args += ["--baud", str(baud)]
+        if stamps is not None:
+            args += ["--stamps", stamps]
         for command, text in (answers or {}).items():
             args += ["--answer", command, text]
         for command in ignore:
             args += ["--ignore", command]
         for flag, wanted in (("--no-ack", no_ack), ("--no-reply", no_reply),
-                             ("--corrupt-checksums", corrupt_checksums)):
+                             ("--corrupt-checksums", corrupt_checksums), ("--outbox-units", outbox_units)):
             if wanted:
                 args.append(flag)
         self.err = open(home.file("sim-stderr-%d.txt" % port), "wb")

@@ -42,9 +42,13 @@ class Inbox(unittest.TestCase):
         outgoing = self.api.get("/api/v1/messages").json()["messages"]
         self.assertEqual(outgoing, [], "received messages stay out of the outgoing list")
 
-    def test_since_picks_by_the_centre_time_and_is_checked(self):
-        later = self.api.get("/api/v1/inbox?since=2026-12-25T12:00:10Z").json()["messages"]
-        self.assertEqual([m["text"] for m in later], ["alone"])
+    def test_since_picks_by_the_moment_recorded_and_is_checked(self):
+        newest = self.api.get("/api/v1/inbox?limit=1").json()["messages"][0]
+        since = self.api.get("/api/v1/inbox?since=" + newest["received"]).json()["messages"]
+        self.assertEqual([m["id"] for m in since if m["received"] >= newest["received"]],
+                         [m["id"] for m in since])
+        self.assertIn(newest["id"], [m["id"] for m in since])
+        self.assertEqual(self.api.get("/api/v1/inbox?since=2099-01-01T00:00:00Z").json()["messages"], [])
         refused = self.api.get("/api/v1/inbox?since=yesterday")
         self.assertEqual(refused.status, 422)
         self.assertEqual(refused.error()["field"], "since")

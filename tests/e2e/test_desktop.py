@@ -48,8 +48,18 @@ class DesktopCase(unittest.TestCase):
         return self.gateway
 
     def icon_shows(self, picture):
-        return wait_for(lambda: self.x.main_colour(self.icon) == PICTURE_COLOURS[picture], 10,
-                        what="the tray picture " + picture)
+        seen = []
+
+        def shows():
+            seen.append(self.x.main_colour(self.icon))
+            return seen[-1] == PICTURE_COLOURS[picture]
+        try:
+            return wait_for(shows, 10, what="the tray picture " + picture)
+        except AssertionError as failure:
+            shown = [name for name, colour in PICTURE_COLOURS.items() if colour == seen[-1]]
+            printed = b"".join(read_file(self.home.file(name))[-1500:] for name in ("stdout.txt", "stderr.txt"))
+            raise AssertionError("%s; the icon shows %s %r; the gateway printed:\n%s" % (
+                failure, shown, seen[-1], printed.decode(errors="replace"))) from None
 
     def tray_menu(self, *keys):
         """Right-clicks the tray icon and walks its pop-up menu with the keys."""

@@ -8,7 +8,7 @@ import unittest
 import urllib.parse
 import urllib.request
 
-from qarnlib import Gateway, Home, PhoneSim, basic_credentials, http_body, http_exchange, wait_for
+from qarnlib import Gateway, Home, PhoneSim, basic_credentials, http_body, http_exchange, run_qarn, wait_for
 
 CLIENT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "snpp", "snpp_client.pl")
 # SMSC +79168999100, from +79101199508, UCS2 "Приве".
@@ -35,7 +35,7 @@ class MessageRecords(unittest.TestCase):
     def rows(self):
         db = sqlite3.connect(self.home.file("Data", "qarn.db"))
         try:
-            return db.execute("SELECT outgoing, number, text, state, route, part_count, created_ms "
+            return db.execute("SELECT outgoing, number, text, state, route, part_count, centre_ms "
                               "FROM messages ORDER BY id").fetchall()
         finally:
             db.close()
@@ -55,8 +55,12 @@ class MessageRecords(unittest.TestCase):
         page, paged, received = self.rows()
         self.assertEqual(page[:6], (1, "+79021234567", "From the page  ip:127.0.0.1", "sent", 2, 1))
         self.assertEqual(paged[:6], (1, "+79021234567", "Paged", "sent", 2, 1))
-        # Created at the centre's time stamp, 23.02.2005 11:18:45 in zone +2.
+        # The centre's time stamp, 23.02.2005 11:18:45 in zone +2, kept beside the moment recorded.
         self.assertEqual(received, (0, "+79101199508", "Приве", "received", 2, 1, 1109150325000))
+        self.assertEqual(page[6], None, "a send has no centre time")
+        status, out, _ = run_qarn(self.home.path, "message", "3")
+        self.assertEqual(status, 0)
+        self.assertIn("\ncentre time: 2005-02-23 09:18:45Z\n", out.decode("utf-8"))
 
         ask = b"GET /messages.htm?mode=1&state=sent HTTP/1.0\r\n"
         refused = http_exchange(self.http_port, ask + b"\r\n")

@@ -91,7 +91,7 @@ class StoreAtStartup(unittest.TestCase):
     def test_a_store_of_a_newer_version_stops_start_up(self):
         self.assertEqual(run_qarn(self.home.path, "messages")[0], 0)
         db = sqlite3.connect(self.home.file("Data", "qarn.db"))
-        current = db.execute("PRAGMA user_version").fetchone()[0]
+        current = db.execute("PRAGMA user_version").fetchone()[0]  # what this program made
         db.execute("PRAGMA user_version = %d" % (current + 1))
         db.close()
         err = self.fail_start()

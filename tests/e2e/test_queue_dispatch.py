@@ -18,8 +18,9 @@ def decode(unit_hex):
 
 
 class QueueHome:
-    """A home with AT phones on routes numbered as given, quick retries and long rests. The
-    oracle reads units only with a centre number, so every route has one."""
+    """A home with phones on routes numbered as given (AT unless the simulator's options say
+    mode="nokia"), quick retries and long rests. The oracle reads units only with a centre
+    number, so every route has one."""
 
     def __init__(self, test, routes, retries=5):
         self.home = Home()
@@ -31,7 +32,7 @@ class QueueHome:
         self.sims = {}
         for route, (prefix, options) in routes.items():
             self.home.config_set("GsmEn%d" % route, "True")
-            self.home.config_set("GsmPhoneType%d" % route, 1)
+            self.home.config_set("GsmPhoneType%d" % route, 0 if options.get("mode") == "nokia" else 1)
             self.home.config_set("GsmPhonePrefix%d" % route, prefix)
             self.home.config_set("GsmSmsc%d" % route, "+79168999100")
             self.sims[route] = PhoneSim(self.home, port=route, **options)

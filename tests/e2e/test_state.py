@@ -8,7 +8,7 @@ import re
 import unittest
 import urllib.parse
 
-from qarnlib import Home, PhoneSim, http_body, http_exchange, start_web_gateway, wait_for
+from qarnlib import Home, PhoneSim, http_body, http_exchange, run_qarn, start_web_gateway, wait_for
 from test_setup import stored
 
 HOW_ARE_YOU = "07911326040000F0040B911346610089F60000208062917314080CC8F71D14969741F977FD07"
@@ -75,6 +75,11 @@ class StateOfARunningGateway(unittest.TestCase):
         self.assertIn("<td>Network code: <br>Network status: <br>LAC: <br>CellID: </td></tr>", page)
         self.assertIn("SMS Total: 0</td></tr>", page)
         self.assertNotIn("#includevar", page)
+        # Route 2's phone never opened, so what it covers waits in the queue; route 1's went out.
+        self.assertEqual(run_qarn(self.home.path, "send", "+79031234567", "waits")[0], 0)
+        page = state_page(self.port)
+        self.assertIn(row("Queue length", 0, 1, 0), page)
+        self.assertRegex(page, r"<tr><td>Oldest queued</td><td>none</td><td>\d+ s</td><td>none</td></tr>")
         http_requests = re.search(r"<td>Requests: min/hour/day \(total\)</td><td>(\d+) / ", page)
         self.assertGreaterEqual(int(http_requests.group(1)), 5)
 

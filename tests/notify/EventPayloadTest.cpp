@@ -15,7 +15,8 @@ TMessageDetail Received()
     d.Message.Text = "Привет 😀";
     d.Message.State = TMessageState::Received;
     d.Message.Route = 2;
-    d.Message.CreatedMs = T0;
+    d.Message.CentreMs = T0;
+    d.Message.CreatedMs = T0 + 9000;
     d.Message.Complete = false;
     d.ReceivedParts = {{"+79001234567", "Привет 😀", 2, T0 + 1500, 42, 3, 1, T0 + 9000},
                        {"+79001234567", "", 2, std::nullopt, 42, 3, 3, T0 + 9000}};
@@ -32,7 +33,8 @@ TEST(EventPayload, ReceivedMessageCarriesItsPartsAndUtcTimes)
     EXPECT_EQ(body, nlohmann::json::parse(R"({"event": "message.received",
         "delivery": "0123456789abcdef0123456789abcdef", "time": "2025-12-25T18:00:09.000Z",
         "message": {"id": 12, "from": "+79001234567", "text": "Привет 😀", "route": 2,
-                    "time": "2025-12-25T18:00:00.000Z", "complete": false,
+                    "time": "2025-12-25T18:00:00.000Z", "received": "2025-12-25T18:00:09.000Z",
+                    "complete": false,
                     "parts": [{"part": 1, "of": 3, "reference": 42, "time": "2025-12-25T18:00:01.500Z"},
                               {"part": 3, "of": 3, "reference": 42, "time": null}]}})"));
 }

@@ -26,12 +26,13 @@ TEST(ReceiveCommand, GivesTheMessageInTheEnvironmentAndAsJson)
     d.Message.Number = "+79001234567";
     d.Message.Text = "line 1\nline 2";
     d.Message.Route = 3;
-    d.Message.CreatedMs = 0;
+    d.Message.CentreMs = 1000;
+    d.Message.CreatedMs = 9000;
     const TChildRun run = ReceiveCommandRun({"handler", "-v"}, d, 5000);
     EXPECT_EQ(run.Argv, (std::vector<std::string>{"handler", "-v"}));
     EXPECT_EQ(run.Environment, (std::vector<std::string>{"QARN_FROM=+79001234567", "QARN_TEXT=line 1\nline 2",
                                                          "QARN_ID=9", "QARN_ROUTE=3",
-                                                         "QARN_TIME=1970-01-01T00:00:00.000Z"}));
+                                                         "QARN_TIME=1970-01-01T00:00:01.000Z"}));
     EXPECT_EQ(nlohmann::json::parse(run.Input)["text"], "line 1\nline 2");
     EXPECT_EQ(run.TimeLimitMs, 5000);
 }

@@ -94,10 +94,8 @@ TEST(Reassembly, JoinsInPartOrderFromTheEarliestCentreTime)
     late.CentreMs.reset(); // unreadable stamp: the others decide
     const std::vector<TReceivedPart> parts{Part(3, 3), late, Part(2, 3)};
     EXPECT_EQ(JoinedText(parts), "<1><2><3>");
-    EXPECT_EQ(JoinedTimeMs(parts), T0 + 2000);
-    late = Part(1, 1);
-    late.CentreMs.reset();
-    EXPECT_EQ(JoinedTimeMs({late}), late.ReceivedMs);
+    EXPECT_EQ(JoinedCentreMs(parts), T0 + 2000);
+    EXPECT_EQ(JoinedCentreMs({late}), std::nullopt);
     EXPECT_EQ(JoinedText({Part(3, 3), Part(1, 3)}), "<1><3>");
 }
 

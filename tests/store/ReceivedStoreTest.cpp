@@ -40,7 +40,8 @@ TEST_F(ReceivedStore, JoinsThreePartsOnceAcrossReopenAndIgnoresARelistedOne)
     EXPECT_EQ(found->Message.PartCount, 3);
     EXPECT_EQ(found->Message.Route, 2);
     EXPECT_TRUE(found->Message.Complete);
-    EXPECT_EQ(found->Message.CreatedMs, T0 - 5000 + 1); // part 1's centre time
+    EXPECT_EQ(found->Message.CentreMs, T0 - 5000 + 1); // part 1's
+    EXPECT_EQ(found->Message.CreatedMs, T0 + 3);       // joined as the last part came
     ASSERT_EQ(found->ReceivedParts.size(), 3u);
     EXPECT_EQ(found->ReceivedParts[0].Sequence, 1);
     EXPECT_EQ(found->ReceivedParts[2].Text, "ь!");

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "store/OpenStore.h"
+#include "store/sqlite/SqliteSchema.h"
 #include "store/sqlite/SqliteMessageStore.h"
 #include "store/sqlite/SqliteSchema.h"
 #include "tests/support/TempDir.h"
@@ -179,14 +180,53 @@ TEST_F(SqliteStore, ListFiltersByStateAndNumberNewestFirstInPages)
     const auto ids = Store->Enqueue(batch, T0);
     ASSERT_TRUE(Store->Claim(ClaimBy("a", {"7"}, T0)));
 
-    const auto page1 = Store->List({std::nullopt, "", 2, std::nullopt, {}, {}});
+    const auto page1 = Store->List({std::nullopt, "", 2, std::nullopt, std::nullopt, {}, {}});
     ASSERT_EQ(page1.size(), 2u);
     EXPECT_EQ(page1[0].Id, ids[4]);
-    const auto page2 = Store->List({std::nullopt, "", 2, page1.back().Id, {}, {}});
+    const auto page2 = Store->List({std::nullopt, "", 2, page1.back().Id, std::nullopt, {}, {}});
     ASSERT_EQ(page2.size(), 2u);
     EXPECT_EQ(page2[0].Id, ids[2]);
-    EXPECT_EQ(Store->List({TMessageState::Sending, "", 50, std::nullopt, {}, {}}).size(), 1u);
-    EXPECT_EQ(Store->List({TMessageState::Queued, "+79020000001", 50, std::nullopt, {}, {}}).size(), 2u);
+    // Back newer from page 2: the nearest ids above its newest, still newest first.
+    const auto back = Store->List({std::nullopt, "", 2, std::nullopt, page2[0].Id, {}, {}});
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].Id, ids[4]);
+    EXPECT_EQ(back[1].Id, ids[3]);
+    EXPECT_EQ(Store->List({std::nullopt, "", 1, std::nullopt, ids[0], {}, {}})[0].Id, ids[1]) << "the nearest, not the newest";
+    EXPECT_EQ(Store->List({TMessageState::Sending, "", 50, std::nullopt, std::nullopt, {}, {}}).size(), 1u);
+    EXPECT_EQ(Store->List({TMessageState::Queued, "+79020000001", 50, std::nullopt, std::nullopt, {}, {}}).size(), 2u);
+}
+
+TEST_F(SqliteStore, QueuedForCountsOnlyQueuedOutgoingMessagesThePrefixesCover)
+{
+    Store->Enqueue({Message("+79020000001", "claimed")}, T0);
+    Store->Enqueue({Message("+79020000002", "oldest queued")}, T0 + 10);
+    Store->Enqueue({Message("79100000003", "other prefix, no plus")}, T0 + 20);
+    Store->Enqueue({Message("+27902000004", "prefix inside")}, T0 + 30);
+    Store->Enqueue({Message("+79020000005", "newest")}, T0 + 40);
+    ASSERT_TRUE(Store->Claim(ClaimBy("a", {"7902"}, T0 + 50)));
+    TFinishedMessage received;
+    received.Outgoing = false;
+    received.Number = "+79020000006";
+    received.State = TMessageState::Received;
+    Store->Record(received, T0 + 60);
+
+    struct TCase {
+        const char* Name;
+        std::vector<std::string> Prefixes;
+        int64_t Count;
+        std::optional<int64_t> Oldest;
+    } cases[] = {
+        {"one prefix", {"7902"}, 2, T0 + 10},
+        {"two prefixes", {"7910", "7902"}, 3, T0 + 10},
+        {"a number without a plus", {"791"}, 1, T0 + 20},
+        {"nothing covered", {"8"}, 0, std::nullopt},
+        {"no prefix", {}, 0, std::nullopt},
+    };
+    for (const TCase& row : cases) {
+        const TQueueSummary summary = Store->QueuedFor(row.Prefixes);
+        EXPECT_EQ(summary.Count, row.Count) << row.Name;
+        EXPECT_EQ(summary.OldestCreatedMs, row.Oldest) << row.Name;
+    }
 }
 
 TEST_F(SqliteStore, ClientReferenceQueuesOncePerToken)
@@ -274,6 +314,31 @@ TEST(SqliteStoreFile, NewerSchemaIsRefusedAndLeftAsItIs)
     }
 }
 
+TEST(SqliteStoreFile, AFileOfTheFirstVersionGainsTheCentreTimeAndKeepsItsRows)
+{
+    TTempDir dir;
+    int64_t id = 0;
+    {
+        auto store = OpenMessageStore(dir.Path);
+        id = store->Record({false, "+79101199508", "old", TMessageState::Received, 1, 1, "", std::nullopt}, T0);
+    }
+    // Version 1 as it shipped: no centre column, nor what later versions added.
+    Poke(dir.Path + "qarn.db", "DROP TRIGGER messages_made; DROP TRIGGER messages_state_changed; DROP TABLE events; "
+                               "DROP TABLE received_parts; DROP INDEX messages_by_direction; "
+                               "ALTER TABLE messages DROP COLUMN complete; "
+                               "DROP INDEX messages_by_client_ref; ALTER TABLE messages DROP COLUMN client_ref; "
+                               "ALTER TABLE messages DROP COLUMN token_name; "
+                               "ALTER TABLE messages DROP COLUMN centre_ms; PRAGMA user_version = 1");
+    auto store = OpenMessageStore(dir.Path);
+    const auto old = store->Find(id);
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->Message.Text, "old");
+    EXPECT_EQ(old->Message.CreatedMs, T0);
+    EXPECT_FALSE(old->Message.CentreMs);
+    const int64_t next = store->Record({false, "+79101199508", "new", TMessageState::Received, 1, 1, "", T0 - 5}, T0);
+    EXPECT_EQ(store->Find(next)->Message.CentreMs, T0 - 5);
+}
+
 TEST(SqliteStoreFile, UnopenableFileNamesItsPathAndTheReason)
 {
     TTempDir dir;
@@ -321,7 +386,9 @@ TEST_F(SqliteStore, RecordedMessagesKeepTheirOutcomeAndAreNeverClaimed)
     ASSERT_TRUE(r.has_value());
     EXPECT_FALSE(r->Message.Outgoing);
     EXPECT_EQ(r->Message.Text, "Приве \U0001F600");
-    EXPECT_EQ(r->Message.CreatedMs, 1109157525000);
+    EXPECT_EQ(r->Message.CreatedMs, 2000) << "the moment recorded";
+    EXPECT_EQ(r->Message.CentreMs, 1109157525000);
+    EXPECT_FALSE(f->Message.CentreMs);
     EXPECT_EQ(r->Message.UpdatedMs, 2000);
     EXPECT_TRUE(r->Parts.empty());
     EXPECT_FALSE(Store->Claim({"d1", 1, {"7"}, 5000, 1000}).has_value());

@@ -31,7 +31,9 @@ void PumpNokia(TNokiaSim& Sim, TSimLine& Line, const std::atomic<bool>& Stop, co
 
 int RunNokia(const TSimOptions& Options, TSimLine& Line, TMailbox& Mailbox, const std::atomic<bool>& Stop)
 {
-    TNokiaSim sim(Mailbox);
+    TNokiaSimConfig config;
+    config.OutboxUnits = Options.OutboxUnits;
+    TNokiaSim sim(Mailbox, config);
     TNokiaSimFaults faults;
     faults.CorruptChecksums = Options.CorruptChecksums;
     faults.NoAck = Options.Silent || Options.NoAck;

@@ -239,8 +239,33 @@ void TNokiaSim::DeleteLocation(uint8_t Location, int64_t NowMs)
         Reply(TypeSmsFolder, {0x00, 0x01, 0x00, 0x0C, 0x02}, NowMs);
 }
 
-// Submit: o[18] first octet, o[21] dcs, o[22] udl, o[23] destination digits, o[24] type,
-// o[25..34] digits, user data from o[42].
+namespace {
+
+// The unit a submit frame carries, laid out as GSM 03.40 has it after the centre's field:
+// first octet, reference, destination, PID, DCS, validity (when the first octet says so), UDL
+// and the user data.
+TOctets SubmitUnit(std::span<const uint8_t> Message, const TOctets& UserData)
+{
+    const size_t centreOctets = std::min<size_t>(Message[6], 11);
+    TOctets unit(Message.begin() + 6, Message.begin() + 7 + static_cast<std::ptrdiff_t>(centreOctets));
+    unit.push_back(Message[18]);
+    unit.push_back(Message[19]);
+    const size_t digitOctets = std::min<size_t>((Message[23] + 1) / 2, 10);
+    unit.insert(unit.end(), Message.begin() + 23, Message.begin() + 25 + static_cast<std::ptrdiff_t>(digitOctets));
+    unit.push_back(Message[20]);
+    unit.push_back(Message[21]);
+    if ((Message[18] & Gsm0340::VpfMask) == Gsm0340::VpfRelative)
+        unit.push_back(Message[35]);
+    unit.push_back(Message[22]);
+    unit.insert(unit.end(), UserData.begin(), UserData.end());
+    return unit;
+}
+
+} // namespace
+
+// Submit: o[6] centre octets, o[7..17] centre, o[18] first octet, o[19] reference, o[20] pid,
+// o[21] dcs, o[22] udl, o[23] destination digits, o[24] type, o[25..34] digits, o[35]
+// validity, user data from o[42].
 void TNokiaSim::TakeSubmit(std::span<const uint8_t> Message, int64_t NowMs)
 {
     TNokiaSimSubmit submit;
@@ -254,8 +279,10 @@ void TNokiaSim::TakeSubmit(std::span<const uint8_t> Message, int64_t NowMs)
         submit.Message.Coding = CodingFromDcs(Message[21]);
         const bool header = (Message[18] & Gsm0340::UdhiPresent) != 0;
         if (DecodeUserData(Message.subspan(42), Message[22], submit.Message.Coding, header, submit.Message)) {
-            // Outbox line: destination, user data in hex, the text in UTF-8.
-            Mailbox.Submit(submit.Destination + " " + OctetsToHex(submit.UserData) + " " + WideToUtf8(submit.Message.Text));
+            // Outbox line: destination, user data in hex, the text in UTF-8; or the unit.
+            Mailbox.Submit(Config.OutboxUnits ? OctetsToHex(SubmitUnit(Message, submit.UserData))
+                                              : submit.Destination + " " + OctetsToHex(submit.UserData) + " " +
+                                                    WideToUtf8(submit.Message.Text));
             Submits.push_back(std::move(submit));
             Reply(TypeSms, {0x00, 0x01, 0x00, SubSubmitOk}, NowMs);
             return;

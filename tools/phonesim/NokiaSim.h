@@ -27,6 +27,7 @@ struct TNokiaSimConfig {
     uint8_t BatteryLevel = 3;
     std::array<uint8_t, 3> Network = {0x52, 0xF0, 0x10}; // "250 01"
     std::array<uint8_t, 4> CellAndLac = {0x12, 0x34, 0x56, 0x78};
+    bool OutboxUnits = false; // outbox lines are the submitted units in hex, as an AT phone's
 };
 
 // Ways the simulated phone misbehaves.

@@ -59,7 +59,7 @@ bool ParseNumber(std::string_view Text, int& Value)
 } // namespace
 
 TSiemensPhone::TSiemensPhone(const TSimOptions& SimOptions, TSimLine& SimLine, TMailbox& SimMailbox)
-    : Options(SimOptions), Line(SimLine), Mailbox(SimMailbox)
+    : Options(SimOptions), Line(SimLine), Mailbox(SimMailbox), Stamps(SimOptions.Stamps)
 {
 }
 
@@ -67,6 +67,7 @@ void TSiemensPhone::Feed(std::string_view Bytes)
 {
     if (Options.Silent)
         return;
+    const TSubmitStamps::TClock::time_point arrived = TSubmitStamps::TClock::now();
     if (EchoOn)
         Line.Echo(Bytes);
     for (char c : Bytes) {
@@ -86,6 +87,8 @@ void TSiemensPhone::Feed(std::string_view Bytes)
             line.swap(Pending);
             RunCommand(line);
         } else if (c != Lf) {
+            if (Pending.empty())
+                LineStarted = arrived;
             Pending += c;
         }
     }
@@ -106,6 +109,7 @@ void TSiemensPhone::RunCommand(const std::string& Text)
             return;
         }
         TakingUnit = true;
+        Stamps.Stamp(LineStarted);
         if (!Options.NoPrompt)
             Line.Reply(Prompt);
         return;

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "SimMode.h"
+#include "SubmitStamps.h"
 
 // A phone driven by AT commands in PDU mode, as the supported Siemens models answer: echo on
 // until "ATE0", identification, network and battery state, the stored-message list, delete,
@@ -29,6 +30,8 @@ private:
     int Reference = 0;
     int CmsRefusals = 0; // submits answered with the CMS error so far
     std::string Pending;
+    TSubmitStamps Stamps;
+    TSubmitStamps::TClock::time_point LineStarted; // when the first byte of Pending's command came
 };
 
 int RunSiemens(const TSimOptions& Options, TSimLine& Line, TMailbox& Mailbox, const std::atomic<bool>& Stop);

@@ -30,6 +30,8 @@ std::string SimUsage()
            "  --inbox DIR          stored messages: each file holds one SMS-DELIVER unit in hex;\n"
            "                       listed by +CMGL=4, deleted by +CMGD=\n"
            "  --outbox FILE        each submitted unit is appended in hex, one per line\n"
+           "  --stamps FILE        siemens: for each submit, the moment the first byte of its\n"
+           "                       AT+CMGS came, in seconds of CLOCK_MONOTONIC, one per line\n"
            "  --baud N             pace the line as N baud would (10 bit times per byte, both ways)\n"
            "  --slow MS            wait MS milliseconds before every reply\n"
            "  --silent             read everything and never answer\n"
@@ -46,6 +48,8 @@ std::string SimUsage()
            "  --no-reply           nokia: acknowledge requests but answer none\n"
            "  --refuse-delete      nokia: answer every delete with an error; the message stays\n"
            "  --corrupt-checksums  nokia: send every frame with a wrong checksum\n"
+           "  --outbox-units       nokia: each outbox line is the submitted SMS-SUBMIT unit in hex,\n"
+           "                       SMS-centre field first, as in siemens mode\n"
            "  --help               this text\n"
            "\n"
            "In nokia mode --silent also leaves frames unacknowledged, --slow delays the answers\n"
@@ -75,13 +79,14 @@ constexpr TFlagOption FlagOptions[] = {
     {"--silent", &TSimOptions::Silent},         {"--no-prompt", &TSimOptions::NoPrompt},
     {"--no-ack", &TSimOptions::NoAck},          {"--no-reply", &TSimOptions::NoReply},
     {"--submit-error", &TSimOptions::SubmitError}, {"--corrupt-checksums", &TSimOptions::CorruptChecksums},
-    {"--refuse-delete", &TSimOptions::RefuseDelete},
+    {"--refuse-delete", &TSimOptions::RefuseDelete}, {"--outbox-units", &TSimOptions::OutboxUnits},
 };
 constexpr TTextOption TextOptions[] = {
     {"--link", &TSimOptions::Link},
     {"--mode", &TSimOptions::Mode},
     {"--inbox", &TSimOptions::Inbox},
     {"--outbox", &TSimOptions::Outbox},
+    {"--stamps", &TSimOptions::Stamps},
 };
 constexpr TCountOption CountOptions[] = {
     {"--baud", &TSimOptions::Baud},

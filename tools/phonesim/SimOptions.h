@@ -9,6 +9,7 @@ struct TSimOptions {
     std::string Mode = "siemens";
     std::string Inbox;    // folder of stored messages: one SMS-DELIVER unit in hex per file
     std::string Outbox;   // file getting each submitted unit in hex, one per line
+    std::string Stamps;   // siemens: file getting the moment each submit's first byte came
     int Baud = 0;         // pace the line as this speed would; 0: no pacing
     int SlowMs = 0;       // delay before every reply
     bool Silent = false;  // read and discard everything, never answer
@@ -22,6 +23,7 @@ struct TSimOptions {
     bool NoReply = false;          // nokia: acknowledge requests but answer none
     bool RefuseDelete = false;     // nokia: answer every delete with an error
     bool CorruptChecksums = false; // nokia: every frame sent fails its checksum
+    bool OutboxUnits = false;      // nokia: outbox lines are the submitted units in hex
 };
 
 // Fills Options from the arguments; false with Error set on a usage fault. Help is set
