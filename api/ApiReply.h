@@ -5,12 +5,13 @@
 #include <nlohmann/json.hpp>
 
 #include "http/HttpStatus.h"
+#include "http/HttpWire.h"
 
 // What a call answers: a status, a body of ContentType and extra header lines.
 struct TApiReply {
     THttpStatus Status = THttpStatus::Ok;
     std::string Body;
-    std::string ContentType = "application/json";
+    std::string ContentType = std::string(HttpWire::JsonType);
     std::string ExtraLines; // whole header lines, each ending with CR LF
 };
 

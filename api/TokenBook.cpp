@@ -2,14 +2,23 @@
 
 #include "auth/ApiToken.h"
 #include "auth/Password.h"
+#include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "storage/SettingsFile.h"
 #include "storage/StorageError.h"
 
+namespace {
+
+// A write stamps the file with the clock's coarse time, so a second write within one tick
+// keeps the first one's time: a file changed this recently is read again on the next call.
+constexpr int64_t SettledNs = 1'000'000'000;
+
+} // namespace
+
 void TTokenBook::Refresh()
 {
     const std::optional<int64_t> modified = FileModifiedNs(Path);
-    if (modified == LoadedNs)
+    if (modified && modified == LoadedNs)
         return;
     std::vector<TTokenSetting> tokens;
     if (modified) {
@@ -22,7 +31,8 @@ void TTokenBook::Refresh()
         }
     }
     Tokens = std::move(tokens);
-    LoadedNs = modified;
+    const bool settled = modified && NowMs() * 1'000'000 - *modified > SettledNs;
+    LoadedNs = settled ? modified : std::nullopt;
 }
 
 std::optional<std::string> TTokenBook::Find(std::string_view Token)

@@ -27,7 +27,7 @@ private:
 
     const std::string Path;
     std::mutex Lock; // guards the fields below
-    std::optional<int64_t> LoadedNs; // the file's modification time when it was read
+    std::optional<int64_t> LoadedNs; // the file's modification time when it was read, once settled
     std::vector<TTokenSetting> Tokens;
     std::map<std::string, TTokenRate> Rates;
 };

@@ -1,5 +1,6 @@
 // Request parser and form-field decoder on arbitrary bytes: the input up to its first
-// CR LF CR LF is the header block, the rest the body. Only "a value, never a crash".
+// CR LF CR LF is the header block, the rest the body. Only "a value, never a crash", and a
+// body planned by one rule only.
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -31,5 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     }
     const std::string authorization = request.GetHeader("authorization");
     assert(DecodeBase64(authorization).size() <= authorization.size());
+
+    // The same head under a JSON body rule: a JSON body within the limit or too large, never
+    // a form body as well.
+    THttpRequest api;
+    const TRequestPlan json = ParseRequestHead(input.substr(0, headLength), api, TJsonBodyRule{"api\\", 100});
+    assert(!json.JsonLength || (*json.JsonLength <= 100 && !json.BodyLength && !api.BodyTooLarge));
+    assert(!api.BodyTooLarge || !json.BodyLength);
     return 0;
 }

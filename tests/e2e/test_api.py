@@ -13,7 +13,9 @@ import urllib.parse
 
 import gammu
 
-from apilib import NUMBER, OPENAPI_PATH, ApiClient, ApiGateway, add_token
+from jsonschema import Draft202012Validator
+
+from apilib import NUMBER, OPENAPI, OPENAPI_PATH, ApiClient, ApiGateway, add_token
 from qarnlib import http_exchange, run_qarn, wait_for
 
 # No route covers it: what is sent there stays queued.
@@ -164,7 +166,8 @@ class Calls(unittest.TestCase):
         self.assertEqual(late.get("/api/v1/routes").status, 200)
         self.assertEqual(run_qarn(self.g.home.path, "token", "remove", "late")[0], 0)
         self.assertEqual(late.get("/api/v1/routes").status, 401)
-        # Past five refusals in a minute an address waits before each try.
+        # Past five refusals in a minute (one since the right token above) an address waits
+        # before each try.
         for _ in range(4):
             self.api.get("/api/v1/routes", token="qarn_wrong")
         started = time.monotonic()
@@ -194,6 +197,17 @@ class Calls(unittest.TestCase):
             with self.subTest(path=path, method=method):
                 reply = self.api.call(method, path, documented=False)
                 self.assertEqual((reply.status, reply.error()["code"]), (404, "not_found"))
+
+    def test_the_description_is_openapi_3_1_whose_schemas_are_json_schemas(self):
+        self.assertEqual(OPENAPI["openapi"], "3.1.0")
+        for name, schema in OPENAPI["components"]["schemas"].items():
+            with self.subTest(name):
+                Draft202012Validator.check_schema(schema)
+        calls = {(method.upper(), path) for path, item in OPENAPI["paths"].items() for method in item}
+        self.assertEqual(calls, {("POST", "/api/v1/messages"), ("GET", "/api/v1/messages"),
+                                 ("GET", "/api/v1/messages/{id}"), ("POST", "/api/v1/messages/{id}/cancel"),
+                                 ("GET", "/api/v1/inbox"), ("GET", "/api/v1/routes"), ("GET", "/api/v1/openapi.json"),
+                                 ("GET", "/healthz"), ("GET", "/metrics")})
 
     def test_metrics_pass_promtool_and_count_the_queue(self):
         self.submit({"to": NOWHERE, "text": "counted"})
