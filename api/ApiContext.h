@@ -24,6 +24,7 @@ struct TApiContext {
     TTrafficCounter* HttpRequests = nullptr; // every request the HTTP dispatchers get
     std::string InstanceName;
     std::string MetricsToken; // empty: GET /metrics needs none
+    bool Webhook = false;     // a webhook URL is set: the metrics count its backlog
     std::function<TServerLoad()> ServerLoad;
     std::function<void()> Queued; // told after messages were queued, to wake the dispatchers
 };

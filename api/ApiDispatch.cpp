@@ -29,6 +29,7 @@ constexpr TApiCall Calls[] = {
     {M::Get, "api\\v1\\messages", A::Token, ListMessages},
     {M::Get, "api\\v1\\messages\\{id}", A::Token, GetMessage},
     {M::Post, "api\\v1\\messages\\{id}\\cancel", A::Token, CancelMessage},
+    {M::Get, "api\\v1\\inbox", A::Token, ListInbox},
     {M::Get, "api\\v1\\routes", A::Token, ListRoutes},
     {M::Get, "api\\v1\\openapi.json", A::Token, OpenApi},
     {M::Get, ApiTexts::HealthPath, A::Open, Health},

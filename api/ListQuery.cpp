@@ -6,32 +6,53 @@
 #include "sms/SendInput.h"
 #include "text/PositiveDecimal.h"
 
-std::variant<TMessageFilter, TFieldRefusal> ReadListQuery(const std::function<std::string(std::string_view)>& Field)
+namespace {
+
+// since, limit and after into Filter; the refusal of the first that does not read.
+std::optional<TFieldRefusal> ReadPage(const std::function<std::string(std::string_view)>& Field, TMessageFilter& Filter)
 {
-    TMessageFilter filter;
-    filter.Outgoing = true;
-    filter.Limit = DefaultListLimit;
-    if (const std::string state = Field("state"); !state.empty()) {
-        filter.State = MessageStateFromName(state);
-        if (!filter.State || *filter.State == TMessageState::Received)
-            return TFieldRefusal{"state", "unknown state '" + state + "'"};
-    }
-    filter.Number = Trimmed(Field("to"));
+    Filter.Limit = DefaultListLimit;
     if (const std::string since = Field("since"); !since.empty()) {
-        filter.SinceMs = ParseApiTime(since);
-        if (!filter.SinceMs)
+        Filter.SinceMs = ParseApiTime(since);
+        if (!Filter.SinceMs)
             return TFieldRefusal{"since", "must be a UTC time such as 2026-12-25T18:00:00Z"};
     }
     if (const std::string limit = Field("limit"); !limit.empty()) {
         const std::optional<int64_t> n = PositiveDecimal(limit);
         if (!n || *n > MaxListLimit)
             return TFieldRefusal{"limit", "must be a whole number from 1 to " + std::to_string(MaxListLimit)};
-        filter.Limit = static_cast<int>(*n);
+        Filter.Limit = static_cast<int>(*n);
     }
     if (const std::string after = Field("after"); !after.empty()) {
-        filter.BeforeId = PositiveDecimal(after);
-        if (!filter.BeforeId)
+        Filter.BeforeId = PositiveDecimal(after);
+        if (!Filter.BeforeId)
             return TFieldRefusal{"after", "must be the cursor a page gave"};
     }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::variant<TMessageFilter, TFieldRefusal> ReadListQuery(const std::function<std::string(std::string_view)>& Field)
+{
+    TMessageFilter filter;
+    filter.Outgoing = true;
+    if (const std::string state = Field("state"); !state.empty()) {
+        filter.State = MessageStateFromName(state);
+        if (!filter.State || *filter.State == TMessageState::Received)
+            return TFieldRefusal{"state", "unknown state '" + state + "'"};
+    }
+    filter.Number = Trimmed(Field("to"));
+    if (std::optional<TFieldRefusal> refusal = ReadPage(Field, filter))
+        return *refusal;
+    return filter;
+}
+
+std::variant<TMessageFilter, TFieldRefusal> ReadInboxQuery(const std::function<std::string(std::string_view)>& Field)
+{
+    TMessageFilter filter;
+    filter.Outgoing = false;
+    if (std::optional<TFieldRefusal> refusal = ReadPage(Field, filter))
+        return *refusal;
     return filter;
 }

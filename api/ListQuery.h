@@ -14,3 +14,6 @@ inline constexpr int MaxListLimit = 1000;
 // state (a state's name), to (a number), since (ApiTime), limit (1 to MaxListLimit), after
 // (the cursor a page gave: ids below it). Outgoing messages only.
 std::variant<TMessageFilter, TFieldRefusal> ReadListQuery(const std::function<std::string(std::string_view)>& Field);
+
+// The query of GET /api/v1/inbox: since, limit and after as above. Received messages only.
+std::variant<TMessageFilter, TFieldRefusal> ReadInboxQuery(const std::function<std::string(std::string_view)>& Field);

@@ -6,6 +6,7 @@
 #include "api/MessageJson.h"
 #include "api/SubmitRequest.h"
 #include "http/HttpRequest.h"
+#include "notify/EventPayload.h"
 #include "platform/Clock.h"
 #include "store/MessageStore.h"
 
@@ -78,20 +79,35 @@ TApiReply GetMessage(const TApiRequest& Request)
     return JsonReply(THttpStatus::Ok, MessageDetailJson(*found));
 }
 
-TApiReply ListMessages(const TApiRequest& Request)
+// A page of the messages the query read by ReadQuery picks, each as Show makes it.
+template <typename TReadQuery, typename TShow>
+TApiReply ListPage(const TApiRequest& Request, TReadQuery ReadQuery, TShow Show)
 {
-    const auto read = ReadListQuery([&](std::string_view Name) { return Request.Http.GetField(Name); });
+    const auto read = ReadQuery([&](std::string_view Name) { return Request.Http.GetField(Name); });
     if (const auto* refusal = std::get_if<TFieldRefusal>(&read))
         return Refused(*refusal);
     const TMessageFilter& filter = std::get<TMessageFilter>(read);
     const std::vector<TStoredMessage> page = Request.Api.Store->List(filter);
     json messages = json::array();
     for (const TStoredMessage& message : page)
-        messages.push_back(MessageSummaryJson(message));
+        messages.push_back(Show(message));
     // A full page may have more behind it.
     const bool full = static_cast<int>(page.size()) == filter.Limit;
     return JsonReply(THttpStatus::Ok, {{"messages", messages},
                                        {"next", full ? json(std::to_string(page.back().Id)) : json(nullptr)}});
+}
+
+TApiReply ListMessages(const TApiRequest& Request)
+{
+    return ListPage(Request, ReadListQuery, MessageSummaryJson);
+}
+
+TApiReply ListInbox(const TApiRequest& Request)
+{
+    return ListPage(Request, ReadInboxQuery, [&](const TStoredMessage& Message) {
+        const std::optional<TMessageDetail> detail = Request.Api.Store->Find(Message.Id);
+        return ReceivedMessageJson(detail ? *detail : TMessageDetail{Message, {}, {}, {}});
+    });
 }
 
 TApiReply CancelMessage(const TApiRequest& Request)

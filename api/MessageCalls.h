@@ -9,3 +9,5 @@ TApiReply GetMessage(const TApiRequest& Request);
 TApiReply ListMessages(const TApiRequest& Request);
 // POST /api/v1/messages/{id}/cancel: the message, cancelled; 409 once it is being sent.
 TApiReply CancelMessage(const TApiRequest& Request);
+// GET /api/v1/inbox?...: {"messages": [ReceivedMessageJson...], "next": cursor or null}.
+TApiReply ListInbox(const TApiRequest& Request);

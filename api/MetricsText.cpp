@@ -113,6 +113,7 @@ std::string MetricsText(const TMetricsSnapshot& Snapshot)
     RouteFamilies(out, Snapshot);
     TFamily(out, "qarn_http_connections", "gauge", "Open HTTP connections.").Sample("", Snapshot.HttpConnections);
     TFamily(out, "qarn_snpp_connections", "gauge", "Open SNPP connections.").Sample("", Snapshot.SnppConnections);
-    // The webhook backlog gauge (notify/) is written here, from a field of the snapshot.
+    TFamily(out, "qarn_webhook_backlog", "gauge", "Events not yet delivered to the webhook.")
+        .Sample("", Snapshot.WebhookBacklog);
     return out;
 }

@@ -14,6 +14,7 @@ struct TMetricsSnapshot {
     std::vector<TRouteView> Routes;
     int HttpConnections = 0;
     int SnppConnections = 0;
+    int64_t WebhookBacklog = 0; // events waiting for the webhook; 0 without one
 };
 
 // The Prometheus text exposition (format 0.0.4) of Snapshot:
@@ -27,4 +28,5 @@ struct TMetricsSnapshot {
 //   qarn_route_connected{route}                gauge, 1 when the route's phone is connected
 //   qarn_phone_signal{route}, qarn_phone_battery{route}   gauges, the phone's last readings
 //   qarn_http_connections, qarn_snpp_connections          gauges, open connections
+//   qarn_webhook_backlog                       gauge, events not yet delivered to the webhook
 std::string MetricsText(const TMetricsSnapshot& Snapshot);

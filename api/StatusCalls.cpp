@@ -5,6 +5,7 @@
 #include "api/MetricsText.h"
 #include "api/OpenApiDocument.h"
 #include "api/RouteView.h"
+#include "notify/DeliveryPolicy.h"
 #include "platform/Clock.h"
 #include "routing/PrefixList.h"
 #include "store/MessageStore.h"
@@ -62,6 +63,8 @@ TApiReply Metrics(const TApiRequest& Request)
     const TServerLoad load = Request.Api.ServerLoad();
     snapshot.HttpConnections = load.HttpConnections;
     snapshot.SnppConnections = load.SnppConnections;
+    if (Request.Api.Webhook)
+        snapshot.WebhookBacklog = Request.Api.Store->PendingEvents(snapshot.NowMs - DeliveryWindowMs);
     TApiReply reply;
     reply.Body = MetricsText(snapshot);
     reply.ContentType = ApiTexts::MetricsType;

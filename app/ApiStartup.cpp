@@ -19,6 +19,7 @@ const TApiContext* MakeApiContext(TGatewayState& State)
     api->HttpRequests = &State.StatHttpRequests;
     api->InstanceName = InstanceNameOf(*State.ConfigFile);
     api->MetricsToken = State.ConfigFile->ReadString(Settings::MetricsToken, "");
+    api->Webhook = !State.ConfigFile->ReadString(Settings::WebhookUrl, "").empty();
     api->ServerLoad = [&State] {
         State.StartupDone.wait(false);
         const TServerStatus status = ServerStatus(State);

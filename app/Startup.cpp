@@ -9,6 +9,7 @@
 #include "app/DispatchStartup.h"
 #include "app/Host.h"
 #include "app/MainMessages.h"
+#include "app/NotifyStartup.h"
 #include "events/ReportEvent.h"
 #include "app/RouteStartup.h"
 #include "storage/SettingsKeys.h"
@@ -142,6 +143,7 @@ bool RunStartup(THost& Host, TGatewayState& State, const std::string& ProgramDir
         StartSnppInterface(State, ReadSnppSettings(*State.ConfigFile), SnppRouteFinder(State.Routes, PostSendPicture, *State.Recorder));
         StartRoutes(State);
         StartDispatchers(State);
+        StartNotifier(State);
         // Last: the pages that show the servers wait for it.
         State.StartupDone.store(true);
         State.StartupDone.notify_all();

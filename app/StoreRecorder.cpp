@@ -7,10 +7,12 @@
 
 namespace {
 
-void Record(TMessageStore& Store, const TFinishedMessage& Message)
+// Runs Write, reporting what the store refuses.
+template <typename TWrite>
+void Keep(TWrite Write)
 {
     try {
-        Store.Record(Message, NowMs());
+        Write();
     } catch (const EStoreError& Error) {
         ReportEvent(KindError, std::string("Can not record SMS message in message store: ") + Error.what());
     }
@@ -20,13 +22,19 @@ void Record(TMessageStore& Store, const TFinishedMessage& Message)
 
 void TStoreRecorder::RecordSend(const TFinishedSend& Send)
 {
-    Record(Store, {true, Send.Number, WideToUtf8(Send.Text),
-                   Send.Sent ? TMessageState::Sent : TMessageState::Failed, Send.RouteNo, Send.Parts,
-                   Send.PhoneReply, std::nullopt});
+    const TFinishedMessage message{true, Send.Number, WideToUtf8(Send.Text),
+                                   Send.Sent ? TMessageState::Sent : TMessageState::Failed, Send.RouteNo, Send.Parts,
+                                   Send.PhoneReply, std::nullopt};
+    Keep([&] { Store.Record(message, NowMs()); });
 }
 
 void TStoreRecorder::RecordReceived(const TReceivedSms& Sms)
 {
-    Record(Store, {false, Sms.Sender, WideToUtf8(Sms.Text), TMessageState::Received, Sms.RouteNo, 1, "",
-                   Sms.CentreTimeMs});
+    TReceivedPart part{Sms.Sender, WideToUtf8(Sms.Text), Sms.RouteNo, Sms.CentreTimeMs, std::nullopt, 1, 1, NowMs()};
+    if (Sms.Part) {
+        part.Reference = Sms.Part->Reference;
+        part.Count = Sms.Part->Count;
+        part.Sequence = Sms.Part->Sequence;
+    }
+    Keep([&] { Store.RecordReceived(part); });
 }

@@ -1,10 +1,12 @@
-// Hex text as an AT phone lists a stored unit, through the hex decoding and the deliver parser:
-// a message or a refusal, never a crash or a read past the data.
+// Hex text as an AT phone lists a stored unit, through the hex decoding, the deliver parser and
+// the concatenation element of its header: a message or a refusal, never a crash or a read
+// past the data.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "FuzzCheck.h"
+#include "sms/Concatenation.h"
 #include "sms/SmsPdu.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
@@ -15,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     if (DecodeHexPdu(hex, message)) {
         Require(message.Text.size() <= 255, "a text no longer than a unit can carry");
         Require(HexToOctets(hex).has_value(), "a message only from valid hex");
+        if (const std::optional<TConcatenation> part = ConcatenationOf(message))
+            Require(part->Sequence >= 1 && part->Sequence <= part->Count, "a part within its message");
     } else {
         Require(message.Text == u"untouched", "a refused unit leaves the record alone");
     }

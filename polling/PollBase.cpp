@@ -8,6 +8,7 @@
 #include "polling/ReceivedMessageFiles.h"
 #include "routing/MessageRecorder.h"
 #include "sms/CentreTime.h"
+#include "sms/Concatenation.h"
 #include "routing/RouteTable.h"
 
 TPollBase::TPollBase(TPhonePoller& Thread, std::string (*Prefix)(const TPhoneState& Phone))
@@ -22,7 +23,8 @@ bool TPollBase::SaveMessage()
     if (!context.Files.Save(context.MsgDir, Message))
         return false;
     context.Received.Increment();
-    context.Recorder.RecordReceived({Message.Sender, Message.Text, context.RouteNo, CentreTimeMs(Message.Time, Message.TimeZone)});
+    context.Recorder.RecordReceived({Message.Sender, Message.Text, context.RouteNo,
+                                     CentreTimeMs(Message.Time, Message.TimeZone), ConcatenationOf(Message)});
     Saved.Set(MarkOfMessage());
     Route.Activity.NoteReceived(NowMs());
     return true;

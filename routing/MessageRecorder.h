@@ -4,6 +4,7 @@
 #include <string>
 
 #include "phone/PhoneResult.h"
+#include "sms/Concatenation.h"
 
 struct TOutgoingText;
 
@@ -23,6 +24,7 @@ struct TReceivedSms {
     std::u16string Text;
     int RouteNo = 0;
     std::optional<int64_t> CentreTimeMs; // the centre's time stamp, when it reads
+    std::optional<TConcatenation> Part;  // a part of a concatenated message
 };
 
 // Keeps a record of the messages the gateway sent and received. A record that cannot be

@@ -34,6 +34,9 @@ inline constexpr uint8_t DcsCompressed = 0x20;    // bit 5: compressed text
 // Information element identifiers (first element of a user-data header)
 inline constexpr uint8_t IeiConcatenation = 0x00; // concatenated message, 8-bit reference
 inline constexpr uint8_t IeiPortAddressing = 0x05; // application port addressing, 16-bit ports
+inline constexpr uint8_t IeiConcatenation16 = 0x08; // concatenated message, 16-bit reference
+inline constexpr uint8_t IeiConcatenationOctets = 3;   // reference, count, sequence number
+inline constexpr uint8_t IeiConcatenation16Octets = 4; // reference (two octets), count, sequence
 
 // Relative validity period (minutes to octet)
 inline constexpr int VpFiveMinutesMax = 720;      // up to 12 h: (octet + 1) * 5 minutes

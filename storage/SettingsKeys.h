@@ -55,6 +55,17 @@ inline constexpr const char* RouteRestTime = "RouteRestTime";
 inline constexpr int RouteRestTimeDefault = 60;   // how long a route rests
 inline constexpr const char* InstanceName = "InstanceName"; // text; default the host name
 
+// Received messages and the events of every message.
+inline constexpr const char* ReassemblyTimeout = "ReassemblyTimeout";
+inline constexpr int ReassemblyTimeoutDefault = 3600; // seconds a concatenated message waits for its parts
+inline constexpr const char* WebhookUrl = "WebhookUrl";       // text; empty: no webhook
+inline constexpr const char* WebhookSecret = "WebhookSecret"; // text; the key of the signature
+inline constexpr const char* WebhookTimeout = "WebhookTimeout";
+inline constexpr int WebhookTimeoutDefault = 10;      // seconds one delivery may take
+inline constexpr const char* ReceiveCommand = "ReceiveCommand"; // text; empty: none
+inline constexpr const char* ReceiveCommandTime = "ReceiveCommandTime";
+inline constexpr int ReceiveCommandTimeDefault = 30;  // seconds the receive command may run
+
 // Routes 1 to 3: the stem followed by the route number in decimal, "GsmEn" + 2 = "GsmEn2".
 inline constexpr const char* GsmEn = "GsmEn";
 inline constexpr bool GsmEnDefault = false;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "store/MessageState.h"
+#include "store/ReceivedRecords.h"
 
 // The rows of the message store. Texts are UTF-8; times are milliseconds since the Unix
 // epoch (UTC); a route is numbered 1 to 3, 0 for none yet.
@@ -48,6 +49,7 @@ struct TStoredMessage {
     std::string LastError;
     std::string ClientRef; // the API client's reference; empty for none
     std::optional<int64_t> CentreMs; // received: the centre's time stamp, when it read
+    bool Complete = true; // received: every part came
 };
 
 struct TPartRecord {
@@ -78,6 +80,7 @@ struct TMessageDetail {
     TStoredMessage Message;
     std::vector<TPartRecord> Parts;
     std::vector<TAttemptRecord> Attempts;
+    std::vector<TReceivedPart> ReceivedParts; // received: the parts that came, in part order
 };
 
 // A message recorded with its outcome already known: a send made outside the queue (Sent
@@ -150,4 +153,11 @@ struct TAttemptEnd {
     int64_t NowMs = 0;
     int64_t RetryAtMs = 0;
     std::string Error;
+};
+
+// What recording one received part did, and the messages it recorded (the whole one, or the
+// incomplete one it ended and then the whole one when it also completes).
+struct TReceivedOutcome {
+    TPartArrival Arrival = TPartArrival::Waiting;
+    std::vector<int64_t> Messages;
 };

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "store/EventRecords.h"
 #include "store/MessageRecords.h"
 
 // A store that cannot do what it was asked: what() names the store and the reason.
@@ -55,6 +56,26 @@ public:
     // The queued outgoing messages whose digits (the number without its "+") begin with one
     // of Prefixes (runs of digits): none for no prefix.
     virtual TQueueSummary QueuedFor(const std::vector<std::string>& Prefixes) = 0;
+
+    // Records a received part; a part that makes its message whole joins the message's parts
+    // into one received message (the rule of store/Reassembly). Part.ReceivedMs is now.
+    virtual TReceivedOutcome RecordReceived(const TReceivedPart& Part) = 0;
+    // Waiting parts whose message's first part came TimeoutMs or longer before NowMs become
+    // incomplete received messages; their ids.
+    virtual std::vector<int64_t> CloseOverdueParts(int64_t NowMs, int64_t TimeoutMs) = 0;
+
+    // Every state a message takes and every received message leaves an event, written in the
+    // change's own transaction. Undelivered events created after SinceMs whose next delivery
+    // has come, oldest first, at most Limit, and of each message only its oldest undelivered
+    // one, so one message's events go out in order.
+    virtual std::vector<TEventRecord> DueEvents(int64_t NowMs, int64_t SinceMs, int Limit) = 0;
+    // Records how deliveries ended, all in one transaction.
+    virtual void EndDeliveries(const std::vector<TDeliveryEnd>& Ends) = 0;
+    // Events created after SinceMs neither delivered nor given up.
+    virtual int64_t PendingEvents(int64_t SinceMs) = 0;
+    // The oldest message.received event created after SinceMs whose receive command has not run.
+    virtual std::optional<TEventRecord> NextCommandEvent(int64_t SinceMs) = 0;
+    virtual void CommandRan(int64_t EventId) = 0;
 
     virtual std::optional<TMessageDetail> Find(int64_t Id) = 0;
     virtual std::vector<TStoredMessage> List(const TMessageFilter& Filter) = 0;

@@ -1,14 +1,28 @@
 #include "store/sqlite/SqliteMessageStore.h"
 
+#include "store/Reassembly.h"
 #include "store/sqlite/SqliteSchema.h"
 
 namespace {
 
 constexpr const char* MessageColumns =
     "id, outgoing, number, text, state, priority, report, created_ms, updated_ms, valid_until_ms, "
-    "next_attempt_ms, attempts, route, part_count, reference, resumed, last_error, centre_ms, coalesce(client_ref, '')";
+    "next_attempt_ms, attempts, route, part_count, reference, resumed, last_error, centre_ms, coalesce(client_ref, ''), "
+    "complete";
+
+constexpr const char* ReceivedPartColumns =
+    "sender, reference, part_count, part_no, text, route, centre_ms, received_ms";
+
+constexpr const char* EventColumns = "id, delivery, kind, message_id, state, previous, route, error, created_ms, attempts";
 
 std::string DigitsOf(const std::string& Number) { return Number.starts_with('+') ? Number.substr(1) : Number; }
+
+std::optional<int64_t> OptionalInt64(const std::optional<int>& Value)
+{
+    if (!Value)
+        return std::nullopt;
+    return *Value;
+}
 
 std::optional<int> OptionalInt(const std::optional<int64_t>& Value)
 {
@@ -49,7 +63,68 @@ TStoredMessage ReadMessage(const TSqliteStatement& Row)
     m.LastError = Row.Text(16);
     m.CentreMs = Row.OptionalInteger(17);
     m.ClientRef = Row.Text(18);
+    m.Complete = Row.Integer(19) != 0;
     return m;
+}
+
+// ReceivedPartColumns of Row, from its column First on.
+TReceivedPart ReadReceivedPart(const TSqliteStatement& Row, int First)
+{
+    TReceivedPart p;
+    p.Sender = Row.Text(First);
+    p.Reference = OptionalInt(Row.OptionalInteger(First + 1));
+    p.Count = static_cast<int>(Row.Integer(First + 2));
+    p.Sequence = static_cast<int>(Row.Integer(First + 3));
+    p.Text = Row.Text(First + 4);
+    p.Route = static_cast<int>(Row.Integer(First + 5));
+    p.CentreMs = Row.OptionalInteger(First + 6);
+    p.ReceivedMs = Row.Integer(First + 7);
+    return p;
+}
+
+// A received part and its row id.
+struct TPartRow {
+    int64_t RowId = 0;
+    TReceivedPart Part;
+};
+
+// The rows of Query, which selects the id and then ReceivedPartColumns.
+std::vector<TPartRow> ReadPartRows(TSqliteStatement& Query)
+{
+    std::vector<TPartRow> rows;
+    while (Query.Step())
+        rows.push_back({Query.Integer(0), ReadReceivedPart(Query, 1)});
+    return rows;
+}
+
+std::vector<TReceivedPart> PartsOf(const std::vector<TPartRow>& Rows)
+{
+    std::vector<TReceivedPart> parts;
+    for (const TPartRow& row : Rows)
+        parts.push_back(row.Part);
+    return parts;
+}
+
+// A row of EventColumns.
+TEventRecord ReadEvent(const TSqliteStatement& Row)
+{
+    TEventRecord e;
+    e.Id = Row.Integer(0);
+    e.Delivery = Row.Text(1);
+    const std::string kind = Row.Text(2);
+    const std::optional<TEventKind> known = EventKindFromName(kind);
+    if (!known)
+        throw EStoreError("Message store: unknown event kind '" + kind + "'");
+    e.Kind = *known;
+    e.MessageId = Row.Integer(3);
+    e.State = StateColumn(Row, 4);
+    if (!Row.Text(5).empty())
+        e.Previous = StateColumn(Row, 5);
+    e.Route = static_cast<int>(Row.Integer(6));
+    e.Error = Row.Text(7);
+    e.CreatedMs = Row.Integer(8);
+    e.Attempts = static_cast<int>(Row.Integer(9));
+    return e;
 }
 
 std::vector<TPartRecord> ReadParts(TSqliteDatabase& Db, int64_t Id)
@@ -239,8 +314,7 @@ bool TSqliteMessageStore::RecordPart(const TPartRecord& Part, const std::string&
     TSqliteTransaction transaction(Db);
     if (!HoldsLease(Part.MessageId, Claimer))
         return false;
-    const std::optional<int64_t> reference =
-        Part.Reference ? std::optional<int64_t>(*Part.Reference) : std::nullopt;
+    const std::optional<int64_t> reference = OptionalInt64(Part.Reference);
     TSqliteStatement part(Db, "INSERT OR REPLACE INTO parts (message_id, part_no, part_count, reference, state, "
                               "route, phone_reply, updated_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     part.Bind(1, Part.MessageId).Bind(2, int64_t{Part.PartNo}).Bind(3, int64_t{Part.PartCount});
@@ -352,7 +426,14 @@ std::optional<TMessageDetail> TSqliteMessageStore::Load(int64_t Id)
     row.Bind(1, Id);
     if (!row.Step())
         return std::nullopt;
-    return TMessageDetail{ReadMessage(row), ReadParts(Db, Id), ReadAttempts(Db, Id)};
+    TMessageDetail detail{ReadMessage(row), ReadParts(Db, Id), ReadAttempts(Db, Id), {}};
+    if (!detail.Message.Outgoing) {
+        TSqliteStatement parts(Db, std::string("SELECT id, ") + ReceivedPartColumns +
+                                       " FROM received_parts WHERE message_id = ? ORDER BY part_no, id");
+        parts.Bind(1, Id);
+        detail.ReceivedParts = PartsOf(ReadPartRows(parts));
+    }
+    return detail;
 }
 
 TQueueSummary TSqliteMessageStore::QueuedFor(const std::vector<std::string>& Prefixes)
@@ -389,4 +470,154 @@ std::vector<TStoredMessage> TSqliteMessageStore::List(const TMessageFilter& Filt
     while (rows.Step())
         messages.push_back(ReadMessage(rows));
     return messages;
+}
+
+int64_t TSqliteMessageStore::InsertReceivedPart(const TReceivedPart& Part)
+{
+    TSqliteStatement insert(Db, std::string("INSERT INTO received_parts (") + ReceivedPartColumns +
+                                    ") VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    insert.Bind(1, Part.Sender).Bind(2, OptionalInt64(Part.Reference)).Bind(3, int64_t{Part.Count});
+    insert.Bind(4, int64_t{Part.Sequence}).Bind(5, Part.Text).Bind(6, int64_t{Part.Route});
+    insert.Bind(7, Part.CentreMs).Bind(8, Part.ReceivedMs).Run();
+    return Db.LastInsertId();
+}
+
+// One received message of Parts (their rows RowIds, first come first), inside the caller's
+// transaction; its id.
+int64_t TSqliteMessageStore::JoinReceivedParts(const std::vector<int64_t>& RowIds,
+                                               const std::vector<TReceivedPart>& Parts, bool Complete,
+                                               int64_t NowMs)
+{
+    const TReceivedPart& first = Parts.front();
+    TSqliteStatement insert(Db, "INSERT INTO messages (outgoing, number, digits, text, state, centre_ms, "
+                                "created_ms, updated_ms, next_attempt_ms, route, part_count, reference, complete) "
+                                "VALUES (0, ?, ?, ?, 'received', ?, ?5, ?5, ?5, ?, ?, ?, ?)");
+    insert.Bind(1, first.Sender).Bind(2, DigitsOf(first.Sender)).Bind(3, JoinedText(Parts));
+    insert.Bind(4, JoinedCentreMs(Parts)).Bind(5, NowMs).Bind(6, int64_t{first.Route});
+    insert.Bind(7, int64_t{first.Count}).Bind(8, OptionalInt64(first.Reference)).Bind(9, int64_t{Complete});
+    insert.Run();
+    const int64_t id = Db.LastInsertId();
+    TSqliteStatement join(Db, "UPDATE received_parts SET message_id = ? WHERE id = ?");
+    for (const int64_t row : RowIds)
+        join.Bind(1, id).Bind(2, row).Run();
+    return id;
+}
+
+TReceivedOutcome TSqliteMessageStore::RecordReceived(const TReceivedPart& Part)
+{
+    std::lock_guard hold(Lock);
+    TSqliteTransaction transaction(Db);
+    const std::string select = std::string("SELECT id, ") + ReceivedPartColumns +
+                               " FROM received_parts WHERE sender = ?1 AND reference IS ?2 AND part_count = ?3 AND ";
+    TSqliteStatement known(Db, select + "part_no = ?4");
+    known.Bind(1, Part.Sender).Bind(2, OptionalInt64(Part.Reference)).Bind(3, int64_t{Part.Count});
+    known.Bind(4, int64_t{Part.Sequence});
+    const std::vector<TPartRow> knownRows = ReadPartRows(known);
+    TSqliteStatement waiting(Db, select + "message_id IS NULL ORDER BY id");
+    waiting.Bind(1, Part.Sender).Bind(2, OptionalInt64(Part.Reference)).Bind(3, int64_t{Part.Count});
+    std::vector<TPartRow> waitingRows = ReadPartRows(waiting);
+
+    TReceivedOutcome outcome{ArrivalOf(PartsOf(knownRows), PartsOf(waitingRows), Part), {}};
+    const auto join = [&](const std::vector<TPartRow>& Rows, bool Complete) {
+        std::vector<int64_t> ids;
+        for (const TPartRow& row : Rows)
+            ids.push_back(row.RowId);
+        outcome.Messages.push_back(JoinReceivedParts(ids, PartsOf(Rows), Complete, Part.ReceivedMs));
+    };
+    switch (outcome.Arrival) {
+    case TPartArrival::Duplicate:
+        return outcome;
+    case TPartArrival::Waiting:
+        InsertReceivedPart(Part);
+        break;
+    case TPartArrival::StartsAnother:
+        join(waitingRows, false);
+        InsertReceivedPart(Part);
+        break;
+    case TPartArrival::Completes:
+        waitingRows.push_back({InsertReceivedPart(Part), Part});
+        join(waitingRows, true);
+        break;
+    }
+    transaction.Commit();
+    return outcome;
+}
+
+std::vector<int64_t> TSqliteMessageStore::CloseOverdueParts(int64_t NowMs, int64_t TimeoutMs)
+{
+    std::lock_guard hold(Lock);
+    TSqliteTransaction transaction(Db);
+    TSqliteStatement waiting(Db, std::string("SELECT id, ") + ReceivedPartColumns +
+                                     " FROM received_parts WHERE message_id IS NULL ORDER BY id");
+    const std::vector<TPartRow> rows = ReadPartRows(waiting);
+    const std::vector<TReceivedPart> parts = PartsOf(rows);
+    std::vector<int64_t> messages;
+    for (const std::vector<size_t>& group : OverdueGroups(parts, NowMs, TimeoutMs)) {
+        std::vector<int64_t> ids;
+        std::vector<TReceivedPart> groupParts;
+        for (const size_t i : group) {
+            ids.push_back(rows[i].RowId);
+            groupParts.push_back(parts[i]);
+        }
+        messages.push_back(JoinReceivedParts(ids, groupParts, false, NowMs));
+    }
+    transaction.Commit();
+    return messages;
+}
+
+std::vector<TEventRecord> TSqliteMessageStore::DueEvents(int64_t NowMs, int64_t SinceMs, int Limit)
+{
+    std::lock_guard hold(Lock);
+    TSqliteStatement rows(Db, std::string("SELECT ") + EventColumns +
+                                  " FROM events e WHERE delivered_ms IS NULL AND given_up = 0 AND created_ms > ?2 "
+                                  "AND next_attempt_ms <= ?1 AND NOT EXISTS (SELECT 1 FROM events p WHERE "
+                                  "p.message_id = e.message_id AND p.id < e.id AND p.delivered_ms IS NULL AND "
+                                  "p.given_up = 0 AND p.created_ms > ?2) ORDER BY id LIMIT ?3");
+    rows.Bind(1, NowMs).Bind(2, SinceMs).Bind(3, int64_t{Limit});
+    std::vector<TEventRecord> events;
+    while (rows.Step())
+        events.push_back(ReadEvent(rows));
+    return events;
+}
+
+void TSqliteMessageStore::EndDeliveries(const std::vector<TDeliveryEnd>& Ends)
+{
+    std::lock_guard hold(Lock);
+    TSqliteTransaction transaction(Db);
+    TSqliteStatement delivered(Db, "UPDATE events SET delivered_ms = ?, attempts = attempts + 1 WHERE id = ?");
+    TSqliteStatement failed(Db, "UPDATE events SET attempts = attempts + 1, next_attempt_ms = ?, last_error = ?, "
+                                "given_up = ? WHERE id = ?");
+    for (const TDeliveryEnd& end : Ends) {
+        if (end.Delivered)
+            delivered.Bind(1, end.NowMs).Bind(2, end.EventId).Run();
+        else
+            failed.Bind(1, end.RetryAtMs).Bind(2, end.Error).Bind(3, int64_t{end.GiveUp}).Bind(4, end.EventId).Run();
+    }
+    transaction.Commit();
+}
+
+int64_t TSqliteMessageStore::PendingEvents(int64_t SinceMs)
+{
+    std::lock_guard hold(Lock);
+    TSqliteStatement count(Db, "SELECT count(*) FROM events WHERE delivered_ms IS NULL AND given_up = 0 "
+                               "AND created_ms > ?");
+    count.Bind(1, SinceMs).Step();
+    return count.Integer(0);
+}
+
+std::optional<TEventRecord> TSqliteMessageStore::NextCommandEvent(int64_t SinceMs)
+{
+    std::lock_guard hold(Lock);
+    TSqliteStatement row(Db, std::string("SELECT ") + EventColumns +
+                                 " FROM events WHERE command_pending = 1 AND created_ms > ? ORDER BY id LIMIT 1");
+    row.Bind(1, SinceMs);
+    if (!row.Step())
+        return std::nullopt;
+    return ReadEvent(row);
+}
+
+void TSqliteMessageStore::CommandRan(int64_t EventId)
+{
+    std::lock_guard hold(Lock);
+    TSqliteStatement(Db, "UPDATE events SET command_pending = 0 WHERE id = ?").Bind(1, EventId).Run();
 }

@@ -22,6 +22,13 @@ public:
     int ExpireOverdue(int64_t NowMs) override;
     TCancelOutcome Cancel(int64_t Id, int64_t NowMs) override;
     TQueueSummary QueuedFor(const std::vector<std::string>& Prefixes) override;
+    TReceivedOutcome RecordReceived(const TReceivedPart& Part) override;
+    std::vector<int64_t> CloseOverdueParts(int64_t NowMs, int64_t TimeoutMs) override;
+    std::vector<TEventRecord> DueEvents(int64_t NowMs, int64_t SinceMs, int Limit) override;
+    void EndDeliveries(const std::vector<TDeliveryEnd>& Ends) override;
+    int64_t PendingEvents(int64_t SinceMs) override;
+    std::optional<TEventRecord> NextCommandEvent(int64_t SinceMs) override;
+    void CommandRan(int64_t EventId) override;
     std::optional<TMessageDetail> Find(int64_t Id) override;
     std::vector<TStoredMessage> List(const TMessageFilter& Filter) override;
     TStoreStatistics Statistics() override;
@@ -31,6 +38,9 @@ private:
     std::optional<TMessageDetail> Load(int64_t Id);
     void RecordFinishedSend(int64_t Id, const TFinishedMessage& Message, int64_t NowMs);
     bool HoldsLease(int64_t MessageId, const std::string& Claimer);
+    int64_t InsertReceivedPart(const TReceivedPart& Part);
+    int64_t JoinReceivedParts(const std::vector<int64_t>& RowIds, const std::vector<TReceivedPart>& Parts,
+                              bool Complete, int64_t NowMs);
 
     std::mutex Lock; // the connection, for one call
     TSqliteDatabase Db;

@@ -66,6 +66,56 @@ ALTER TABLE messages ADD COLUMN token_name TEXT;
 ALTER TABLE messages ADD COLUMN client_ref TEXT;
 CREATE UNIQUE INDEX messages_by_client_ref ON messages (token_name, client_ref) WHERE client_ref IS NOT NULL;
 )sql",
+    // Received parts joined into messages, and the events of every message: an outbox the
+    // triggers fill in the transaction of each change, so no change goes unannounced.
+    R"sql(
+ALTER TABLE messages ADD COLUMN complete INTEGER NOT NULL DEFAULT 1;
+CREATE INDEX messages_by_direction ON messages (outgoing, id);
+CREATE TABLE received_parts (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    sender TEXT NOT NULL,
+    reference INTEGER,
+    part_count INTEGER NOT NULL,
+    part_no INTEGER NOT NULL,
+    text TEXT NOT NULL,
+    route INTEGER NOT NULL,
+    centre_ms INTEGER,
+    received_ms INTEGER NOT NULL,
+    message_id INTEGER REFERENCES messages (id)
+);
+CREATE INDEX received_parts_by_key ON received_parts (sender, reference, part_count, part_no);
+CREATE INDEX received_parts_by_message ON received_parts (message_id, part_no);
+CREATE TABLE events (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    delivery TEXT NOT NULL UNIQUE DEFAULT (lower(hex(randomblob(16)))),
+    kind TEXT NOT NULL,
+    message_id INTEGER NOT NULL REFERENCES messages (id),
+    state TEXT NOT NULL,
+    previous TEXT,
+    route INTEGER NOT NULL,
+    error TEXT NOT NULL,
+    created_ms INTEGER NOT NULL,
+    attempts INTEGER NOT NULL DEFAULT 0,
+    next_attempt_ms INTEGER NOT NULL,
+    delivered_ms INTEGER,
+    given_up INTEGER NOT NULL DEFAULT 0,
+    last_error TEXT NOT NULL DEFAULT '',
+    command_pending INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX events_undelivered ON events (id) WHERE delivered_ms IS NULL AND given_up = 0;
+CREATE INDEX events_by_message ON events (message_id, id);
+CREATE INDEX events_for_command ON events (id) WHERE command_pending = 1;
+CREATE TRIGGER messages_made AFTER INSERT ON messages BEGIN
+    INSERT INTO events (kind, message_id, state, route, error, created_ms, next_attempt_ms, command_pending)
+    VALUES (CASE WHEN new.outgoing THEN 'message.status' ELSE 'message.received' END, new.id, new.state,
+            new.route, new.last_error, new.updated_ms, new.updated_ms, NOT new.outgoing);
+END;
+CREATE TRIGGER messages_state_changed AFTER UPDATE OF state ON messages WHEN new.state IS NOT old.state BEGIN
+    INSERT INTO events (kind, message_id, state, previous, route, error, created_ms, next_attempt_ms)
+    VALUES ('message.status', new.id, new.state, old.state, new.route, new.last_error, new.updated_ms,
+            new.updated_ms);
+END;
+)sql",
 };
 
 int StoredVersion(TSqliteDatabase& Db)

@@ -20,12 +20,14 @@ TEST(MetricsText, CountsRoutesAndStatesAndSkipsUnreadableReadings)
     snapshot.Routes[0] = {1, true, true, "7", "S45", "25001", "-83 dBm", "85%", ""};
     snapshot.Routes[1] = {2, true, true, "8", "S45", "", "-", "", ""};
     snapshot.HttpConnections = 7;
+    snapshot.WebhookBacklog = 9;
     const std::string text = MetricsText(snapshot);
     for (const char* line : {"qarn_messages{state=\"queued\"} 6", "qarn_messages{state=\"sent\"} 3",
                              "qarn_received_messages 4", "qarn_route_sent_total{route=\"1\"} 5",
                              "qarn_route_failed_total{route=\"2\"} 1", "qarn_route_received_total{route=\"2\"} 4",
                              "qarn_queue_depth 6", "qarn_queue_oldest_age_seconds 60", "qarn_phone_signal{route=\"1\"} -83",
-                             "qarn_phone_battery{route=\"1\"} 85", "qarn_http_connections 7"}) {
+                             "qarn_phone_battery{route=\"1\"} 85", "qarn_http_connections 7",
+                             "qarn_webhook_backlog 9"}) {
         SCOPED_TRACE(line);
         EXPECT_TRUE(HasLine(text, line)) << text;
     }

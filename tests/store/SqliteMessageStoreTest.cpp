@@ -323,7 +323,10 @@ TEST(SqliteStoreFile, AFileOfTheFirstVersionGainsTheCentreTimeAndKeepsItsRows)
         id = store->Record({false, "+79101199508", "old", TMessageState::Received, 1, 1, "", std::nullopt}, T0);
     }
     // Version 1 as it shipped: no centre column, nor what later versions added.
-    Poke(dir.Path + "qarn.db", "DROP INDEX messages_by_client_ref; ALTER TABLE messages DROP COLUMN client_ref; "
+    Poke(dir.Path + "qarn.db", "DROP TRIGGER messages_made; DROP TRIGGER messages_state_changed; DROP TABLE events; "
+                               "DROP TABLE received_parts; DROP INDEX messages_by_direction; "
+                               "ALTER TABLE messages DROP COLUMN complete; "
+                               "DROP INDEX messages_by_client_ref; ALTER TABLE messages DROP COLUMN client_ref; "
                                "ALTER TABLE messages DROP COLUMN token_name; "
                                "ALTER TABLE messages DROP COLUMN centre_ms; PRAGMA user_version = 1");
     auto store = OpenMessageStore(dir.Path);

@@ -1,0 +1,67 @@
+#include "notify/EventPayload.h"
+
+#include <cstdio>
+
+#include "platform/Clock.h"
+
+namespace {
+
+nlohmann::json OptionalTime(const std::optional<int64_t>& EpochMs)
+{
+    return EpochMs ? nlohmann::json(IsoUtcTime(*EpochMs)) : nlohmann::json(nullptr);
+}
+
+nlohmann::json StatusJson(const TEventRecord& Event, const TStoredMessage& Message)
+{
+    return {{"id", Message.Id},
+            {"to", Message.Number},
+            {"state", MessageStateName(Event.State)},
+            {"previous", Event.Previous ? nlohmann::json(MessageStateName(*Event.Previous)) : nlohmann::json(nullptr)},
+            {"route", Event.Route},
+            {"error", Event.Error}};
+}
+
+} // namespace
+
+std::string IsoUtcTime(int64_t EpochMs)
+{
+    const TLocalTime t = ToUtcTime(EpochMs);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", t.Year, t.Month, t.Day, t.Hour,
+                  t.Minute, t.Second, t.Millisecond);
+    return text;
+}
+
+nlohmann::json ReceivedMessageJson(const TMessageDetail& Detail)
+{
+    const TStoredMessage& m = Detail.Message;
+    nlohmann::json parts = nlohmann::json::array();
+    for (const TReceivedPart& p : Detail.ReceivedParts)
+        parts.push_back({{"part", p.Sequence},
+                         {"of", p.Count},
+                         {"reference", p.Reference ? nlohmann::json(*p.Reference) : nlohmann::json(nullptr)},
+                         {"time", OptionalTime(p.CentreMs)}});
+    return {{"id", m.Id},
+            {"from", m.Number},
+            {"text", m.Text},
+            {"route", m.Route},
+            {"time", IsoUtcTime(m.CentreMs.value_or(m.CreatedMs))},
+            {"received", IsoUtcTime(m.CreatedMs)},
+            {"complete", m.Complete},
+            {"parts", parts}};
+}
+
+std::string EventBody(const TEventRecord& Event, const TMessageDetail& Message)
+{
+    const nlohmann::json message = Event.Kind == TEventKind::MessageReceived ? ReceivedMessageJson(Message)
+                                                                             : StatusJson(Event, Message.Message);
+    return JsonText({{"event", EventKindName(Event.Kind)},
+                     {"delivery", Event.Delivery},
+                     {"time", IsoUtcTime(Event.CreatedMs)},
+                     {"message", message}});
+}
+
+std::string JsonText(const nlohmann::json& Value)
+{
+    return Value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}

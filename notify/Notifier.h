@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/Thread.h"
+
+class TMessageStore;
+class TWebhookClient;
+struct TEventRecord;
+
+struct TNotifierSettings {
+    int64_t ReassemblyTimeoutMs = 0;
+    std::string WebhookUrl; // empty: events are kept, not delivered
+    std::string WebhookSecret;
+    int WebhookTimeoutMs = 0;
+    std::string UserAgent;
+};
+
+// The one delivery thread: closes received messages whose parts are overdue, and posts the
+// store's events to the webhook, oldest first, each message's in order, a batch at a time.
+// A failed delivery backs off the whole webhook (one receiver) until that event's retry.
+class TNotifier : public TThread {
+public:
+    TNotifier(TMessageStore& Store, TNotifierSettings Settings);
+    ~TNotifier() override;
+
+private:
+    void Execute() override;
+    void CloseOverdue(int64_t NowMs);
+    // Delivers the due events; how many were tried.
+    size_t DeliverDue(int64_t NowMs);
+    std::string Deliver(const TEventRecord& Event);
+    void Report(const std::string& Failure);
+
+    TMessageStore& Store;
+    const TNotifierSettings Settings;
+    std::unique_ptr<TWebhookClient> Client; // with a webhook only
+    // The rest is the thread's own.
+    int64_t PausedUntilMs = 0;
+    std::string LastFailure; // reported once until deliveries work again
+};

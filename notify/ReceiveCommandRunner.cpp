@@ -1,0 +1,48 @@
+#include "notify/ReceiveCommandRunner.h"
+
+#include "events/ReportEvent.h"
+#include "notify/DeliveryPolicy.h"
+#include "notify/ReceiveCommand.h"
+#include "platform/Clock.h"
+#include "store/MessageStore.h"
+#include "text/Cp1251.h"
+
+namespace {
+
+constexpr int IdleWaitMs = 200; // between looks at the store while no message waits
+
+} // namespace
+
+TReceiveCommandRunner::TReceiveCommandRunner(TMessageStore& Store, std::vector<std::string> Words, int TimeLimitMs)
+    : Store(Store), Words(std::move(Words)), TimeLimitMs(TimeLimitMs)
+{
+}
+
+void TReceiveCommandRunner::Execute()
+{
+    while (!Terminated()) {
+        bool ran = false;
+        try {
+            ran = RunNext();
+        } catch (const EStoreError& Error) {
+            ReportEvent(KindError, Utf8ToCp1251(Error.what()));
+        }
+        if (!ran)
+            SleepMs(IdleWaitMs);
+    }
+}
+
+bool TReceiveCommandRunner::RunNext()
+{
+    const std::optional<TEventRecord> event = Store.NextCommandEvent(NowMs() - DeliveryWindowMs);
+    if (!event)
+        return false;
+    if (const std::optional<TMessageDetail> message = Store.Find(event->MessageId)) {
+        const TChildResult result = RunChild(ReceiveCommandRun(Words, *message, TimeLimitMs));
+        const bool worked = result.End == TChildEnd::Exited && result.Status == 0;
+        ReportEvent(worked ? KindState : KindError,
+                    Utf8ToCp1251(ReceiveCommandOutcome(event->MessageId, result, TimeLimitMs)));
+    }
+    Store.CommandRan(event->Id);
+    return true;
+}
