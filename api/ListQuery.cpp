@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "api/ApiTime.h"
+#include "store/MomentText.h"
 #include "sms/SendInput.h"
 #include "text/PositiveDecimal.h"
 
@@ -13,7 +13,7 @@ std::optional<TFieldRefusal> ReadPage(const std::function<std::string(std::strin
 {
     Filter.Limit = DefaultListLimit;
     if (const std::string since = Field("since"); !since.empty()) {
-        Filter.SinceMs = ParseApiTime(since);
+        Filter.SinceMs = ParseMoment(since);
         if (!Filter.SinceMs)
             return TFieldRefusal{"since", "must be a UTC time such as 2026-12-25T18:00:00Z"};
     }

@@ -1,12 +1,12 @@
 #include "api/MessageJson.h"
 
-#include "api/ApiTime.h"
+#include "store/MomentText.h"
 
 namespace {
 
 using nlohmann::json;
 
-json OrNull(const std::optional<int64_t>& Moment) { return Moment ? json(ApiTimeText(*Moment)) : json(nullptr); }
+json OrNull(const std::optional<int64_t>& Moment) { return Moment ? json(MomentText(*Moment)) : json(nullptr); }
 
 json RouteOrNull(int Route) { return Route > 0 ? json(Route) : json(nullptr); }
 
@@ -18,14 +18,14 @@ json PartJson(const TPartRecord& Part)
             {"state", PartStateName(Part.State)},
             {"route", RouteOrNull(Part.Route)},
             {"phone_reply", Part.PhoneReply},
-            {"updated", ApiTimeText(Part.UpdatedMs)}};
+            {"updated", MomentText(Part.UpdatedMs)}};
 }
 
 json AttemptJson(const TAttemptRecord& Attempt)
 {
     return {{"attempt", Attempt.AttemptNo},
             {"route", RouteOrNull(Attempt.Route)},
-            {"started", ApiTimeText(Attempt.StartedMs)},
+            {"started", MomentText(Attempt.StartedMs)},
             {"ended", OrNull(Attempt.EndedMs)},
             {"error", Attempt.Error}};
 }
@@ -41,8 +41,8 @@ json MessageSummaryJson(const TStoredMessage& Message)
             {"priority", Message.Priority},
             {"report", Message.Report},
             {"client_ref", Message.ClientRef.empty() ? json(nullptr) : json(Message.ClientRef)},
-            {"created", ApiTimeText(Message.CreatedMs)},
-            {"updated", ApiTimeText(Message.UpdatedMs)},
+            {"created", MomentText(Message.CreatedMs)},
+            {"updated", MomentText(Message.UpdatedMs)},
             {"valid_until", OrNull(Message.ValidUntilMs)},
             {"route", RouteOrNull(Message.Route)},
             {"part_count", Message.PartCount},

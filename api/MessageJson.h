@@ -3,7 +3,7 @@
 
 #include "store/MessageRecords.h"
 
-// Outgoing messages as the API shows them. Moments are ApiTimeText; a route of 0 (none yet)
+// Outgoing messages as the API shows them. Moments are MomentText; a route of 0 (none yet)
 // and a missing reference or validity are null.
 
 // id, to, text, state, priority, report, client_ref, created, updated, valid_until, route,

@@ -1,14 +1,12 @@
 #include "notify/EventPayload.h"
 
-#include <cstdio>
-
-#include "platform/Clock.h"
+#include "store/MomentText.h"
 
 namespace {
 
 nlohmann::json OptionalTime(const std::optional<int64_t>& EpochMs)
 {
-    return EpochMs ? nlohmann::json(IsoUtcTime(*EpochMs)) : nlohmann::json(nullptr);
+    return EpochMs ? nlohmann::json(MomentText(*EpochMs)) : nlohmann::json(nullptr);
 }
 
 nlohmann::json StatusJson(const TEventRecord& Event, const TStoredMessage& Message)
@@ -23,15 +21,6 @@ nlohmann::json StatusJson(const TEventRecord& Event, const TStoredMessage& Messa
 
 } // namespace
 
-std::string IsoUtcTime(int64_t EpochMs)
-{
-    const TLocalTime t = ToUtcTime(EpochMs);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", t.Year, t.Month, t.Day, t.Hour,
-                  t.Minute, t.Second, t.Millisecond);
-    return text;
-}
-
 nlohmann::json ReceivedMessageJson(const TMessageDetail& Detail)
 {
     const TStoredMessage& m = Detail.Message;
@@ -45,8 +34,8 @@ nlohmann::json ReceivedMessageJson(const TMessageDetail& Detail)
             {"from", m.Number},
             {"text", m.Text},
             {"route", m.Route},
-            {"time", IsoUtcTime(m.CentreMs.value_or(m.CreatedMs))},
-            {"received", IsoUtcTime(m.CreatedMs)},
+            {"time", MomentText(m.CentreMs.value_or(m.CreatedMs))},
+            {"received", MomentText(m.CreatedMs)},
             {"complete", m.Complete},
             {"parts", parts}};
 }
@@ -57,7 +46,7 @@ std::string EventBody(const TEventRecord& Event, const TMessageDetail& Message)
                                                                              : StatusJson(Event, Message.Message);
     return JsonText({{"event", EventKindName(Event.Kind)},
                      {"delivery", Event.Delivery},
-                     {"time", IsoUtcTime(Event.CreatedMs)},
+                     {"time", MomentText(Event.CreatedMs)},
                      {"message", message}});
 }
 

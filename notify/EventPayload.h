@@ -9,9 +9,6 @@
 // The JSON the gateway tells others about its messages: webhook bodies and the receive
 // command's input.
 
-// "2026-12-25T18:00:00.250Z": RFC 3339 in UTC with milliseconds, as the API gives moments.
-std::string IsoUtcTime(int64_t EpochMs);
-
 // A received message: {"id", "from", "text", "route", "time", "received", "complete",
 // "parts": [{"part", "of", "reference", "time"}]}: time is the centre's time stamp (of its
 // first part; the moment recorded when none read), received the moment it was recorded;

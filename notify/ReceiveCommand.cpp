@@ -1,6 +1,7 @@
 #include "notify/ReceiveCommand.h"
 
 #include "notify/EventPayload.h"
+#include "store/MomentText.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TChildRun ReceiveCommandRun(const std::vector<std::string>& Words, const TMessag
     TChildRun run;
     run.Argv = Words;
     run.Environment = {"QARN_FROM=" + m.Number, "QARN_TEXT=" + m.Text, "QARN_ID=" + std::to_string(m.Id),
-                       "QARN_ROUTE=" + std::to_string(m.Route), "QARN_TIME=" + IsoUtcTime(m.CentreMs.value_or(m.CreatedMs))};
+                       "QARN_ROUTE=" + std::to_string(m.Route), "QARN_TIME=" + MomentText(m.CentreMs.value_or(m.CreatedMs))};
     run.Input = JsonText(ReceivedMessageJson(Detail)) + "\n";
     run.TimeLimitMs = TimeLimitMs;
     return run;

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "api/ApiPath.h"
-#include "api/ApiTime.h"
+#include "store/MomentText.h"
 #include "api/ListQuery.h"
 #include "api/TokenRate.h"
 #include "api/TokenSetting.h"
@@ -40,19 +40,19 @@ TEST(ApiPath, MatchesSegmentBySegment)
     }
 }
 
-TEST(ApiTime, WritesAndReadsUtcMoments)
+TEST(MomentText, WritesAndReadsUtcMoments)
 {
-    EXPECT_EQ(ApiTimeText(0), "1970-01-01T00:00:00.000Z");
-    EXPECT_EQ(ApiTimeText(1'798'221'600'250), "2026-12-25T18:00:00.250Z");
-    EXPECT_EQ(ParseApiTime("2026-12-25T18:00:00.250Z"), 1'798'221'600'250);
-    EXPECT_EQ(ParseApiTime("2026-12-25T18:00:00Z"), 1'798'221'600'000);
-    EXPECT_EQ(ParseApiTime("2026-12-25T18:00:00.5Z"), 1'798'221'600'500);
-    EXPECT_EQ(ParseApiTime("2024-02-29T00:00:00Z"), 1'709'164'800'000);
+    EXPECT_EQ(MomentText(0), "1970-01-01T00:00:00.000Z");
+    EXPECT_EQ(MomentText(1'798'221'600'250), "2026-12-25T18:00:00.250Z");
+    EXPECT_EQ(ParseMoment("2026-12-25T18:00:00.250Z"), 1'798'221'600'250);
+    EXPECT_EQ(ParseMoment("2026-12-25T18:00:00Z"), 1'798'221'600'000);
+    EXPECT_EQ(ParseMoment("2026-12-25T18:00:00.5Z"), 1'798'221'600'500);
+    EXPECT_EQ(ParseMoment("2024-02-29T00:00:00Z"), 1'709'164'800'000);
     for (const char* wrong : {"2026-12-25 18:00:00Z", "2026-12-25T18:00:00", "2023-02-29T00:00:00Z",
                               "2026-12-25T24:00:00Z", "2026-12-25T18:00:00.1234Z", "2026-12-25T18:00:00+01:00",
                               "+026-12-25T18:00:00Z", "yesterday"}) {
         SCOPED_TRACE(wrong);
-        EXPECT_FALSE(ParseApiTime(wrong));
+        EXPECT_FALSE(ParseMoment(wrong));
     }
 }
 

@@ -1,4 +1,4 @@
-#include "api/ApiTime.h"
+#include "store/MomentText.h"
 
 #include <charconv>
 #include <chrono>
@@ -23,7 +23,7 @@ std::optional<int> Digits(std::string_view Text, size_t From, size_t Count)
 
 } // namespace
 
-std::string ApiTimeText(int64_t EpochMs)
+std::string MomentText(int64_t EpochMs)
 {
     const TLocalTime t = ToUtcTime(EpochMs);
     char text[32];
@@ -32,7 +32,7 @@ std::string ApiTimeText(int64_t EpochMs)
     return text;
 }
 
-std::optional<int64_t> ParseApiTime(std::string_view Text)
+std::optional<int64_t> ParseMoment(std::string_view Text)
 {
     // "YYYY-MM-DDTHH:MM:SS" is 19 characters.
     constexpr std::string_view Marks = "--T::";
