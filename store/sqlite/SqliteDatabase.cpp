@@ -8,6 +8,8 @@
 namespace {
 
 constexpr int BusyTimeoutMs = 5000;
+// Idle statements kept at most: the store's fixed texts, and room for the list filters' variants.
+constexpr size_t KeptStatements = 64;
 
 // SQLite's words, and the system's when a system call is behind them.
 std::string Reason(sqlite3* Db, int Code)
@@ -33,7 +35,34 @@ TSqliteDatabase::TSqliteDatabase(const std::string& Path) : FilePath(Path)
     sqlite3_busy_timeout(Db, BusyTimeoutMs);
 }
 
-TSqliteDatabase::~TSqliteDatabase() { sqlite3_close(Db); }
+TSqliteDatabase::~TSqliteDatabase()
+{
+    for (const auto& [sql, statement] : IdleStatements)
+        sqlite3_finalize(statement);
+    sqlite3_close(Db);
+}
+
+sqlite3_stmt* TSqliteDatabase::TakeStatement(std::string_view Sql)
+{
+    if (const auto idle = IdleStatements.find(std::string(Sql)); idle != IdleStatements.end()) {
+        sqlite3_stmt* statement = idle->second;
+        IdleStatements.erase(idle);
+        return statement;
+    }
+    sqlite3_stmt* statement = nullptr;
+    Check(sqlite3_prepare_v2(Db, Sql.data(), static_cast<int>(Sql.size()), &statement, nullptr),
+          "prepare " + std::string(Sql));
+    return statement;
+}
+
+void TSqliteDatabase::GiveStatement(std::string Sql, sqlite3_stmt* Statement)
+{
+    sqlite3_reset(Statement);
+    sqlite3_clear_bindings(Statement);
+    if (IdleStatements.size() < KeptStatements && IdleStatements.emplace(std::move(Sql), Statement).second)
+        return;
+    sqlite3_finalize(Statement);
+}
 
 void TSqliteDatabase::Check(int Code, std::string_view Doing) const
 {
@@ -47,13 +76,12 @@ int64_t TSqliteDatabase::LastInsertId() const { return sqlite3_last_insert_rowid
 
 int TSqliteDatabase::Changes() const { return sqlite3_changes(Db); }
 
-TSqliteStatement::TSqliteStatement(TSqliteDatabase& Db, std::string_view Sql) : Owner(Db)
+TSqliteStatement::TSqliteStatement(TSqliteDatabase& Db, std::string_view Sql)
+    : Owner(Db), Sql(Sql), Statement(Db.TakeStatement(Sql))
 {
-    Owner.Check(sqlite3_prepare_v2(Db.Handle(), Sql.data(), static_cast<int>(Sql.size()), &Statement, nullptr),
-                "prepare " + std::string(Sql));
 }
 
-TSqliteStatement::~TSqliteStatement() { sqlite3_finalize(Statement); }
+TSqliteStatement::~TSqliteStatement() { Owner.GiveStatement(std::move(Sql), Statement); }
 
 TSqliteStatement& TSqliteStatement::Bind(int Index, int64_t Value)
 {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -25,9 +26,16 @@ public:
     // Throws for a result code of SQLite that is not a success.
     void Check(int Code, std::string_view Doing) const;
 
+    // A prepared statement of Sql: an idle one kept from an earlier run, else a new one. A
+    // statement given back is reset and kept for the next taker of the same text.
+    sqlite3_stmt* TakeStatement(std::string_view Sql);
+    void GiveStatement(std::string Sql, sqlite3_stmt* Statement);
+
 private:
     std::string FilePath;
     sqlite3* Db = nullptr;
+    // Compiling a statement costs more than running most of them; the texts are the store's own.
+    std::unordered_map<std::string, sqlite3_stmt*> IdleStatements;
 };
 
 // One prepared statement; parameters are bound by position from 1.
@@ -52,6 +60,7 @@ public:
 
 private:
     TSqliteDatabase& Owner;
+    std::string Sql;
     sqlite3_stmt* Statement = nullptr;
 };
 
