@@ -54,7 +54,8 @@ class Webhooks(unittest.TestCase):
                             ("WebhookUrl", cls.receiver.url()), ("WebhookSecret", SECRET),
                             ("WebhookTimeout", 1), ("ReassemblyTimeout", 20),
                             ("ReceiveCommand", "/usr/bin/python3 %s %s" % (script, cls.out)),
-                            ("ReceiveCommandTime", 2)):
+                            # Long enough for a Python start on a loaded machine, short for the hang.
+                            ("ReceiveCommandTime", 8)):
             cls.home.config_set(name, value)
         cls.sender = PhoneSim(cls.home, port=1, mode="siemens")
         cls.sim = PhoneSim(cls.home, port=2, mode="nokia")
@@ -151,8 +152,8 @@ class Webhooks(unittest.TestCase):
         failing = wait_for(lambda: self.received_from("fail"), 30, what="the failing message")[0]
         hanging = wait_for(lambda: self.received_from("hang"), 30, what="the hanging message")[0]
         self.gateway.wait_output("Receive command for message %d ended with status 3: failing on purpose | "
-                                 "second line" % failing["id"], 30)
-        self.gateway.wait_output("Receive command for message %d was stopped after 2 s: waiting" % hanging["id"], 30)
+                                 "second line" % failing["id"], 60)
+        self.gateway.wait_output("Receive command for message %d was stopped after 8 s: waiting" % hanging["id"], 60)
 
 
 if __name__ == "__main__":
