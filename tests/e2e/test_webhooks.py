@@ -23,7 +23,7 @@ import json, os, sys, time
 message = json.load(sys.stdin)
 text = os.environ["QARN_TEXT"]
 if text.startswith("fail"):
-    print("failing on purpose")
+    print("failing on purpose", flush=True)
     print("second line", file=sys.stderr, flush=True)
     sys.exit(3)
 if text.startswith("hang"):
@@ -54,8 +54,7 @@ class Webhooks(unittest.TestCase):
                             ("WebhookUrl", cls.receiver.url()), ("WebhookSecret", SECRET),
                             ("WebhookTimeout", 1), ("ReassemblyTimeout", 20),
                             ("ReceiveCommand", "/usr/bin/python3 %s %s" % (script, cls.out)),
-                            # Long enough for a Python start on a loaded machine, short for the hang.
-                            ("ReceiveCommandTime", 8)):
+                            ("ReceiveCommandTime", 2)):
             cls.home.config_set(name, value)
         cls.sender = PhoneSim(cls.home, port=1, mode="siemens")
         cls.sim = PhoneSim(cls.home, port=2, mode="nokia")
@@ -153,7 +152,7 @@ class Webhooks(unittest.TestCase):
         hanging = wait_for(lambda: self.received_from("hang"), 30, what="the hanging message")[0]
         self.gateway.wait_output("Receive command for message %d ended with status 3: failing on purpose | "
                                  "second line" % failing["id"], 60)
-        self.gateway.wait_output("Receive command for message %d was stopped after 8 s: waiting" % hanging["id"], 60)
+        self.gateway.wait_output("Receive command for message %d was stopped after 2 s: waiting" % hanging["id"], 60)
 
 
 if __name__ == "__main__":
