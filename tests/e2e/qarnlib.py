@@ -80,7 +80,8 @@ class Home:
             self.path += "/"
 
     def config_set(self, name, value):
-        status, out, err = run_qarn(self.path, "config", "set", "--", name, str(value))
+        # Forced: tests store the raw texts the gateway reads ("True", odd ports) on purpose.
+        status, out, err = run_qarn(self.path, "config", "set", "--force", "--", name, str(value))
         if status != 0:
             raise AssertionError("config set %s failed: %r" % (name, err))
 
