@@ -96,7 +96,7 @@ std::vector<TSettingInfo> BuildTable()
     };
     for (int n = 1; n <= RouteCount; ++n)
         AddRouteRows(rows, n);
-    TSettingInfo token = Text(ApiTokenKeyPrefix, "", "an API token: its SHA-256 in hex, then \" N/min\" when limited");
+    TSettingInfo token = Text(ApiTokenKeyPrefix, "", "an API token (qarn token): its SHA-256 in hex, then \" N/min\" when limited");
     token.Prefix = true;
     rows.push_back(std::move(token));
     return rows;
