@@ -19,7 +19,7 @@ build/qarn --home "$home" config set SnppPort "$snpp_port"
 sim_inbox="$home/sim-inbox"
 sim_outbox="$home/sim-outbox.txt"
 mkdir -p "$home/dev" "$sim_inbox"
-build/qarn --home "$home" config set GsmEn1 True
+build/qarn --home "$home" config set GsmEn1 T
 build/qarn --home "$home" config set GsmPhoneType1 1
 build/qarn --home "$home" config set GsmPortStr1 "COM1 baud=115200"
 build/qarn --home "$home" config set GsmPhonePrefix1 "0,1,2,3,4,5,6,7,8,9"

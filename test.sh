@@ -8,7 +8,7 @@ source scripts/deps.sh
 
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev python3 python3-gammu curl \
   chromium chromium-driver python3-selenium libnet-snpp-perl lighttpd xvfb trayer x11-utils imagemagick python3-xlib \
-  util-linux procps prometheus python3-jsonschema"
+  util-linux procps prometheus python3-jsonschema systemd mandoc"
 ensure_packages $BUILD_PACKAGES $TEST_PACKAGES
 ensure_localhost
 
@@ -45,6 +45,8 @@ ctest --test-dir build -j "$jobs" --output-on-failure --timeout 600
 stage "g++ tests"
 scripts/run-benchmarks.sh build
 stage "benchmarks (one brief run each)"
+scripts/check-package.sh build/package
+stage "Debian package (build, lintian, install in a fresh root)"
 
 build build-asan clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
   -DQARN_SANITIZE=address,undefined -DQARN_FUZZ=ON -DQARN_BENCH=OFF

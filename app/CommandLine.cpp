@@ -55,7 +55,7 @@ const char* CommandName(TCommand Command)
 
 const char* const UsageText =
     "Usage: qarn [--home DIR] [--headless] [/restart]\n"
-    "       qarn [--home DIR] config list | get NAME | set [--] NAME VALUE\n"
+    "       qarn [--home DIR] config list [--all] | get NAME | set [--force] [--] NAME VALUE\n"
     "       qarn [--home DIR] send [--priority N] [--report] [--valid-for SECONDS] [--] NUMBER TEXT\n"
     "       qarn [--home DIR] messages [--state S] [--limit N]\n"
     "       qarn [--home DIR] message ID\n"

@@ -3,10 +3,12 @@
 #include <ostream>
 
 #include "app/CheckDirectory.h"
+#include "app/SettingsListing.h"
 #include "auth/Password.h"
 #include "storage/SettingsKeys.h"
 #include "platform/FileSystem.h"
 #include "storage/SettingsFile.h"
+#include "storage/SettingsTable.h"
 #include "storage/StorageError.h"
 #include "storage/TableRecord.h"
 
@@ -16,24 +18,12 @@ constexpr int StatusDone = 0;
 constexpr int StatusFailed = 1;
 constexpr int StatusUsage = 2;
 
-constexpr const char* HiddenPin = "(set)";
+constexpr const char* AllOption = "--all";
+constexpr const char* ManualOption = "--man";
+constexpr const char* ForceOption = "--force";
 
-const char* const UsageText = "usage: qarn [--home DIR] config list | get [--] NAME | set [--] NAME VALUE\n";
-
-// CR and LF inside a listed text are shown as \r and \n, so each setting stays on one line.
-std::string OneLine(const std::string& Text)
-{
-    std::string out;
-    for (const char c : Text) {
-        if (c == '\r')
-            out += "\\r";
-        else if (c == '\n')
-            out += "\\n";
-        else
-            out += c;
-    }
-    return out;
-}
+const char* const UsageText =
+    "usage: qarn [--home DIR] config list [--all] | get [--] NAME | set [--force] [--] NAME VALUE\n";
 
 size_t OperandCount(TConfigAction Action)
 {
@@ -56,18 +46,26 @@ std::optional<TConfigAction> ActionOf(const std::string& Word)
     return std::nullopt;
 }
 
-// A SIM's PIN never reaches the console: listed and got, it shows whether one is set.
-std::string Shown(const std::string& Name, const std::string& Value)
-{
-    if (!Settings::IsSimPinKey(Name))
-        return Value;
-    return Value.empty() ? std::string() : std::string(HiddenPin);
-}
-
 int NotStored(const std::string& Name, const std::string& Path, std::ostream& Err)
 {
     Err << "qarn: " << Name << " is not stored in " << Path << '\n';
     return StatusFailed;
+}
+
+// Whether "set" names a known setting with a value of its type; says why not on Err.
+bool KnownValue(const TConfigRequest& Request, const std::string& Path, std::ostream& Err)
+{
+    const TSettingInfo* setting = FindSetting(Request.Name);
+    if (!setting) {
+        Err << "qarn: unknown setting " << Request.Name << " (closest: " << ClosestSetting(Request.Name) << "); "
+            << Path << " is unchanged (--force stores it anyway)\n";
+        return false;
+    }
+    if (const std::optional<std::string> problem = SettingValueProblem(*setting, Request.Value)) {
+        Err << "qarn: " << Request.Name << " takes " << *problem << "; " << Path << " is unchanged\n";
+        return false;
+    }
+    return true;
 }
 
 int Run(const TConfigRequest& Request, const std::string& Path, std::ostream& Out, std::ostream& Err)
@@ -76,14 +74,18 @@ int Run(const TConfigRequest& Request, const std::string& Path, std::ostream& Ou
     const TSettingsWriteSession session = config.BeginWrite();
     switch (Request.Action) {
     case TConfigAction::List:
+        if (Request.All) {
+            ListAllSettings(config.ReadAll(), Out);
+            return StatusDone;
+        }
         for (const TSetting& setting : config.ReadAll())
-            Out << OneLine(setting.Name) << '=' << OneLine(Shown(setting.Name, setting.Value)) << '\n';
+            Out << OneLine(setting.Name) << '=' << OneLine(ShownValue(setting.Name, setting.Value)) << '\n';
         return StatusDone;
     case TConfigAction::Get: {
         std::string value;
         if (!config.Lookup(Request.Name, value))
             return NotStored(Request.Name, Path, Err);
-        Out << Shown(Request.Name, value) << '\n';
+        Out << ShownValue(Request.Name, value) << '\n';
         return StatusDone;
     }
     case TConfigAction::Set: {
@@ -132,6 +134,12 @@ std::variant<TConfigRequest, std::string> ParseConfigArgs(const std::vector<std:
             request.HomeDir = Args[++i];
         } else if (arg == "--home") {
             return std::string("qarn: --home needs a directory");
+        } else if (arg == AllOption) {
+            request.All = true;
+        } else if (arg == ManualOption) {
+            request.Manual = true;
+        } else if (arg == ForceOption) {
+            request.Force = true;
         } else {
             return "qarn: unknown option " + arg;
         }
@@ -143,6 +151,12 @@ std::variant<TConfigRequest, std::string> ParseConfigArgs(const std::vector<std:
         return "qarn: unknown config command " + words[0];
     if (words.size() != OperandCount(*action) + 1)
         return std::string("qarn: config ") + ConfigActionName(*action) + ": wrong number of arguments";
+    if (request.All && *action != TConfigAction::List)
+        return std::string("qarn: unknown option ") + AllOption;
+    if (request.Manual && !request.All)
+        return std::string("qarn: unknown option ") + ManualOption;
+    if (request.Force && *action != TConfigAction::Set)
+        return std::string("qarn: unknown option ") + ForceOption;
     request.Action = *action;
     if (words.size() > 1)
         request.Name = words[1];
@@ -160,6 +174,10 @@ int RunConfigTool(const std::string& HomeDir, const std::vector<std::string>& Ar
         return StatusUsage;
     }
     const TConfigRequest& request = std::get<TConfigRequest>(parsed);
+    if (request.Manual) {
+        WriteSettingsManual(Out);
+        return StatusDone;
+    }
     const std::string home = WithTrailingSlash(request.HomeDir.empty() ? HomeDir : request.HomeDir);
     const std::string path = home + "qarn.cfg";
     if (!DirectoryExists(home)) {
@@ -175,10 +193,15 @@ int RunConfigTool(const std::string& HomeDir, const std::vector<std::string>& Ar
         Err << "qarn: a setting's name and value may not hold the bytes 0x00 to 0x03; " << path << " is unchanged\n";
         return StatusFailed;
     }
+    if (request.Action == TConfigAction::Set && !request.Force && !KnownValue(request, path, Err))
+        return StatusFailed;
     // Reading a home that has no settings file yet does not create one.
     const bool missing = !FileExists(path) && !DirectoryExists(path);
-    if (missing && request.Action == TConfigAction::List)
+    if (missing && request.Action == TConfigAction::List) {
+        if (request.All)
+            ListAllSettings({}, Out);
         return StatusDone;
+    }
     if (missing && request.Action == TConfigAction::Get)
         return NotStored(request.Name, path, Err);
     try {

@@ -6,9 +6,12 @@
 #include <vector>
 
 // The settings tool: reads and writes the home's qarn.cfg through TSettingsFile.
-//   qarn [--home DIR] config [--home DIR] list
+//   qarn [--home DIR] config [--home DIR] list [--all [--man]]
 //   qarn [--home DIR] config [--home DIR] get [--] NAME
-//   qarn [--home DIR] config [--home DIR] set [--] NAME VALUE
+//   qarn [--home DIR] config [--home DIR] set [--force] [--] NAME VALUE
+// "--all" lists every known setting with its value or default; "--man" gives that table as
+// the manual page's roff instead (no home is read). "set" refuses a name the program does not
+// know, and a value that does not fit the setting's type, unless "--force".
 // Exit status 0 done, 1 not stored / refused / unreadable, 2 usage error.
 
 enum class TConfigAction { List, Get, Set };
@@ -19,6 +22,9 @@ struct TConfigRequest {
     std::string HomeDir; // empty: the one the caller gave
     std::string Name;
     std::string Value;
+    bool All = false;   // list: every known setting
+    bool Manual = false; // list --all: as roff
+    bool Force = false; // set: any name, any value
 };
 
 // Parses the arguments after "config". Options ("--home DIR", "--" ending the options) come

@@ -21,9 +21,22 @@ std::string ConsoleLine(std::string_view Cp1251Line)
     return Cp1251ToUtf8(shown);
 }
 
-void TConsoleEcho::WriteLine(std::string_view Cp1251Line)
+const char* JournalPrefix(TEventSeverity Severity)
 {
-    const std::string line = ConsoleLine(Cp1251Line) + '\n';
+    switch (Severity) {
+    case TEventSeverity::Error:
+        return "<3>";
+    case TEventSeverity::Warning:
+        return "<4>";
+    case TEventSeverity::Notice:
+        return "<6>";
+    }
+    return "<6>";
+}
+
+void TConsoleEcho::WriteLine(std::string_view Cp1251Line, TEventSeverity Severity)
+{
+    const std::string line = (JournalPriorities ? JournalPrefix(Severity) : "") + ConsoleLine(Cp1251Line) + '\n';
     TLockGuard guard(Lock);
     std::fwrite(line.data(), 1, line.size(), Out);
     std::fflush(Out);

@@ -8,8 +8,9 @@ TEventSinks GatewayEventSinks(TGatewayState& State)
 {
     TEventSinks sinks;
     if (TTerminal* terminal = State.Terminal)
-        sinks.Show = [terminal](TColor Background, TColor TextColor, const std::string& Line) {
-            terminal->AddLine(Background, TextColor, Line);
+        sinks.Show = [terminal](TColor Background, TColor TextColor, const std::string& Line,
+                                TEventSeverity Severity) {
+            terminal->AddLine(Background, TextColor, Line, Severity);
         };
     sinks.Log = [&State](TColor Color, const std::string& Text) {
         if (TEventLog* log = State.EventLog.load())

@@ -9,6 +9,7 @@
 #include "app/MainMessages.h"
 #include "app/ProgramDir.h"
 #include "app/Restart.h"
+#include "app/ServiceNotifier.h"
 #include "app/Startup.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
@@ -42,6 +43,7 @@ void RunGateway(const TCommandLine& Line, const std::string& ProgramName, const 
     const std::string executable = ExecutablePath().ValueOr("");
     state.Restarter = new TRestarter(executable, RestartArguments(ProgramName, Line));
     state.Terminal = new TTerminal;
+    state.Service = new TServiceNotifier;
     // Before any other thread runs, so every event from here on has somewhere to go.
     InstallEventSinks(GatewayEventSinks(state));
     THost* host = MakeHost ? MakeHost(state) : new THeadlessHost(state);
@@ -53,6 +55,7 @@ void RunGateway(const TCommandLine& Line, const std::string& ProgramName, const 
         SleepMs(RestartWaitMs);
     if (!RunStartup(*host, state, ProgramDirOf(Line.Home, executable, CurrentDirectory().ValueOr(""))))
         EndProcess(1);
+    state.Service->Ready();
     host->RunMainLoop();
     EndProcess(0);
 }

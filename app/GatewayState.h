@@ -19,6 +19,7 @@ class TRestarter;
 class TMessageRecorder;
 class TMessageStore;
 class TQueueSignal;
+class TServiceNotifier;
 
 // The running gateway's state, one instance made by the program entry (RunGateway) and handed
 // by reference to start-up, the hosts and the window; the layers below get only the parts
@@ -66,6 +67,7 @@ struct TGatewayState {
     std::string AdminPassword;
 
     TRestarter* Restarter = nullptr; // set by the program entry before start-up
+    TServiceNotifier* Service = nullptr; // set by the program entry; main thread only
 
     // Set (and notified) once start-up has run its last step. Readers on other threads of
     // the fields written after the HTTP listener started (SnppServer, SnppEnabled) wait for

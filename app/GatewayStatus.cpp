@@ -23,6 +23,8 @@ TListenerStatus SnppStatus(const TSnppServer* Server)
     return {Server->Active(), Server->Port(), Server->Connections(), Server->MaxConnections()};
 }
 
+} // namespace
+
 std::vector<TRouteState> RouteStates(const TRouteTable& Routes)
 {
     std::vector<TRouteState> states;
@@ -33,8 +35,6 @@ std::vector<TRouteState> RouteStates(const TRouteTable& Routes)
     }
     return states;
 }
-
-} // namespace
 
 TServerStatus ServerStatus(const TGatewayState& State)
 {

@@ -5,6 +5,7 @@
 #include "web/SiteContext.h"
 
 struct TGatewayState;
+class TRouteTable;
 
 // The servers as State has them now: zeros for one not made yet. Reads without waiting, so
 // another thread than the main one calls it only once start-up is done.
@@ -26,3 +27,6 @@ struct TGatewayStatus {
     std::vector<TRouteState> Routes; // routes 1 to 3 in order
 };
 TGatewayStatus GatewayStatus(TGatewayState& State);
+
+// Routes 1 to 3 in order, as they are now.
+std::vector<TRouteState> RouteStates(const TRouteTable& Routes);

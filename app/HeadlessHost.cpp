@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <unistd.h>
 
 #include "app/EndProcess.h"
 #include "app/GatewayState.h"
 #include "app/MainLoop.h"
 #include "platform/Clock.h"
+#include "platform/ServiceManager.h"
 #include "text/Cp1251.h"
 #include "ui/Terminal.h"
 
@@ -19,9 +21,10 @@ int32_t MsUntil(uint32_t Due, uint32_t Now) { return static_cast<int32_t>(Due - 
 } // namespace
 
 THeadlessHost::THeadlessHost(TGatewayState& State, int TimerIntervalMs)
-    : State(State), TimerIntervalMs(TimerIntervalMs)
+    : State(State), TimerIntervalMs(TimerIntervalMs), Echo(stdout, IsJournalStream(STDOUT_FILENO))
 {
-    State.Terminal->SetLineObserver([this](std::string_view Line) { Echo.WriteLine(Line); });
+    State.Terminal->SetLineObserver(
+        [this](std::string_view Line, TEventSeverity Severity) { Echo.WriteLine(Line, Severity); });
 }
 
 void THeadlessHost::RunMainLoop() { Run(std::numeric_limits<int64_t>::max()); }
@@ -51,7 +54,8 @@ void THeadlessHost::SetTrayState(TTrayPicture Picture) { LastTrayState.store(Pic
 
 void THeadlessHost::ShowFatalError(const std::string& Message)
 {
-    const std::string text = "Program failed\n" + Cp1251ToUtf8(Message) + "\n";
+    const std::string prefix = IsJournalStream(STDERR_FILENO) ? JournalPrefix(TEventSeverity::Error) : "";
+    const std::string text = prefix + "Program failed\n" + prefix + Cp1251ToUtf8(Message) + "\n";
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
 }

@@ -8,7 +8,8 @@
 struct TGatewayState;
 
 // The host without tray or window: every terminal-view line is echoed to standard output
-// in UTF-8, a start-up failure goes to standard error, and its own loop over the main
+// in UTF-8 (with journal priorities when that is the journal), a start-up failure goes to
+// standard error, and its own loop over the main
 // thread's queue also runs the one-second tick.
 class THeadlessHost : public THost {
 public:
@@ -17,7 +18,8 @@ public:
 
     void RunMainLoop() override;
     void SetTrayState(TTrayPicture Picture) override;
-    // "Program failed", a line break, Message in UTF-8 and a line break, on standard error.
+    // "Program failed", a line break, Message in UTF-8 and a line break, on standard error;
+    // each line as an error when standard error is the journal.
     void ShowFatalError(const std::string& Message) override;
     void Exit() override;
 
@@ -33,6 +35,6 @@ private:
 
     TGatewayState& State;
     int TimerIntervalMs;
-    TConsoleEcho Echo{stdout};
+    TConsoleEcho Echo;
     std::atomic<TTrayPicture> LastTrayState{TTrayPicture::Main};
 };

@@ -2,7 +2,9 @@
 
 #include "app/GatewayState.h"
 #include "app/Host.h"
+#include "app/GatewayStatus.h"
 #include "app/Restart.h"
+#include "app/ServiceNotifier.h"
 #include "platform/Clock.h"
 
 void TickOneSecond(TGatewayState& State)
@@ -13,6 +15,8 @@ void TickOneSecond(TGatewayState& State)
     State.StatHttpRequests.Tick();
     State.StatSnppRequests.Tick();
     State.StatReceived.Tick();
+    if (State.Service)
+        State.Service->Tick(RouteStates(State.Routes));
 }
 
 void DispatchMainMessage(THost& Host, TGatewayState& State, const TMainMessage& Message)
@@ -22,7 +26,12 @@ void DispatchMainMessage(THost& Host, TGatewayState& State, const TMainMessage& 
         Host.SetTrayState(Message.Picture);
         return;
     case TMainMessage::Kind::RestartInPlace:
+        if (State.Service)
+            State.Service->Reloading();
         RestartInPlace(*State.Restarter);
+        // Still this image: the new one did not run.
+        if (State.Service)
+            State.Service->Ready();
         return;
     }
 }

@@ -14,19 +14,20 @@ struct TKindLook {
     TColor TextColor;
     bool Logged;
     TColor LogColor;
+    TEventSeverity Severity;
 };
 
 constexpr TKindLook KindLooks[] = {
-    {KindState, SystemWindow, clNavy, true, clNavy},
-    {KindInfo, SystemWindow, clNavy, false, 0},
-    {KindPhoneOk, clGreen, clBlack, true, clGreen},
-    {KindAtPhoneProblem, clCream, clDarkRed, true, clSteelBlue},
-    {KindPhoneFailure, clCream, clRed, true, clRed},
-    {KindRequest, SystemWindow, clBlue, false, 0},
-    {KindNotFound, clPaleBlue, clDarkRed, true, clSteelBlue},
-    {KindError, SystemWindow, clRed, true, clRed},
+    {KindState, SystemWindow, clNavy, true, clNavy, TEventSeverity::Notice},
+    {KindInfo, SystemWindow, clNavy, false, 0, TEventSeverity::Notice},
+    {KindPhoneOk, clGreen, clBlack, true, clGreen, TEventSeverity::Notice},
+    {KindAtPhoneProblem, clCream, clDarkRed, true, clSteelBlue, TEventSeverity::Warning},
+    {KindPhoneFailure, clCream, clRed, true, clRed, TEventSeverity::Error},
+    {KindRequest, SystemWindow, clBlue, false, 0, TEventSeverity::Notice},
+    {KindNotFound, clPaleBlue, clDarkRed, true, clSteelBlue, TEventSeverity::Warning},
+    {KindError, SystemWindow, clRed, true, clRed, TEventSeverity::Error},
 };
-constexpr TKindLook OtherKindLook{0, SystemWindow, clBlack, true, clBlack};
+constexpr TKindLook OtherKindLook{0, SystemWindow, clBlack, true, clBlack, TEventSeverity::Notice};
 
 const TKindLook& LookOf(int Kind)
 {
@@ -68,7 +69,8 @@ void ReportEvent(int Kind, const std::string& Text)
     TLockGuard guard(SinksLock());
     const TEventSinks& sinks = Sinks();
     if (sinks.Show)
-        sinks.Show(look.Background, look.TextColor, sinks.LastTick ? TickStamp(sinks.LastTick()) + Text : Text);
+        sinks.Show(look.Background, look.TextColor, sinks.LastTick ? TickStamp(sinks.LastTick()) + Text : Text,
+                   look.Severity);
     if (sinks.Log && look.Logged)
         sinks.Log(look.LogColor, Text);
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "events/Colors.h"
+#include "events/EventSeverity.h"
 
 // Event kinds: they decide colours and whether an event reaches the event log.
 enum : int {
@@ -26,7 +27,7 @@ void ReportEvent(int Kind, const std::string& Text);
 // life of the process. Tests install their own and replace them.
 struct TEventSinks {
     // A line of the terminal view in the kind's colours: the "hh:nn:ss " stamp and the text.
-    std::function<void(TColor Background, TColor TextColor, const std::string& Line)> Show;
+    std::function<void(TColor Background, TColor TextColor, const std::string& Line, TEventSeverity Severity)> Show;
     // A row of the event log, for the kinds that are logged: the log colour and the text.
     std::function<void(TColor Color, const std::string& Text)> Log;
     // Epoch milliseconds of the last one-second tick, whose time of day stamps the lines

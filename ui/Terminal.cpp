@@ -48,7 +48,7 @@ const char* FrameStyleName(TFrameStyle Style)
 
 TTerminal::TTerminal() = default;
 
-void TTerminal::AddLine(TColor Background, TColor TextColor, std::string_view Text)
+void TTerminal::AddLine(TColor Background, TColor TextColor, std::string_view Text, TEventSeverity Severity)
 {
     size_t length = Text.size() + RecordOverhead;
     {
@@ -73,7 +73,7 @@ void TTerminal::AddLine(TColor Background, TColor TextColor, std::string_view Te
         record[length - 1] = 0;
     }
     if (LineObserver)
-        LineObserver(Text);
+        LineObserver(Text, Severity);
     InvalidateArea();
 }
 

@@ -10,6 +10,7 @@
 #include "platform/CriticalSection.h"
 #include "ui/Canvas.h"
 #include "events/Colors.h"
+#include "events/EventSeverity.h"
 
 enum class TFrameStyle {
     Lowered, // shadow on the left and top edges
@@ -38,7 +39,9 @@ public:
 
     TTerminal();
 
-    void AddLine(TColor Background, TColor TextColor, std::string_view Text);
+    // Severity goes only to the line observer; the view shows colours.
+    void AddLine(TColor Background, TColor TextColor, std::string_view Text,
+                 TEventSeverity Severity = TEventSeverity::Notice);
     // The buffered lines, newest first.
     std::vector<TTerminalLine> Lines();
     // The raw buffer, for checks of its exact layout.
@@ -57,8 +60,12 @@ public:
     // Both are set once, before any other thread uses the terminal.
     // Asks the window to repaint the control later; may be called from any thread.
     void SetOnInvalidate(std::function<void()> Handler) { OnInvalidate = std::move(Handler); }
-    // Sees the text of every added line, outside the buffer lock (the headless console echo).
-    void SetLineObserver(std::function<void(std::string_view)> Observer) { LineObserver = std::move(Observer); }
+    // Sees the text and severity of every added line, outside the buffer lock (the headless
+    // console echo).
+    void SetLineObserver(std::function<void(std::string_view, TEventSeverity)> Observer)
+    {
+        LineObserver = std::move(Observer);
+    }
 
     void InvalidateArea();
 
@@ -77,5 +84,5 @@ private:
     int ControlWidth = 200;
     int ControlHeight = 100;
     std::function<void()> OnInvalidate;
-    std::function<void(std::string_view)> LineObserver;
+    std::function<void(std::string_view, TEventSeverity)> LineObserver;
 };

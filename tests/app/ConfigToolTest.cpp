@@ -59,6 +59,11 @@ TEST(ConfigTool, ParsesTheGrammar)
         {"get without a name", {"get"}, "error"},
         {"set without a value", {"set", "X"}, "error"},
         {"list with an operand", {"list", "X"}, "error"},
+        {"list every setting", {"list", "--all"}, "list|||"},
+        {"forced set", {"set", "--force", "X", "1"}, "set||X|1"},
+        {"force for list", {"--force", "list"}, "error"},
+        {"all for get", {"get", "--all", "X"}, "error"},
+        {"man without all", {"list", "--man"}, "error"},
     };
     for (const TParseCase& c : cases)
         EXPECT_EQ(Describe(ParseConfigArgs(c.Args)), c.Expected) << c.Name;
@@ -75,33 +80,33 @@ TEST(ConfigTool, SetGetListInAHome)
 
     EXPECT_EQ(RunTool(home.Path, {"set", "SnppPort", "444"}).Status, 0);
     EXPECT_EQ(ReadBytes(home.Path + "qarn.cfg"), HandRecord(NameValue("SnppPort", "444"), 64));
-    EXPECT_EQ(RunTool(home.Path, {"set", "Text", "a\r\nb"}).Status, 0);
-    EXPECT_EQ(RunTool(home.Path, {"set", "Empty", ""}).Status, 0);
+    EXPECT_EQ(RunTool(home.Path, {"set", "WebhookSecret", "a\r\nb"}).Status, 0);
+    EXPECT_EQ(RunTool(home.Path, {"set", "GsmSmsc1", ""}).Status, 0);
 
-    const TRun got = RunTool(home.Path, {"get", "Text"});
+    const TRun got = RunTool(home.Path, {"get", "WebhookSecret"});
     EXPECT_EQ(got.Status, 0);
     EXPECT_EQ(got.Out, "a\r\nb\n") << "get prints the raw text";
-    EXPECT_EQ(RunTool(home.Path, {"get", "Empty"}).Out, "\n");
-    EXPECT_EQ(RunTool(home.Path, {"list"}).Out, "SnppPort=444\nText=a\\r\\nb\nEmpty=\n");
+    EXPECT_EQ(RunTool(home.Path, {"get", "GsmSmsc1"}).Out, "\n");
+    EXPECT_EQ(RunTool(home.Path, {"list"}).Out, "SnppPort=444\nWebhookSecret=a\\r\\nb\nGsmSmsc1=\n");
 }
 
 TEST(ConfigTool, RefusedValueUnreadableFileAndUsage)
 {
     TTempDir home;
-    ASSERT_EQ(RunTool(home.Path, {"set", "Name", "old"}).Status, 0);
+    ASSERT_EQ(RunTool(home.Path, {"set", "admUser", "old"}).Status, 0);
     const std::string before = ReadBytes(home.Path + "qarn.cfg");
-    const TRun refused = RunTool(home.Path, {"set", "Name", std::string("x\x01y")});
+    const TRun refused = RunTool(home.Path, {"set", "admUser", std::string("x\x01y")});
     EXPECT_EQ(refused.Status, 1);
     EXPECT_NE(refused.Err.find("0x00 to 0x03"), std::string::npos) << refused.Err;
     EXPECT_EQ(ReadBytes(home.Path + "qarn.cfg"), before);
 
     TTempDir empty;
-    EXPECT_EQ(RunTool(empty.Path, {"set", "N", std::string("\x03")}).Status, 1);
+    EXPECT_EQ(RunTool(empty.Path, {"set", "admUser", std::string("\x03")}).Status, 1);
     EXPECT_FALSE(FileExists(empty.Path + "qarn.cfg")) << "a refused value creates nothing";
 
     ASSERT_EQ(::mkdir((empty.Path + "qarn.cfg").c_str(), 0755), 0);
     EXPECT_EQ(RunTool(empty.Path, {"get", "X"}).Status, 1);
-    EXPECT_EQ(RunTool(empty.Path, {"set", "X", "1"}).Status, 1);
+    EXPECT_EQ(RunTool(empty.Path, {"set", "--force", "X", "1"}).Status, 1);
     const TRun unreadable = RunTool(empty.Path, {"list"});
     EXPECT_EQ(unreadable.Status, 1);
     EXPECT_NE(unreadable.Err.find("Невозможно открыть файлы"), std::string::npos) << "shown as UTF-8: " << unreadable.Err;

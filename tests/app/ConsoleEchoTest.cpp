@@ -31,7 +31,7 @@ TEST(ConsoleEcho, TerminalLinesReachTheConsoleAsUtf8)
     ASSERT_NE(out, nullptr);
     TConsoleEcho echo(out);
     TTerminal terminal;
-    terminal.SetLineObserver([&echo](std::string_view Line) { echo.WriteLine(Line); });
+    terminal.SetLineObserver([&echo](std::string_view Line, TEventSeverity Severity) { echo.WriteLine(Line, Severity); });
     TGatewayState state;
     state.Terminal = &terminal;
     InstallEventSinks(GatewayEventSinks(state));

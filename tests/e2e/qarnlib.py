@@ -80,7 +80,8 @@ class Home:
             self.path += "/"
 
     def config_set(self, name, value):
-        status, out, err = run_qarn(self.path, "config", "set", "--", name, str(value))
+        # Forced: tests store the raw texts the gateway reads ("True", odd ports) on purpose.
+        status, out, err = run_qarn(self.path, "config", "set", "--force", "--", name, str(value))
         if status != 0:
             raise AssertionError("config set %s failed: %r" % (name, err))
 
@@ -120,13 +121,13 @@ def private_network_prefix(home):
 class Gateway:
     """The gateway running headless in a home; its standard output is kept line by line."""
 
-    def __init__(self, home, extra_args=()):
+    def __init__(self, home, extra_args=(), env=None):
         self.home = home
         self.out_path = home.file("stdout.txt")
         self.err_path = home.file("stderr.txt")
         self.out = open(self.out_path, "wb")
         self.err = open(self.err_path, "wb")
-        env = dict(os.environ)
+        env = dict(os.environ, **(env or {}))
         env.pop("DISPLAY", None)
         env.pop("WAYLAND_DISPLAY", None)
         argv = private_network_prefix(home) + [QARN, "--home", home.path, "--headless", *extra_args]

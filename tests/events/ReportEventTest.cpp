@@ -102,7 +102,7 @@ TEST(EventSinks, ReplacedSinksGetNothingOnceTheInstallReturns)
     std::atomic<bool> stop{false};
     const auto sinksOf = [&](int Generation) {
         TEventSinks sinks;
-        sinks.Show = [&, Generation](TColor, TColor, const std::string&) {
+        sinks.Show = [&, Generation](TColor, TColor, const std::string&, TEventSeverity) {
             reached.store(Generation);
             if (Generation <= retired.load())
                 lateCalls.fetch_add(1);
@@ -136,7 +136,7 @@ TEST(EventSinks, WithoutATickLinesAreShownUnstamped)
 {
     std::vector<std::string> shown;
     TEventSinks sinks;
-    sinks.Show = [&shown](TColor, TColor, const std::string& Line) { shown.push_back(Line); };
+    sinks.Show = [&shown](TColor, TColor, const std::string& Line, TEventSeverity) { shown.push_back(Line); };
     InstallEventSinks(std::move(sinks));
     ReportEvent(KindError, "plain");
     InstallEventSinks({});

@@ -22,7 +22,7 @@ class TReportCapture {
 public:
     explicit TReportCapture(TEventSinks Beside = {})
     {
-        Beside.Show = [this](TColor Background, TColor TextColor, const std::string& Line) {
+        Beside.Show = [this](TColor Background, TColor TextColor, const std::string& Line, TEventSeverity) {
             std::lock_guard<std::mutex> guard(Mutex);
             Lines.push_back({Background, TextColor, Line});
         };

@@ -123,7 +123,7 @@ TEST(TerminalBuffer, ObserverAndInvalidationSeeEveryLine)
     TTerminal terminal;
     std::vector<std::string> seen;
     int invalidated = 0;
-    terminal.SetLineObserver([&](std::string_view Text) { seen.emplace_back(Text); });
+    terminal.SetLineObserver([&](std::string_view Text, TEventSeverity) { seen.emplace_back(Text); });
     terminal.SetOnInvalidate([&] { ++invalidated; });
     terminal.AddLine(clWhite, clBlack, "one");
     terminal.AddLine(clWhite, clBlack, std::string(9000, 'z'));
@@ -135,7 +135,7 @@ TEST(TerminalBuffer, ThreadsAddWholeLinesInOrder)
 {
     TTerminal terminal;
     std::atomic<int> observed{0};
-    terminal.SetLineObserver([&](std::string_view) { ++observed; });
+    terminal.SetLineObserver([&](std::string_view, TEventSeverity) { ++observed; });
     constexpr int Threads = 4, Lines = 400;
     std::vector<std::thread> threads;
     for (int t = 0; t < Threads; ++t)
