@@ -1,5 +1,6 @@
 """Gateways on a PostgreSQL store: start-up refuses a database it cannot use with a text that
-names the host and the database but never the password; two gateways, each with its own
+names the host and the database but never the password; submits while the database is away
+are refused with 503 and accepted again once it is back; two gateways, each with its own
 simulated phone, share one queue and one history and send every message exactly once."""
 
 import os
@@ -63,6 +64,25 @@ class TwoGateways(unittest.TestCase):
         for g in gateways:
             listed = g.api.get("/api/v1/messages?limit=100").json()["messages"]
             self.assertEqual(sorted(m["id"] for m in listed), sorted(ids.values()))
+
+
+class DatabaseRestart(unittest.TestCase):
+    def test_submits_are_refused_while_it_is_away_and_go_out_once_it_is_back(self):
+        server = server_for(self)
+        g = ApiGateway(self.addCleanup, StoreUrl=server.socket_url())
+        server.stop()
+        refused = g.api.post("/api/v1/messages", {"to": NUMBER, "text": "while away"})
+        self.assertEqual(refused.status, 503, refused.body)
+        self.assertTrue(server.start())
+
+        def accepted():
+            reply = g.api.post("/api/v1/messages", {"to": NUMBER, "text": "after"})
+            return reply if reply.status == 202 else None
+        [made] = wait_for(accepted, 30, interval=0.2, what="a submit accepted again").json()["messages"]
+        wait_for(lambda: g.api.get("/api/v1/messages/%d" % made["id"]).json()["state"] == "sent", 30,
+                 what="the message sent")
+        texts = [gammu.DecodePDU(bytes.fromhex(unit), SMSC=True)["Text"] for unit in g.sim.submitted()]
+        self.assertEqual(texts, ["after"], "the refused submit left nothing to send")
 
 
 if __name__ == "__main__":
