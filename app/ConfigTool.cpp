@@ -9,6 +9,7 @@
 #include "storage/SettingsFile.h"
 #include "storage/StorageError.h"
 #include "storage/TableRecord.h"
+#include "store/postgres/PostgresUrl.h"
 
 namespace {
 
@@ -59,6 +60,8 @@ std::optional<TConfigAction> ActionOf(const std::string& Word)
 // A SIM's PIN never reaches the console: listed and got, it shows whether one is set.
 std::string Shown(const std::string& Name, const std::string& Value)
 {
+    if (Name == Settings::StoreUrl)
+        return MaskedUrl(Value);
     if (!Settings::IsSimPinKey(Name))
         return Value;
     return Value.empty() ? std::string() : std::string(HiddenPin);

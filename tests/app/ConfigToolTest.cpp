@@ -85,6 +85,14 @@ TEST(ConfigTool, SetGetListInAHome)
     EXPECT_EQ(RunTool(home.Path, {"list"}).Out, "SnppPort=444\nText=a\\r\\nb\nEmpty=\n");
 }
 
+TEST(ConfigTool, AStoreUrlIsShownWithoutItsPassword)
+{
+    TTempDir home;
+    EXPECT_EQ(RunTool(home.Path, {"set", "StoreUrl", "postgresql://qarn:s3cret@db/qarn"}).Status, 0);
+    EXPECT_EQ(RunTool(home.Path, {"get", "StoreUrl"}).Out, "postgresql://qarn:***@db/qarn\n");
+    EXPECT_EQ(RunTool(home.Path, {"list"}).Out, "StoreUrl=postgresql://qarn:***@db/qarn\n");
+}
+
 TEST(ConfigTool, RefusedValueUnreadableFileAndUsage)
 {
     TTempDir home;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "store/OpenStore.h"
@@ -20,6 +21,8 @@ inline const char* StoreBackendName(TStoreBackend Backend)
     }
     return "?";
 }
+
+inline void PrintTo(TStoreBackend Backend, std::ostream* Out) { *Out << StoreBackendName(Backend); }
 
 class TStoreBackendTest : public ::testing::TestWithParam<TStoreBackend> {
 protected:
