@@ -8,7 +8,7 @@ source scripts/deps.sh
 
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev python3 python3-gammu curl \
   chromium chromium-driver python3-selenium libnet-snpp-perl lighttpd xvfb trayer x11-utils imagemagick python3-xlib \
-  util-linux procps prometheus python3-jsonschema systemd mandoc"
+  util-linux procps prometheus python3-jsonschema systemd mandoc postgresql"
 ensure_packages $BUILD_PACKAGES $TEST_PACKAGES
 ensure_localhost
 

@@ -3,6 +3,7 @@
 #include "app/GatewayState.h"
 #include "app/MainMessages.h"
 #include "dispatch/Dispatcher.h"
+#include "dispatch/QueueListener.h"
 #include "dispatch/QueueSignal.h"
 #include "dispatch/StoreWatcher.h"
 #include "events/ReportEvent.h"
@@ -32,6 +33,21 @@ bool Connected(const TRoute& Route)
     return Route.Enabled.load() && Route.Phone.load()->Connected.load();
 }
 
+// Other processes queue through the same store: a PostgreSQL store tells of them on its
+// queue channel, a SQLite file by being written.
+void WatchQueue(TGatewayState& State)
+{
+    const std::string url = State.ConfigFile->ReadString(Settings::StoreUrl, "");
+    if (!url.empty()) {
+        if (const TStatus started = (new TQueueListener(*State.QueueSignal, url))->Resume(); !started)
+            ReportEvent(KindError, "Can not listen for queued messages: " + started.Error().Text());
+        return;
+    }
+    auto* watcher = new TStoreWatcher(*State.QueueSignal, State.DataPath);
+    if (const TStatus started = watcher->Start(); !started)
+        ReportEvent(KindError, "Can not watch " + State.DataPath + " for queued messages: " + started.Error().Text());
+}
+
 } // namespace
 
 std::string InstanceNameOf(TSettingsFile& Config)
@@ -45,9 +61,7 @@ void StartDispatchers(TGatewayState& State)
     const std::string instance = InstanceNameOf(*State.ConfigFile);
     const auto* context = new TDispatchContext{State.Routes, *State.Store, *State.QueueSignal, ReadDispatchSettings(*State.ConfigFile),
                                                instance, State.StatSent, State.StatNotSent, PostSendPicture};
-    auto* watcher = new TStoreWatcher(*State.QueueSignal, State.DataPath);
-    if (const TStatus started = watcher->Start(); !started)
-        ReportEvent(KindError, "Can not watch " + State.DataPath + " for queued messages: " + started.Error().Text());
+    WatchQueue(State);
     for (int n = 1; n <= RouteCount; ++n) {
         if (!Connected(State.Routes.At(n)))
             continue;

@@ -106,16 +106,21 @@ TQueueWords ParseWords(TQueueAction Action, const std::vector<std::string>& Word
     return parsed;
 }
 
-// The data directory as start-up makes it: DataPath of the settings, the program directory
-// standing in for one that cannot be used.
-std::string DataPathOf(const std::string& ProgramDir)
+// The store as start-up opens it: StoreUrl of the settings, or the SQLite file in the data
+// directory (DataPath of the settings, the program directory standing in for one that cannot
+// be used).
+std::unique_ptr<TMessageStore> OpenStoreOf(const std::string& ProgramDir)
 {
     std::string path = ProgramDir + Settings::DataPathDefault;
+    std::string url;
     const std::string settings = ProgramDir + SettingsFileName;
-    if (FileExists(settings))
-        path = TSettingsFile(settings).ReadString(Settings::DataPath, path);
+    if (FileExists(settings)) {
+        TSettingsFile file(settings);
+        path = file.ReadString(Settings::DataPath, path);
+        url = file.ReadString(Settings::StoreUrl, "");
+    }
     CheckDirectory(path, ProgramDir, ProcessTestId());
-    return path;
+    return OpenMessageStore(path, url);
 }
 
 int Run(TQueueAction Action, const TQueueWords& Words, TMessageStore& Store, std::ostream& Out, std::ostream& Err)
@@ -172,7 +177,7 @@ int RunQueueTool(TQueueAction Action, const std::string& HomeDir, const std::vec
         return 2;
     }
     try {
-        const auto store = OpenMessageStore(DataPathOf(HomeDir));
+        const auto store = OpenStoreOf(HomeDir);
         return Run(Action, parsed, *store, Out, Err);
     } catch (const std::exception& error) {
         Err << "qarn: " << error.what() << "\n";

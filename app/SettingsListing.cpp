@@ -4,6 +4,7 @@
 
 #include "storage/SettingsKeys.h"
 #include "storage/SettingsTable.h"
+#include "store/postgres/PostgresUrl.h"
 
 namespace {
 
@@ -61,6 +62,8 @@ std::string OneLine(const std::string& Text)
 
 std::string ShownValue(const std::string& Name, const std::string& Value)
 {
+    if (Name == Settings::StoreUrl)
+        return MaskedUrl(Value);
     if (!Settings::IsSimPinKey(Name))
         return Value;
     return Value.empty() ? std::string() : std::string(HiddenPin);

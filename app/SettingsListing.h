@@ -16,5 +16,6 @@ void WriteSettingsManual(std::ostream& Out);
 // CR and LF inside a listed text are shown as \r and \n, so each setting stays on one line.
 std::string OneLine(const std::string& Text);
 
-// A SIM's PIN never reaches the console: listed and got, it shows whether one is set.
+// A SIM's PIN never reaches the console: listed and got, it shows whether one is set; a store
+// URL shows without its password.
 std::string ShownValue(const std::string& Name, const std::string& Value);

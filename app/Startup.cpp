@@ -93,7 +93,7 @@ void OpenEventLog(TGatewayState& State)
 // A store that cannot be opened stops start-up with its path and the reason.
 void OpenStore(TGatewayState& State)
 {
-    State.Store = OpenMessageStore(State.DataPath).release();
+    State.Store = OpenMessageStore(State.DataPath, State.ConfigFile->ReadString(Settings::StoreUrl, "")).release();
     State.Recorder = new TStoreRecorder(*State.Store);
 }
 

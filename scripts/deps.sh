@@ -29,7 +29,7 @@ ensure_packages() {
 
 # What building the gateway needs.
 BUILD_PACKAGES="g++ clang cmake ninja-build pkg-config make libcrypt-dev qt6-base-dev libgl-dev libxcb1-dev libsqlite3-dev \
-  nlohmann-json3-dev libssl-dev libcurl4-openssl-dev libsystemd-dev"
+  nlohmann-json3-dev libssl-dev libcurl4-openssl-dev libsystemd-dev libpq-dev"
 
 # chromedriver reaches the browser it starts through the name "localhost": a minimal system
 # without /etc/hosts gets the standard loopback entry.

@@ -54,6 +54,7 @@ inline constexpr int RouteFailLimitDefault = 5;   // link failures in a row befo
 inline constexpr const char* RouteRestTime = "RouteRestTime";
 inline constexpr int RouteRestTimeDefault = 60;   // how long a route rests
 inline constexpr const char* InstanceName = "InstanceName"; // text; default the host name
+inline constexpr const char* StoreUrl = "StoreUrl"; // text; a postgresql:// URL, empty: the SQLite file
 
 // Received messages and the events of every message.
 inline constexpr const char* ReassemblyTimeout = "ReassemblyTimeout";

@@ -90,6 +90,14 @@ TEST(ConfigTool, SetGetListInAHome)
     EXPECT_EQ(RunTool(home.Path, {"list"}).Out, "SnppPort=444\nWebhookSecret=a\\r\\nb\nGsmSmsc1=\n");
 }
 
+TEST(ConfigTool, AStoreUrlIsShownWithoutItsPassword)
+{
+    TTempDir home;
+    EXPECT_EQ(RunTool(home.Path, {"set", "StoreUrl", "postgresql://qarn:s3cret@db/qarn"}).Status, 0);
+    EXPECT_EQ(RunTool(home.Path, {"get", "StoreUrl"}).Out, "postgresql://qarn:***@db/qarn\n");
+    EXPECT_EQ(RunTool(home.Path, {"list"}).Out, "StoreUrl=postgresql://qarn:***@db/qarn\n");
+}
+
 TEST(ConfigTool, RefusedValueUnreadableFileAndUsage)
 {
     TTempDir home;

@@ -63,6 +63,82 @@ def stop_process(proc):
     return proc.returncode
 
 
+PG_BIN = "/usr/lib/postgresql/15/bin/"
+
+
+class PostgresServer:
+    """A PostgreSQL 15 server of its own: a cluster made by initdb in a temporary directory,
+    run by pg_ctl as nobody when the tests run as root, on a free loopback port and a socket
+    in that directory. The user qarn owns the database qarn; the socket trusts it, TCP asks
+    for PASSWORD. skip_reason says why it could not start (None when it runs); remove()
+    stops it and deletes the directory."""
+
+    PASSWORD = "Pg-secret-7"
+
+    def __init__(self):
+        self.skip_reason = None
+        self.dir = None
+        if not os.path.exists(PG_BIN + "initdb"):
+            self.skip_reason = "PostgreSQL 15 is not installed (no %sinitdb)" % PG_BIN
+            return
+        self.dir = tempfile.mkdtemp(prefix="qarn-pg-")
+        self.port = free_port()
+        password = os.path.join(self.dir, "password")
+        with open(password, "w") as f:
+            f.write(self.PASSWORD + "\n")
+        self._user = None
+        if os.geteuid() == 0:
+            import pwd
+            self._user = pwd.getpwnam("nobody")
+            for path in (self.dir, password):
+                os.chown(path, self._user.pw_uid, self._user.pw_gid)
+        if not self._run("initdb", "-D", self.data, "-U", "qarn", "--pwfile=" + password, "-E", "UTF8",
+                         "--no-locale", "-N", "--auth-local=trust", "--auth-host=scram-sha-256"):
+            self.skip_reason = "initdb failed: " + self._log()
+        elif not self.start():
+            self.skip_reason = "pg_ctl start failed: " + self._log()
+        elif not self._run("createdb", "-h", self.dir, "-p", str(self.port), "-U", "qarn", "qarn"):
+            self.skip_reason = "createdb failed: " + self._log()
+
+    @property
+    def data(self):
+        return os.path.join(self.dir, "data")
+
+    def url(self, password=PASSWORD):
+        return "postgresql://qarn:%s@127.0.0.1:%d/qarn" % (password, self.port)
+
+    def socket_url(self):
+        return "postgresql:///qarn?host=%s&port=%d&user=qarn" % (self.dir, self.port)
+
+    def _log(self):
+        with open(os.path.join(self.dir, "log"), errors="replace") as f:
+            return f.read()[-2000:]
+
+    def _run(self, program, *args):
+        def drop():
+            if self._user:
+                os.setgid(self._user.pw_gid)
+                os.setuid(self._user.pw_uid)
+        with open(os.path.join(self.dir, "log"), "ab") as log:
+            return subprocess.run([PG_BIN + program, *args], stdout=log, stderr=log, preexec_fn=drop,
+                                  timeout=120).returncode == 0
+
+    def start(self):
+        options = "-p %d -k %s -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=40" % (
+            self.port, self.dir)
+        return self._run("pg_ctl", "-D", self.data, "-l", os.path.join(self.dir, "server.log"), "-w", "-t", "60",
+                         "-o", options, "start")
+
+    def stop(self):
+        """Stops the server at once, as a crash would."""
+        self._run("pg_ctl", "-D", self.data, "-m", "immediate", "-w", "stop")
+
+    def remove(self):
+        if self.dir:
+            self.stop()
+            shutil.rmtree(self.dir, ignore_errors=True)
+
+
 def run_qarn(home, *args, input_bytes=None):
     """Runs the qarn binary to completion; returns (status, stdout bytes, stderr bytes)."""
     done = subprocess.run([QARN, "--home", home, *args], input=input_bytes,

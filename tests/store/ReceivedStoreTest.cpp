@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "store/OpenStore.h"
-#include "tests/support/TempDir.h"
+#include "tests/store/StoreBackends.h"
 
 namespace {
 
@@ -13,20 +12,19 @@ TReceivedPart Part(int Sequence, int Count, std::string Text, int64_t At)
     return {"+79001234567", std::move(Text), 2, T0 - 5000 + Sequence, 200, Count, Sequence, At};
 }
 
-class ReceivedStore : public ::testing::Test {
+class ReceivedStore : public TStoreBackendTest {
 protected:
-    TTempDir Dir;
-    std::unique_ptr<TMessageStore> Store = OpenMessageStore(Dir.Path);
-
     std::vector<TEventRecord> Due(int64_t Now) { return Store->DueEvents(Now, Now - 24 * Hour, 100); }
 };
 
-TEST_F(ReceivedStore, JoinsThreePartsOnceAcrossReopenAndIgnoresARelistedOne)
+QARN_STORE_BACKENDS(ReceivedStore);
+
+TEST_P(ReceivedStore, JoinsThreePartsOnceAcrossReopenAndIgnoresARelistedOne)
 {
     EXPECT_EQ(Store->RecordReceived(Part(3, 3, "ь!", T0)).Arrival, TPartArrival::Waiting);
     EXPECT_EQ(Store->RecordReceived(Part(1, 3, "Прив", T0 + 1)).Arrival, TPartArrival::Waiting);
     EXPECT_EQ(Store->RecordReceived(Part(1, 3, "Прив", T0 + 2)).Arrival, TPartArrival::Duplicate);
-    Store = OpenMessageStore(Dir.Path);
+    Store = Reopen();
     const TReceivedOutcome whole = Store->RecordReceived(Part(2, 3, "ет 😀 мир", T0 + 3));
     ASSERT_EQ(whole.Arrival, TPartArrival::Completes);
     ASSERT_EQ(whole.Messages.size(), 1u);
@@ -59,7 +57,7 @@ TEST_F(ReceivedStore, JoinsThreePartsOnceAcrossReopenAndIgnoresARelistedOne)
     EXPECT_FALSE(Store->NextCommandEvent(T0 - Hour));
 }
 
-TEST_F(ReceivedStore, AMessageLeftWaitingBecomesIncompleteAfterTheTimeout)
+TEST_P(ReceivedStore, AMessageLeftWaitingBecomesIncompleteAfterTheTimeout)
 {
     Store->RecordReceived(Part(1, 3, "first", T0));
     Store->RecordReceived(Part(3, 3, "third", T0 + 1000));
@@ -77,7 +75,7 @@ TEST_F(ReceivedStore, AMessageLeftWaitingBecomesIncompleteAfterTheTimeout)
     EXPECT_TRUE(Store->CloseOverdueParts(T0 + 2 * Hour + 1, Hour).empty());
 }
 
-TEST_F(ReceivedStore, StatusEventsComeInOrderPerMessageAndWaitForTheEarlierOne)
+TEST_P(ReceivedStore, StatusEventsComeInOrderPerMessageAndWaitForTheEarlierOne)
 {
     TNewMessage one, two;
     one.Number = "+79020000001";

@@ -7,9 +7,7 @@
 
 #include "store/OpenStore.h"
 #include "store/sqlite/SqliteSchema.h"
-#include "store/sqlite/SqliteMessageStore.h"
-#include "store/sqlite/SqliteSchema.h"
-#include "tests/support/TempDir.h"
+#include "tests/store/StoreBackends.h"
 
 namespace {
 
@@ -46,13 +44,17 @@ protected:
     std::unique_ptr<TMessageStore> Store = OpenMessageStore(Dir.Path);
 };
 
-TEST_F(SqliteStore, KeepsFullUnicodeAndTimesAcrossReopen)
+class MessageStore : public TStoreBackendTest {};
+QARN_STORE_BACKENDS(MessageStore);
+
+TEST_P(MessageStore, KeepsFullUnicodeAndTimesAcrossReopen)
 {
     const std::string text = "Привет 😀 €[]";
     const auto ids = Store->Enqueue({Message("+79021234567", text, 3)}, T0);
     ASSERT_EQ(ids.size(), 1u);
+    const std::string location = Store->Location();
     Store.reset();
-    auto reopened = OpenMessageStore(Dir.Path);
+    auto reopened = Reopen();
     const auto found = reopened->Find(ids[0]);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->Message.Text, text);
@@ -60,11 +62,12 @@ TEST_F(SqliteStore, KeepsFullUnicodeAndTimesAcrossReopen)
     EXPECT_EQ(found->Message.State, TMessageState::Queued);
     EXPECT_EQ(found->Message.Priority, 3);
     EXPECT_EQ(found->Message.CreatedMs, T0);
-    EXPECT_EQ(reopened->Location(), Path);
+    EXPECT_EQ(reopened->Location(), location);
 }
 
 TEST_F(SqliteStore, FileIsInWalModeAtSchemaVersion)
 {
+    EXPECT_EQ(Store->Location(), Path);
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(Path.c_str(), &db), SQLITE_OK);
     sqlite3_stmt* st = nullptr;
@@ -79,7 +82,7 @@ TEST_F(SqliteStore, FileIsInWalModeAtSchemaVersion)
     sqlite3_close(db);
 }
 
-TEST_F(SqliteStore, ClaimTakesPriorityThenAgeWithinThePrefixes)
+TEST_P(MessageStore, ClaimTakesPriorityThenAgeWithinThePrefixes)
 {
     const auto ids = Store->Enqueue({Message("+79020000001", "old"), Message("+79100000002", "other prefix", 9),
                                      Message("79020000003", "urgent", 5), Message("+79020000004", "new")},
@@ -97,7 +100,7 @@ TEST_F(SqliteStore, ClaimTakesPriorityThenAgeWithinThePrefixes)
     EXPECT_EQ(other->Attempts[0].StartedMs, T0 + 1);
 }
 
-TEST_F(SqliteStore, LeaseHoldsUntilItRunsOutThenPassesOnWithTheParts)
+TEST_P(MessageStore, LeaseHoldsUntilItRunsOutThenPassesOnWithTheParts)
 {
     const int64_t id = Store->Enqueue({Message("+79020000001", "long")}, T0)[0];
     ASSERT_TRUE(Store->Claim(ClaimBy("a", {"7"}, T0)));
@@ -126,7 +129,7 @@ TEST_F(SqliteStore, LeaseHoldsUntilItRunsOutThenPassesOnWithTheParts)
     EXPECT_EQ(done->Attempts.back().EndedMs, T0 + Lease + 3);
 }
 
-TEST_F(SqliteStore, AClaimerTakesBackOnlyItsOwnLeasesWithTheirParts)
+TEST_P(MessageStore, AClaimerTakesBackOnlyItsOwnLeasesWithTheirParts)
 {
     const auto ids = Store->Enqueue({Message("+79020000001", "mine"), Message("+79020000002", "theirs")}, T0);
     ASSERT_TRUE(Store->Claim(ClaimBy("gw/1", {"7"}, T0)));
@@ -145,7 +148,7 @@ TEST_F(SqliteStore, AClaimerTakesBackOnlyItsOwnLeasesWithTheirParts)
     EXPECT_EQ(Store->Find(ids[1])->Message.State, TMessageState::Sending);
 }
 
-TEST_F(SqliteStore, RetryWaitsForItsTimeAndRefusedStatesAreKept)
+TEST_P(MessageStore, RetryWaitsForItsTimeAndRefusedStatesAreKept)
 {
     const int64_t id = Store->Enqueue({Message("+79020000001", "x")}, T0)[0];
     ASSERT_TRUE(Store->Claim(ClaimBy("a", {"7"}, T0)));
@@ -159,7 +162,7 @@ TEST_F(SqliteStore, RetryWaitsForItsTimeAndRefusedStatesAreKept)
     EXPECT_EQ(again->Attempts[0].Error, "No link");
 }
 
-TEST_F(SqliteStore, OverdueQueuedMessagesExpireAndAreNeverClaimed)
+TEST_P(MessageStore, OverdueQueuedMessagesExpireAndAreNeverClaimed)
 {
     TNewMessage brief = Message("+79020000001", "brief");
     brief.ValidUntilMs = T0 + 1000;
@@ -172,7 +175,7 @@ TEST_F(SqliteStore, OverdueQueuedMessagesExpireAndAreNeverClaimed)
     EXPECT_EQ(Store->ExpireOverdue(T0 + 2000), 0);
 }
 
-TEST_F(SqliteStore, ListFiltersByStateAndNumberNewestFirstInPages)
+TEST_P(MessageStore, ListFiltersByStateAndNumberNewestFirstInPages)
 {
     std::vector<TNewMessage> batch;
     for (int i = 0; i < 5; ++i)
@@ -196,7 +199,7 @@ TEST_F(SqliteStore, ListFiltersByStateAndNumberNewestFirstInPages)
     EXPECT_EQ(Store->List({TMessageState::Queued, "+79020000001", 50, std::nullopt, std::nullopt, {}, {}}).size(), 2u);
 }
 
-TEST_F(SqliteStore, QueuedForCountsOnlyQueuedOutgoingMessagesThePrefixesCover)
+TEST_P(MessageStore, QueuedForCountsOnlyQueuedOutgoingMessagesThePrefixesCover)
 {
     Store->Enqueue({Message("+79020000001", "claimed")}, T0);
     Store->Enqueue({Message("+79020000002", "oldest queued")}, T0 + 10);
@@ -229,7 +232,7 @@ TEST_F(SqliteStore, QueuedForCountsOnlyQueuedOutgoingMessagesThePrefixesCover)
     }
 }
 
-TEST_F(SqliteStore, ClientReferenceQueuesOncePerToken)
+TEST_P(MessageStore, ClientReferenceQueuesOncePerToken)
 {
     TNewMessage first = Message("+79020000001", "once");
     first.Token = "shop";
@@ -252,7 +255,7 @@ TEST_F(SqliteStore, ClientReferenceQueuesOncePerToken)
     EXPECT_EQ(Store->List({}).size(), 3u);
 }
 
-TEST_F(SqliteStore, CancelTakesOnlyQueuedOutgoingMessages)
+TEST_P(MessageStore, CancelTakesOnlyQueuedOutgoingMessages)
 {
     const auto ids = Store->Enqueue({Message("+79020000001", "claimed"), Message("+79020000002", "waiting")}, T0);
     const int64_t received = Store->Record({false, "+79101199508", "in", TMessageState::Received, 1, 1, "", {}}, T0);
@@ -266,7 +269,7 @@ TEST_F(SqliteStore, CancelTakesOnlyQueuedOutgoingMessages)
     EXPECT_EQ(Store->Find(ids[1])->Message.UpdatedMs, T0 + 5);
 }
 
-TEST_F(SqliteStore, StatisticsCountByDirectionRouteAndStateWithTheOldestQueued)
+TEST_P(MessageStore, StatisticsCountByDirectionRouteAndStateWithTheOldestQueued)
 {
     EXPECT_FALSE(Store->Statistics().OldestQueuedMs);
     Store->Enqueue({Message("+79020000001", "a")}, T0);
@@ -283,7 +286,7 @@ TEST_F(SqliteStore, StatisticsCountByDirectionRouteAndStateWithTheOldestQueued)
     EXPECT_EQ(counts, wanted);
 }
 
-TEST_F(SqliteStore, ListKeepsToOneDirectionAndASinceMoment)
+TEST_P(MessageStore, ListKeepsToOneDirectionAndASinceMoment)
 {
     const int64_t old = Store->Enqueue({Message("+79020000001", "old")}, T0)[0];
     const int64_t fresh = Store->Enqueue({Message("+79020000001", "fresh")}, T0 + 100)[0];
@@ -367,7 +370,7 @@ TEST(SqliteStoreFile, TwoConnectionsShareOneFile)
 
 // A finished send keeps its outcome on every part and one ended attempt; a received message
 // keeps its sender and was created at the centre's time, and neither is ever claimed.
-TEST_F(SqliteStore, RecordedMessagesKeepTheirOutcomeAndAreNeverClaimed)
+TEST_P(MessageStore, RecordedMessagesKeepTheirOutcomeAndAreNeverClaimed)
 {
     const int64_t failed = Store->Record({true, "+79021234567", "two parts", TMessageState::Failed, 3, 2,
                                           "+CMS ERROR: 38", std::nullopt}, 1000);

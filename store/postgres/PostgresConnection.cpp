@@ -1,0 +1,190 @@
+#include "store/postgres/PostgresConnection.h"
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "store/MessageStore.h"
+#include "store/postgres/PostgresUrl.h"
+
+namespace {
+
+constexpr int64_t FirstBackOffMs = 100;
+constexpr int64_t LongestBackOffMs = 5000;
+
+int64_t MonotonicMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string Field(const char* Value) { return Value ? Value : ""; }
+
+// libpq's reason on one line, with any password of Url hidden.
+std::string Reason(pg_conn* Conn, const std::string& Url)
+{
+    std::string reason = Conn ? Field(PQerrorMessage(Conn)) : "out of memory";
+    std::replace(reason.begin(), reason.end(), '\n', ' ');
+    while (!reason.empty() && reason.back() == ' ')
+        reason.pop_back();
+    const std::string password = UrlPassword(Url);
+    for (size_t at = password.empty() ? std::string::npos : reason.find(password); at != std::string::npos;
+         at = reason.find(password, at))
+        reason.replace(at, password.size(), "***");
+    return reason;
+}
+
+// Where Conn went, as libpq resolved it (service file and defaults included); the masked
+// URL when libpq could not even read it.
+std::string Destination(pg_conn* Conn, const std::string& Url)
+{
+    const std::string host = Conn ? Field(PQhost(Conn)) : "";
+    const std::string database = Conn ? Field(PQdb(Conn)) : "";
+    if (host.empty() && database.empty())
+        return MaskedUrl(Url);
+    return "postgresql://" + Field(PQuser(Conn)) + "@" + host + ":" + Field(PQport(Conn)) + "/" + database;
+}
+
+} // namespace
+
+TPgParams& TPgParams::Add(int64_t Value)
+{
+    Texts.emplace_back(std::to_string(Value));
+    return *this;
+}
+
+TPgParams& TPgParams::Add(const std::string& Value)
+{
+    Texts.emplace_back(Value);
+    return *this;
+}
+
+TPgParams& TPgParams::Add(std::optional<int64_t> Value)
+{
+    if (Value)
+        return Add(*Value);
+    Texts.emplace_back(std::nullopt);
+    return *this;
+}
+
+TPgResult::TPgResult(pg_result* Result) : Result(Result, PQclear) {}
+
+int TPgResult::Rows() const { return PQntuples(Result.get()); }
+
+bool TPgResult::IsNull(int Row, int Column) const { return PQgetisnull(Result.get(), Row, Column) != 0; }
+
+int64_t TPgResult::Integer(int Row, int Column) const
+{
+    return IsNull(Row, Column) ? 0 : std::stoll(PQgetvalue(Result.get(), Row, Column));
+}
+
+std::optional<int64_t> TPgResult::OptionalInteger(int Row, int Column) const
+{
+    if (IsNull(Row, Column))
+        return std::nullopt;
+    return Integer(Row, Column);
+}
+
+std::string TPgResult::Text(int Row, int Column) const
+{
+    return std::string(PQgetvalue(Result.get(), Row, Column),
+                       static_cast<size_t>(PQgetlength(Result.get(), Row, Column)));
+}
+
+int TPgResult::Affected() const
+{
+    const std::string count = Field(PQcmdTuples(Result.get()));
+    return count.empty() ? 0 : std::stoi(count);
+}
+
+TPgConnection::TPgConnection(std::string Url) : Url(std::move(Url)), Shown(MaskedUrl(this->Url))
+{
+    Open();
+    if (PQstatus(Conn) != CONNECTION_OK)
+        throw EStoreError("Can not open the message store " + Shown + ": " + Reason(Conn, this->Url));
+}
+
+TPgConnection::~TPgConnection() { PQfinish(Conn); }
+
+void TPgConnection::Open()
+{
+    PQfinish(Conn);
+    Conn = PQconnectdb(Url.c_str());
+    Shown = Destination(Conn, Url);
+    if (PQstatus(Conn) == CONNECTION_OK) {
+        PQsetClientEncoding(Conn, "UTF8");
+        // Notices (an IF NOT EXISTS that found the table) are not for the gateway's output.
+        PQclear(PQexec(Conn, "SET TIME ZONE 'UTC'; SET client_min_messages = warning"));
+        BackOffMs = 0;
+        return;
+    }
+    BackOffMs = std::clamp(BackOffMs * 2, FirstBackOffMs, LongestBackOffMs);
+    RetryAtMs = MonotonicMs() + BackOffMs;
+}
+
+void TPgConnection::EnsureOpen()
+{
+    if (PQstatus(Conn) == CONNECTION_OK)
+        return;
+    if (MonotonicMs() >= RetryAtMs)
+        Open();
+    if (PQstatus(Conn) != CONNECTION_OK)
+        Fail("reach the database", Reason(Conn, Url));
+}
+
+void TPgConnection::Fail(const std::string& Doing, const std::string& Reason) const
+{
+    throw EStoreError("Message store " + Shown + ": can not " + Doing + ": " + Reason);
+}
+
+TPgResult TPgConnection::Exec(const std::string& Sql, const TPgParams& Params)
+{
+    EnsureOpen();
+    std::vector<const char*> values;
+    for (const std::optional<std::string>& value : Params.Values())
+        values.push_back(value ? value->c_str() : nullptr);
+    // Without parameters, several statements may go at once (the migrations).
+    TPgResult result(values.empty() ? PQexec(Conn, Sql.c_str())
+                                    : PQexecParams(Conn, Sql.c_str(), static_cast<int>(values.size()), nullptr,
+                                                   values.data(), nullptr, nullptr, 0));
+    const ExecStatusType status = PQresultStatus(result.Handle());
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        if (PQstatus(Conn) != CONNECTION_OK)
+            RetryAtMs = 0;
+        Fail("run " + Sql.substr(0, Sql.find(' ', 20)), Reason(Conn, Url));
+    }
+    return result;
+}
+
+int TPgConnection::Socket() const { return PQsocket(Conn); }
+
+std::vector<std::string> TPgConnection::Notifications()
+{
+    if (PQconsumeInput(Conn) == 0)
+        Fail("read notifications", Reason(Conn, Url));
+    std::vector<std::string> channels;
+    while (PGnotify* notify = PQnotifies(Conn)) {
+        channels.emplace_back(notify->relname);
+        PQfreemem(notify);
+    }
+    return channels;
+}
+
+TPgTransaction::TPgTransaction(TPgConnection& Connection) : Connection(Connection) { Connection.Exec("BEGIN"); }
+
+TPgTransaction::~TPgTransaction()
+{
+    if (!Done)
+        try {
+            Connection.Exec("ROLLBACK");
+        } catch (const EStoreError&) {
+            // A lost connection rolled the transaction back already.
+        }
+}
+
+void TPgTransaction::Commit()
+{
+    Connection.Exec("COMMIT");
+    Done = true;
+}

@@ -1,0 +1,85 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+// The parameters of one statement ($1, $2, ...), sent as text; none stands for NULL.
+class TPgParams {
+public:
+    TPgParams& Add(int64_t Value);
+    TPgParams& Add(const std::string& Value);
+    TPgParams& Add(std::optional<int64_t> Value);
+    const std::vector<std::optional<std::string>>& Values() const { return Texts; }
+
+private:
+    std::vector<std::optional<std::string>> Texts;
+};
+
+// The rows of one statement.
+class TPgResult {
+public:
+    explicit TPgResult(pg_result* Result);
+    int Rows() const;
+    bool IsNull(int Row, int Column) const;
+    int64_t Integer(int Row, int Column) const;
+    std::optional<int64_t> OptionalInteger(int Row, int Column) const;
+    std::string Text(int Row, int Column) const;
+    // Rows an INSERT, UPDATE or DELETE touched.
+    int Affected() const;
+    pg_result* Handle() const { return Result.get(); }
+
+private:
+    std::shared_ptr<pg_result> Result;
+};
+
+// One connection to a PostgreSQL database named by a libpq URL or connection string (with
+// libpq's service and password files). Failures throw EStoreError naming the host and the
+// database, never the password. A connection the server dropped is opened again by the next
+// statement, at most once per back-off delay, which doubles up to a few seconds.
+class TPgConnection {
+public:
+    explicit TPgConnection(std::string Url);
+    ~TPgConnection();
+    TPgConnection(const TPgConnection&) = delete;
+    TPgConnection& operator=(const TPgConnection&) = delete;
+
+    // "postgresql://user@host:port/database", for messages.
+    const std::string& Where() const { return Shown; }
+    TPgResult Exec(const std::string& Sql, const TPgParams& Params = {});
+    // The socket to wait on for notifications.
+    int Socket() const;
+    // Reads what the server sent; the channels of the notifications that came, each once per
+    // notification. Throws when the connection is lost.
+    std::vector<std::string> Notifications();
+    // Opens the connection again when it was lost; throws while it cannot (respecting the back-off).
+    void EnsureOpen();
+
+private:
+    void Open();
+    [[noreturn]] void Fail(const std::string& Doing, const std::string& Reason) const;
+
+    std::string Url;
+    std::string Shown;
+    pg_conn* Conn = nullptr;
+    int64_t RetryAtMs = 0;
+    int64_t BackOffMs = 0;
+};
+
+// A transaction that rolls back unless committed.
+class TPgTransaction {
+public:
+    explicit TPgTransaction(TPgConnection& Connection);
+    ~TPgTransaction();
+    TPgTransaction(const TPgTransaction&) = delete;
+    TPgTransaction& operator=(const TPgTransaction&) = delete;
+    void Commit();
+
+private:
+    TPgConnection& Connection;
+    bool Done = false;
+};

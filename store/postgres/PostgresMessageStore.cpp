@@ -1,0 +1,635 @@
+#include "store/postgres/PostgresMessageStore.h"
+
+#include "store/Reassembly.h"
+#include "store/postgres/PostgresSchema.h"
+
+namespace {
+
+constexpr const char* MessageColumns =
+    "id, outgoing, number, text, state, priority, report, created_ms, updated_ms, valid_until_ms, "
+    "next_attempt_ms, attempts, route, part_count, reference, resumed, last_error, centre_ms, coalesce(client_ref, ''), "
+    "complete";
+
+constexpr const char* ReceivedPartColumns =
+    "sender, reference, part_count, part_no, text, route, centre_ms, received_ms";
+
+constexpr const char* EventColumns = "id, delivery, kind, message_id, state, previous, route, error, created_ms, attempts";
+
+// Received parts are joined one sender's part at a time across instances.
+constexpr const char* ReceivedLock = "SELECT pg_advisory_xact_lock(7248611221)";
+
+std::string DigitsOf(const std::string& Number) { return Number.starts_with('+') ? Number.substr(1) : Number; }
+
+std::optional<int64_t> OptionalInt64(const std::optional<int>& Value)
+{
+    if (!Value)
+        return std::nullopt;
+    return *Value;
+}
+
+std::optional<int> OptionalInt(const std::optional<int64_t>& Value)
+{
+    if (!Value)
+        return std::nullopt;
+    return static_cast<int>(*Value);
+}
+
+int IntColumn(const TPgResult& Rows, int Row, int Column) { return static_cast<int>(Rows.Integer(Row, Column)); }
+
+TMessageState StateColumn(const TPgResult& Rows, int Row, int Column)
+{
+    const std::string name = Rows.Text(Row, Column);
+    const std::optional<TMessageState> state = MessageStateFromName(name);
+    if (!state)
+        throw EStoreError("Message store: unknown message state '" + name + "'");
+    return *state;
+}
+
+// A row of MessageColumns.
+TStoredMessage ReadMessage(const TPgResult& Rows, int Row)
+{
+    TStoredMessage m;
+    m.Id = Rows.Integer(Row, 0);
+    m.Outgoing = Rows.Integer(Row, 1) != 0;
+    m.Number = Rows.Text(Row, 2);
+    m.Text = Rows.Text(Row, 3);
+    m.State = StateColumn(Rows, Row, 4);
+    m.Priority = IntColumn(Rows, Row, 5);
+    m.Report = Rows.Integer(Row, 6) != 0;
+    m.CreatedMs = Rows.Integer(Row, 7);
+    m.UpdatedMs = Rows.Integer(Row, 8);
+    m.ValidUntilMs = Rows.OptionalInteger(Row, 9);
+    m.NextAttemptMs = Rows.Integer(Row, 10);
+    m.Attempts = IntColumn(Rows, Row, 11);
+    m.Route = IntColumn(Rows, Row, 12);
+    m.PartCount = IntColumn(Rows, Row, 13);
+    m.Reference = OptionalInt(Rows.OptionalInteger(Row, 14));
+    m.Resumed = Rows.Integer(Row, 15) != 0;
+    m.LastError = Rows.Text(Row, 16);
+    m.CentreMs = Rows.OptionalInteger(Row, 17);
+    m.ClientRef = Rows.Text(Row, 18);
+    m.Complete = Rows.Integer(Row, 19) != 0;
+    return m;
+}
+
+std::vector<TStoredMessage> ReadMessages(const TPgResult& Rows)
+{
+    std::vector<TStoredMessage> messages;
+    for (int row = 0; row < Rows.Rows(); ++row)
+        messages.push_back(ReadMessage(Rows, row));
+    return messages;
+}
+
+struct TPartRow {
+    int64_t RowId = 0;
+    TReceivedPart Part;
+};
+
+// The rows of a query that selects the id and then ReceivedPartColumns.
+std::vector<TPartRow> ReadPartRows(const TPgResult& Rows)
+{
+    std::vector<TPartRow> parts;
+    for (int row = 0; row < Rows.Rows(); ++row) {
+        TReceivedPart p;
+        p.Sender = Rows.Text(row, 1);
+        p.Reference = OptionalInt(Rows.OptionalInteger(row, 2));
+        p.Count = IntColumn(Rows, row, 3);
+        p.Sequence = IntColumn(Rows, row, 4);
+        p.Text = Rows.Text(row, 5);
+        p.Route = IntColumn(Rows, row, 6);
+        p.CentreMs = Rows.OptionalInteger(row, 7);
+        p.ReceivedMs = Rows.Integer(row, 8);
+        parts.push_back({Rows.Integer(row, 0), std::move(p)});
+    }
+    return parts;
+}
+
+std::vector<TReceivedPart> PartsOf(const std::vector<TPartRow>& Rows)
+{
+    std::vector<TReceivedPart> parts;
+    for (const TPartRow& row : Rows)
+        parts.push_back(row.Part);
+    return parts;
+}
+
+// The rows of a query of EventColumns.
+std::vector<TEventRecord> ReadEvents(const TPgResult& Rows)
+{
+    std::vector<TEventRecord> events;
+    for (int row = 0; row < Rows.Rows(); ++row) {
+        TEventRecord e;
+        e.Id = Rows.Integer(row, 0);
+        e.Delivery = Rows.Text(row, 1);
+        const std::string kind = Rows.Text(row, 2);
+        const std::optional<TEventKind> known = EventKindFromName(kind);
+        if (!known)
+            throw EStoreError("Message store: unknown event kind '" + kind + "'");
+        e.Kind = *known;
+        e.MessageId = Rows.Integer(row, 3);
+        e.State = StateColumn(Rows, row, 4);
+        if (!Rows.IsNull(row, 5))
+            e.Previous = StateColumn(Rows, row, 5);
+        e.Route = IntColumn(Rows, row, 6);
+        e.Error = Rows.Text(row, 7);
+        e.CreatedMs = Rows.Integer(row, 8);
+        e.Attempts = IntColumn(Rows, row, 9);
+        events.push_back(std::move(e));
+    }
+    return events;
+}
+
+std::vector<TPartRecord> ReadParts(TPgConnection& Db, int64_t Id)
+{
+    const TPgResult rows = Db.Exec("SELECT part_no, part_count, reference, state, route, phone_reply, updated_ms "
+                                   "FROM parts WHERE message_id = $1::bigint ORDER BY part_no",
+                                   TPgParams().Add(Id));
+    std::vector<TPartRecord> parts;
+    for (int row = 0; row < rows.Rows(); ++row) {
+        TPartRecord p;
+        p.MessageId = Id;
+        p.PartNo = IntColumn(rows, row, 0);
+        p.PartCount = IntColumn(rows, row, 1);
+        p.Reference = OptionalInt(rows.OptionalInteger(row, 2));
+        const std::string state = rows.Text(row, 3);
+        const std::optional<TPartState> known = PartStateFromName(state);
+        if (!known)
+            throw EStoreError("Message store: unknown part state '" + state + "'");
+        p.State = *known;
+        p.Route = IntColumn(rows, row, 4);
+        p.PhoneReply = rows.Text(row, 5);
+        p.UpdatedMs = rows.Integer(row, 6);
+        parts.push_back(std::move(p));
+    }
+    return parts;
+}
+
+std::vector<TAttemptRecord> ReadAttempts(TPgConnection& Db, int64_t Id)
+{
+    const TPgResult rows = Db.Exec("SELECT attempt_no, route, started_ms, ended_ms, error "
+                                   "FROM attempts WHERE message_id = $1::bigint ORDER BY attempt_no",
+                                   TPgParams().Add(Id));
+    std::vector<TAttemptRecord> attempts;
+    for (int row = 0; row < rows.Rows(); ++row)
+        attempts.push_back({Id, IntColumn(rows, row, 0), IntColumn(rows, row, 1), rows.Integer(row, 2),
+                            rows.OptionalInteger(row, 3), rows.Text(row, 4)});
+    return attempts;
+}
+
+// "(starts_with(digits, $First) OR ...)" for Count prefixes.
+std::string PrefixCondition(size_t Count, int First)
+{
+    std::string condition = "(";
+    for (size_t i = 0; i < Count; ++i)
+        condition += (i ? " OR " : "") + std::string("starts_with(digits, $") + std::to_string(First + i) + "::text)";
+    return condition + ")";
+}
+
+TPgParams& AddPrefixes(TPgParams& Params, const std::vector<std::string>& Prefixes)
+{
+    for (const std::string& prefix : Prefixes)
+        Params.Add(prefix);
+    return Params;
+}
+
+std::string StateText(TMessageState State) { return MessageStateName(State); }
+
+} // namespace
+
+TPostgresMessageStore::TPostgresMessageStore(const std::string& Url) : Db(Url) { MigratePostgresSchema(Db); }
+
+void TPostgresMessageStore::AnnounceQueued() { Db.Exec(std::string("NOTIFY ") + QueueChannel); }
+
+std::vector<TSubmitted> TPostgresMessageStore::Submit(const std::vector<TNewMessage>& Messages, int64_t NowMs)
+{
+    std::lock_guard hold(Lock);
+    TPgTransaction transaction(Db);
+    std::vector<TSubmitted> submitted;
+    for (const TNewMessage& m : Messages) {
+        TPgParams params;
+        params.Add(m.Number).Add(DigitsOf(m.Number)).Add(m.Text).Add(int64_t{m.Priority}).Add(int64_t{m.Report});
+        params.Add(NowMs).Add(m.ValidUntilMs).Add(m.Token).Add(m.ClientRef);
+        const TPgResult inserted =
+            Db.Exec("INSERT INTO messages (outgoing, number, digits, text, state, priority, report, created_ms, "
+                    "updated_ms, valid_until_ms, next_attempt_ms, token_name, client_ref) VALUES (1, $1::text, "
+                    "$2::text, $3::text, 'queued', $4::int, $5::int, $6::bigint, $6::bigint, $7::bigint, $6::bigint, "
+                    "NULLIF($8::text, ''), NULLIF($9::text, '')) "
+                    "ON CONFLICT (token_name, client_ref) WHERE client_ref IS NOT NULL DO NOTHING RETURNING id",
+                    params);
+        if (inserted.Rows() == 1) {
+            submitted.push_back({inserted.Integer(0, 0), TMessageState::Queued, false});
+            continue;
+        }
+        const TPgResult earlier = Db.Exec("SELECT id, state FROM messages WHERE token_name = $1::text AND "
+                                          "client_ref = $2::text",
+                                          TPgParams().Add(m.Token).Add(m.ClientRef));
+        if (earlier.Rows() != 1)
+            throw EStoreError("Message store " + Db.Where() + ": the message of reference " + m.ClientRef +
+                              " vanished");
+        submitted.push_back({earlier.Integer(0, 0), StateColumn(earlier, 0, 1), true});
+    }
+    AnnounceQueued();
+    transaction.Commit();
+    return submitted;
+}
+
+int64_t TPostgresMessageStore::Record(const TFinishedMessage& Message, int64_t NowMs)
+{
+    const bool failed = Message.State == TMessageState::Failed;
+    std::lock_guard hold(Lock);
+    TPgTransaction transaction(Db);
+    TPgParams params;
+    params.Add(int64_t{Message.Outgoing}).Add(Message.Number).Add(DigitsOf(Message.Number)).Add(Message.Text);
+    params.Add(StateText(Message.State)).Add(NowMs).Add(int64_t{Message.Route}).Add(int64_t{Message.PartCount});
+    params.Add(failed ? Message.PhoneReply : std::string()).Add(Message.CentreMs);
+    const TPgResult inserted =
+        Db.Exec("INSERT INTO messages (outgoing, number, digits, text, state, created_ms, updated_ms, "
+                "next_attempt_ms, attempts, route, part_count, last_error, centre_ms) VALUES ($1::int, $2::text, "
+                "$3::text, $4::text, $5::text, $6::bigint, $6::bigint, $6::bigint, $1::int, $7::int, $8::int, "
+                "$9::text, $10::bigint) RETURNING id",
+                params);
+    const int64_t id = inserted.Integer(0, 0);
+    if (Message.Outgoing)
+        RecordFinishedSend(id, Message, NowMs);
+    transaction.Commit();
+    return id;
+}
+
+// The parts and the one attempt of a finished send, inside Record's transaction.
+void TPostgresMessageStore::RecordFinishedSend(int64_t Id, const TFinishedMessage& Message, int64_t NowMs)
+{
+    const bool failed = Message.State == TMessageState::Failed;
+    const char* partState = PartStateName(failed ? TPartState::Refused : TPartState::Submitted);
+    TPgParams params;
+    params.Add(Id).Add(int64_t{Message.PartCount}).Add(std::string(partState)).Add(int64_t{Message.Route});
+    params.Add(Message.PhoneReply).Add(NowMs);
+    Db.Exec("INSERT INTO parts (message_id, part_no, part_count, state, route, phone_reply, updated_ms) "
+            "SELECT $1::bigint, n, $2::int, $3::text, $4::int, $5::text, $6::bigint FROM generate_series(1, $2::int) n",
+            params);
+    TPgParams attempt;
+    attempt.Add(Id).Add(int64_t{Message.Route}).Add(NowMs).Add(failed ? Message.PhoneReply : std::string());
+    Db.Exec("INSERT INTO attempts (message_id, attempt_no, route, started_ms, ended_ms, error) "
+            "VALUES ($1::bigint, 1, $2::int, $3::bigint, $3::bigint, $4::text)",
+            attempt);
+}
+
+std::optional<TMessageDetail> TPostgresMessageStore::Claim(const TClaimRequest& Request)
+{
+    if (Request.Prefixes.empty())
+        return std::nullopt;
+    std::lock_guard hold(Lock);
+    TPgTransaction transaction(Db);
+    TPgParams params;
+    params.Add(Request.NowMs);
+    const TPgResult pick = Db.Exec("SELECT id FROM messages WHERE outgoing = 1 AND "
+                                   "((state = 'queued' AND next_attempt_ms <= $1::bigint AND "
+                                   "(valid_until_ms IS NULL OR valid_until_ms > $1::bigint)) OR "
+                                   "(state = 'sending' AND lease_until_ms < $1::bigint)) AND " +
+                                       PrefixCondition(Request.Prefixes.size(), 2) +
+                                       " ORDER BY priority DESC, id LIMIT 1 FOR UPDATE SKIP LOCKED",
+                                   AddPrefixes(params, Request.Prefixes));
+    if (pick.Rows() == 0)
+        return std::nullopt;
+    const int64_t id = pick.Integer(0, 0);
+    TPgParams lease;
+    lease.Add(Request.Claimer).Add(Request.NowMs + Request.LeaseMs).Add(int64_t{Request.Route}).Add(Request.NowMs);
+    lease.Add(id);
+    Db.Exec("UPDATE messages SET state = 'sending', lease_owner = $1::text, lease_until_ms = $2::bigint, "
+            "attempts = attempts + 1, route = $3::int, updated_ms = $4::bigint WHERE id = $5::bigint",
+            lease);
+    Db.Exec("INSERT INTO attempts (message_id, attempt_no, route, started_ms) "
+            "SELECT id, attempts, $1::int, $2::bigint FROM messages WHERE id = $3::bigint",
+            TPgParams().Add(int64_t{Request.Route}).Add(Request.NowMs).Add(id));
+    std::optional<TMessageDetail> claimed = Load(id);
+    transaction.Commit();
+    return claimed;
+}
+
+bool TPostgresMessageStore::HoldsLease(int64_t MessageId, const std::string& Claimer)
+{
+    return Db.Exec("SELECT 1 FROM messages WHERE id = $1::bigint AND state = 'sending' AND lease_owner = $2::text "
+                   "FOR UPDATE",
+                   TPgParams().Add(MessageId).Add(Claimer))
+               .Rows() == 1;
+}
+
+bool TPostgresMessageStore::RecordPart(const TPartRecord& Part, const std::string& Claimer)
+{
+    std::lock_guard hold(Lock);
+    TPgTransaction transaction(Db);
+    if (!HoldsLease(Part.MessageId, Claimer))
+        return false;
+    const std::optional<int64_t> reference = OptionalInt64(Part.Reference);
+    TPgParams params;
+    params.Add(Part.MessageId).Add(int64_t{Part.PartNo}).Add(int64_t{Part.PartCount}).Add(reference);
+    params.Add(std::string(PartStateName(Part.State))).Add(int64_t{Part.Route}).Add(Part.PhoneReply);
+    params.Add(Part.UpdatedMs);
+    Db.Exec("INSERT INTO parts (message_id, part_no, part_count, reference, state, route, phone_reply, updated_ms) "
+            "VALUES ($1::bigint, $2::int, $3::int, $4::int, $5::text, $6::int, $7::text, $8::bigint) "
+            "ON CONFLICT (message_id, part_no) DO UPDATE SET part_count = excluded.part_count, "
+            "reference = excluded.reference, state = excluded.state, route = excluded.route, "
+            "phone_reply = excluded.phone_reply, updated_ms = excluded.updated_ms",
+            params);
+    Db.Exec("UPDATE messages SET part_count = $1::int, reference = $2::int, updated_ms = $3::bigint "
+            "WHERE id = $4::bigint",
+            TPgParams().Add(int64_t{Part.PartCount}).Add(reference).Add(Part.UpdatedMs).Add(Part.MessageId));
+    transaction.Commit();
+    return true;
+}
+
+bool TPostgresMessageStore::MarkResumed(int64_t MessageId, const std::string& Claimer)
+{
+    std::lock_guard hold(Lock);
+    TPgTransaction transaction(Db);
+    if (!HoldsLease(MessageId, Claimer))
+        return false;
+    Db.Exec("UPDATE messages SET resumed = 1 WHERE id = $1::bigint", TPgParams().Add(MessageId));
+    transaction.Commit();
+    return true;
+}
+
+bool TPostgresMessageStore::EndAttempt(const TAttemptEnd& End)
+{
+    if (!MessageStateMayBecome(TMessageState::Sending, End.State))
+        return false;
+    std::lock_guard hold(Lock);
+    TPgTransaction transaction(Db);
+    if (!HoldsLease(End.MessageId, End.Claimer))
+        return false;
+    Db.Exec("UPDATE attempts SET ended_ms = $1::bigint, error = $2::text WHERE message_id = $3::bigint AND "
+            "attempt_no = (SELECT attempts FROM messages WHERE id = $3::bigint)",
+            TPgParams().Add(End.NowMs).Add(End.Error).Add(End.MessageId));
+    TPgParams params;
+    params.Add(StateText(End.State)).Add(End.Error).Add(End.RetryAtMs).Add(End.NowMs).Add(End.MessageId);
+    Db.Exec("UPDATE messages SET state = $1::text, last_error = $2::text, next_attempt_ms = $3::bigint, "
+            "updated_ms = $4::bigint, lease_owner = NULL, lease_until_ms = NULL WHERE id = $5::bigint",
+            params);
+    if (End.State == TMessageState::Queued)
+        AnnounceQueued();
+    transaction.Commit();
+    return true;
+}
+
+int TPostgresMessageStore::ReleaseLeases(const std::string& Claimer, int64_t NowMs)
+{
+    std::lock_guard hold(Lock);
+    TPgTransaction transaction(Db);
+    Db.Exec("UPDATE attempts a SET ended_ms = $1::bigint, error = $3::text FROM messages m WHERE "
+            "a.ended_ms IS NULL AND m.id = a.message_id AND m.state = 'sending' AND m.lease_owner = $2::text AND "
+            "a.attempt_no = m.attempts",
+            TPgParams().Add(NowMs).Add(Claimer).Add(std::string(InterruptedAttempt)));
+    const int released = Db.Exec("UPDATE messages SET state = 'queued', next_attempt_ms = $1::bigint, "
+                                 "updated_ms = $1::bigint, lease_owner = NULL, lease_until_ms = NULL "
+                                 "WHERE state = 'sending' AND lease_owner = $2::text",
+                                 TPgParams().Add(NowMs).Add(Claimer))
+                             .Affected();
+    if (released > 0)
+        AnnounceQueued();
+    transaction.Commit();
+    return released;
+}
+
+int TPostgresMessageStore::ExpireOverdue(int64_t NowMs)
+{
+    std::lock_guard hold(Lock);
+    return Db.Exec("UPDATE messages SET state = 'expired', updated_ms = $1::bigint, "
+                   "last_error = 'validity period passed' "
+                   "WHERE outgoing = 1 AND state = 'queued' AND valid_until_ms <= $1::bigint",
+                   TPgParams().Add(NowMs))
+        .Affected();
+}
+
+TCancelOutcome TPostgresMessageStore::Cancel(int64_t Id, int64_t NowMs)
+{
+    std::lock_guard hold(Lock);
+    const TPgResult cancelled = Db.Exec("UPDATE messages SET state = 'cancelled', updated_ms = $1::bigint "
+                                        "WHERE id = $2::bigint AND outgoing = 1 AND state = 'queued'",
+                                        TPgParams().Add(NowMs).Add(Id));
+    if (cancelled.Affected() == 1)
+        return TCancelOutcome::Cancelled;
+    const TPgResult known = Db.Exec("SELECT 1 FROM messages WHERE id = $1::bigint AND outgoing = 1", TPgParams().Add(Id));
+    return known.Rows() == 1 ? TCancelOutcome::NotQueued : TCancelOutcome::NotFound;
+}
+
+TStoreStatistics TPostgresMessageStore::Statistics()
+{
+    std::lock_guard hold(Lock);
+    TStoreStatistics statistics;
+    const TPgResult counts = Db.Exec("SELECT outgoing, route, state, count(*) FROM messages "
+                                     "GROUP BY outgoing, route, state");
+    for (int row = 0; row < counts.Rows(); ++row)
+        statistics.Counts.push_back({counts.Integer(row, 0) != 0, IntColumn(counts, row, 1),
+                                     StateColumn(counts, row, 2), counts.Integer(row, 3)});
+    statistics.OldestQueuedMs =
+        Db.Exec("SELECT min(created_ms) FROM messages WHERE state = 'queued'").OptionalInteger(0, 0);
+    return statistics;
+}
+
+void TPostgresMessageStore::Probe()
+{
+    std::lock_guard hold(Lock);
+    Db.Exec("SELECT 1");
+}
+
+std::optional<TMessageDetail> TPostgresMessageStore::Load(int64_t Id)
+{
+    const TPgResult row =
+        Db.Exec(std::string("SELECT ") + MessageColumns + " FROM messages WHERE id = $1::bigint", TPgParams().Add(Id));
+    if (row.Rows() == 0)
+        return std::nullopt;
+    TMessageDetail detail{ReadMessage(row, 0), ReadParts(Db, Id), ReadAttempts(Db, Id), {}};
+    if (!detail.Message.Outgoing)
+        detail.ReceivedParts = PartsOf(ReadPartRows(Db.Exec(std::string("SELECT id, ") + ReceivedPartColumns +
+                                                                " FROM received_parts WHERE message_id = $1::bigint "
+                                                                "ORDER BY part_no, id",
+                                                            TPgParams().Add(Id))));
+    return detail;
+}
+
+TQueueSummary TPostgresMessageStore::QueuedFor(const std::vector<std::string>& Prefixes)
+{
+    if (Prefixes.empty())
+        return {};
+    std::lock_guard hold(Lock);
+    TPgParams params;
+    const TPgResult count = Db.Exec("SELECT count(*), min(created_ms) FROM messages WHERE outgoing = 1 AND "
+                                    "state = 'queued' AND " + PrefixCondition(Prefixes.size(), 1),
+                                    AddPrefixes(params, Prefixes));
+    return {count.Integer(0, 0), count.OptionalInteger(0, 1)};
+}
+
+std::optional<TMessageDetail> TPostgresMessageStore::Find(int64_t Id)
+{
+    std::lock_guard hold(Lock);
+    TPgTransaction snapshot(Db);
+    return Load(Id);
+}
+
+std::vector<TStoredMessage> TPostgresMessageStore::List(const TMessageFilter& Filter)
+{
+    std::lock_guard hold(Lock);
+    TPgParams params;
+    params.Add(std::string(Filter.State ? MessageStateName(*Filter.State) : "")).Add(Filter.Number);
+    params.Add(Filter.BeforeId).Add(int64_t{Filter.Limit}).Add(Filter.AfterId).Add(Filter.SinceMs);
+    params.Add(Filter.Outgoing ? std::optional<int64_t>(*Filter.Outgoing) : std::nullopt);
+    // A newer page takes the ids nearest above its cursor, shown newest first like the rest.
+    return ReadMessages(Db.Exec(std::string("SELECT * FROM (SELECT ") + MessageColumns +
+                                    " FROM messages WHERE ($1::text = '' OR state = $1::text) AND "
+                                    "($2::text = '' OR number = $2::text) AND ($3::bigint IS NULL OR id < $3::bigint) "
+                                    "AND ($5::bigint IS NULL OR id > $5::bigint) AND "
+                                    "($6::bigint IS NULL OR created_ms >= $6::bigint) AND "
+                                    "($7::int IS NULL OR outgoing = $7::int) ORDER BY id " +
+                                    (Filter.AfterId ? "" : "DESC") + " LIMIT $4::bigint) page ORDER BY id DESC",
+                                params));
+}
+
+int64_t TPostgresMessageStore::InsertReceivedPart(const TReceivedPart& Part)
+{
+    TPgParams params;
+    params.Add(Part.Sender).Add(OptionalInt64(Part.Reference)).Add(int64_t{Part.Count}).Add(int64_t{Part.Sequence});
+    params.Add(Part.Text).Add(int64_t{Part.Route}).Add(Part.CentreMs).Add(Part.ReceivedMs);
+    return Db.Exec(std::string("INSERT INTO received_parts (") + ReceivedPartColumns +
+                       ") VALUES ($1::text, $2::int, $3::int, $4::int, $5::text, $6::int, $7::bigint, $8::bigint) "
+                       "RETURNING id",
+                   params)
+        .Integer(0, 0);
+}
+
+// One received message of Parts (their rows RowIds, first come first), inside the caller's
+// transaction; its id.
+int64_t TPostgresMessageStore::JoinReceivedParts(const std::vector<int64_t>& RowIds,
+                                                 const std::vector<TReceivedPart>& Parts, bool Complete,
+                                                 int64_t NowMs)
+{
+    const TReceivedPart& first = Parts.front();
+    TPgParams params;
+    params.Add(first.Sender).Add(DigitsOf(first.Sender)).Add(JoinedText(Parts)).Add(JoinedCentreMs(Parts));
+    params.Add(NowMs).Add(int64_t{first.Route}).Add(int64_t{first.Count}).Add(OptionalInt64(first.Reference));
+    params.Add(int64_t{Complete});
+    const int64_t id =
+        Db.Exec("INSERT INTO messages (outgoing, number, digits, text, state, centre_ms, created_ms, updated_ms, "
+                "next_attempt_ms, route, part_count, reference, complete) VALUES (0, $1::text, $2::text, $3::text, "
+                "'received', $4::bigint, $5::bigint, $5::bigint, $5::bigint, $6::int, $7::int, $8::int, $9::int) "
+                "RETURNING id",
+                params)
+            .Integer(0, 0);
+    for (const int64_t row : RowIds)
+        Db.Exec("UPDATE received_parts SET message_id = $1::bigint WHERE id = $2::bigint",
+                TPgParams().Add(id).Add(row));
+    return id;
+}
+
+TReceivedOutcome TPostgresMessageStore::RecordReceived(const TReceivedPart& Part)
+{
+    std::lock_guard hold(Lock);
+    TPgTransaction transaction(Db);
+    Db.Exec(ReceivedLock);
+    const std::string select = std::string("SELECT id, ") + ReceivedPartColumns +
+                               " FROM received_parts WHERE sender = $1::text AND reference IS NOT DISTINCT FROM "
+                               "$2::int AND part_count = $3::int AND ";
+    TPgParams key;
+    key.Add(Part.Sender).Add(OptionalInt64(Part.Reference)).Add(int64_t{Part.Count});
+    TPgParams knownKey = key;
+    const std::vector<TPartRow> knownRows =
+        ReadPartRows(Db.Exec(select + "part_no = $4::int", knownKey.Add(int64_t{Part.Sequence})));
+    std::vector<TPartRow> waitingRows = ReadPartRows(Db.Exec(select + "message_id IS NULL ORDER BY id", key));
+
+    TReceivedOutcome outcome{ArrivalOf(PartsOf(knownRows), PartsOf(waitingRows), Part), {}};
+    const auto join = [&](const std::vector<TPartRow>& Rows, bool Complete) {
+        std::vector<int64_t> ids;
+        for (const TPartRow& row : Rows)
+            ids.push_back(row.RowId);
+        outcome.Messages.push_back(JoinReceivedParts(ids, PartsOf(Rows), Complete, Part.ReceivedMs));
+    };
+    switch (outcome.Arrival) {
+    case TPartArrival::Duplicate:
+        return outcome;
+    case TPartArrival::Waiting:
+        InsertReceivedPart(Part);
+        break;
+    case TPartArrival::StartsAnother:
+        join(waitingRows, false);
+        InsertReceivedPart(Part);
+        break;
+    case TPartArrival::Completes:
+        waitingRows.push_back({InsertReceivedPart(Part), Part});
+        join(waitingRows, true);
+        break;
+    }
+    transaction.Commit();
+    return outcome;
+}
+
+std::vector<int64_t> TPostgresMessageStore::CloseOverdueParts(int64_t NowMs, int64_t TimeoutMs)
+{
+    std::lock_guard hold(Lock);
+    TPgTransaction transaction(Db);
+    Db.Exec(ReceivedLock);
+    const std::vector<TPartRow> rows = ReadPartRows(Db.Exec(std::string("SELECT id, ") + ReceivedPartColumns +
+                                                            " FROM received_parts WHERE message_id IS NULL ORDER BY id"));
+    const std::vector<TReceivedPart> parts = PartsOf(rows);
+    std::vector<int64_t> messages;
+    for (const std::vector<size_t>& group : OverdueGroups(parts, NowMs, TimeoutMs)) {
+        std::vector<int64_t> ids;
+        std::vector<TReceivedPart> groupParts;
+        for (const size_t i : group) {
+            ids.push_back(rows[i].RowId);
+            groupParts.push_back(parts[i]);
+        }
+        messages.push_back(JoinReceivedParts(ids, groupParts, false, NowMs));
+    }
+    transaction.Commit();
+    return messages;
+}
+
+std::vector<TEventRecord> TPostgresMessageStore::DueEvents(int64_t NowMs, int64_t SinceMs, int Limit)
+{
+    std::lock_guard hold(Lock);
+    return ReadEvents(Db.Exec(std::string("SELECT ") + EventColumns +
+                                  " FROM events e WHERE delivered_ms IS NULL AND given_up = 0 AND created_ms > $2::bigint "
+                                  "AND next_attempt_ms <= $1::bigint AND NOT EXISTS (SELECT 1 FROM events p WHERE "
+                                  "p.message_id = e.message_id AND p.id < e.id AND p.delivered_ms IS NULL AND "
+                                  "p.given_up = 0 AND p.created_ms > $2::bigint) ORDER BY id LIMIT $3::bigint",
+                              TPgParams().Add(NowMs).Add(SinceMs).Add(int64_t{Limit})));
+}
+
+void TPostgresMessageStore::EndDeliveries(const std::vector<TDeliveryEnd>& Ends)
+{
+    std::lock_guard hold(Lock);
+    TPgTransaction transaction(Db);
+    for (const TDeliveryEnd& end : Ends) {
+        if (end.Delivered)
+            Db.Exec("UPDATE events SET delivered_ms = $1::bigint, attempts = attempts + 1 WHERE id = $2::bigint",
+                    TPgParams().Add(end.NowMs).Add(end.EventId));
+        else
+            Db.Exec("UPDATE events SET attempts = attempts + 1, next_attempt_ms = $1::bigint, last_error = $2::text, "
+                    "given_up = $3::int WHERE id = $4::bigint",
+                    TPgParams().Add(end.RetryAtMs).Add(end.Error).Add(int64_t{end.GiveUp}).Add(end.EventId));
+    }
+    transaction.Commit();
+}
+
+int64_t TPostgresMessageStore::PendingEvents(int64_t SinceMs)
+{
+    std::lock_guard hold(Lock);
+    return Db.Exec("SELECT count(*) FROM events WHERE delivered_ms IS NULL AND given_up = 0 AND created_ms > $1::bigint",
+                   TPgParams().Add(SinceMs))
+        .Integer(0, 0);
+}
+
+std::optional<TEventRecord> TPostgresMessageStore::NextCommandEvent(int64_t SinceMs)
+{
+    std::lock_guard hold(Lock);
+    const std::vector<TEventRecord> events =
+        ReadEvents(Db.Exec(std::string("SELECT ") + EventColumns +
+                               " FROM events WHERE command_pending = 1 AND created_ms > $1::bigint ORDER BY id LIMIT 1",
+                           TPgParams().Add(SinceMs)));
+    if (events.empty())
+        return std::nullopt;
+    return events.front();
+}
+
+void TPostgresMessageStore::CommandRan(int64_t EventId)
+{
+    std::lock_guard hold(Lock);
+    Db.Exec("UPDATE events SET command_pending = 0 WHERE id = $1::bigint", TPgParams().Add(EventId));
+}

@@ -1,0 +1,89 @@
+"""Gateways on a PostgreSQL store: start-up refuses a database it cannot use with a text that
+names the host and the database but never the password; submits while the database is away
+are refused with 503 and accepted again once it is back; two gateways, each with its own
+simulated phone, share one queue and one history and send every message exactly once."""
+
+import os
+import unittest
+
+import gammu
+
+from apilib import ApiGateway
+from qarnlib import Home, PostgresServer, run_qarn, wait_for
+
+NUMBER = "+79021234567"
+
+
+def server_for(test):
+    server = PostgresServer()
+    test.addCleanup(server.remove)
+    if server.skip_reason:
+        test.skipTest("no PostgreSQL server: " + server.skip_reason)
+    return server
+
+
+class StartUp(unittest.TestCase):
+    def test_a_database_it_cannot_use_stops_start_up_naming_host_and_database(self):
+        server = server_for(self)
+        home = Home()
+        self.addCleanup(home.remove)
+        os.mkdir(home.file("Data"))
+        for url, where, reason in (
+                (server.url("Wrong-pw-3"), "127.0.0.1:%d/qarn" % server.port, "password authentication failed"),
+                ("postgresql://qarn:Wrong-pw-3@127.0.0.1:1/qarn", "127.0.0.1:1/qarn", "refused")):
+            home.config_set("StoreUrl", url)
+            status, out, err = run_qarn(home.path, "--headless")
+            err = err.decode("utf-8")
+            self.assertEqual(status, 1, err)
+            self.assertTrue(err.startswith("Program failed\nCan not open the message store postgresql://qarn@"
+                                           + where + ": "), err)
+            self.assertIn(reason, err)
+            self.assertNotIn("Wrong-pw-3", err + out.decode("utf-8"))
+
+
+class TwoGateways(unittest.TestCase):
+    def test_messages_through_either_go_out_once_and_both_show_them(self):
+        server = server_for(self)
+        gateways = [ApiGateway(self.addCleanup, StoreUrl=server.socket_url(), InstanceName=name)
+                    for name in ("east", "west")]
+        ids = {}
+        for round in range(5):
+            for n, g in enumerate(gateways):
+                texts = ["m%d-%d-%d" % (round, n, k) for k in range(2)]
+                reply = g.api.post("/api/v1/messages", {"messages": [{"to": NUMBER, "text": t} for t in texts]})
+                self.assertEqual(reply.status, 202, reply.body)
+                ids.update(zip(texts, (m["id"] for m in reply.json()["messages"])))
+
+        def sent_everywhere():
+            return all(g.api.get("/api/v1/messages/%d" % id).json()["state"] == "sent"
+                       for id in ids.values() for g in gateways)
+        wait_for(sent_everywhere, 60, interval=0.2, what="every message sent")
+        texts = [gammu.DecodePDU(bytes.fromhex(unit), SMSC=True)["Text"]
+                 for g in gateways for unit in g.sim.submitted()]
+        self.assertEqual(sorted(texts), sorted(ids), "each message once, through one of the phones")
+        for g in gateways:
+            listed = g.api.get("/api/v1/messages?limit=100").json()["messages"]
+            self.assertEqual(sorted(m["id"] for m in listed), sorted(ids.values()))
+
+
+class DatabaseRestart(unittest.TestCase):
+    def test_submits_are_refused_while_it_is_away_and_go_out_once_it_is_back(self):
+        server = server_for(self)
+        g = ApiGateway(self.addCleanup, StoreUrl=server.socket_url())
+        server.stop()
+        refused = g.api.post("/api/v1/messages", {"to": NUMBER, "text": "while away"})
+        self.assertEqual(refused.status, 503, refused.body)
+        self.assertTrue(server.start())
+
+        def accepted():
+            reply = g.api.post("/api/v1/messages", {"to": NUMBER, "text": "after"})
+            return reply if reply.status == 202 else None
+        [made] = wait_for(accepted, 30, interval=0.2, what="a submit accepted again").json()["messages"]
+        wait_for(lambda: g.api.get("/api/v1/messages/%d" % made["id"]).json()["state"] == "sent", 30,
+                 what="the message sent")
+        texts = [gammu.DecodePDU(bytes.fromhex(unit), SMSC=True)["Text"] for unit in g.sim.submitted()]
+        self.assertEqual(texts, ["after"], "the refused submit left nothing to send")
+
+
+if __name__ == "__main__":
+    unittest.main()
