@@ -18,6 +18,9 @@ public:
     std::vector<TStored> List();
     // Removes the message at Location; false when none is stored there.
     bool Delete(int Location);
+    // Stores a unit the phone received itself (a status report) as a new inbox file; false
+    // without an inbox.
+    bool Store(const std::string& Hex);
     // Appends one submitted unit; true once it is written.
     bool Submit(const std::string& Hex);
 
@@ -27,4 +30,5 @@ private:
     const std::string InboxDir; // ends with "/", or empty for no inbox
     const std::string OutboxPath;
     std::map<int, std::string> Files; // location -> file name
+    int Stored = 0;                   // units stored by Store so far
 };
