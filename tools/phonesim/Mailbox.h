@@ -4,8 +4,8 @@
 #include <vector>
 
 // The simulated phone's message memory. Stored messages are the files of the inbox folder,
-// one SMS-DELIVER unit in hex each; every file gets the lowest free location when first seen
-// and keeps it until deleted. Submitted units go to the end of the outbox file, one per line.
+// one SMS-DELIVER unit in hex each (or a status report the phone stored itself); every file
+// gets the lowest free location when first seen and keeps it until deleted. Submitted units go to the end of the outbox file, one per line.
 class TMailbox {
 public:
     TMailbox(std::string InboxDir, std::string OutboxPath);
