@@ -18,6 +18,7 @@ json PartJson(const TPartRecord& Part)
             {"state", PartStateName(Part.State)},
             {"route", RouteOrNull(Part.Route)},
             {"phone_reply", Part.PhoneReply},
+            {"phone_ref", Part.PhoneRef ? json(*Part.PhoneRef) : json(nullptr)},
             {"updated", MomentText(Part.UpdatedMs)}};
 }
 

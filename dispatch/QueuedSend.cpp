@@ -76,18 +76,19 @@ TQueuedSendResult SendQueued(const TQueuedSendJob& Job)
     if (std::ranges::any_of(Job.Claimed.Parts, OutcomeUnknown))
         result.LeaseLost = !Job.Store.MarkResumed(message.Id, Job.Claimer);
 
-    const auto record = [&](int PartNo, TPartState State, const std::string& Reply) {
-        const TPartRecord part{message.Id, PartNo, result.Parts, planned.Reference, State, Job.RouteNo, Reply, NowMs()};
+    const auto record = [&](int PartNo, TPartState State, const std::string& Reply, std::optional<int> PhoneRef) {
+        const TPartRecord part{message.Id, PartNo, result.Parts, planned.Reference, State, Job.RouteNo,
+                               Reply,      NowMs(), PhoneRef};
         if (!Job.Store.RecordPart(part, Job.Claimer))
             result.LeaseLost = true;
         return !result.LeaseLost;
     };
     std::string lastReply;
     const TPartObserver observer{
-        [&](int PartNo) { return record(PartNo, TPartState::Writing, {}); },
-        [&](int PartNo, TPhoneResult Result, const std::string& Reply) {
+        [&](int PartNo) { return record(PartNo, TPartState::Writing, {}, std::nullopt); },
+        [&](int PartNo, TPhoneResult Result, const std::string& Reply, std::optional<int> PhoneRef) {
             lastReply = Reply;
-            record(PartNo, PartStateAfter(Result), Reply);
+            record(PartNo, PartStateAfter(Result), Reply, PhoneRef);
         }};
     if (result.LeaseLost)
         return result;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,9 @@ struct TPlannedText {
 };
 
 // Told about each part SendPlanned sends: Writing before it is written (false stops the send
-// there, NotSupported), Written after, with the result and the phone's reply.
+// there, NotSupported), Written after, with the result, the phone's reply and the message
+// reference the phone gave the part (status reports name it).
 struct TPartObserver {
     std::function<bool(int PartNo)> Writing;
-    std::function<void(int PartNo, TPhoneResult Result, const std::string& Reply)> Written;
+    std::function<void(int PartNo, TPhoneResult Result, const std::string& Reply, std::optional<int> PhoneRef)> Written;
 };

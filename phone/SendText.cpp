@@ -111,10 +111,13 @@ TPhoneResult TPhone::SendPlanned(const TPlannedText& Text, const TPartObserver& 
         message.Text = Text.Plan.Parts[k - 1];
         message.Septets = message.Coding == TSmsCoding::Default7Bit ? GsmSeptets(message.Text) : std::nullopt;
         message.ResultText.clear();
+        message.SubmitReference = -1;
         if (!Observer.Writing(static_cast<int>(k)))
             return TPhoneResult::NotSupported;
         const TPhoneResult result = SubmitMessage(message);
-        Observer.Written(static_cast<int>(k), result, message.ResultText);
+        const std::optional<int> phoneRef =
+            message.SubmitReference >= 0 ? std::optional<int>(message.SubmitReference) : std::nullopt;
+        Observer.Written(static_cast<int>(k), result, message.ResultText, phoneRef);
         if (result != TPhoneResult::Ok)
             return result;
         if (parts > 1)

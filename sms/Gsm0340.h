@@ -5,7 +5,9 @@
 namespace Gsm0340 {
 
 // First octet of a transfer unit
+inline constexpr uint8_t MtiMask = 0x03;          // TP-MTI: the message type
 inline constexpr uint8_t MtiSubmit = 0x01;        // TP-MTI 01: SMS-SUBMIT
+inline constexpr uint8_t MtiStatusReport = 0x02;  // TP-MTI 10: SMS-STATUS-REPORT (centre to phone)
 inline constexpr uint8_t VpfMask = 0x18;          // TP-VPF: how the validity period is given
 inline constexpr uint8_t VpfRelative = 0x10;      // TP-VPF 10: relative validity period present
 inline constexpr uint8_t SrrRequested = 0x20;     // TP-SRR: status report requested
@@ -48,5 +50,14 @@ inline constexpr uint8_t VpBeyondWeeks = 0xA9;    // longer than 63 weeks: sent 
 // Time stamp of a delivered unit
 inline constexpr int TimeStampOctets = 7;         // six date/time octets and the zone octet
 inline constexpr uint8_t TzNegative = 0x08;       // zone octet bit 3: behind GMT
+
+// TP-Status of a status report (9.2.3.15): bits 6 and 5 give the class of the outcome
+inline constexpr uint8_t StatusClassMask = 0x60;
+inline constexpr uint8_t StatusCompleted = 0x00;  // 0x00..0x1F: the transaction completed
+inline constexpr uint8_t StatusTrying = 0x20;     // 0x20..0x3F: temporary error, the centre still tries
+inline constexpr uint8_t StatusPermanent = 0x40;  // 0x40..0x5F: permanent error, the centre stopped
+inline constexpr uint8_t StatusGaveUp = 0x60;     // 0x60..0x7F: temporary error, the centre stopped
+inline constexpr uint8_t StatusReservedFrom = 0x80; // 0x80..0xFF reserved: read as service rejected (0x63)
+inline constexpr uint8_t StatusServiceRejected = 0x63;
 
 } // namespace Gsm0340

@@ -87,6 +87,7 @@ struct TSmsMessage {
     int32_t Location = 0;   // storage index of a received message in the phone
     // Sending 7-bit: the text as default-alphabet codes (sms/GsmAlphabet), sent in place of Text.
     std::optional<std::vector<uint8_t>> Septets;
+    int32_t SubmitReference = -1; // sending: the message reference the phone gave the submit; -1 none
 };
 
 // A send request handed to SendSms.

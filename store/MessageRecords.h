@@ -61,6 +61,7 @@ struct TPartRecord {
     int Route = 0;
     std::string PhoneReply; // the phone's reference or error text
     int64_t UpdatedMs = 0;
+    std::optional<int> PhoneRef; // the message reference the phone gave it (0..255)
 };
 
 // The error of an attempt its dispatcher never ended (the process died): it is the gateway's

@@ -371,6 +371,7 @@ TPhoneResult TAtProtocol::SubmitMessage(TSmsMessage& Message)
     switch (AtCommand(command, reply)) {
     case TAtExchange::Reply:
         Message.ResultText = reply;
+        Message.SubmitReference = ParseSubmitReference(reply).value_or(-1);
         return TPhoneResult::Ok;
     case TAtExchange::ErrorReply:
         Message.ResultText = reply;

@@ -254,3 +254,11 @@ std::vector<std::string> ParseStorages(std::string_view Reply)
     }
     return storages;
 }
+
+std::optional<int> ParseSubmitReference(std::string_view Reply)
+{
+    const std::optional<int> reference = ParseNumber(Reply.substr(0, Reply.find(',')));
+    if (!reference || *reference < 0 || *reference > 255)
+        return std::nullopt;
+    return reference;
+}

@@ -96,6 +96,10 @@ std::optional<TBattery> ParseBattery(std::string_view Reply);
 // line, no comma in it, or a location that is no number).
 TPhoneResult ParseFirstListed(std::string_view Reply, int32_t& Location, std::string_view& UnitHex);
 
+// "+CMGS=" reply "17" or "17,\"05011512\"": the message reference 0..255 the phone gave the
+// submit; absent when the reply does not start with one.
+std::optional<int> ParseSubmitReference(std::string_view Reply);
+
 // "+CPIN?" answers: "READY", "SIM PIN" and "SIM PUK"; any other ("SIM PIN2", "PH-SIM PIN")
 // is Other.
 enum class TSimState { Ready, Pin, Puk, Other };

@@ -180,7 +180,10 @@ TPhoneResult TNokiaProtocol::SubmitMessage(TSmsMessage& Message)
     const std::optional<TOctets> submit = BuildSubmitMessage(Message, Phone.Smsc);
     if (!submit)
         return TPhoneResult::TooLong;
-    return Ask(TNokiaRequest::Submit, {TypeSms, *submit}, Limits.SubmitLimitMs);
+    TSmsMessage submitted;
+    const TPhoneResult result = Ask(TNokiaRequest::Submit, {TypeSms, *submit}, Limits.SubmitLimitMs, &submitted);
+    Message.SubmitReference = submitted.SubmitReference;
+    return result;
 }
 
 void TNokiaProtocol::HandleFrame(uint8_t Type, std::span<const uint8_t> Message)
@@ -188,8 +191,12 @@ void TNokiaProtocol::HandleFrame(uint8_t Type, std::span<const uint8_t> Message)
     const uint8_t subtype = At(Message, 3);
     switch (Type) {
     case TypeSms:
-        if (subtype == SubSubmitOk)
-            Answer(TNokiaRequest::Submit, TPhoneResult::Ok);
+        if (subtype == SubSubmitOk) {
+            TSmsMessage submitted;
+            if (Message.size() > SubmitOkReferenceAt)
+                submitted.SubmitReference = Message[SubmitOkReferenceAt];
+            Answer(TNokiaRequest::Submit, TPhoneResult::Ok, &submitted);
+        }
         else if (subtype == SubSubmitFailed)
             Answer(TNokiaRequest::Submit, TPhoneResult::SubmitFailed);
         else if (subtype == SubSmscOk1 || subtype == SubSmscOk2)

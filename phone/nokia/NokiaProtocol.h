@@ -44,7 +44,7 @@ public:
     // Fills Message from the phone's reply (when one came) and sets its Location.
     TPhoneResult ReadMessage(int32_t& Location, TSmsMessage& Message) override;
     TPhoneResult DeleteMessage(int32_t Location) override;
-    // Through the phone's Smsc; ResultText is left as it is.
+    // Through the phone's Smsc; ResultText is left as it is, SubmitReference set from the result.
     TPhoneResult SubmitMessage(TSmsMessage& Message) override;
 
     // One frame written whole; false when the port refused it.

@@ -31,8 +31,11 @@ constexpr uint8_t TypeIdentity = 0x64;    // identity / accessory authentication
 constexpr uint8_t TypeAck = 0x7F;         // acknowledgement: data = acked type, seq AND 0x0F
 constexpr uint8_t TypeLink = 0xF1;        // link-level frame, never acknowledged
 
+// The submit result's octet holding the message reference the phone gave the submit.
+constexpr size_t SubmitOkReferenceAt = 4;
+
 // Subtypes (message octet 3) of the replies the gateway handles.
-constexpr uint8_t SubSubmitOk = 0x02;     // type 02
+constexpr uint8_t SubSubmitOk = 0x02;     // type 02: 00 01 00 02 ref
 constexpr uint8_t SubSubmitFailed = 0x03; // type 02
 constexpr uint8_t SubSmscOk1 = 0x31;      // type 02
 constexpr uint8_t SubSmscOk2 = 0x34;      // type 02

@@ -129,7 +129,7 @@ TEventRecord ReadEvent(const TSqliteStatement& Row)
 
 std::vector<TPartRecord> ReadParts(TSqliteDatabase& Db, int64_t Id)
 {
-    TSqliteStatement rows(Db, "SELECT part_no, part_count, reference, state, route, phone_reply, updated_ms "
+    TSqliteStatement rows(Db, "SELECT part_no, part_count, reference, state, route, phone_reply, updated_ms, phone_ref "
                               "FROM parts WHERE message_id = ? ORDER BY part_no");
     rows.Bind(1, Id);
     std::vector<TPartRecord> parts;
@@ -147,6 +147,7 @@ std::vector<TPartRecord> ReadParts(TSqliteDatabase& Db, int64_t Id)
         p.Route = static_cast<int>(rows.Integer(4));
         p.PhoneReply = rows.Text(5);
         p.UpdatedMs = rows.Integer(6);
+        p.PhoneRef = OptionalInt(rows.OptionalInteger(7));
         parts.push_back(std::move(p));
     }
     return parts;
@@ -316,10 +317,10 @@ bool TSqliteMessageStore::RecordPart(const TPartRecord& Part, const std::string&
         return false;
     const std::optional<int64_t> reference = OptionalInt64(Part.Reference);
     TSqliteStatement part(Db, "INSERT OR REPLACE INTO parts (message_id, part_no, part_count, reference, state, "
-                              "route, phone_reply, updated_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+                              "route, phone_reply, updated_ms, phone_ref) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
     part.Bind(1, Part.MessageId).Bind(2, int64_t{Part.PartNo}).Bind(3, int64_t{Part.PartCount});
     part.Bind(4, reference).Bind(5, std::string(PartStateName(Part.State))).Bind(6, int64_t{Part.Route});
-    part.Bind(7, Part.PhoneReply).Bind(8, Part.UpdatedMs).Run();
+    part.Bind(7, Part.PhoneReply).Bind(8, Part.UpdatedMs).Bind(9, OptionalInt64(Part.PhoneRef)).Run();
     TSqliteStatement message(Db, "UPDATE messages SET part_count = ?, reference = ?, updated_ms = ? WHERE id = ?");
     message.Bind(1, int64_t{Part.PartCount}).Bind(2, reference).Bind(3, Part.UpdatedMs).Bind(4, Part.MessageId).Run();
     transaction.Commit();

@@ -116,6 +116,10 @@ CREATE TRIGGER messages_state_changed AFTER UPDATE OF state ON messages WHEN new
             new.updated_ms);
 END;
 )sql",
+    // The message reference each part got from its phone, which its status report names.
+    R"sql(
+ALTER TABLE parts ADD COLUMN phone_ref INTEGER;
+)sql",
 };
 
 int StoredVersion(TSqliteDatabase& Db)

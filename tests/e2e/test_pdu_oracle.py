@@ -1,7 +1,8 @@
 """The SMS codec against an independent one (python3-gammu): units the gateway builds decode
 there to the same number, text, coding and header, and delivered units it encodes parse here.
 The independent decoder refuses an empty SMS-centre field (01 00), so submits here carry a
-centre number; the empty form is covered by the unit tests. Fast and single-threaded, so the
+centre number; the empty form is covered by the unit tests. Status reports the independent
+decoder reads give the same reference, recipient, times and status here. Fast and single-threaded, so the
 sanitizer builds run it against their own tool: QARN-SANITIZE."""
 
 import binascii
@@ -184,6 +185,63 @@ class OracleDeliverParses(unittest.TestCase):
         octets = self.deliver("Unicode_No_Compression", "Привет")
         self.assertIsNotNone(parse_deliver(octets))
         self.assertIsNone(parse_deliver(octets[:-1]))
+
+
+def semi_octets(digits):
+    digits += "F" * (len(digits) % 2)
+    return bytes(int(digits[i + 1] + digits[i], 16) for i in range(0, len(digits), 2))
+
+
+def time_stamp(moment, zone_quarters):
+    zone = semi_octets("%02d" % abs(zone_quarters))[0] | (0x08 if zone_quarters < 0 else 0)
+    return semi_octets(moment.strftime("%y%m%d%H%M%S")) + bytes([zone])
+
+
+def status_report(reference, recipient, centre_time, discharge_time, status):
+    smsc = b"\x91" + semi_octets(CENTRE[1:])
+    digits = recipient.lstrip("+")
+    address = bytes([len(digits), 0x91 if recipient.startswith("+") else 0x81]) + semi_octets(digits)
+    return (bytes([len(smsc)]) + smsc + bytes([0x06, reference]) + address + time_stamp(centre_time, 12) +
+            time_stamp(discharge_time, -8) + bytes([status]))
+
+
+def parse_report(octets):
+    out = subprocess.run([TOOL, "report", binascii.hexlify(octets).decode()], stdout=subprocess.PIPE, timeout=30)
+    if out.returncode == 1:
+        return None
+    out.check_returncode()
+    return dict(line.split("=", 1) for line in out.stdout.decode().splitlines())
+
+
+class StatusReportsMatchTheOracle(unittest.TestCase):
+    def test_fields_and_status_classes(self):
+        taken = datetime.datetime(2026, 12, 25, 20, 19, 54)
+        cases = [  # reference, recipient, status, our outcome
+            (0, "+79101234567", 0x00, "delivered"), (255, "+4930123456", 0x01, "delivered"),
+            (17, "89161234567", 0x21, "pending"), (128, "+12345", 0x46, "failed"),
+            (1, "+79101234567", 0x62, "failed"), (2, "+79101234567", 0x80, "failed"),
+        ]
+        for reference, recipient, status, outcome in cases:
+            with self.subTest(status=status):
+                discharged = taken + datetime.timedelta(minutes=reference + 1)
+                octets = status_report(reference, recipient, taken, discharged, status)
+                oracle = gammu.DecodePDU(octets, SMSC=True)
+                self.assertEqual(oracle["Type"], "Status_Report")
+                ours = parse_report(octets)
+                self.assertIsNotNone(ours)
+                self.assertEqual(int(ours["reference"]), oracle["MessageReference"])
+                self.assertEqual(ours["recipient"], oracle["Number"])
+                self.assertEqual(int(ours["status"]), oracle["DeliveryStatus"])
+                self.assertEqual(ours["outcome"], outcome)
+                self.assertEqual(ours["centre_time"], oracle["DateTime"].strftime("%d.%m.%Y %H:%M:%S") + " 3")
+                self.assertEqual(ours["discharge_time"],
+                                 oracle["SMSCDateTime"].strftime("%d.%m.%Y %H:%M:%S") + " -2")
+
+    def test_cut_units_are_refused(self):
+        octets = status_report(5, "+79101234567", datetime.datetime(2026, 1, 2, 3, 4, 5),
+                               datetime.datetime(2026, 1, 2, 3, 4, 6), 0)
+        for size in (len(octets) - 1, len(octets) - 8, 12):
+            self.assertIsNone(parse_report(octets[:size]), size)
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 with python3-gammu as an independent check of the units it lists and records."""
 
 import os
+import re
 import subprocess
 import time
 import tty
@@ -9,7 +10,7 @@ import unittest
 
 import gammu
 
-from qarnlib import PHONESIM, PhoneSim
+from qarnlib import PHONESIM, PhoneSim, wait_for
 from simcase import SimulatorCase
 
 HOW_ARE_YOU = "07911326040000F0040B911346610089F60000208062917314080CC8F71D14969741F977FD07"
@@ -48,11 +49,13 @@ class PhoneSimTest(SimulatorCase):
         self.assertEqual(done.returncode, 0)
         for option in (b"--link", b"--mode", b"--inbox", b"--outbox", b"--baud", b"--slow",
                        b"--silent", b"--no-prompt", b"--submit-error", b"--cms-error",
-                       b"--answer", b"--ignore"):
+                       b"--answer", b"--ignore", b"--reports", b"--report-delay", b"--cds"):
             self.assertIn(option, done.stdout)
         for args in (["--link", self.home.file("x"), "--bogus"], ["--slow", "1"],
                      ["--link", self.home.file("x"), "--mode", "pager"],
-                     ["--link", self.home.file("x"), "--baud", "fast"]):
+                     ["--link", self.home.file("x"), "--baud", "fast"],
+                     ["--link", self.home.file("x"), "--reports", "failed:300"],
+                     ["--link", self.home.file("x"), "--reports", "late"]):
             done = subprocess.run([PHONESIM, *args], capture_output=True, timeout=10)
             self.assertEqual(done.returncode, 2, args)
             self.assertIn(b"Usage", done.stderr, args)
@@ -123,6 +126,40 @@ class PhoneSimTest(SimulatorCase):
         line.send(unit.encode() + b"\x1a\r")
         self.assertEqual(line.until(b"\r\n", 5) + line.until(b"\r\n"), b"\r\n+CMS ERROR: 304\r\n")
         self.assertEqual(len(sim.submitted()), 2)
+
+    def test_status_reports_for_submits_asking_for_them(self):
+        # As in the submit dialogue above, once with TP-SRR (first octet 31), once without.
+        asking = "07919700214365F731000B912143658709F10000A705E8329BFD06"
+        plain = "07919700214365F711000B912143658709F10000A705E8329BFD06"
+        for reports, cds in (("failed:0x46", False), ("delivered", True)):
+            with self.subTest(reports=reports, cds=cds):
+                extra = ["--reports", reports, "--report-delay", "300"] + (["--cds"] if cds else [])
+                sim, line = self.start(port=2 if cds else 1, extra=extra)
+                line.send(b"ATE0\r")
+                line.until(b"OK\r\n")
+                for unit in (plain, asking):
+                    self.submit(line, unit)
+                    line.until(b"> ")
+                    line.send(unit.encode() + b"\x1a\r")
+                    line.until(b"OK\r\n")
+                if cds:
+                    data = b""
+                    deadline = time.monotonic() + 10
+                    while not re.search(rb"\+CDS: \d+\r\n\w+\r\n", data) and time.monotonic() < deadline:
+                        data += line.until(b"\r\n", 1)
+                    length, unit = re.search(rb"\+CDS: (\d+)\r\n(\w+)\r\n", data).groups()
+                    report = unit.decode()
+                    self.assertEqual(len(report) // 2 - 1, int(length))
+                else:
+                    wait_for(lambda: len(sim.stored()) == 1, 10, what="the stored report")
+                    line.send(b"AT+CMGL=4\r")
+                    listing = line.until(b"\r\nOK\r\n").decode().split("\r\n")
+                    report = listing[2]
+                    self.assertTrue(listing[1].startswith("+CMGL: 1,"), listing)
+                decoded = gammu.DecodePDU(bytes.fromhex(report), SMSC=True)
+                self.assertEqual((decoded["Type"], decoded["MessageReference"], decoded["Number"]),
+                                 ("Status_Report", 2, "+12345678901"))
+                self.assertEqual(decoded["DeliveryStatus"], 0x46 if reports.startswith("failed") else 0)
 
     def test_fault_switches(self):
         unit = "0100110005812143F50000A702E834"

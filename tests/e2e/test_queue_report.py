@@ -1,9 +1,11 @@
 """The queue on both phone families: a queued two-part message goes out on an AT phone and
 through the frame protocol with one reference and its text whole, and `qarn send --report`
-asks for a status report (TP-SRR) in every part. python3-gammu decodes the units; its encoder,
+asks for a status report (TP-SRR) in every part; each part keeps the message reference its phone
+answered (+CMGS: n, the frame protocol's submit result). python3-gammu decodes the units; its encoder,
 given each decoded unit back as a report request or a plain submit, must give the same
 octets. QARN-SANITIZE"""
 
+import sqlite3
 import unittest
 
 import gammu
@@ -18,6 +20,15 @@ def reencoded(unit_hex, report):
     fields = decode(unit_hex)
     fields["Type"] = "Status_Report" if report else "Submit"
     return gammu.EncodePDU(fields).hex().upper()
+
+
+def phone_refs(q, message_id):
+    db = sqlite3.connect("file:%s?mode=ro" % q.home.file("Data", "qarn.db"), uri=True, timeout=10)
+    try:
+        return [r[0] for r in db.execute("SELECT phone_ref FROM parts WHERE message_id = ? ORDER BY part_no",
+                                         (message_id,))]
+    finally:
+        db.close()
 
 
 class BothFamilies(unittest.TestCase):
@@ -42,6 +53,8 @@ class BothFamilies(unittest.TestCase):
                 self.assertEqual(decode(units[2])["Text"], "no report")
                 for unit, report in zip(units, (True, True, False)):
                     self.assertEqual(unit.upper(), reencoded(unit, report))
+                # Both simulators count their references from 1, one per submit.
+                self.assertEqual([phone_refs(q, i) for i in ids[route]], [[1, 2], [3]])
 
 
 if __name__ == "__main__":

@@ -190,6 +190,19 @@ TEST(AtReply, OperatorSignalBattery)
     }
 }
 
+TEST(AtReply, SubmitReference)
+{
+    const struct {
+        const char* Reply;
+        std::optional<int> Reference;
+    } cases[] = {
+        {"17", 17}, {"0", 0}, {"255", 255}, {"256", std::nullopt}, {"-1", std::nullopt},
+        {"17,\"05011512\"", 17}, {" 9", 9}, {"", std::nullopt}, {"OK", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseSubmitReference(c.Reply), c.Reference) << c.Reply;
+}
+
 TEST(AtReply, FirstListedMessage)
 {
     const struct {

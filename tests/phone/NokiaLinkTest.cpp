@@ -161,6 +161,8 @@ TEST_F(NokiaLink, SubmitsReachThePhone)
     EXPECT_TRUE(cyrillic.ResultText.empty());
     TSmsMessage plain = Outgoing(u"hello there", TSmsCoding::Default7Bit);
     EXPECT_EQ(Phone->SubmitMessage(plain), TPhoneResult::Ok);
+    EXPECT_EQ(cyrillic.SubmitReference, 1) << "the submit result's reference octet";
+    EXPECT_EQ(plain.SubmitReference, 2);
 
     const auto submits = Sim->TakeSubmits();
     ASSERT_EQ(submits.size(), 2u);

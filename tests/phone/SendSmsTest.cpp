@@ -254,12 +254,13 @@ TEST_F(SendSms, PlannedPartsKeepTheirReferenceAndSkipWhatWentOut)
     std::vector<std::string> told;
     const TPartObserver observer{
         [&told](int PartNo) { told.push_back("writing " + std::to_string(PartNo)); return true; },
-        [&told](int PartNo, TPhoneResult Result, const std::string& Reply) {
-            told.push_back("written " + std::to_string(PartNo) + " " + PhoneResultName(Result) + " " + Reply);
+        [&told](int PartNo, TPhoneResult Result, const std::string& Reply, std::optional<int> PhoneRef) {
+            told.push_back("written " + std::to_string(PartNo) + " " + PhoneResultName(Result) + " " + Reply + " ref " +
+                           std::to_string(PhoneRef.value_or(-1)));
         }};
     ASSERT_EQ(phone.SendPlanned(text, observer), TPhoneResult::Ok);
     EXPECT_FALSE(phone.Sending.load());
-    EXPECT_EQ(told, (std::vector<std::string>{"writing 2", "written 2 ok 1", "writing 4", "written 4 ok 2"}));
+    EXPECT_EQ(told, (std::vector<std::string>{"writing 2", "written 2 ok 1 ref 1", "writing 4", "written 4 ok 2 ref 2"}));
     const std::vector<std::string> units = Submitted();
     ASSERT_EQ(units.size(), 2u);
     const TSubmitted second = ParseSubmit(units[0]);
@@ -280,7 +281,7 @@ TEST_F(SendSms, APlannedSendStopsAtTheFirstRefusedPart)
     text.Plan = PlanQueueParts(std::u16string(200, u'z')).value();
     int written = 0;
     const TPartObserver observer{[](int) { return true; },
-                                 [&written](int, TPhoneResult Result, const std::string& Reply) {
+                                 [&written](int, TPhoneResult Result, const std::string& Reply, std::optional<int>) {
                                      ++written;
                                      EXPECT_EQ(Result, TPhoneResult::SubmitFailed);
                                      EXPECT_EQ(Reply, "38");

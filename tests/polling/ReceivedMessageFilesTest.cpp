@@ -21,7 +21,7 @@ namespace {
     m.Sender = "+12345678901";
     m.SmscNumber = "+12345678900";
     m.Time = "12.03.2003 14:05:09";
-    m.TimeZone = "3";
+    m.TimeZone = std::string(1, '3');
     m.Coding = TSmsCoding::Default7Bit;
     m.Text = std::move(Text);
     return m;

@@ -5,11 +5,14 @@
 //       Prints the unit as hex, a blank, and the octets of its SMS-centre field.
 //   qarn-pdu-tool deliver HEX
 //       Prints the parsed record as NAME=VALUE lines (texts in UTF-8), or exits 1 when refused.
+//   qarn-pdu-tool report HEX
+//       Prints the status report's fields as NAME=VALUE lines, or exits 1 when refused.
 #include <cstdio>
 #include <iostream>
 #include <string>
 
 #include "sms/SmsPdu.h"
+#include "sms/StatusReport.h"
 #include "text/Cp1251.h"
 
 namespace {
@@ -52,6 +55,21 @@ int Deliver(const char* Hex)
     return 0;
 }
 
+int Report(const char* Hex)
+{
+    const std::optional<std::vector<uint8_t>> octets = HexToOctets(Hex);
+    const std::optional<TStatusReport> r = octets ? ParseStatusReportPdu(*octets) : std::nullopt;
+    if (!r)
+        return 1;
+    std::cout << "reference=" << r->Reference << '\n'
+              << "recipient=" << r->Recipient << '\n'
+              << "status=" << int{r->Status} << '\n'
+              << "outcome=" << ReportOutcomeName(ReportOutcomeOf(r->Status)) << '\n'
+              << "centre_time=" << r->CentreTime << ' ' << r->CentreZone << '\n'
+              << "discharge_time=" << r->DischargeTime << ' ' << r->DischargeZone << '\n';
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -61,8 +79,11 @@ int main(int argc, char** argv)
         return Submit(argv + 2);
     if (command == "deliver" && argc == 3)
         return Deliver(argv[2]);
+    if (command == "report" && argc == 3)
+        return Report(argv[2]);
     std::fputs("usage: qarn-pdu-tool submit SMSC NUMBER CODING CLASS UDH-HEX VALIDITY TEXT-UTF8\n"
-               "       qarn-pdu-tool deliver HEX\n",
+               "       qarn-pdu-tool deliver HEX\n"
+               "       qarn-pdu-tool report HEX\n",
                stderr);
     return 2;
 }

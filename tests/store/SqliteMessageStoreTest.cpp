@@ -104,10 +104,11 @@ TEST_P(MessageStore, LeaseHoldsUntilItRunsOutThenPassesOnWithTheParts)
 {
     const int64_t id = Store->Enqueue({Message("+79020000001", "long")}, T0)[0];
     ASSERT_TRUE(Store->Claim(ClaimBy("a", {"7"}, T0)));
-    TPartRecord part{id, 1, 2, 42, TPartState::Submitted, 1, "+CMGS: 7", T0 + 5};
+    TPartRecord part{id, 1, 2, 42, TPartState::Submitted, 1, "+CMGS: 7", T0 + 5, 7};
     ASSERT_TRUE(Store->RecordPart(part, "a"));
     part.PartNo = 2;
     part.State = TPartState::Writing;
+    part.PhoneRef.reset();
     ASSERT_TRUE(Store->RecordPart(part, "a"));
     EXPECT_FALSE(Store->Claim(ClaimBy("b", {"7"}, T0 + Lease - 1)));
 
@@ -117,6 +118,8 @@ TEST_P(MessageStore, LeaseHoldsUntilItRunsOutThenPassesOnWithTheParts)
     ASSERT_EQ(resumed->Parts.size(), 2u);
     EXPECT_EQ(resumed->Parts[0].State, TPartState::Submitted);
     EXPECT_EQ(resumed->Parts[1].State, TPartState::Writing);
+    EXPECT_EQ(resumed->Parts[0].PhoneRef, 7);
+    EXPECT_EQ(resumed->Parts[1].PhoneRef, std::nullopt);
     EXPECT_EQ(resumed->Message.Reference, 42);
     EXPECT_EQ(resumed->Message.Attempts, 2);
     EXPECT_FALSE(Store->RecordPart(part, "a"));
@@ -134,7 +137,7 @@ TEST_P(MessageStore, AClaimerTakesBackOnlyItsOwnLeasesWithTheirParts)
     const auto ids = Store->Enqueue({Message("+79020000001", "mine"), Message("+79020000002", "theirs")}, T0);
     ASSERT_TRUE(Store->Claim(ClaimBy("gw/1", {"7"}, T0)));
     ASSERT_TRUE(Store->Claim(ClaimBy("gw/2", {"7"}, T0)));
-    ASSERT_TRUE(Store->RecordPart({ids[0], 1, 2, 42, TPartState::Submitted, 1, "7", T0 + 1}, "gw/1"));
+    ASSERT_TRUE(Store->RecordPart({ids[0], 1, 2, 42, TPartState::Submitted, 1, "7", T0 + 1, 7}, "gw/1"));
     EXPECT_EQ(Store->ReleaseLeases("gw/1", T0 + 2), 1);
     EXPECT_EQ(Store->ReleaseLeases("gw/1", T0 + 2), 0);
     const auto back = Store->Claim(ClaimBy("gw/1", {"7"}, T0 + 3));
@@ -326,7 +329,8 @@ TEST(SqliteStoreFile, AFileOfTheFirstVersionGainsTheCentreTimeAndKeepsItsRows)
         id = store->Record({false, "+79101199508", "old", TMessageState::Received, 1, 1, "", std::nullopt}, T0);
     }
     // Version 1 as it shipped: no centre column, nor what later versions added.
-    Poke(dir.Path + "qarn.db", "DROP TRIGGER messages_made; DROP TRIGGER messages_state_changed; DROP TABLE events; "
+    Poke(dir.Path + "qarn.db", "ALTER TABLE parts DROP COLUMN phone_ref; "
+                               "DROP TRIGGER messages_made; DROP TRIGGER messages_state_changed; DROP TABLE events; "
                                "DROP TABLE received_parts; DROP INDEX messages_by_direction; "
                                "ALTER TABLE messages DROP COLUMN complete; "
                                "DROP INDEX messages_by_client_ref; ALTER TABLE messages DROP COLUMN client_ref; "

@@ -70,6 +70,15 @@ bool TMailbox::Delete(int Location)
     return true;
 }
 
+bool TMailbox::Store(const std::string& Hex)
+{
+    if (InboxDir.empty())
+        return false;
+    TFile file;
+    return file.Open(InboxDir + "status-report-" + std::to_string(++Stored) + ".hex", TOpenMode::Create) &&
+           file.Write(Hex + "\n") && file.Close();
+}
+
 bool TMailbox::Submit(const std::string& Hex)
 {
     if (OutboxPath.empty())

@@ -284,7 +284,7 @@ void TNokiaSim::TakeSubmit(std::span<const uint8_t> Message, int64_t NowMs)
                                               : submit.Destination + " " + OctetsToHex(submit.UserData) + " " +
                                                     WideToUtf8(submit.Message.Text));
             Submits.push_back(std::move(submit));
-            Reply(TypeSms, {0x00, 0x01, 0x00, SubSubmitOk}, NowMs);
+            Reply(TypeSms, {0x00, 0x01, 0x00, SubSubmitOk, ++LastReference}, NowMs);
             return;
         }
     }

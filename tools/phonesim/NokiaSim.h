@@ -88,6 +88,7 @@ private:
     std::set<int> ReadLocations;                    // stored messages the gateway has read
     std::vector<TNokiaSimSubmit> Submits;
     std::vector<std::string> Notes;
+    uint8_t LastReference = 0; // the message reference of the last submit taken
 };
 
 // The stored-message reply (type 14, subtype 08) for an unread SMS-DELIVER unit: the unit's

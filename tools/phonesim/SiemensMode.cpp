@@ -1,6 +1,7 @@
 #include "SiemensMode.h"
 
 #include <cctype>
+#include <chrono>
 #include <charconv>
 #include <cstdio>
 #include <optional>
@@ -9,6 +10,13 @@
 #include "sms/SmsPdu.h"
 
 namespace {
+
+int64_t MonotonicMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 
 constexpr char Cr = '\r';
 constexpr char Lf = '\n';
@@ -66,6 +74,12 @@ TSiemensPhone::TSiemensPhone(const TSimOptions& SimOptions, TSimLine& SimLine, T
       Generic(SimOptions.Modem == "generic"), PduMode(!Generic), ReadStorage(Generic ? "ME" : "SM"),
       Card(SimOptions.Pin, SimOptions.SimReadyAfterMs), Noise(SimOptions.UnsolicitedMs, SimOptions.Seed)
 {
+    ReportStatusOf(SimOptions.Reports, ReportStatus);
+}
+
+int TSiemensPhone::WaitMs() const
+{
+    return Reports.WaitMs(MonotonicMs(), Noise.WaitMs(SimPollMs));
 }
 
 void TSiemensPhone::Restart()
@@ -86,6 +100,12 @@ void TSiemensPhone::Idle()
         return;
     if (const std::string line = Noise.Due(); !line.empty())
         Line.Echo(line);
+    for (const std::string& report : Reports.Take(MonotonicMs())) {
+        if (Options.Cds)
+            Line.Echo("\r\n+CDS: " + std::to_string(report.size() / 2 - 1) + "\r\n" + report + "\r\n");
+        else
+            Mailbox.Store(report);
+    }
 }
 
 void TSiemensPhone::Reply(const std::string& Bytes)
@@ -250,6 +270,10 @@ std::string TSiemensPhone::FinishSubmit()
         return InfoReply(answer->second);
     Mailbox.Submit(unit);
     Reference = Reference % 255 + 1;
+    if (ReportStatus >= 0)
+        if (std::string report = StatusReportUnit(unit, Reference, static_cast<uint8_t>(ReportStatus), std::time(nullptr));
+            !report.empty())
+            Reports.Add(MonotonicMs() + Options.ReportDelayMs, std::move(report));
     return "\r\n+CMGS: " + std::to_string(Reference) + "\r\n" + Ok;
 }
 

@@ -5,6 +5,7 @@
 #include "SimCard.h"
 #include "SimMode.h"
 #include "UnsolicitedNoise.h"
+#include "StatusReports.h"
 #include "SubmitStamps.h"
 
 // A phone driven by AT commands in PDU mode, as the supported Siemens models answer: echo on
@@ -22,7 +23,7 @@ public:
     // Between two reads: sends an unsolicited line when one is due, unless hung.
     void Idle();
     // How long to wait for input before Idle has work.
-    int WaitMs() const { return Noise.WaitMs(SimPollMs); }
+    int WaitMs() const;
     // The gateway opened the line again: the modem restarts (echo on, text mode, storage ME,
     // its SIM locked again, no longer hung, and never again).
     void Restart();
@@ -55,6 +56,8 @@ private:
     bool HungOnce = false; // a restart ends the hang for good
     TSimCard Card;
     TUnsolicitedNoise Noise;
+    int ReportStatus = -1; // of --reports; -1: none
+    TDueReports Reports;
 };
 
 int RunSiemens(const TSimOptions& Options, TSimLine& Line, TMailbox& Mailbox, const std::atomic<bool>& Stop);

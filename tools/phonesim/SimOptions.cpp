@@ -1,5 +1,7 @@
 #include "SimOptions.h"
 
+#include "StatusReports.h"
+
 #include <cctype>
 #include <charconv>
 
@@ -64,6 +66,10 @@ std::string SimUsage()
            "  --corrupt-checksums  nokia: send every frame with a wrong checksum\n"
            "  --outbox-units       nokia: each outbox line is the submitted SMS-SUBMIT unit in hex,\n"
            "                       SMS-centre field first, as in siemens mode\n"
+           "  --reports WHAT       AT modes: answer submits asking for a status report with one:\n"
+           "                       delivered, failed:STATUS (0x46 or 70), or none (the default)\n"
+           "  --report-delay MS    the report comes this long after the submit\n"
+           "  --cds                the report comes as a \"+CDS: n\" line and its unit, not stored\n"
            "  --help               this text\n"
            "\n"
            "In nokia mode --silent also leaves frames unacknowledged, --slow delays the answers\n"
@@ -94,6 +100,7 @@ constexpr TFlagOption FlagOptions[] = {
     {"--no-ack", &TSimOptions::NoAck},          {"--no-reply", &TSimOptions::NoReply},
     {"--submit-error", &TSimOptions::SubmitError}, {"--corrupt-checksums", &TSimOptions::CorruptChecksums},
     {"--refuse-delete", &TSimOptions::RefuseDelete}, {"--outbox-units", &TSimOptions::OutboxUnits},
+    {"--cds", &TSimOptions::Cds},
 };
 constexpr TTextOption TextOptions[] = {
     {"--link", &TSimOptions::Link},
@@ -103,6 +110,7 @@ constexpr TTextOption TextOptions[] = {
     {"--modem", &TSimOptions::Modem},
     {"--pin", &TSimOptions::Pin},
     {"--stamps", &TSimOptions::Stamps},
+    {"--reports", &TSimOptions::Reports},
 };
 constexpr TCountOption CountOptions[] = {
     {"--baud", &TSimOptions::Baud},
@@ -113,6 +121,7 @@ constexpr TCountOption CountOptions[] = {
     {"--unsolicited", &TSimOptions::UnsolicitedMs},
     {"--seed", &TSimOptions::Seed},
     {"--hang-after", &TSimOptions::HangAfter},
+    {"--report-delay", &TSimOptions::ReportDelayMs},
 };
 
 template <typename TOption, size_t N>
@@ -213,6 +222,14 @@ bool ParseSimOptions(int Argc, char** Argv, TSimOptions& Options, bool& Help, st
     }
     if (Options.Modem != "siemens" && Options.Modem != "generic") {
         Error = "--modem needs siemens or generic, not " + Options.Modem;
+        return false;
+    }
+    if (int status = 0; !ReportStatusOf(Options.Reports, status)) {
+        Error = "--reports needs delivered, failed:STATUS or none, not " + Options.Reports;
+        return false;
+    }
+    if (Options.Reports != "none" && Options.Mode == "nokia") {
+        Error = "--reports is not simulated in nokia mode";
         return false;
     }
     return true;
