@@ -140,8 +140,8 @@ std::vector<TEventRecord> ReadEvents(const TPgResult& Rows)
 
 std::vector<TPartRecord> ReadParts(TPgConnection& Db, int64_t Id)
 {
-    const TPgResult rows = Db.Exec("SELECT part_no, part_count, reference, state, route, phone_reply, updated_ms "
-                                   "FROM parts WHERE message_id = $1::bigint ORDER BY part_no",
+    const TPgResult rows = Db.Exec("SELECT part_no, part_count, reference, state, route, phone_reply, updated_ms, "
+                                   "phone_ref FROM parts WHERE message_id = $1::bigint ORDER BY part_no",
                                    TPgParams().Add(Id));
     std::vector<TPartRecord> parts;
     for (int row = 0; row < rows.Rows(); ++row) {
@@ -158,6 +158,7 @@ std::vector<TPartRecord> ReadParts(TPgConnection& Db, int64_t Id)
         p.Route = IntColumn(rows, row, 4);
         p.PhoneReply = rows.Text(row, 5);
         p.UpdatedMs = rows.Integer(row, 6);
+        p.PhoneRef = OptionalInt(rows.OptionalInteger(row, 7));
         parts.push_back(std::move(p));
     }
     return parts;
@@ -322,12 +323,12 @@ bool TPostgresMessageStore::RecordPart(const TPartRecord& Part, const std::strin
     TPgParams params;
     params.Add(Part.MessageId).Add(int64_t{Part.PartNo}).Add(int64_t{Part.PartCount}).Add(reference);
     params.Add(std::string(PartStateName(Part.State))).Add(int64_t{Part.Route}).Add(Part.PhoneReply);
-    params.Add(Part.UpdatedMs);
-    Db.Exec("INSERT INTO parts (message_id, part_no, part_count, reference, state, route, phone_reply, updated_ms) "
-            "VALUES ($1::bigint, $2::int, $3::int, $4::int, $5::text, $6::int, $7::text, $8::bigint) "
-            "ON CONFLICT (message_id, part_no) DO UPDATE SET part_count = excluded.part_count, "
+    params.Add(Part.UpdatedMs).Add(OptionalInt64(Part.PhoneRef));
+    Db.Exec("INSERT INTO parts (message_id, part_no, part_count, reference, state, route, phone_reply, updated_ms, "
+            "phone_ref) VALUES ($1::bigint, $2::int, $3::int, $4::int, $5::text, $6::int, $7::text, $8::bigint, "
+            "$9::int) ON CONFLICT (message_id, part_no) DO UPDATE SET part_count = excluded.part_count, "
             "reference = excluded.reference, state = excluded.state, route = excluded.route, "
-            "phone_reply = excluded.phone_reply, updated_ms = excluded.updated_ms",
+            "phone_reply = excluded.phone_reply, updated_ms = excluded.updated_ms, phone_ref = excluded.phone_ref",
             params);
     Db.Exec("UPDATE messages SET part_count = $1::int, reference = $2::int, updated_ms = $3::bigint "
             "WHERE id = $4::bigint",

@@ -120,6 +120,9 @@ CREATE TRIGGER messages_made AFTER INSERT ON messages FOR EACH ROW EXECUTE FUNCT
 CREATE TRIGGER messages_state_changed AFTER UPDATE OF state ON messages FOR EACH ROW
     WHEN (new.state IS DISTINCT FROM old.state) EXECUTE FUNCTION message_state_changed();
 )sql",
+    R"sql(
+ALTER TABLE parts ADD COLUMN phone_ref INTEGER;
+)sql",
 };
 
 // Any number the gateway alone takes as an advisory lock: the migration's.
