@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-package_tools="debhelper dpkg-dev fakeroot lintian debootstrap"
+package_tools="debhelper dpkg-dev fakeroot lintian debootstrap git"
 if [ -n "$(missing_packages $package_tools)" ] && [ "$(id -u)" != 0 ] && ! command -v sudo >/dev/null; then
   echo "check-package: skipped: $(missing_packages $package_tools)missing, and only root can install them"
   exit 0
@@ -40,7 +40,13 @@ if [ ! -x "$root/bin/bash" ]; then
   if [ ! -x "$root/bin/bash" ]; then
     mirror=$(awk '/^URIs:/{print $2; exit}' /etc/apt/sources.list.d/debian.sources 2>/dev/null)
     echo "check-package: making a minimal Debian root once in $root"
-    debootstrap --variant=minbase bookworm "$root.part" "${mirror:-http://deb.debian.org/debian}" >"$out/debootstrap.log" 2>&1
+    if ! debootstrap --variant=minbase bookworm "$root.part" "${mirror:-http://deb.debian.org/debian}" \
+        >"$out/debootstrap.log" 2>&1; then
+      tail -5 "$out/debootstrap.log"
+      echo "check-package: installing into a fresh root skipped: this machine could not make one (see $out/debootstrap.log)"
+      rm -rf "$root.part"
+      exit 0
+    fi
     mv "$root.part" "$root"
   fi
 fi
@@ -48,7 +54,12 @@ w=$(mktemp -d /var/tmp/qarn-package.XXXXXX)
 mkdir -p "$w/up" "$w/wk" "$w/mnt"
 cleanup() { for m in dev proc; do umount -l "$w/mnt/$m" 2>/dev/null || true; done; umount -l "$w/mnt" 2>/dev/null || true; rm -rf "$w"; }
 trap cleanup EXIT
-mount -t overlay overlay -o "lowerdir=$root,upperdir=$w/up,workdir=$w/wk" "$w/mnt"
+# A machine that is itself a confined root may refuse an overlay: the package is built and
+# linted, and the install is left to a machine that allows it.
+if ! mount -t overlay overlay -o "lowerdir=$root,upperdir=$w/up,workdir=$w/wk" "$w/mnt" 2>"$w/mount.err"; then
+  echo "check-package: installing into a fresh root skipped: this machine refuses an overlay mount ($(cat "$w/mount.err"))"
+  exit 0
+fi
 mount -t proc proc "$w/mnt/proc"
 mount --rbind /dev "$w/mnt/dev"
 cp /etc/resolv.conf "$w/mnt/etc/resolv.conf"
