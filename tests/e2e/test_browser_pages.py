@@ -15,7 +15,7 @@ import unittest
 import urllib.parse
 import urllib.request
 
-from selenium.common.exceptions import NoSuchElementException, StaleElementReferenceException
+from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.common.by import By
 
 from qarnlib import Gateway, Home, PhoneSim, wait_for
@@ -253,7 +253,7 @@ class PagesOnEveryScreen(unittest.TestCase):
         """The page's text; empty while the window is between two documents and has no body."""
         try:
             return self.browser.find_element(By.TAG_NAME, "body").text
-        except (NoSuchElementException, StaleElementReferenceException):
+        except WebDriverException:  # no body, a stale one, or a node of the document that went
             return ""
 
     def set_text(self, text):
