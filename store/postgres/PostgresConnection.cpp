@@ -101,8 +101,12 @@ int TPgResult::Affected() const
 TPgConnection::TPgConnection(std::string Url) : Url(std::move(Url)), Shown(MaskedUrl(this->Url))
 {
     Open();
-    if (PQstatus(Conn) != CONNECTION_OK)
-        throw EStoreError("Can not open the message store " + Shown + ": " + Reason(Conn, this->Url));
+    if (PQstatus(Conn) == CONNECTION_OK)
+        return;
+    // A constructor that throws runs no destructor: the failed connection is let go here.
+    const std::string reason = Reason(Conn, this->Url);
+    PQfinish(Conn);
+    throw EStoreError("Can not open the message store " + Shown + ": " + reason);
 }
 
 TPgConnection::~TPgConnection() { PQfinish(Conn); }
