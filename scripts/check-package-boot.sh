@@ -49,7 +49,7 @@ teardown() {
     timeout 20 tail --pid="$nspawn" -f /dev/null || {
       local leader
       leader=$(ps -o pid= --ppid "$nspawn" || true)
-      [ -z "$leader" ] || kill -KILL $leader 2>/dev/null || true
+      [ -z "$leader" ] || kill -KILL "$leader" 2>/dev/null || true
       kill -KILL "$nspawn" 2>/dev/null || true
     }
     wait "$nspawn" 2>/dev/null || true
@@ -59,6 +59,7 @@ teardown() {
   rm -rf "$w"
 }
 trap teardown EXIT
+trap "exit 1" INT TERM HUP
 overlay_root "$layer:$root" "$w" || {
   echo "check-package: booted check skipped: this machine refuses an overlay mount ($(cat "$w/mount.err"))"
   exit 0
@@ -133,7 +134,7 @@ echo "check-package: booted: the upgrade to $(dpkg-query -W -f='${Version}' qarn
 timeout 30 systemctl stop qarn
 chmod 0500 /var/lib/qarn
 mark=$(cursor)
-if timeout 60 systemctl start qarn; then fail "the service started with a home it cannot write"; fi
+if timeout 60 systemctl start qarn 2>/dev/null; then fail "the service started with a home it cannot write"; fi
 # A restart that was going to follow would show as auto-restart, not failed.
 [ "$(state)" = failed/failed ] || fail "with a home it cannot write the unit is $(state), not failed/failed"
 [ "$(systemctl show -P NRestarts qarn)" = 0 ] || fail "the unit restarted $(systemctl show -P NRestarts qarn) times"
@@ -155,12 +156,13 @@ for _ in $(seq 300); do
   sleep 0.1
 done
 in_container() { nsenter --target="$leader" --mount --uts --ipc --net --pid -- "${clean_env[@]}" "$@"; }
-booted=$( [ -n "$leader" ] && in_container timeout 60 systemctl is-system-running --wait 2>&1 || true)
+booted=""
+[ -z "$leader" ] || booted=$(in_container timeout 60 systemctl is-system-running --wait 2>&1 || true)
 case "$booted" in
   running | degraded) ;;
   *)
     tail -5 "$out/boot.log"
-    echo "check-package: booted check skipped: systemd-nspawn --boot did not bring up a service manager (${booted:-no container process}; see $out/boot.log)"
+    echo "check-package: booted check skipped: systemd-nspawn --boot did not bring up a service manager (${booted:-no service manager within 30 s}; see $out/boot.log)"
     exit 0
     ;;
 esac

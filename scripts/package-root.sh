@@ -1,7 +1,9 @@
+# shellcheck shell=bash
 # Sourced by the package checks: the minimal Debian root they install into, and the overlays
 # that leave it untouched.
 
 # A root shell's environment on a fresh machine, for commands run inside a root.
+# shellcheck disable=SC2034 # used by the scripts that source this file
 clean_env=(/usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root)
 
 # Prints the minimal root: the one ../shared/tools/fresh-check keeps when it is there, else our
