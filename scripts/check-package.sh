@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
 source scripts/package-root.sh
-package_tools="build-essential debhelper dpkg-dev fakeroot lintian debootstrap git systemd-container"
+package_tools="build-essential debhelper dpkg-dev fakeroot lintian debootstrap git systemd-container procps"
 if [ -n "$(missing_packages $package_tools)" ] && [ "$(id -u)" != 0 ] && ! command -v sudo >/dev/null; then
   echo "check-package: skipped: $(missing_packages $package_tools)missing, and only root can install them"
   exit 0
