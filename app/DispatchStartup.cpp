@@ -1,8 +1,12 @@
 #include "app/DispatchStartup.h"
 
+#include <algorithm>
+
 #include "app/GatewayState.h"
 #include "app/MainMessages.h"
+#include "app/RouteBeats.h"
 #include "dispatch/Dispatcher.h"
+#include "dispatch/Heartbeat.h"
 #include "dispatch/QueueListener.h"
 #include "dispatch/QueueSignal.h"
 #include "dispatch/StoreWatcher.h"
@@ -25,6 +29,8 @@ TDispatchSettings ReadDispatchSettings(TSettingsFile& Config)
     settings.RetryDelayMs = MsPerSecond * Config.ReadInteger(Settings::SendRetryDelay, Settings::SendRetryDelayDefault);
     settings.RouteFailLimit = Config.ReadInteger(Settings::RouteFailLimit, Settings::RouteFailLimitDefault);
     settings.RouteRestMs = MsPerSecond * Config.ReadInteger(Settings::RouteRestTime, Settings::RouteRestTimeDefault);
+    settings.LeaseMs = MsPerSecond * std::clamp(Config.ReadInteger(Settings::LeaseTime, Settings::LeaseTimeDefault),
+                                                Settings::LeaseTimeMin, Settings::LeaseTimeMax);
     return settings;
 }
 
@@ -61,12 +67,22 @@ void StartDispatchers(TGatewayState& State)
     const std::string instance = InstanceNameOf(*State.ConfigFile);
     const auto* context = new TDispatchContext{State.Routes, *State.Store, *State.QueueSignal, ReadDispatchSettings(*State.ConfigFile),
                                                instance, State.StatSent, State.StatNotSent, PostSendPicture};
+    const int64_t beatEveryMs =
+        MsPerSecond * std::clamp(State.ConfigFile->ReadInteger(Settings::HeartbeatTime, Settings::HeartbeatTimeDefault),
+                                 Settings::HeartbeatTimeMin, Settings::HeartbeatTimeMax);
+    auto* own = new TOwnRoutes{State.Routes, *State.Store, instance, beatEveryMs};
     WatchQueue(State);
     for (int n = 1; n <= RouteCount; ++n) {
         if (!Connected(State.Routes.At(n)))
             continue;
         auto* dispatcher = new TDispatcher(*context, n);
+        own->Dispatchers[static_cast<size_t>(n - 1)] = dispatcher;
         if (const TStatus started = dispatcher->Resume(); !started)
             ReportEvent(KindError, "Can not start the queue of " + dispatcher->Claimer + ": " + started.Error().Text());
     }
+    State.OwnRoutes = own;
+    auto* heartbeat = new THeartbeat(*State.Store, beatEveryMs, [own](int64_t NowMs) { return OwnRouteBeats(*own, NowMs); },
+                                     instance);
+    if (const TStatus started = heartbeat->Resume(); !started)
+        ReportEvent(KindError, "Can not start the heartbeat of " + instance + ": " + started.Error().Text());
 }

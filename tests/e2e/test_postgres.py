@@ -4,7 +4,9 @@ are refused with 503 and accepted again once it is back; two gateways, each with
 simulated phone, share one queue and one history and send every message exactly once."""
 
 import os
+import time
 import unittest
+import urllib.request
 
 import gammu
 
@@ -64,6 +66,37 @@ class TwoGateways(unittest.TestCase):
         for g in gateways:
             listed = g.api.get("/api/v1/messages?limit=100").json()["messages"]
             self.assertEqual(sorted(m["id"] for m in listed), sorted(ids.values()))
+
+
+class Instances(unittest.TestCase):
+    def test_each_shows_every_instances_routes_and_one_killed_goes_down(self):
+        server = server_for(self)
+        east, west = [ApiGateway(self.addCleanup, StoreUrl=server.socket_url(), InstanceName=name, HeartbeatTime=1)
+                      for name in ("east", "west")]
+
+        def routes(g):
+            return {(r["instance"], r["route"]): r for r in g.api.get("/api/v1/routes").json()["routes"]}
+
+        def lines(g):
+            return g.api.get("/metrics", token=None).body.decode().splitlines()
+        for g, other in ((east, "west"), (west, "east")):
+            seen = wait_for(lambda: (other, 1) in routes(g) and routes(g), 15, what="the other instance's routes")
+            self.assertEqual(sorted(seen), [(name, n) for name in ("east", "west") for n in (1, 2, 3)])
+            self.assertEqual([(r["state"], r["device"], r["connected"], r["down"]) for r in
+                              (seen[(other, 1)], seen[(other, 2)])],
+                             [("connected", "COM1", True, False), ("off", None, False, False)])
+            self.assertEqual(seen[(other, 1)]["phone"], "SIEMENS S45")
+            self.assertIn('qarn_instance_up{instance="%s"} 1' % other, lines(g))
+        page = urllib.request.urlopen("http://127.0.0.1:%d/state.htm?mode=1" % east.port, timeout=30).read().decode()
+        self.assertIn("<td>Instance east (this gateway)</td><td>connected<br>COM1<br>Queue: 0</td><td>off</td>", page)
+        self.assertIn("<td>Instance west</td><td>connected<br>COM1<br>Queue: 0</td>", page)
+
+        west.gateway.proc.kill()
+        wait_for(lambda: routes(east)[("west", 1)]["down"], 15, interval=0.2, what="west shown down")
+        self.assertIn('qarn_instance_up{instance="west"} 0', lines(east))
+        self.assertIn('qarn_instance_route_connected{instance="west",route="1"} 0', lines(east))
+        page = urllib.request.urlopen("http://127.0.0.1:%d/state.htm?mode=1" % east.port, timeout=30).read().decode()
+        self.assertIn("<td>Instance west (down)</td>", page)
 
 
 class DatabaseRestart(unittest.TestCase):
