@@ -1,7 +1,9 @@
 """Gateways on a PostgreSQL store: start-up refuses a database it cannot use with a text that
 names the host and the database but never the password; submits while the database is away
 are refused with 503 and accepted again once it is back; two gateways, each with its own
-simulated phone, share one queue and one history and send every message exactly once."""
+simulated phone, share one queue and one history and send every message exactly once, and
+each shows the other's routes until it is killed and shown down; an outage is reported once
+when it starts and once when it ends."""
 
 import os
 import time
@@ -116,6 +118,22 @@ class DatabaseRestart(unittest.TestCase):
                  what="the message sent")
         texts = [gammu.DecodePDU(bytes.fromhex(unit), SMSC=True)["Text"] for unit in g.sim.submitted()]
         self.assertEqual(texts, ["after"], "the refused submit left nothing to send")
+
+    def test_an_outage_is_reported_once_when_it_starts_and_once_when_it_ends(self):
+        server = server_for(self)
+        g = ApiGateway(self.addCleanup, StoreUrl=server.socket_url(), InstanceName="east", HeartbeatTime=1)
+        before = len(g.gateway.output().splitlines())
+        server.stop()
+        time.sleep(4)  # each dispatcher and the heartbeat try the store every second or so meanwhile
+        self.assertTrue(server.start())
+        for who in ("east/route 1", "east"):
+            g.gateway.wait_output("%s: the message store answers again" % who, 30)
+        lines = g.gateway.output().splitlines()[before:]
+        failures = [l for l in lines if "Message store postgresql://" in l and "Queue: " not in l]
+        self.assertLessEqual(len(failures), 3, "once by the dispatcher, the heartbeat and the notifier:\n"
+                             + "\n".join(lines))
+        for who in ("east/route 1", "east"):
+            self.assertEqual(sum(l.endswith(" %s: the message store answers again" % who) for l in lines), 1)
 
 
 if __name__ == "__main__":
