@@ -48,6 +48,8 @@ private:
     int64_t JoinReceivedParts(const std::vector<int64_t>& RowIds, const std::vector<TReceivedPart>& Parts,
                               bool Complete, int64_t NowMs);
     void AnnounceQueued();
+    static bool HasClientRef(const std::vector<TNewMessage>& Messages);
+    std::vector<TSubmitted> SubmitNew(const std::vector<TNewMessage>& Messages, int64_t NowMs);
 
     std::mutex Lock; // the connection, for one call
     TPgConnection Db;
