@@ -33,6 +33,10 @@ void TDispatcher::Execute()
         const uint64_t seen = Context.Signal.Changes();
         if (Ready(NowMs())) {
             try {
+                // A send the store's failure cut short left its message leased to this
+                // dispatcher, which sends nothing now: it goes back to the queue at once.
+                if (Trouble.Failing())
+                    Context.Store.ReleaseLeases(Claimer, NowMs());
                 const bool dispatched = DispatchOne();
                 Trouble.Answered();
                 if (dispatched)

@@ -7,14 +7,14 @@ TStoreTrouble::TStoreTrouble(std::string Who) : Who(std::move(Who)) {}
 
 void TStoreTrouble::Failed(const EStoreError& Error)
 {
-    if (!Failing)
+    if (!InRun)
         ReportEvent(KindError, Error.what());
-    Failing = true;
+    InRun = true;
 }
 
 void TStoreTrouble::Answered()
 {
-    if (Failing)
+    if (InRun)
         ReportEvent(KindState, Who + ": the message store answers again");
-    Failing = false;
+    InRun = false;
 }

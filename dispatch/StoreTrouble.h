@@ -13,8 +13,10 @@ public:
 
     void Failed(const EStoreError& Error);
     void Answered();
+    // In a run of failures: the last call did not reach the store.
+    bool Failing() const { return InRun; }
 
 private:
     const std::string Who;
-    bool Failing = false;
+    bool InRun = false;
 };

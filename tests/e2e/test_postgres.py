@@ -13,6 +13,7 @@ import urllib.request
 import gammu
 
 from apilib import ApiGateway
+from partcount import received_parts, tagged_text
 from qarnlib import Home, PostgresServer, run_qarn, wait_for
 
 NUMBER = "+79021234567"
@@ -118,6 +119,21 @@ class DatabaseRestart(unittest.TestCase):
                  what="the message sent")
         texts = [gammu.DecodePDU(bytes.fromhex(unit), SMSC=True)["Text"] for unit in g.sim.submitted()]
         self.assertEqual(texts, ["after"], "the refused submit left nothing to send")
+
+    def test_a_send_the_outage_cut_short_goes_on_at_once_when_it_is_back(self):
+        server = server_for(self)
+        g = ApiGateway(self.addCleanup, sim_options={"baud": 9600}, StoreUrl=server.socket_url())
+        [made] = g.api.post("/api/v1/messages", {"to": NUMBER, "text": tagged_text(1, 3)}).json()["messages"]
+        wait_for(lambda: server.query("SELECT 1 FROM parts WHERE state = 'submitted'"), 30, interval=0.02,
+                 what="a first part submitted")
+        server.stop()
+        time.sleep(2.5)  # away for longer than a part takes at 9600 baud: recording the next one fails
+        self.assertTrue(server.start())
+        wait_for(lambda: g.api.get("/api/v1/messages/%d" % made["id"]).json().get("state") == "sent", 30,
+                 interval=0.2, what="sent long before its lease of 600 s ran out")
+        parts = received_parts([g.sim])
+        self.assertEqual((parts["m0001p1"], parts["m0001p3"]), (1, 1), "the part submitted before is not sent again")
+        self.assertIn(parts["m0001p2"], (1, 2))
 
     def test_an_outage_is_reported_once_when_it_starts_and_once_when_it_ends(self):
         server = server_for(self)
