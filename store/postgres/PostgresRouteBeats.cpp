@@ -29,11 +29,11 @@ std::vector<TRouteBeat> TPostgresMessageStore::RouteBeats()
     const TPgResult rows =
         Db.Exec(std::string("SELECT ") + RouteBeatColumns + " FROM route_beats ORDER BY instance, route");
     std::vector<TRouteBeat> beats;
-    for (int row = 0; row < rows.Rows(); ++row) {
-        beats.push_back({rows.Text(row, 0), static_cast<int>(rows.Integer(row, 1)), rows.Text(row, 2), StoredRouteBeatState(rows.Text(row, 3)),
-                         rows.Integer(row, 4) != 0, rows.Integer(row, 5) != 0, rows.Text(row, 6), rows.Text(row, 7),
-                         rows.Text(row, 8), rows.Text(row, 9), rows.Text(row, 10), rows.Integer(row, 11),
-                         rows.Text(row, 12), rows.Integer(row, 13), rows.Integer(row, 14)});
-    }
+    for (int row = 0; row < rows.Rows(); ++row)
+        beats.push_back({rows.Text(row, 0), static_cast<int>(rows.Integer(row, 1)), rows.Text(row, 2),
+                         StoredRouteBeatState(rows.Text(row, 3)), rows.Integer(row, 4) != 0,
+                         rows.Integer(row, 5) != 0, rows.Text(row, 6), rows.Text(row, 7), rows.Text(row, 8),
+                         rows.Text(row, 9), rows.Text(row, 10), rows.Integer(row, 11), rows.Text(row, 12),
+                         rows.Integer(row, 13), rows.Integer(row, 14)});
     return beats;
 }

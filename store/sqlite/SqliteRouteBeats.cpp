@@ -21,10 +21,10 @@ std::vector<TRouteBeat> TSqliteMessageStore::RouteBeats()
     std::lock_guard hold(Lock);
     TSqliteStatement rows(Db, std::string("SELECT ") + RouteBeatColumns + " FROM route_beats ORDER BY instance, route");
     std::vector<TRouteBeat> beats;
-    while (rows.Step()) {
-        beats.push_back({rows.Text(0), static_cast<int>(rows.Integer(1)), rows.Text(2), StoredRouteBeatState(rows.Text(3)), rows.Integer(4) != 0,
-                         rows.Integer(5) != 0, rows.Text(6), rows.Text(7), rows.Text(8), rows.Text(9), rows.Text(10),
-                         rows.Integer(11), rows.Text(12), rows.Integer(13), rows.Integer(14)});
-    }
+    while (rows.Step())
+        beats.push_back({rows.Text(0), static_cast<int>(rows.Integer(1)), rows.Text(2),
+                         StoredRouteBeatState(rows.Text(3)), rows.Integer(4) != 0, rows.Integer(5) != 0, rows.Text(6),
+                         rows.Text(7), rows.Text(8), rows.Text(9), rows.Text(10), rows.Integer(11), rows.Text(12),
+                         rows.Integer(13), rows.Integer(14)});
     return beats;
 }
