@@ -3,7 +3,8 @@ names the host and the database but never the password; submits while the databa
 are refused with 503 and accepted again once it is back; two gateways, each with its own
 simulated phone, share one queue and one history and send every message exactly once, and
 each shows the other's routes until it is killed and shown down; an outage is reported once
-when it starts and once when it ends."""
+when it starts and once when it ends, and a send it cut short goes on at once. QARN-SANITIZE:
+the API and the state page read the routes while the heartbeat and the dispatchers write them."""
 
 import os
 import time
