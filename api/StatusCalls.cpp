@@ -7,7 +7,6 @@
 #include "api/RouteView.h"
 #include "notify/DeliveryPolicy.h"
 #include "platform/Clock.h"
-#include "routing/PrefixList.h"
 #include "store/MessageStore.h"
 #include "store/MomentText.h"
 
