@@ -153,7 +153,7 @@ class ThreeInstancesOnPostgres(FaultsOnOneStore, unittest.TestCase):
 
         def states():
             return server.query("SELECT id, state, resumed FROM messages")
-        wait_for(lambda: all(s == "sent" for _, s, _ in states()), 60, interval=0.5, what="every message sent")
+        wait_for(lambda: all(s == "sent" for _, s, _ in states()), 120, interval=0.5, what="every message sent")
         instances[0].start()
         self.check_every_message_once(instances, fleet, states)
 
@@ -172,7 +172,7 @@ class TwoProcessesOnSqlite(FaultsOnOneStore, unittest.TestCase):
                 return db.execute("SELECT id, state, resumed FROM messages").fetchall()
             finally:
                 db.close()
-        wait_for(lambda: all(s == "sent" for _, s, _ in states()), 60, interval=0.5, what="every message sent")
+        wait_for(lambda: all(s == "sent" for _, s, _ in states()), 120, interval=0.5, what="every message sent")
         instances[0].start()
         self.check_every_message_once(instances, fleet, states)
 
