@@ -11,14 +11,15 @@
 #include "store/MessageStore.h"
 
 TDispatcher::TDispatcher(const TDispatchContext& Context, int RouteNo)
-    : Claimer(Context.InstanceName + "/route " + std::to_string(RouteNo)), Context(Context), RouteNo(RouteNo)
+    : Claimer(Context.InstanceName + "/route " + std::to_string(RouteNo)), Context(Context), RouteNo(RouteNo),
+      Trouble(Claimer)
 {
 }
 
 bool TDispatcher::Ready(int64_t NowMs) const
 {
     const TRoute& route = Context.Routes.At(RouteNo);
-    return route.Enabled.load() && route.Phone.load()->Usable() && NowMs >= RestUntilMs;
+    return route.Enabled.load() && route.Phone.load()->Usable() && !Resting(NowMs);
 }
 
 void TDispatcher::Execute()
@@ -30,11 +31,19 @@ void TDispatcher::Execute()
     }
     while (!Terminated()) {
         const uint64_t seen = Context.Signal.Changes();
-        try {
-            if (Ready(NowMs()) && DispatchOne())
-                continue;
-        } catch (const EStoreError& error) {
-            ReportEvent(KindError, error.what());
+        if (Ready(NowMs())) {
+            try {
+                // A send the store's failure cut short left its message leased to this
+                // dispatcher, which sends nothing now: it goes back to the queue at once.
+                if (Trouble.Failing())
+                    Context.Store.ReleaseLeases(Claimer, NowMs());
+                const bool dispatched = DispatchOne();
+                Trouble.Answered();
+                if (dispatched)
+                    continue;
+            } catch (const EStoreError& error) {
+                Trouble.Failed(error);
+            }
         }
         Context.Signal.WaitPast(seen, Context.Settings.RecheckMs);
     }

@@ -36,6 +36,8 @@ public:
     std::optional<TMessageDetail> Find(int64_t Id) override;
     std::vector<TStoredMessage> List(const TMessageFilter& Filter) override;
     TStoreStatistics Statistics() override;
+    void WriteBeats(const std::vector<TRouteBeat>& Beats) override;
+    std::vector<TRouteBeat> RouteBeats() override;
     void Probe() override;
 
 private:
@@ -46,6 +48,8 @@ private:
     int64_t JoinReceivedParts(const std::vector<int64_t>& RowIds, const std::vector<TReceivedPart>& Parts,
                               bool Complete, int64_t NowMs);
     void AnnounceQueued();
+    static bool HasClientRef(const std::vector<TNewMessage>& Messages);
+    std::vector<TSubmitted> SubmitNew(const std::vector<TNewMessage>& Messages, int64_t NowMs);
 
     std::mutex Lock; // the connection, for one call
     TPgConnection Db;
