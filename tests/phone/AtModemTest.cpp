@@ -148,12 +148,12 @@ TEST_F(AtModem, UnsolicitedLinesNeverTakeAReplysPlace)
                 Submits / 100, seconds, wrong);
 }
 
-// A modem that stops answering after 12 commands: HangLimit silent exchanges in a row open its
+// A modem that stops answering after 13 commands: HangLimit silent exchanges in a row open its
 // port again, which restarts it, and the next connect reaches it. One reopening, and the
 // phone counts as hung (no route for sends) until it is connected again.
 TEST_F(AtModem, HangIsRecoveredByOpeningThePortAgain)
 {
-    StartSim({"--hang-after", "12"});
+    StartSim({"--hang-after", "13"});
     TPhoneLimits limits = SilentLimits();
     limits.At.HangLimit = 3;
     TPhone& phone = OpenPhone(limits);
@@ -162,7 +162,7 @@ TEST_F(AtModem, HangIsRecoveredByOpeningThePortAgain)
         reopened += Change == TPortChange::Reopened;
         lost += Change == TPortChange::Lost;
     };
-    ASSERT_EQ(phone.ConnectPhone(), TPhoneResult::Ok); // 11 commands
+    ASSERT_EQ(phone.ConnectPhone(), TPhoneResult::Ok); // 12 commands
     std::string reply;
     ASSERT_EQ(phone.AtCommand("+CSQ", reply), TAtExchange::Reply);
     const auto start = std::chrono::steady_clock::now();
