@@ -48,17 +48,24 @@ TEST_F(AtExchange, OperationsWhileSendingTouchNoPort)
     EXPECT_EQ(Written(100), "");
 }
 
+// 7-bit "hi" to 12345, valid a day: the unit 0100110005812143F50000A702E834.
+TSmsMessage ShortText()
+{
+    TSmsMessage message;
+    message.Destination = "12345";
+    message.Validity = 1440;
+    message.Coding = TSmsCoding::Default7Bit;
+    message.Text = u"hi";
+    return message;
+}
+
 // The submit is the sender's own: it goes out while Sending is set.
 TEST_F(AtExchange, SubmitIgnoresSending)
 {
     TPseudoTerminal& terminal = StartTerminal();
     TPhone& phone = OpenPhone();
     phone.Sending.store(true);
-    TSmsMessage message;
-    message.Destination = "12345";
-    message.Validity = 1440;
-    message.Coding = TSmsCoding::Default7Bit;
-    message.Text = u"hi";
+    TSmsMessage message = ShortText();
     auto submit = std::async(std::launch::async, [&] { return phone.SubmitMessage(message); });
     EXPECT_EQ(ReceiveUntil(terminal, "\r"), "AT+CMGS=13\r");
     EXPECT_TRUE(terminal.Write("\r\n> ", 4));
@@ -187,11 +194,7 @@ TEST_F(AtExchange, StatusReportsAroundASubmitAreKept)
     const std::string second = "0006110B912143658709F1622152029145006221520291450046";
     TPseudoTerminal& terminal = StartTerminal();
     TPhone& phone = OpenPhone();
-    TSmsMessage message;
-    message.Destination = "12345";
-    message.Validity = 1440;
-    message.Coding = TSmsCoding::Default7Bit;
-    message.Text = u"hi";
+    TSmsMessage message = ShortText();
     auto submit = std::async(std::launch::async, [&] { return phone.SubmitMessage(message); });
     EXPECT_EQ(ReceiveUntil(terminal, "\r"), "AT+CMGS=13\r");
     const std::string prompt = "\r\n+CDS: 25\r\n" + first + "\r\n\r\n> ";

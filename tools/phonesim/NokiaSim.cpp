@@ -31,6 +31,20 @@ uint8_t At(std::span<const uint8_t> Message, size_t I)
     return I < Message.size() ? Message[I] : 0;
 }
 
+// The read reply's head for an unread message of folder Kind, of Size octets, the unit's first
+// Centre octets (its centre field) at o[8] and its first octet at o[20].
+TOctets StoredReply(size_t Size, uint8_t Kind, std::span<const uint8_t> Pdu, size_t Centre)
+{
+    TOctets o(Size, 0);
+    o[1] = 0x01;
+    o[3] = SubReadOk;
+    o[4] = 0x01; // bit 1 clear: unread
+    o[7] = Kind;
+    std::copy_n(Pdu.begin(), Centre, o.begin() + 8);
+    o[20] = Pdu[Centre];
+    return o;
+}
+
 } // namespace
 
 // SMS-DELIVER: sca | fo | oa (digits, type, semi-octets) | pid | dcs | scts[7] | udl | ud
@@ -49,13 +63,7 @@ TOctets StoredFromDeliver(std::span<const uint8_t> Pdu)
     if (oa > 12 || Pdu.size() < after + 2 + 7 + 1)
         return {};
     const auto ud = Pdu.subspan(after + 10);
-    TOctets o(e + 39 + ud.size(), 0);
-    o[1] = 0x01;
-    o[3] = SubReadOk;
-    o[4] = 0x01; // bit 1 clear: unread
-    o[7] = 0;    // received
-    std::copy_n(Pdu.begin(), sca, o.begin() + 8);
-    o[20] = Pdu[sca];
+    TOctets o = StoredReply(e + 39 + ud.size(), 0, Pdu, sca); // received
     o[21] = Pdu[after];
     o[e + 18] = Pdu[after + 1];
     o[e + 19] = Pdu[after + 9];
@@ -80,13 +88,7 @@ TOctets StoredFromReport(std::span<const uint8_t> Pdu)
     const size_t times = sca + 2 + ra;
     if (ra > 12 || Pdu.size() < times + 2 * TimeStampOctets + 1)
         return {};
-    TOctets o(e + 39 + TimeStampOctets, 0);
-    o[1] = 0x01;
-    o[3] = SubReadOk;
-    o[4] = 0x01; // bit 1 clear: unread
-    o[7] = StoredKindReport;
-    std::copy_n(Pdu.begin(), sca, o.begin() + 8);
-    o[20] = Pdu[sca];
+    TOctets o = StoredReply(e + 39 + TimeStampOctets, StoredKindReport, Pdu, sca);
     o[ReportReferenceAt] = Pdu[sca + 1];
     o[ReportStatusAt] = Pdu[times + 2 * TimeStampOctets];
     std::copy_n(Pdu.begin() + static_cast<std::ptrdiff_t>(sca + 2), ra, o.begin() + static_cast<std::ptrdiff_t>(e + 20));
