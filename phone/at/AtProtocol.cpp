@@ -64,16 +64,20 @@ TAtExchange TAtProtocol::Exchange(const std::string& Command, std::string& Reply
 {
     std::string line = AtWire::Prefix + Command + AtWire::Cr;
     std::string early; // reply bytes read while looking for the prompt
-    TUnsolicitedFilter filter;
     const size_t firstCr = Command.find(AtWire::Cr);
     if (Command.find(AtWire::Submit) != std::string::npos && firstCr != std::string::npos) {
         // "AT+CMGS=23" CR, the phone answers "> ", then the unit in hex and Ctrl-Z CR.
         if (!Write(AtWire::Prefix + Command.substr(0, firstCr + 1)))
             return TAtExchange::Timeout;
-        early = AwaitPrompt(filter);
+        TUnsolicitedFilter beforePrompt;
+        early = AwaitPrompt(beforePrompt);
+        KeepReportUnits(beforePrompt);
         line = Command.substr(firstCr + 1) + AtWire::CtrlZ + AtWire::Cr;
     }
-    const TAtExchange result = Write(line) ? ReadReply(filter, EchoPrefix(Command), early, Reply) : TAtExchange::Timeout;
+    if (!Write(line))
+        return TAtExchange::Timeout;
+    TUnsolicitedFilter filter;
+    const TAtExchange result = ReadReply(filter, EchoPrefix(Command), early, Reply);
     KeepReportUnits(filter);
     return result;
 }
