@@ -38,3 +38,7 @@ void TStoreRecorder::RecordReceived(const TReceivedSms& Sms)
     }
     Keep([&] { Store.RecordReceived(part); });
 }
+
+// Reports are stored and matched by the store's side of delivery reports; until it is
+// merged they are not kept.
+void TStoreRecorder::RecordReport(const TReceivedReport&) {}

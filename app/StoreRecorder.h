@@ -11,6 +11,7 @@ public:
     explicit TStoreRecorder(TMessageStore& Store) : Store(Store) {}
     void RecordSend(const TFinishedSend& Send) override;
     void RecordReceived(const TReceivedSms& Sms) override;
+    void RecordReport(const TReceivedReport& Report) override;
 
 private:
     TMessageStore& Store; // calls may come from any thread
