@@ -82,6 +82,7 @@ std::vector<TSettingInfo> BuildTable()
         Integer(RouteWaitTime, RouteWaitTimeDefault, "seconds a sender waits for a busy route"),
         Text(InstanceName, "", "this gateway's name in the queue; empty: the host name"),
         Text(StoreUrl, "", "message store: a postgresql:// URL; empty: the SQLite file qarn.db"),
+        Integer(ReportWindow, ReportWindowDefault, "hours a status report looks back for the part it reports on"),
         Integer(PortRetryTime, PortRetryTimeDefault, "seconds between tries to open a serial port"),
         Integer(PhoneHangLimit, PhoneHangLimitDefault,
                 "unanswered exchanges before an AT phone's port is opened again; 0: never"),

@@ -17,6 +17,11 @@ public:
         std::lock_guard hold(Lock);
         Received.push_back(Sms);
     }
+    void RecordReport(const TReceivedReport& Report) override
+    {
+        std::lock_guard hold(Lock);
+        Reports.push_back(Report);
+    }
     std::vector<TFinishedSend> SendsSoFar()
     {
         std::lock_guard hold(Lock);
@@ -27,4 +32,5 @@ private:
     std::mutex Lock; // both lists: the senders and check threads tell from their own threads
     std::vector<TFinishedSend> Sends;
     std::vector<TReceivedSms> Received;
+    std::vector<TReceivedReport> Reports;
 };
