@@ -38,6 +38,22 @@ std::optional<TSettledMessage> SettledBy(const TStoredMessage& Message, const st
     return TSettledMessage{Message.Id, Message.Number, TMessageState::Delivered, {}};
 }
 
+std::optional<TSettledMessage> SettledBy(const std::optional<TMessageDetail>& Detail)
+{
+    return Detail ? SettledBy(Detail->Message, Detail->Parts) : std::nullopt;
+}
+
+bool TakesEarlyReports(const TPartRecord& Part) { return Part.State == TPartState::Submitted && Part.PhoneRef; }
+
+std::vector<TReportRecord> MatchedTo(std::vector<TReportRecord> Reports, const TPartRecord& Part)
+{
+    for (TReportRecord& report : Reports) {
+        report.MessageId = Part.MessageId;
+        report.PartNo = Part.PartNo;
+    }
+    return Reports;
+}
+
 TDeliveryChange ReportOnPart(TMessageDetail& Detail, const TReportRecord& Report)
 {
     TDeliveryChange change{Report, Detail.Message.Number, Detail.Message.PartCount, std::nullopt, false, std::nullopt};

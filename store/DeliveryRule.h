@@ -23,6 +23,15 @@ bool TakesReport(const std::optional<TPartDelivery>& Current);
 // What its parts' deliveries make of Message: a sent message is undelivered once any part
 // is, delivered once all its parts are; none while it waits, and for other states.
 std::optional<TSettledMessage> SettledBy(const TStoredMessage& Message, const std::vector<TPartRecord>& Parts);
+// The same of a message as loaded; none when there was none.
+std::optional<TSettledMessage> SettledBy(const std::optional<TMessageDetail>& Detail);
+
+// Whether recording Part looks for the unmatched reports that came for it: a part submitted
+// with its phone's reference.
+bool TakesEarlyReports(const TPartRecord& Part);
+
+// Reports, each matched to Part.
+std::vector<TReportRecord> MatchedTo(std::vector<TReportRecord> Reports, const TPartRecord& Part);
 
 // What Report, matched to its part of Detail (the message as stored), does: the change, and
 // Detail's part updated as the store is to write it.

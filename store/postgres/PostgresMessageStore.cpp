@@ -376,7 +376,7 @@ TPartRecorded TPostgresMessageStore::RecordPart(const TPartRecord& Part, const s
 // that came since its attempt started, oldest first, matched to it.
 std::vector<TDeliveryChange> TPostgresMessageStore::MatchEarlyReports(const TPartRecord& Part)
 {
-    if (Part.State != TPartState::Submitted || !Part.PhoneRef)
+    if (!TakesEarlyReports(Part))
         return {};
     std::vector<TReportRecord> reports = ReadReports(
         Db.Exec(std::string("SELECT ") + ReportColumns +
@@ -386,11 +386,8 @@ std::vector<TDeliveryChange> TPostgresMessageStore::MatchEarlyReports(const TPar
                     "r.received_ms >= a.started_ms ORDER BY r.id FOR UPDATE OF r",
                 TPgParams().Add(Part.MessageId).Add(int64_t{Part.Route}).Add(int64_t{*Part.PhoneRef})));
     std::vector<TDeliveryChange> matched;
-    for (TReportRecord& report : reports) {
-        report.MessageId = Part.MessageId;
-        report.PartNo = Part.PartNo;
+    for (const TReportRecord& report : MatchedTo(std::move(reports), Part))
         matched.push_back(ApplyReport(report, Part.UpdatedMs));
-    }
     return matched;
 }
 
@@ -498,13 +495,9 @@ TAttemptEnded TPostgresMessageStore::EndAttempt(const TAttemptEnd& End)
             params);
     if (End.State == TMessageState::Queued)
         AnnounceQueued();
-    TAttemptEnded ended{true, std::nullopt};
-    if (End.State == TMessageState::Sent) {
-        const std::optional<TMessageDetail> detail = Load(End.MessageId);
-        ended.Settled = detail ? SettledBy(detail->Message, detail->Parts) : std::nullopt;
-        if (ended.Settled)
-            WriteSettled(*ended.Settled, End.NowMs);
-    }
+    const TAttemptEnded ended{true, End.State == TMessageState::Sent ? SettledBy(Load(End.MessageId)) : std::nullopt};
+    if (ended.Settled)
+        WriteSettled(*ended.Settled, End.NowMs);
     transaction.Commit();
     return ended;
 }

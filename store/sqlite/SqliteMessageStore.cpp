@@ -362,7 +362,7 @@ TPartRecorded TSqliteMessageStore::RecordPart(const TPartRecord& Part, const std
 // that came since its attempt started, oldest first, matched to it.
 std::vector<TDeliveryChange> TSqliteMessageStore::MatchEarlyReports(const TPartRecord& Part)
 {
-    if (Part.State != TPartState::Submitted || !Part.PhoneRef)
+    if (!TakesEarlyReports(Part))
         return {};
     TSqliteStatement early(Db, std::string("SELECT ") + ReportColumns +
                                    " FROM reports r JOIN messages m ON m.id = ?1 JOIN attempts a ON "
@@ -374,11 +374,8 @@ std::vector<TDeliveryChange> TSqliteMessageStore::MatchEarlyReports(const TPartR
     while (early.Step())
         reports.push_back(ReadReport(early, 0));
     std::vector<TDeliveryChange> matched;
-    for (TReportRecord& report : reports) {
-        report.MessageId = Part.MessageId;
-        report.PartNo = Part.PartNo;
+    for (const TReportRecord& report : MatchedTo(std::move(reports), Part))
         matched.push_back(ApplyReport(report, Part.UpdatedMs));
-    }
     return matched;
 }
 
@@ -479,13 +476,9 @@ TAttemptEnded TSqliteMessageStore::EndAttempt(const TAttemptEnd& End)
                                  "updated_ms = ?, lease_owner = NULL, lease_until_ms = NULL WHERE id = ?");
     message.Bind(1, std::string(MessageStateName(End.State))).Bind(2, End.Error).Bind(3, End.RetryAtMs);
     message.Bind(4, End.NowMs).Bind(5, End.MessageId).Run();
-    TAttemptEnded ended{true, std::nullopt};
-    if (End.State == TMessageState::Sent) {
-        const std::optional<TMessageDetail> detail = Load(End.MessageId);
-        ended.Settled = detail ? SettledBy(detail->Message, detail->Parts) : std::nullopt;
-        if (ended.Settled)
-            WriteSettled(*ended.Settled, End.NowMs);
-    }
+    const TAttemptEnded ended{true, End.State == TMessageState::Sent ? SettledBy(Load(End.MessageId)) : std::nullopt};
+    if (ended.Settled)
+        WriteSettled(*ended.Settled, End.NowMs);
     transaction.Commit();
     return ended;
 }
