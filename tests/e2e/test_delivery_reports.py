@@ -2,9 +2,8 @@
 qarn-phonesim, whose status reports (stored and listed, or +CDS lines) come back and are
 matched to their parts. A three-part message becomes delivered (the API, a real webhook
 receiver, the messages page, `qarn message`); a permanent failure makes a message
-undelivered with the status in words; 300 messages to one number wrap the phone's
-references and every report finds its own message; a phone that sends no reports leaves its
-message sent. QARN-SANITIZE"""
+undelivered with the status in words; a phone that sends no reports leaves its message sent
+(test_delivery_wrap: references that wrap). QARN-SANITIZE"""
 
 import sqlite3
 import unittest
@@ -126,23 +125,6 @@ class Undelivered(unittest.TestCase):
         self.assertEqual(event["message"]["error"], "validity period expired")
         self.assertIn("<td>undelivered</td><td>1</td><td>1</td>", r.page("state=undelivered"))
         self.assertIn("<td>validity period expired</td>", r.page("state=undelivered"))
-
-
-@needs_phones
-class Wrapping(unittest.TestCase):
-    def test_300_messages_to_one_number_each_get_their_own_report(self):
-        r = ReportHome(self, {1: ("7", reports("delivered", "--cds"))})
-        ids = r.submit(*({"to": NUMBER, "text": "w%d" % k} for k in range(300)))
-        wait_for(lambda: r.query("SELECT count(*) FROM messages WHERE state = 'delivered'")[0][0] == 300, 240,
-                 interval=0.5, what="300 messages delivered")
-        refs = [row[0] for row in r.query("SELECT phone_ref FROM parts ORDER BY message_id")]
-        self.assertGreater(len(refs), len(set(refs)), "the phone's references wrapped")
-        # Each part took exactly one report, naming its own reference; none is left over.
-        matched = r.query("SELECT r.message_id, count(*), min(r.reference = p.phone_ref) FROM reports r "
-                          "JOIN parts p ON p.message_id = r.message_id AND p.part_no = r.part_no "
-                          "GROUP BY r.message_id ORDER BY r.message_id")
-        self.assertEqual(matched, [(i, 1, 1) for i in ids])
-        self.assertEqual(r.query("SELECT count(*) FROM reports WHERE message_id IS NULL"), [(0,)])
 
 
 @needs_phones
