@@ -28,6 +28,12 @@ public:
         return Sends;
     }
 
+    std::vector<TReceivedReport> ReportsSoFar()
+    {
+        std::lock_guard hold(Lock);
+        return Reports;
+    }
+
 private:
     std::mutex Lock; // both lists: the senders and check threads tell from their own threads
     std::vector<TFinishedSend> Sends;
