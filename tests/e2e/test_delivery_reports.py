@@ -1,9 +1,10 @@
-"""Delivery reports end to end on AT phones: messages asking for reports go out through
-qarn-phonesim, whose status reports (stored and listed, or +CDS lines) come back and are
-matched to their parts. A three-part message becomes delivered (the API, a real webhook
-receiver, the messages page, `qarn message`); a permanent failure makes a message
-undelivered with the status in words; a phone that sends no reports leaves its message sent
-(test_delivery_wrap: references that wrap). QARN-SANITIZE"""
+"""Delivery reports end to end: messages asking for reports go out through qarn-phonesim,
+whose status reports (on AT phones stored and listed, or +CDS lines; through the frame
+protocol messages of the report folder) come back and are matched to their parts. A
+three-part message becomes delivered (the API, a real webhook receiver, the messages page,
+`qarn message`); a permanent failure makes a message undelivered with the status in words,
+on AT phones and through the frame protocol; a phone that sends no reports leaves its
+message sent (test_delivery_wrap: references that wrap). QARN-SANITIZE"""
 
 import sqlite3
 import unittest
@@ -19,10 +20,11 @@ THREE_PARTS = "Отчёт о доставке, часть за частью. " *
 
 
 class ReportHome:
-    """A gateway with an AT phone per route (its simulator's report options given), the API
-    token "app" and a webhook receiver; every route has a centre number."""
+    """A gateway with a phone per route (its simulator's report options given; AT unless
+    FRAMES names the route), the API token "app" and a webhook receiver; every route has a
+    centre number."""
 
-    def __init__(self, test, routes):
+    def __init__(self, test, routes, frames=()):
         self.home = Home()
         test.addCleanup(self.home.remove)
         self.port, _ = self.home.use_free_ports()
@@ -33,16 +35,22 @@ class ReportHome:
             self.home.config_set(name, value)
         self.sims = {}
         for route, (prefix, reports) in routes.items():
-            for name, value in (("GsmEn", "True"), ("GsmPhoneType", 1), ("GsmPhonePrefix", prefix),
-                                ("GsmSmsc", "+79168999100"), ("GsmPortStr", "COM%d baud=115200" % route)):
+            at = route not in frames
+            settings = [("GsmEn", "True"), ("GsmPhoneType", int(at)), ("GsmPhonePrefix", prefix),
+                        ("GsmSmsc", "+79168999100")]
+            if at:
+                settings.append(("GsmPortStr", "COM%d baud=115200" % route))
+            for name, value in settings:
                 self.home.config_set("%s%d" % (name, route), value)
-            self.sims[route] = PhoneSim(self.home, port=route, baud=115200, extra=reports)
+            self.sims[route] = PhoneSim(self.home, port=route, mode="siemens" if at else "nokia",
+                                        baud=115200 if at else None, extra=reports)
             test.addCleanup(self.sims[route].stop)
         self.api = ApiClient(self.port, add_token(self.home, "app"))
         self.gateway = Gateway(self.home)
         test.addCleanup(self.gateway.stop)
         for route in routes:
-            self.gateway.wait_output("COM%d: connect to phone" % route, 30)
+            self.gateway.wait_output("COM%d: connect to phone" % route if route not in frames else
+                                     "Start GSM interface on serial port COM%d" % route, 30)
 
     def submit(self, *messages):
         reply = self.api.post("/api/v1/messages", {"messages": [dict(m, report=True) for m in messages]})
@@ -70,17 +78,10 @@ class ReportHome:
         return http_body(reply).decode("utf-8")
 
 
-# The gateway's phones hand their status reports to the store once the phone side of
-# delivery reports is merged; until then no report reaches it.
-PHONES_READ_REPORTS = False
-needs_phones = unittest.skipUnless(PHONES_READ_REPORTS, "the phones do not read status reports yet")
-
-
 def reports(*options):
     return ["--reports", *options, "--report-delay", "100"]
 
 
-@needs_phones
 class Delivered(unittest.TestCase):
     def test_three_parts_delivered_through_the_api_the_webhook_the_page_and_the_command(self):
         r = ReportHome(self, {1: ("7", reports("delivered"))})
@@ -110,7 +111,6 @@ class Delivered(unittest.TestCase):
         self.assertEqual(r.query("SELECT count(*) FROM reports WHERE message_id IS NULL"), [(0,)])
 
 
-@needs_phones
 class Undelivered(unittest.TestCase):
     def test_a_permanent_failure_makes_the_message_undelivered_with_the_reason(self):
         r = ReportHome(self, {1: ("7", reports("failed:0x46", "--cds"))})
@@ -127,7 +127,20 @@ class Undelivered(unittest.TestCase):
         self.assertIn("<td>validity period expired</td>", r.page("state=undelivered"))
 
 
-@needs_phones
+class Frames(unittest.TestCase):
+    def test_a_frame_protocol_phones_reports_deliver_one_message_and_fail_another(self):
+        r = ReportHome(self, {1: ("7902", reports("delivered")), 2: ("7903", reports("failed:0x46"))}, frames=(1, 2))
+        delivered, failed = r.submit({"to": NUMBER, "text": THREE_PARTS}, {"to": "+79031234567", "text": "expires"})
+        message = r.wait_state(delivered, "delivered")
+        self.assertEqual([p["delivery"]["state"] for p in message["parts"]], ["delivered"] * 3)
+        message = r.wait_state(failed, "undelivered")
+        self.assertEqual(message["last_error"], "validity period expired")
+        self.assertEqual(message["parts"][0]["delivery"]["status"], 0x46)
+        states = wait_for(lambda: "undelivered" in r.receiver.states(failed) and r.receiver.states(failed), 30,
+                          what="the undelivered webhook")
+        self.assertEqual(states, ["queued", "sending", "sent", "undelivered"])
+
+
 class NoReports(unittest.TestCase):
     def test_a_phone_that_sends_no_report_leaves_its_message_sent(self):
         # Route 2's phone reports; once its message is delivered, route 1's phone, polled the

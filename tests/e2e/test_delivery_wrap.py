@@ -4,10 +4,9 @@ message references wrap: every report finds its own message."""
 import unittest
 
 from qarnlib import wait_for
-from test_delivery_reports import NUMBER, ReportHome, needs_phones, reports
+from test_delivery_reports import NUMBER, ReportHome, reports
 
 
-@needs_phones
 class Wrapping(unittest.TestCase):
     def test_300_messages_to_one_number_each_get_their_own_report(self):
         # Two halves, the second sent once the first is delivered: its messages take again the
