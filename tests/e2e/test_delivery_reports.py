@@ -4,7 +4,8 @@ protocol messages of the report folder) come back and are matched to their parts
 three-part message becomes delivered (the API, a real webhook receiver, the messages page,
 `qarn message`); a permanent failure makes a message undelivered with the status in words,
 on AT phones and through the frame protocol; a phone that sends no reports leaves its
-message sent (test_delivery_wrap: references that wrap). QARN-SANITIZE"""
+message sent, and so does a report past the window, listed on the messages page as
+unmatched (test_delivery_wrap: references that wrap). QARN-SANITIZE"""
 
 import sqlite3
 import unittest
@@ -22,16 +23,16 @@ THREE_PARTS = "Отчёт о доставке, часть за частью. " *
 class ReportHome:
     """A gateway with a phone per route (its simulator's report options given; AT unless
     FRAMES names the route), the API token "app" and a webhook receiver; every route has a
-    centre number."""
+    centre number. SETTINGS: further (name, value) pairs."""
 
-    def __init__(self, test, routes, frames=()):
+    def __init__(self, test, routes, frames=(), settings=()):
         self.home = Home()
         test.addCleanup(self.home.remove)
         self.port, _ = self.home.use_free_ports()
         self.receiver = WebhookReceiver(SECRET)
         test.addCleanup(self.receiver.stop)
         for name, value in (("WebhookUrl", self.receiver.url()), ("WebhookSecret", SECRET),
-                            ("SendRetryDelay", 1)):
+                            ("SendRetryDelay", 1), *settings):
             self.home.config_set(name, value)
         self.sims = {}
         for route, (prefix, reports) in routes.items():
@@ -141,7 +142,7 @@ class Frames(unittest.TestCase):
         self.assertEqual(states, ["queued", "sending", "sent", "undelivered"])
 
 
-class NoReports(unittest.TestCase):
+class LeftSent(unittest.TestCase):
     def test_a_phone_that_sends_no_report_leaves_its_message_sent(self):
         # Route 2's phone reports; once its message is delivered, route 1's phone, polled the
         # same way, has had its chance.
@@ -151,6 +152,17 @@ class NoReports(unittest.TestCase):
         message = r.wait_state(silent, "sent")
         self.assertIsNone(message["parts"][0]["delivery"])
         self.assertEqual(r.query("SELECT count(*) FROM reports WHERE route = 1"), [(0,)])
+
+    def test_a_report_past_the_window_stays_unmatched_and_is_listed(self):
+        # A window of no time: every report comes after it closed.
+        r = ReportHome(self, {1: ("7", reports("failed:0x46", "--cds"))}, settings=[("ReportWindow", 0)])
+        message_id = r.submit({"to": NUMBER, "text": "too late"})[0]
+        r.gateway.wait_output("Delivery report on route 1 for reference 1 to phone %s matches no SMS message: "
+                              "validity period expired" % NUMBER, 60)
+        self.assertEqual(r.message(message_id)["state"], "sent")
+        page = r.page("state=unmatched")
+        self.assertIn("<td>%s</td><td>status report for reference 1: validity period expired</td>"
+                      "<td>unmatched</td><td>1</td>" % NUMBER, page)
 
 
 if __name__ == "__main__":
