@@ -1,7 +1,9 @@
 #include "app/StoreRecorder.h"
 
+#include "dispatch/DeliveryEvents.h"
 #include "events/ReportEvent.h"
 #include "platform/Clock.h"
+#include "sms/CentreTime.h"
 #include "store/MessageStore.h"
 #include "text/Cp1251.h"
 
@@ -39,6 +41,16 @@ void TStoreRecorder::RecordReceived(const TReceivedSms& Sms)
     Keep([&] { Store.RecordReceived(part); });
 }
 
-// Reports are stored and matched by the store's side of delivery reports; until it is
-// merged they are not kept.
-void TStoreRecorder::RecordReport(const TReceivedReport&) {}
+void TStoreRecorder::RecordReport(const TReceivedReport& Received)
+{
+    const TStatusReport& r = Received.Report;
+    TReportRecord report;
+    report.Route = Received.RouteNo;
+    report.Reference = r.Reference;
+    report.Recipient = r.Recipient;
+    report.CentreMs = CentreTimeMs(r.CentreTime, r.CentreZone);
+    report.DischargeMs = CentreTimeMs(r.DischargeTime, r.DischargeZone);
+    report.Status = r.Status;
+    report.ReceivedMs = NowMs();
+    Keep([&] { ReportDeliveryChange(Store.RecordReport(report, ReportWindowMs)); });
+}

@@ -1,5 +1,6 @@
 #include "dispatch/Dispatcher.h"
 
+#include "dispatch/DeliveryEvents.h"
 #include "dispatch/QueueSignal.h"
 #include "dispatch/QueuedSend.h"
 #include "events/ReportEvent.h"
@@ -70,8 +71,10 @@ void TDispatcher::EndAttempt(const TMessageDetail& Claimed, const TQueuedSendRes
     const int64_t now = NowMs();
     const TSubmitVerdict verdict = Result.Judgement.Verdict;
     const TAttemptDecision decision = DecideAfterAttempt(verdict, CountedAttempts(Claimed), now, Context.Settings);
-    Context.Store.EndAttempt(
+    const TAttemptEnded ended = Context.Store.EndAttempt(
         {Claimed.Message.Id, Claimer, decision.State, now, decision.RetryAtMs, Result.Judgement.Error});
+    if (ended.Settled)
+        ReportSettled(*ended.Settled);
     if (decision.State == TMessageState::Sent)
         Context.Sent.Increment();
     if (decision.State == TMessageState::Failed)

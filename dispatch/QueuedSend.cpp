@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dispatch/DeliveryEvents.h"
 #include "phone/Phone.h"
 #include "phone/PlannedText.h"
 #include "platform/Clock.h"
@@ -77,10 +78,13 @@ TQueuedSendResult SendQueued(const TQueuedSendJob& Job)
         result.LeaseLost = !Job.Store.MarkResumed(message.Id, Job.Claimer);
 
     const auto record = [&](int PartNo, TPartState State, const std::string& Reply, std::optional<int> PhoneRef) {
-        const TPartRecord part{message.Id, PartNo, result.Parts, planned.Reference, State, Job.RouteNo,
-                               Reply,      NowMs(), PhoneRef};
-        if (!Job.Store.RecordPart(part, Job.Claimer))
+        const TPartRecord part{message.Id, PartNo,   result.Parts, planned.Reference, State, Job.RouteNo,
+                               Reply,      NowMs(), PhoneRef,     std::nullopt,      std::nullopt};
+        const TPartRecorded recorded = Job.Store.RecordPart(part, Job.Claimer);
+        if (!recorded.Held)
             result.LeaseLost = true;
+        for (const TDeliveryChange& change : recorded.Matched)
+            ReportDeliveryChange(change);
         return !result.LeaseLost;
     };
     std::string lastReply;

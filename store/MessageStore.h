@@ -38,13 +38,16 @@ public:
     // the parts already recorded: a claim after a crash finds them.
     virtual std::optional<TMessageDetail> Claim(const TClaimRequest& Request) = 0;
     // Records a part (again, as its state moves on) and the message's part count and
-    // reference; false when Claimer no longer holds the message's lease.
-    virtual bool RecordPart(const TPartRecord& Part, const std::string& Claimer) = 0;
+    // reference, unless Claimer no longer holds the message's lease. A part submitted with
+    // its phone's reference takes the unmatched status reports that came for it during this
+    // attempt (store/DeliveryRule).
+    virtual TPartRecorded RecordPart(const TPartRecord& Part, const std::string& Claimer) = 0;
     // Marks a leased message as possibly sent twice.
     virtual bool MarkResumed(int64_t MessageId, const std::string& Claimer) = 0;
-    // Ends the current attempt and releases the lease; false when Claimer no longer holds it
-    // or the state may not follow (MessageStateMayBecome).
-    virtual bool EndAttempt(const TAttemptEnd& End) = 0;
+    // Ends the current attempt and releases the lease; not Held when Claimer no longer holds
+    // it or the state may not follow (MessageStateMayBecome). A message sent whose parts'
+    // status reports all came is settled in the same transaction.
+    virtual TAttemptEnded EndAttempt(const TAttemptEnd& End) = 0;
     // Messages leased to Claimer go back to the queue, due at once, their attempt ended as
     // interrupted: a dispatcher starting under its name takes back what its previous life
     // held when it died. How many.
@@ -64,6 +67,15 @@ public:
     // Waiting parts whose message's first part came TimeoutMs or longer before NowMs become
     // incomplete received messages; their ids.
     virtual std::vector<int64_t> CloseOverdueParts(int64_t NowMs, int64_t TimeoutMs) = 0;
+
+    // Stores Report (its Id and match ignored) and matches it to its part by the rule of
+    // store/DeliveryRule, looking back WindowMs from Report.ReceivedMs; a report that
+    // matches nothing is kept unmatched. The part's delivery and the message's state move in
+    // the same transaction.
+    virtual TDeliveryChange RecordReport(const TReportRecord& Report, int64_t WindowMs) = 0;
+    // Unmatched status reports to Number (any when empty; compared as NumberDigits), newest
+    // first, at most Limit.
+    virtual std::vector<TReportRecord> UnmatchedReports(const std::string& Number, int Limit) = 0;
 
     // Every state a message takes and every received message leaves an event, written in the
     // change's own transaction. Undelivered events created after SinceMs whose next delivery

@@ -19,15 +19,17 @@ public:
     std::vector<TSubmitted> Submit(const std::vector<TNewMessage>& Messages, int64_t NowMs) override;
     int64_t Record(const TFinishedMessage& Message, int64_t NowMs) override;
     std::optional<TMessageDetail> Claim(const TClaimRequest& Request) override;
-    bool RecordPart(const TPartRecord& Part, const std::string& Claimer) override;
+    TPartRecorded RecordPart(const TPartRecord& Part, const std::string& Claimer) override;
     bool MarkResumed(int64_t MessageId, const std::string& Claimer) override;
-    bool EndAttempt(const TAttemptEnd& End) override;
+    TAttemptEnded EndAttempt(const TAttemptEnd& End) override;
     int ReleaseLeases(const std::string& Claimer, int64_t NowMs) override;
     int ExpireOverdue(int64_t NowMs) override;
     TCancelOutcome Cancel(int64_t Id, int64_t NowMs) override;
     TQueueSummary QueuedFor(const std::vector<std::string>& Prefixes) override;
     TReceivedOutcome RecordReceived(const TReceivedPart& Part) override;
     std::vector<int64_t> CloseOverdueParts(int64_t NowMs, int64_t TimeoutMs) override;
+    TDeliveryChange RecordReport(const TReportRecord& Report, int64_t WindowMs) override;
+    std::vector<TReportRecord> UnmatchedReports(const std::string& Number, int Limit) override;
     std::vector<TEventRecord> DueEvents(int64_t NowMs, int64_t SinceMs, int Limit) override;
     void EndDeliveries(const std::vector<TDeliveryEnd>& Ends) override;
     int64_t PendingEvents(int64_t SinceMs) override;
@@ -44,6 +46,9 @@ private:
     std::optional<TMessageDetail> Load(int64_t Id);
     void RecordFinishedSend(int64_t Id, const TFinishedMessage& Message, int64_t NowMs);
     bool HoldsLease(int64_t MessageId, const std::string& Claimer);
+    std::vector<TDeliveryChange> MatchEarlyReports(const TPartRecord& Part);
+    TDeliveryChange ApplyReport(const TReportRecord& Report, int64_t NowMs);
+    void WriteSettled(const TSettledMessage& Settled, int64_t NowMs);
     int64_t InsertReceivedPart(const TReceivedPart& Part);
     int64_t JoinReceivedParts(const std::vector<int64_t>& RowIds, const std::vector<TReceivedPart>& Parts,
                               bool Complete, int64_t NowMs);

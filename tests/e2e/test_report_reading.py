@@ -26,7 +26,8 @@ class ReportsRead(unittest.TestCase):
         listed.store("a-cut-short", CUT_SHORT)  # location 1, listed before the report
         ids = [q.send("--report", number, "report me") for number in ("+79021234567", "+79031234567", "+79041234567")]
         rows = q.wait_final(ids)
-        self.assertEqual({r[0] for r in rows.values()}, {"sent"}, rows)
+        # Sent, or past it once the store matched a report that came quickly.
+        self.assertLessEqual({r[0] for r in rows.values()}, {"sent", "delivered", "undelivered"}, rows)
 
         # Route 1: the report is read from the second listing on, past the malformed unit, and
         # deleted; the malformed one stays.
