@@ -4,7 +4,7 @@
 #include <string>
 
 #include "dispatch/RetryPolicy.h"
-#include "dispatch/StoreTrouble.h"
+#include "store/StoreTrouble.h"
 #include "platform/Thread.h"
 #include "routing/RouteSend.h"
 

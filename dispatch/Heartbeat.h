@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "dispatch/StoreTrouble.h"
+#include "store/StoreTrouble.h"
 #include "platform/Thread.h"
 #include "store/RouteBeat.h"
 

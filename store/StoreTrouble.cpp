@@ -1,14 +1,15 @@
-#include "dispatch/StoreTrouble.h"
+#include "store/StoreTrouble.h"
 
 #include "events/ReportEvent.h"
 #include "store/MessageStore.h"
+#include "text/Cp1251.h"
 
 TStoreTrouble::TStoreTrouble(std::string Who) : Who(std::move(Who)) {}
 
 void TStoreTrouble::Failed(const EStoreError& Error)
 {
     if (!InRun)
-        ReportEvent(KindError, Error.what());
+        ReportEvent(KindError, Utf8ToCp1251(Error.what()));
     InRun = true;
 }
 
