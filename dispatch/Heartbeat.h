@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "store/StoreTrouble.h"
 #include "platform/Thread.h"
 #include "store/RouteBeat.h"
+#include "store/StoreTrouble.h"
 
 class TMessageStore;
 
