@@ -6,7 +6,7 @@
 #include "dispatch/RetryPolicy.h"
 #include "platform/Thread.h"
 #include "routing/RouteSend.h"
-#include "store/StoreTrouble.h"
+#include "events/StoreTrouble.h"
 
 class TMessageStore;
 class TQueueSignal;

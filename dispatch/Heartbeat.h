@@ -6,7 +6,7 @@
 
 #include "platform/Thread.h"
 #include "store/RouteBeat.h"
-#include "store/StoreTrouble.h"
+#include "events/StoreTrouble.h"
 
 class TMessageStore;
 

@@ -38,7 +38,7 @@ void TNotifier::Execute()
                 tried = DeliverDue(now);
             Trouble.Answered();
         } catch (const EStoreError& Error) {
-            Trouble.Failed(Error);
+            Trouble.Failed(Error.what());
         }
         if (tried < BatchSize)
             SleepMs(IdleWaitMs);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/Thread.h"
-#include "store/StoreTrouble.h"
+#include "events/StoreTrouble.h"
 
 class TMessageStore;
 class TWebhookClient;

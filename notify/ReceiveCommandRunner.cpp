@@ -27,7 +27,7 @@ void TReceiveCommandRunner::Execute()
             ran = RunNext();
             Trouble.Answered();
         } catch (const EStoreError& Error) {
-            Trouble.Failed(Error);
+            Trouble.Failed(Error.what());
         }
         if (!ran)
             SleepMs(IdleWaitMs);

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/Thread.h"
-#include "store/StoreTrouble.h"
+#include "events/StoreTrouble.h"
 
 class TMessageStore;
 

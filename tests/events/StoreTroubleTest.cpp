@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "store/MessageStore.h"
-#include "store/StoreTrouble.h"
+#include "events/StoreTrouble.h"
 #include "tests/support/ReportCapture.h"
 
 // Each run of failures is shown by its first error and by the call that reaches the store
@@ -16,7 +15,7 @@ TEST(StoreTrouble, EachRunOfFailuresIsReportedAtItsStartAndItsEnd)
         SCOPED_TRACE(reason);
         EXPECT_FALSE(trouble.Failing());
         for (int round = 0; round < 3; ++round)
-            trouble.Failed(EStoreError("Message store db: " + reason + " " + std::to_string(round)));
+            trouble.Failed("Message store db: " + reason + " " + std::to_string(round));
         EXPECT_TRUE(trouble.Failing());
         trouble.Answered();
         trouble.Answered();
