@@ -1,5 +1,6 @@
 #include "app/NotifyStartup.h"
 
+#include "app/DispatchStartup.h"
 #include "app/GatewayState.h"
 #include "events/ReportEvent.h"
 #include "http/HttpReply.h"
@@ -17,6 +18,7 @@ TNotifierSettings ReadNotifierSettings(TGatewayState& State)
 {
     TSettingsFile& config = *State.ConfigFile;
     TNotifierSettings settings;
+    settings.Who = InstanceNameOf(config) + "/notifier";
     settings.ReassemblyTimeoutMs =
         MsPerSecond * config.ReadInteger(Settings::ReassemblyTimeout, Settings::ReassemblyTimeoutDefault);
     settings.WebhookUrl = config.ReadString(Settings::WebhookUrl, "");
@@ -43,5 +45,6 @@ void StartNotifier(TGatewayState& State)
         return;
     const int limitMs = static_cast<int>(
         MsPerSecond * State.ConfigFile->ReadInteger(Settings::ReceiveCommandTime, Settings::ReceiveCommandTimeDefault));
-    Start(*new TReceiveCommandRunner(*State.Store, words, limitMs), "receive command");
+    const std::string who = InstanceNameOf(*State.ConfigFile) + "/receive command";
+    Start(*new TReceiveCommandRunner(*State.Store, words, limitMs, who), "receive command");
 }

@@ -43,7 +43,7 @@ void TDispatcher::Execute()
                 if (dispatched)
                     continue;
             } catch (const EStoreError& error) {
-                Trouble.Failed(error);
+                Trouble.Failed(error.what());
             }
         }
         Context.Signal.WaitPast(seen, Context.Settings.RecheckMs);

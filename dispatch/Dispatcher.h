@@ -4,9 +4,9 @@
 #include <string>
 
 #include "dispatch/RetryPolicy.h"
-#include "dispatch/StoreTrouble.h"
 #include "platform/Thread.h"
 #include "routing/RouteSend.h"
+#include "events/StoreTrouble.h"
 
 class TMessageStore;
 class TQueueSignal;

@@ -15,7 +15,7 @@ void THeartbeat::Execute()
             Store.WriteBeats(Gather(NowMs()));
             Trouble.Answered();
         } catch (const EStoreError& error) {
-            Trouble.Failed(error);
+            Trouble.Failed(error.what());
         }
         SleepMs(static_cast<int>(EveryMs));
     }

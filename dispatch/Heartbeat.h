@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "dispatch/StoreTrouble.h"
 #include "platform/Thread.h"
 #include "store/RouteBeat.h"
+#include "events/StoreTrouble.h"
 
 class TMessageStore;
 

@@ -18,7 +18,7 @@ constexpr int BatchSize = 100;
 } // namespace
 
 TNotifier::TNotifier(TMessageStore& Store, TNotifierSettings Settings)
-    : Store(Store), Settings(std::move(Settings))
+    : Store(Store), Settings(std::move(Settings)), Trouble(this->Settings.Who)
 {
     if (!this->Settings.WebhookUrl.empty())
         Client = std::make_unique<TWebhookClient>(this->Settings.WebhookUrl, this->Settings.WebhookTimeoutMs,
@@ -36,8 +36,9 @@ void TNotifier::Execute()
             CloseOverdue(now);
             if (Client && now >= PausedUntilMs)
                 tried = DeliverDue(now);
+            Trouble.Answered();
         } catch (const EStoreError& Error) {
-            Report(Error.what());
+            Trouble.Failed(Error.what());
         }
         if (tried < BatchSize)
             SleepMs(IdleWaitMs);

@@ -4,12 +4,14 @@
 #include <string>
 
 #include "platform/Thread.h"
+#include "events/StoreTrouble.h"
 
 class TMessageStore;
 class TWebhookClient;
 struct TEventRecord;
 
 struct TNotifierSettings {
+    std::string Who; // names the thread when the store answers again ("east/notifier")
     int64_t ReassemblyTimeoutMs = 0;
     std::string WebhookUrl; // empty: events are kept, not delivered
     std::string WebhookSecret;
@@ -38,5 +40,6 @@ private:
     std::unique_ptr<TWebhookClient> Client; // with a webhook only
     // The rest is the thread's own.
     int64_t PausedUntilMs = 0;
-    std::string LastFailure; // reported once until deliveries work again
+    std::string LastFailure; // a webhook failure, reported once until deliveries work again
+    TStoreTrouble Trouble;
 };

@@ -13,8 +13,9 @@ constexpr int IdleWaitMs = 200; // between looks at the store while no message w
 
 } // namespace
 
-TReceiveCommandRunner::TReceiveCommandRunner(TMessageStore& Store, std::vector<std::string> Words, int TimeLimitMs)
-    : Store(Store), Words(std::move(Words)), TimeLimitMs(TimeLimitMs)
+TReceiveCommandRunner::TReceiveCommandRunner(TMessageStore& Store, std::vector<std::string> Words, int TimeLimitMs,
+                                             std::string Who)
+    : Store(Store), Words(std::move(Words)), TimeLimitMs(TimeLimitMs), Trouble(std::move(Who))
 {
 }
 
@@ -24,8 +25,9 @@ void TReceiveCommandRunner::Execute()
         bool ran = false;
         try {
             ran = RunNext();
+            Trouble.Answered();
         } catch (const EStoreError& Error) {
-            ReportEvent(KindError, Utf8ToCp1251(Error.what()));
+            Trouble.Failed(Error.what());
         }
         if (!ran)
             SleepMs(IdleWaitMs);

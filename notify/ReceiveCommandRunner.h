@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/Thread.h"
+#include "events/StoreTrouble.h"
 
 class TMessageStore;
 
@@ -12,7 +13,8 @@ class TMessageStore;
 // the command run again after the restart.
 class TReceiveCommandRunner : public TThread {
 public:
-    TReceiveCommandRunner(TMessageStore& Store, std::vector<std::string> Words, int TimeLimitMs);
+    // Who: names the thread when the store answers again ("east/receive command").
+    TReceiveCommandRunner(TMessageStore& Store, std::vector<std::string> Words, int TimeLimitMs, std::string Who);
 
 private:
     void Execute() override;
@@ -22,4 +24,5 @@ private:
     TMessageStore& Store;
     const std::vector<std::string> Words;
     const int TimeLimitMs;
+    TStoreTrouble Trouble; // the thread's
 };

@@ -3,7 +3,8 @@ names the host and the database but never the password; submits while the databa
 are refused with 503 and accepted again once it is back; two gateways, each with its own
 simulated phone, share one queue and one history and send every message exactly once, and
 each shows the other's routes until it is killed and shown down; an outage is reported once
-when it starts and once when it ends, and a send it cut short goes on at once. QARN-SANITIZE:
+when it starts and once when it ends by each thread that uses the store (the dispatchers, the
+heartbeat, the notifier and the receive command), and a send it cut short goes on at once. QARN-SANITIZE:
 the API and the state page read the routes while the heartbeat and the dispatchers write them."""
 
 import os
@@ -16,6 +17,7 @@ import gammu
 from apilib import ApiGateway
 from partcount import received_parts, tagged_text
 from qarnlib import Home, PostgresServer, run_qarn, wait_for
+from webhooklib import WebhookReceiver
 
 NUMBER = "+79021234567"
 
@@ -138,18 +140,23 @@ class DatabaseRestart(unittest.TestCase):
 
     def test_an_outage_is_reported_once_when_it_starts_and_once_when_it_ends(self):
         server = server_for(self)
-        g = ApiGateway(self.addCleanup, StoreUrl=server.socket_url(), InstanceName="east", HeartbeatTime=1)
+        receiver = WebhookReceiver("secret")
+        self.addCleanup(receiver.stop)
+        g = ApiGateway(self.addCleanup, StoreUrl=server.socket_url(), InstanceName="east", HeartbeatTime=1,
+                       WebhookUrl=receiver.url(), ReceiveCommand="/bin/true")
         before = len(g.gateway.output().splitlines())
         server.stop()
-        time.sleep(4)  # each dispatcher and the heartbeat try the store every second or so meanwhile
+        # Each dispatcher and the heartbeat try the store every second or so meanwhile, the
+        # notifier and the receive command every 200 ms.
+        time.sleep(4)
         self.assertTrue(server.start())
-        for who in ("east/route 1", "east"):
+        everyone = ("east/route 1", "east", "east/notifier", "east/receive command")
+        for who in everyone:
             g.gateway.wait_output("%s: the message store answers again" % who, 30)
         lines = g.gateway.output().splitlines()[before:]
         failures = [l for l in lines if "Message store postgresql://" in l and "Queue: " not in l]
-        self.assertLessEqual(len(failures), 3, "once by the dispatcher, the heartbeat and the notifier:\n"
-                             + "\n".join(lines))
-        for who in ("east/route 1", "east"):
+        self.assertLessEqual(len(failures), len(everyone), "once by each of them:\n" + "\n".join(lines))
+        for who in everyone:
             self.assertEqual(sum(l.endswith(" %s: the message store answers again" % who) for l in lines), 1)
 
 

@@ -1,8 +1,6 @@
 #pragma once
 #include <string>
 
-class EStoreError;
-
 // A store that stops answering is reported once when a run of failures starts and once when
 // it answers again, so a thread that retries every second does not fill the log. One per
 // thread; its fields are that thread's.
@@ -11,7 +9,8 @@ public:
     // Who: what the end of a run names ("gw1/route 1").
     explicit TStoreTrouble(std::string Who);
 
-    void Failed(const EStoreError& Error);
+    // Reason: the failure's text, UTF-8.
+    void Failed(const std::string& Reason);
     void Answered();
     // In a run of failures: the last call did not reach the store.
     bool Failing() const { return InRun; }

@@ -1,14 +1,14 @@
-#include "dispatch/StoreTrouble.h"
+#include "events/StoreTrouble.h"
 
 #include "events/ReportEvent.h"
-#include "store/MessageStore.h"
+#include "text/Cp1251.h"
 
 TStoreTrouble::TStoreTrouble(std::string Who) : Who(std::move(Who)) {}
 
-void TStoreTrouble::Failed(const EStoreError& Error)
+void TStoreTrouble::Failed(const std::string& Reason)
 {
     if (!InRun)
-        ReportEvent(KindError, Error.what());
+        ReportEvent(KindError, Utf8ToCp1251(Reason));
     InRun = true;
 }
 
