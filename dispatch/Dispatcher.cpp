@@ -61,8 +61,10 @@ void TDispatcher::EndAttempt(const TMessageDetail& Claimed, const TQueuedSendRes
     const int64_t now = NowMs();
     const TSubmitVerdict verdict = Result.Judgement.Verdict;
     const TAttemptDecision decision = DecideAfterAttempt(verdict, CountedAttempts(Claimed), now, Context.Settings);
-    Context.Store.EndAttempt(
-        {Claimed.Message.Id, Claimer, decision.State, now, decision.RetryAtMs, Result.Judgement.Error});
+    // Another dispatcher holds the message now: its outcome is that one's to count.
+    if (!Context.Store.EndAttempt({Claimed.Message.Id, Claimer, decision.State, now, decision.RetryAtMs,
+                                   Result.Judgement.Error, Result.LastPart}))
+        return;
     if (decision.State == TMessageState::Sent)
         Context.Sent.Increment();
     if (decision.State == TMessageState::Failed)

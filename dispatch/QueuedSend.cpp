@@ -68,7 +68,7 @@ TQueuedSendResult SendQueued(const TQueuedSendJob& Job)
     const std::u16string text = Utf8ToWide(message.Text);
     std::optional<TQueuePlan> plan = PlanQueueParts(text);
     if (!plan)
-        return {{TSubmitVerdict::RefusedPermanent, TooManyParts}, 0, false};
+        return {{TSubmitVerdict::RefusedPermanent, TooManyParts}, 0, false, std::nullopt};
     TPhone& phone = *Job.Route.Phone.load();
     const TPlannedText planned = Planned(Job, std::move(*plan), phone);
     TQueuedSendResult result;
@@ -76,19 +76,26 @@ TQueuedSendResult SendQueued(const TQueuedSendJob& Job)
     if (std::ranges::any_of(Job.Claimed.Parts, OutcomeUnknown))
         result.LeaseLost = !Job.Store.MarkResumed(message.Id, Job.Claimer);
 
-    const auto record = [&](int PartNo, TPartState State, const std::string& Reply, std::optional<int> PhoneRef) {
-        const TPartRecord part{message.Id, PartNo, result.Parts, planned.Reference, State, Job.RouteNo,
-                               Reply,      NowMs(), PhoneRef};
-        if (!Job.Store.RecordPart(part, Job.Claimer))
+    const auto part = [&](int PartNo, TPartState State, const std::string& Reply, std::optional<int> PhoneRef) {
+        return TPartRecord{message.Id, PartNo, result.Parts, planned.Reference, State, Job.RouteNo,
+                           Reply,      NowMs(), PhoneRef};
+    };
+    const auto record = [&](const TPartRecord& Part) {
+        if (!Job.Store.RecordPart(Part, Job.Claimer))
             result.LeaseLost = true;
         return !result.LeaseLost;
     };
     std::string lastReply;
     const TPartObserver observer{
-        [&](int PartNo) { return record(PartNo, TPartState::Writing, {}, std::nullopt); },
+        [&](int PartNo) { return record(part(PartNo, TPartState::Writing, {}, std::nullopt)); },
         [&](int PartNo, TPhoneResult Result, const std::string& Reply, std::optional<int> PhoneRef) {
             lastReply = Reply;
-            record(PartNo, PartStateAfter(Result), Reply, PhoneRef);
+            const TPartRecord answered = part(PartNo, PartStateAfter(Result), Reply, PhoneRef);
+            // A failed part ends the send as the last part does.
+            if (Result != TPhoneResult::Ok || PartNo == result.Parts)
+                result.LastPart = answered;
+            else
+                record(answered);
         }};
     if (result.LeaseLost)
         return result;

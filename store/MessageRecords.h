@@ -77,6 +77,9 @@ struct TAttemptRecord {
     std::string Error; // empty when it worked or has not ended
 };
 
+// The attempt a claim of Leased started at StartedMs, when it is the message's first.
+TAttemptRecord FirstAttempt(const TStoredMessage& Leased, int64_t StartedMs);
+
 struct TMessageDetail {
     TStoredMessage Message;
     std::vector<TPartRecord> Parts;
@@ -146,7 +149,10 @@ struct TClaimRequest {
     int64_t LeaseMs = 0;
 };
 
-// How an attempt ended: Sent, Failed, or Queued again at RetryAtMs.
+// How an attempt ended: Sent, Failed, or Queued again at RetryAtMs. LastPart, when given, is
+// the record of the attempt's last part after the phone's answer, written in the same
+// transaction: one commit fewer per attempt, and a crash before it leaves the part writing
+// (its outcome unknown), as a crash before its own commit would.
 struct TAttemptEnd {
     int64_t MessageId = 0;
     std::string Claimer;
@@ -154,6 +160,7 @@ struct TAttemptEnd {
     int64_t NowMs = 0;
     int64_t RetryAtMs = 0;
     std::string Error;
+    std::optional<TPartRecord> LastPart;
 };
 
 // What recording one received part did, and the messages it recorded (the whole one, or the

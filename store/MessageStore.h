@@ -41,8 +41,9 @@ public:
     virtual bool RecordPart(const TPartRecord& Part, const std::string& Claimer) = 0;
     // Marks a leased message as possibly sent twice.
     virtual bool MarkResumed(int64_t MessageId, const std::string& Claimer) = 0;
-    // Ends the current attempt and releases the lease; false when Claimer no longer holds it
-    // or the state may not follow (MessageStateMayBecome).
+    // Ends the current attempt, with its last part's record when End has one, and releases
+    // the lease; false, with nothing written, when Claimer no longer holds it or the state may
+    // not follow (MessageStateMayBecome).
     virtual bool EndAttempt(const TAttemptEnd& End) = 0;
     // Messages leased to Claimer go back to the queue, due at once, their attempt ended as
     // interrupted: a dispatcher starting under its name takes back what its previous life

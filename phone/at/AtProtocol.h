@@ -34,6 +34,7 @@ public:
 private:
     TAtExchange Exchange(const std::string& Command, std::string& Reply);
     bool Write(const std::string& Line);
+    long ReadByte(char& Byte);
     std::string AwaitPrompt();
     std::string TakePromptBlank();
     TAtExchange ReadReply(const std::string& Prefix, const std::string& Early, std::string& Reply);
@@ -47,4 +48,9 @@ private:
     const TAtLimits Limits;
     TEvent ExchangeLock; // signalled while no exchange runs
     int SilentInRow = 0; // exchanges without an answer; owned by the holder of ExchangeLock
+    // Bytes read from the port and not yet taken, of the port's opening AheadOpening; owned
+    // by the holder of ExchangeLock.
+    std::string Ahead;
+    size_t AheadAt = 0;
+    uint32_t AheadOpening = 0;
 };

@@ -277,49 +277,50 @@ std::optional<TMessageDetail> TPostgresMessageStore::Claim(const TClaimRequest& 
 {
     if (Request.Prefixes.empty())
         return std::nullopt;
+    const int next = 2 + static_cast<int>(Request.Prefixes.size());
     std::lock_guard hold(Lock);
     TPgTransaction transaction(Db);
     TPgParams params;
     params.Add(Request.NowMs);
-    const TPgResult pick = Db.Exec("SELECT id FROM messages WHERE outgoing = 1 AND "
-                                   "((state = 'queued' AND next_attempt_ms <= $1::bigint AND "
-                                   "(valid_until_ms IS NULL OR valid_until_ms > $1::bigint)) OR "
-                                   "(state = 'sending' AND lease_until_ms < $1::bigint)) AND " +
-                                       PrefixCondition(Request.Prefixes.size(), 2) +
-                                       " ORDER BY priority DESC, id LIMIT 1 FOR UPDATE SKIP LOCKED",
-                                   AddPrefixes(params, Request.Prefixes));
-    if (pick.Rows() == 0)
+    AddPrefixes(params, Request.Prefixes).Add(Request.Claimer).Add(Request.NowMs + Request.LeaseMs);
+    params.Add(int64_t{Request.Route});
+    const TPgResult leased = Db.Exec(
+        "UPDATE messages SET state = 'sending', lease_owner = $" + std::to_string(next) + "::text, lease_until_ms = $" +
+            std::to_string(next + 1) + "::bigint, attempts = attempts + 1, route = $" + std::to_string(next + 2) +
+            "::int, updated_ms = $1::bigint WHERE id = (SELECT id FROM messages WHERE outgoing = 1 AND "
+            "((state = 'queued' AND next_attempt_ms <= $1::bigint AND "
+            "(valid_until_ms IS NULL OR valid_until_ms > $1::bigint)) OR "
+            "(state = 'sending' AND lease_until_ms < $1::bigint)) AND " +
+            PrefixCondition(Request.Prefixes.size(), 2) +
+            " ORDER BY priority DESC, id LIMIT 1 FOR UPDATE SKIP LOCKED) RETURNING " + MessageColumns,
+        params);
+    if (leased.Rows() == 0)
         return std::nullopt;
-    const int64_t id = pick.Integer(0, 0);
-    TPgParams lease;
-    lease.Add(Request.Claimer).Add(Request.NowMs + Request.LeaseMs).Add(int64_t{Request.Route}).Add(Request.NowMs);
-    lease.Add(id);
-    Db.Exec("UPDATE messages SET state = 'sending', lease_owner = $1::text, lease_until_ms = $2::bigint, "
-            "attempts = attempts + 1, route = $3::int, updated_ms = $4::bigint WHERE id = $5::bigint",
-            lease);
+    TMessageDetail claimed{ReadMessage(leased, 0), {}, {}, {}};
+    const TStoredMessage& m = claimed.Message;
     Db.Exec("INSERT INTO attempts (message_id, attempt_no, route, started_ms) "
-            "SELECT id, attempts, $1::int, $2::bigint FROM messages WHERE id = $3::bigint",
-            TPgParams().Add(int64_t{Request.Route}).Add(Request.NowMs).Add(id));
-    std::optional<TMessageDetail> claimed = Load(id);
+            "VALUES ($1::bigint, $2::int, $3::int, $4::bigint)",
+            TPgParams().Add(m.Id).Add(int64_t{m.Attempts}).Add(int64_t{m.Route}).Add(Request.NowMs));
+    // A first claim has no parts recorded (each record sets part_count) and no other attempt.
+    if (m.PartCount > 0)
+        claimed.Parts = ReadParts(Db, m.Id);
+    claimed.Attempts = m.Attempts > 1 ? ReadAttempts(Db, m.Id) : std::vector{FirstAttempt(m, Request.NowMs)};
     transaction.Commit();
     return claimed;
 }
 
-bool TPostgresMessageStore::HoldsLease(int64_t MessageId, const std::string& Claimer)
+// The part and its message's part count and reference, inside the caller's transaction;
+// false, with nothing written, when Claimer does not hold the message's lease.
+bool TPostgresMessageStore::WritePart(const TPartRecord& Part, const std::string& Claimer)
 {
-    return Db.Exec("SELECT 1 FROM messages WHERE id = $1::bigint AND state = 'sending' AND lease_owner = $2::text "
-                   "FOR UPDATE",
-                   TPgParams().Add(MessageId).Add(Claimer))
-               .Rows() == 1;
-}
-
-bool TPostgresMessageStore::RecordPart(const TPartRecord& Part, const std::string& Claimer)
-{
-    std::lock_guard hold(Lock);
-    TPgTransaction transaction(Db);
-    if (!HoldsLease(Part.MessageId, Claimer))
-        return false;
     const std::optional<int64_t> reference = OptionalInt64(Part.Reference);
+    TPgParams held;
+    held.Add(int64_t{Part.PartCount}).Add(reference).Add(Part.UpdatedMs).Add(Part.MessageId).Add(Claimer);
+    if (Db.Exec("UPDATE messages SET part_count = $1::int, reference = $2::int, updated_ms = $3::bigint "
+                "WHERE id = $4::bigint AND state = 'sending' AND lease_owner = $5::text",
+                held)
+            .Affected() != 1)
+        return false;
     TPgParams params;
     params.Add(Part.MessageId).Add(int64_t{Part.PartNo}).Add(int64_t{Part.PartCount}).Add(reference);
     params.Add(std::string(PartStateName(Part.State))).Add(int64_t{Part.Route}).Add(Part.PhoneReply);
@@ -330,9 +331,15 @@ bool TPostgresMessageStore::RecordPart(const TPartRecord& Part, const std::strin
             "reference = excluded.reference, state = excluded.state, route = excluded.route, "
             "phone_reply = excluded.phone_reply, updated_ms = excluded.updated_ms, phone_ref = excluded.phone_ref",
             params);
-    Db.Exec("UPDATE messages SET part_count = $1::int, reference = $2::int, updated_ms = $3::bigint "
-            "WHERE id = $4::bigint",
-            TPgParams().Add(int64_t{Part.PartCount}).Add(reference).Add(Part.UpdatedMs).Add(Part.MessageId));
+    return true;
+}
+
+bool TPostgresMessageStore::RecordPart(const TPartRecord& Part, const std::string& Claimer)
+{
+    std::lock_guard hold(Lock);
+    TPgTransaction transaction(Db);
+    if (!WritePart(Part, Claimer))
+        return false;
     transaction.Commit();
     return true;
 }
@@ -340,12 +347,10 @@ bool TPostgresMessageStore::RecordPart(const TPartRecord& Part, const std::strin
 bool TPostgresMessageStore::MarkResumed(int64_t MessageId, const std::string& Claimer)
 {
     std::lock_guard hold(Lock);
-    TPgTransaction transaction(Db);
-    if (!HoldsLease(MessageId, Claimer))
-        return false;
-    Db.Exec("UPDATE messages SET resumed = 1 WHERE id = $1::bigint", TPgParams().Add(MessageId));
-    transaction.Commit();
-    return true;
+    return Db.Exec("UPDATE messages SET resumed = 1 WHERE id = $1::bigint AND state = 'sending' AND "
+                   "lease_owner = $2::text",
+                   TPgParams().Add(MessageId).Add(Claimer))
+               .Affected() == 1;
 }
 
 bool TPostgresMessageStore::EndAttempt(const TAttemptEnd& End)
@@ -354,16 +359,20 @@ bool TPostgresMessageStore::EndAttempt(const TAttemptEnd& End)
         return false;
     std::lock_guard hold(Lock);
     TPgTransaction transaction(Db);
-    if (!HoldsLease(End.MessageId, End.Claimer))
+    if (End.LastPart && !WritePart(*End.LastPart, End.Claimer))
+        return false;
+    TPgParams params;
+    params.Add(StateText(End.State)).Add(End.Error).Add(End.RetryAtMs).Add(End.NowMs).Add(End.MessageId);
+    params.Add(End.Claimer);
+    if (Db.Exec("UPDATE messages SET state = $1::text, last_error = $2::text, next_attempt_ms = $3::bigint, "
+                "updated_ms = $4::bigint, lease_owner = NULL, lease_until_ms = NULL WHERE id = $5::bigint AND "
+                "state = 'sending' AND lease_owner = $6::text",
+                params)
+            .Affected() != 1)
         return false;
     Db.Exec("UPDATE attempts SET ended_ms = $1::bigint, error = $2::text WHERE message_id = $3::bigint AND "
             "attempt_no = (SELECT attempts FROM messages WHERE id = $3::bigint)",
             TPgParams().Add(End.NowMs).Add(End.Error).Add(End.MessageId));
-    TPgParams params;
-    params.Add(StateText(End.State)).Add(End.Error).Add(End.RetryAtMs).Add(End.NowMs).Add(End.MessageId);
-    Db.Exec("UPDATE messages SET state = $1::text, last_error = $2::text, next_attempt_ms = $3::bigint, "
-            "updated_ms = $4::bigint, lease_owner = NULL, lease_until_ms = NULL WHERE id = $5::bigint",
-            params);
     if (End.State == TMessageState::Queued)
         AnnounceQueued();
     transaction.Commit();

@@ -41,7 +41,7 @@ public:
 private:
     std::optional<TMessageDetail> Load(int64_t Id);
     void RecordFinishedSend(int64_t Id, const TFinishedMessage& Message, int64_t NowMs);
-    bool HoldsLease(int64_t MessageId, const std::string& Claimer);
+    bool WritePart(const TPartRecord& Part, const std::string& Claimer);
     int64_t InsertReceivedPart(const TReceivedPart& Part);
     int64_t JoinReceivedParts(const std::vector<int64_t>& RowIds, const std::vector<TReceivedPart>& Parts,
                               bool Complete, int64_t NowMs);

@@ -165,12 +165,16 @@ std::vector<TAttemptRecord> ReadAttempts(TSqliteDatabase& Db, int64_t Id)
     return attempts;
 }
 
-// "(substr(digits, 1, ?) = ? OR ...)" for Count prefixes.
-std::string PrefixCondition(size_t Count)
+// "(substr(digits, 1, ?2) = ?3 OR ...)" for Count prefixes, numbered from First on, so that
+// one statement may name them twice.
+std::string PrefixCondition(size_t Count, int First)
 {
     std::string condition = "(";
-    for (size_t i = 0; i < Count; ++i)
-        condition += (i ? " OR " : "") + std::string("substr(digits, 1, ?) = ?");
+    for (size_t i = 0; i < Count; ++i) {
+        const int length = First + 2 * static_cast<int>(i);
+        condition += (i ? " OR " : "") + std::string("substr(digits, 1, ?") + std::to_string(length) + ") = ?" +
+                     std::to_string(length + 1);
+    }
     return condition + ")";
 }
 
@@ -182,6 +186,15 @@ void BindPrefixes(TSqliteStatement& Statement, int First, const std::vector<std:
         Statement.Bind(index++, static_cast<int64_t>(prefix.size()));
         Statement.Bind(index++, prefix);
     }
+}
+
+// The most urgent claimable message of one state, as a claim's branch: "+outgoing" keeps the
+// planner on messages_by_state, whose order is the claim's, rather than on
+// messages_by_direction, which would scan every message ever sent.
+std::string ClaimBranch(const char* StateCondition, size_t Prefixes)
+{
+    return std::string("SELECT id, priority FROM (SELECT id, priority FROM messages WHERE +outgoing = 1 AND ") +
+           StateCondition + " AND " + PrefixCondition(Prefixes, 2) + " ORDER BY priority DESC, id LIMIT 1)";
 }
 
 void UseWalJournal(TSqliteDatabase& Db)
@@ -276,53 +289,64 @@ std::optional<TMessageDetail> TSqliteMessageStore::Claim(const TClaimRequest& Re
 {
     if (Request.Prefixes.empty())
         return std::nullopt;
+    const size_t prefixes = Request.Prefixes.size();
+    const int next = 2 + 2 * static_cast<int>(prefixes);
+    const std::string n = std::to_string(next);
     std::lock_guard hold(Lock);
     TSqliteTransaction transaction(Db);
-    TSqliteStatement pick(Db, "SELECT id FROM messages WHERE outgoing = 1 AND "
-                              "((state = 'queued' AND next_attempt_ms <= ?1 AND "
-                              "(valid_until_ms IS NULL OR valid_until_ms > ?1)) OR "
-                              "(state = 'sending' AND lease_until_ms < ?1)) AND " +
-                                  PrefixCondition(Request.Prefixes.size()) +
-                                  " ORDER BY priority DESC, id LIMIT 1");
-    pick.Bind(1, Request.NowMs);
-    BindPrefixes(pick, 2, Request.Prefixes);
-    if (!pick.Step())
+    TSqliteStatement lease(
+        Db, "UPDATE messages SET state = 'sending', lease_owner = ?" + n + ", lease_until_ms = ?" +
+                std::to_string(next + 1) + ", attempts = attempts + 1, route = ?" + std::to_string(next + 2) +
+                ", updated_ms = ?1 WHERE id = (SELECT id FROM (" +
+                ClaimBranch("state = 'queued' AND next_attempt_ms <= ?1 AND "
+                            "(valid_until_ms IS NULL OR valid_until_ms > ?1)",
+                            prefixes) +
+                " UNION ALL " + ClaimBranch("state = 'sending' AND lease_until_ms < ?1", prefixes) +
+                ") ORDER BY priority DESC, id LIMIT 1) RETURNING " + MessageColumns);
+    lease.Bind(1, Request.NowMs);
+    BindPrefixes(lease, 2, Request.Prefixes);
+    lease.Bind(next, Request.Claimer).Bind(next + 1, Request.NowMs + Request.LeaseMs);
+    lease.Bind(next + 2, int64_t{Request.Route});
+    if (!lease.Step())
         return std::nullopt;
-    const int64_t id = pick.Integer(0);
-
-    TSqliteStatement lease(Db, "UPDATE messages SET state = 'sending', lease_owner = ?, lease_until_ms = ?, "
-                               "attempts = attempts + 1, route = ?, updated_ms = ? WHERE id = ?");
-    lease.Bind(1, Request.Claimer).Bind(2, Request.NowMs + Request.LeaseMs).Bind(3, int64_t{Request.Route});
-    lease.Bind(4, Request.NowMs).Bind(5, id).Run();
-    TSqliteStatement attempt(Db, "INSERT INTO attempts (message_id, attempt_no, route, started_ms) "
-                                 "SELECT id, attempts, ?, ? FROM messages WHERE id = ?");
-    attempt.Bind(1, int64_t{Request.Route}).Bind(2, Request.NowMs).Bind(3, id).Run();
-    std::optional<TMessageDetail> claimed = Load(id);
+    TMessageDetail claimed{ReadMessage(lease), {}, {}, {}};
+    lease.Run();
+    const TStoredMessage& m = claimed.Message;
+    TSqliteStatement attempt(Db, "INSERT INTO attempts (message_id, attempt_no, route, started_ms) VALUES (?, ?, ?, ?)");
+    attempt.Bind(1, m.Id).Bind(2, int64_t{m.Attempts}).Bind(3, int64_t{m.Route}).Bind(4, Request.NowMs).Run();
+    // A first claim has no parts recorded (each record sets part_count) and no other attempt.
+    if (m.PartCount > 0)
+        claimed.Parts = ReadParts(Db, m.Id);
+    claimed.Attempts = m.Attempts > 1 ? ReadAttempts(Db, m.Id) : std::vector{FirstAttempt(m, Request.NowMs)};
     transaction.Commit();
     return claimed;
 }
 
-bool TSqliteMessageStore::HoldsLease(int64_t MessageId, const std::string& Claimer)
+// The part and its message's part count and reference, inside the caller's transaction;
+// false, with nothing written, when Claimer does not hold the message's lease.
+bool TSqliteMessageStore::WritePart(const TPartRecord& Part, const std::string& Claimer)
 {
-    TSqliteStatement held(Db, "SELECT 1 FROM messages WHERE id = ? AND state = 'sending' AND lease_owner = ?");
-    held.Bind(1, MessageId).Bind(2, Claimer);
-    return held.Step();
+    const std::optional<int64_t> reference = OptionalInt64(Part.Reference);
+    TSqliteStatement message(Db, "UPDATE messages SET part_count = ?, reference = ?, updated_ms = ? "
+                                 "WHERE id = ? AND state = 'sending' AND lease_owner = ?");
+    message.Bind(1, int64_t{Part.PartCount}).Bind(2, reference).Bind(3, Part.UpdatedMs).Bind(4, Part.MessageId);
+    message.Bind(5, Claimer).Run();
+    if (Db.Changes() != 1)
+        return false;
+    TSqliteStatement part(Db, "INSERT OR REPLACE INTO parts (message_id, part_no, part_count, reference, state, "
+                              "route, phone_reply, updated_ms, phone_ref) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    part.Bind(1, Part.MessageId).Bind(2, int64_t{Part.PartNo}).Bind(3, int64_t{Part.PartCount});
+    part.Bind(4, reference).Bind(5, std::string(PartStateName(Part.State))).Bind(6, int64_t{Part.Route});
+    part.Bind(7, Part.PhoneReply).Bind(8, Part.UpdatedMs).Bind(9, OptionalInt64(Part.PhoneRef)).Run();
+    return true;
 }
 
 bool TSqliteMessageStore::RecordPart(const TPartRecord& Part, const std::string& Claimer)
 {
     std::lock_guard hold(Lock);
     TSqliteTransaction transaction(Db);
-    if (!HoldsLease(Part.MessageId, Claimer))
+    if (!WritePart(Part, Claimer))
         return false;
-    const std::optional<int64_t> reference = OptionalInt64(Part.Reference);
-    TSqliteStatement part(Db, "INSERT OR REPLACE INTO parts (message_id, part_no, part_count, reference, state, "
-                              "route, phone_reply, updated_ms, phone_ref) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    part.Bind(1, Part.MessageId).Bind(2, int64_t{Part.PartNo}).Bind(3, int64_t{Part.PartCount});
-    part.Bind(4, reference).Bind(5, std::string(PartStateName(Part.State))).Bind(6, int64_t{Part.Route});
-    part.Bind(7, Part.PhoneReply).Bind(8, Part.UpdatedMs).Bind(9, OptionalInt64(Part.PhoneRef)).Run();
-    TSqliteStatement message(Db, "UPDATE messages SET part_count = ?, reference = ?, updated_ms = ? WHERE id = ?");
-    message.Bind(1, int64_t{Part.PartCount}).Bind(2, reference).Bind(3, Part.UpdatedMs).Bind(4, Part.MessageId).Run();
     transaction.Commit();
     return true;
 }
@@ -330,12 +354,11 @@ bool TSqliteMessageStore::RecordPart(const TPartRecord& Part, const std::string&
 bool TSqliteMessageStore::MarkResumed(int64_t MessageId, const std::string& Claimer)
 {
     std::lock_guard hold(Lock);
-    TSqliteTransaction transaction(Db);
-    if (!HoldsLease(MessageId, Claimer))
-        return false;
-    TSqliteStatement(Db, "UPDATE messages SET resumed = 1 WHERE id = ?").Bind(1, MessageId).Run();
-    transaction.Commit();
-    return true;
+    TSqliteStatement(Db, "UPDATE messages SET resumed = 1 WHERE id = ? AND state = 'sending' AND lease_owner = ?")
+        .Bind(1, MessageId)
+        .Bind(2, Claimer)
+        .Run();
+    return Db.Changes() == 1;
 }
 
 bool TSqliteMessageStore::EndAttempt(const TAttemptEnd& End)
@@ -344,15 +367,18 @@ bool TSqliteMessageStore::EndAttempt(const TAttemptEnd& End)
         return false;
     std::lock_guard hold(Lock);
     TSqliteTransaction transaction(Db);
-    if (!HoldsLease(End.MessageId, End.Claimer))
+    if (End.LastPart && !WritePart(*End.LastPart, End.Claimer))
+        return false;
+    TSqliteStatement message(Db, "UPDATE messages SET state = ?, last_error = ?, next_attempt_ms = ?, "
+                                 "updated_ms = ?, lease_owner = NULL, lease_until_ms = NULL "
+                                 "WHERE id = ? AND state = 'sending' AND lease_owner = ?");
+    message.Bind(1, std::string(MessageStateName(End.State))).Bind(2, End.Error).Bind(3, End.RetryAtMs);
+    message.Bind(4, End.NowMs).Bind(5, End.MessageId).Bind(6, End.Claimer).Run();
+    if (Db.Changes() != 1)
         return false;
     TSqliteStatement attempt(Db, "UPDATE attempts SET ended_ms = ?, error = ? WHERE message_id = ? AND "
                                  "attempt_no = (SELECT attempts FROM messages WHERE id = ?)");
     attempt.Bind(1, End.NowMs).Bind(2, End.Error).Bind(3, End.MessageId).Bind(4, End.MessageId).Run();
-    TSqliteStatement message(Db, "UPDATE messages SET state = ?, last_error = ?, next_attempt_ms = ?, "
-                                 "updated_ms = ?, lease_owner = NULL, lease_until_ms = NULL WHERE id = ?");
-    message.Bind(1, std::string(MessageStateName(End.State))).Bind(2, End.Error).Bind(3, End.RetryAtMs);
-    message.Bind(4, End.NowMs).Bind(5, End.MessageId).Run();
     transaction.Commit();
     return true;
 }
@@ -378,9 +404,10 @@ int TSqliteMessageStore::ReleaseLeases(const std::string& Claimer, int64_t NowMs
 int TSqliteMessageStore::ExpireOverdue(int64_t NowMs)
 {
     std::lock_guard hold(Lock);
+    // "+outgoing": the queued messages, not every one ever sent (see ClaimBranch).
     TSqliteStatement expire(Db, "UPDATE messages SET state = 'expired', updated_ms = ?1, "
                                 "last_error = 'validity period passed' "
-                                "WHERE outgoing = 1 AND state = 'queued' AND valid_until_ms <= ?1");
+                                "WHERE +outgoing = 1 AND state = 'queued' AND valid_until_ms <= ?1");
     expire.Bind(1, NowMs).Run();
     return Db.Changes();
 }
@@ -442,8 +469,8 @@ TQueueSummary TSqliteMessageStore::QueuedFor(const std::vector<std::string>& Pre
     if (Prefixes.empty())
         return {};
     std::lock_guard hold(Lock);
-    TSqliteStatement count(Db, "SELECT count(*), min(created_ms) FROM messages WHERE outgoing = 1 AND "
-                               "state = 'queued' AND " + PrefixCondition(Prefixes.size()));
+    TSqliteStatement count(Db, "SELECT count(*), min(created_ms) FROM messages WHERE +outgoing = 1 AND "
+                               "state = 'queued' AND " + PrefixCondition(Prefixes.size(), 1));
     BindPrefixes(count, 1, Prefixes);
     count.Step();
     return {count.Integer(0), count.OptionalInteger(1)};
