@@ -1,5 +1,7 @@
 #include "dispatch/Dispatcher.h"
 
+#include <utility>
+
 #include "dispatch/QueueSignal.h"
 #include "dispatch/QueuedSend.h"
 #include "events/ReportEvent.h"
@@ -28,11 +30,17 @@ void TDispatcher::Execute()
     } catch (const EStoreError& error) {
         ReportEvent(KindError, error.what());
     }
+    std::optional<TMessageDetail> claimed; // taken when the last attempt ended
     while (!Terminated()) {
         const uint64_t seen = Context.Signal.Changes();
         try {
-            if (Ready(NowMs()) && DispatchOne())
+            if (!claimed && Ready(NowMs()))
+                claimed = ClaimNext();
+            // Let go before it is sent: a store failure ending it must not send it again.
+            if (const std::optional<TMessageDetail> current = std::exchange(claimed, std::nullopt)) {
+                claimed = Dispatch(*current);
                 continue;
+            }
         } catch (const EStoreError& error) {
             ReportEvent(KindError, error.what());
         }
@@ -40,31 +48,50 @@ void TDispatcher::Execute()
     }
 }
 
-bool TDispatcher::DispatchOne()
+TClaimRequest TDispatcher::ClaimRequest(int64_t NowMs) const
 {
-    const int64_t now = NowMs();
-    Context.Store.ExpireOverdue(now);
-    TRoute& route = Context.Routes.At(RouteNo);
-    const TClaimRequest request{Claimer, RouteNo, PrefixRuns(route.PhonePrefix), now, Context.Settings.LeaseMs};
-    const std::optional<TMessageDetail> claimed = Context.Store.Claim(request);
-    if (!claimed)
-        return false;
-    const TQueuedSendResult result =
-        SendQueued({Context.Store, Claimer, route, RouteNo, *claimed, Context.RouteBusy});
-    if (!result.LeaseLost)
-        EndAttempt(*claimed, result);
-    return true;
+    const TRoute& route = Context.Routes.At(RouteNo);
+    return {Claimer, RouteNo, PrefixRuns(route.PhonePrefix), NowMs, Context.Settings.LeaseMs};
 }
 
-void TDispatcher::EndAttempt(const TMessageDetail& Claimed, const TQueuedSendResult& Result)
+// Claims never take an overdue message; what has passed its validity is marked expired at
+// most once a recheck, not before each claim (it looks at every queued message).
+std::optional<TMessageDetail> TDispatcher::ClaimNext()
+{
+    const int64_t now = NowMs();
+    if (now >= NextExpiryMs) {
+        Context.Store.ExpireOverdue(now);
+        NextExpiryMs = now + Context.Settings.RecheckMs;
+    }
+    return Context.Store.Claim(ClaimRequest(now));
+}
+
+std::optional<TMessageDetail> TDispatcher::Dispatch(const TMessageDetail& Claimed)
+{
+    TRoute& route = Context.Routes.At(RouteNo);
+    const TQueuedSendResult result = SendQueued({Context.Store, Claimer, route, RouteNo, Claimed, Context.RouteBusy});
+    if (result.LeaseLost)
+        return std::nullopt;
+    return EndAttempt(Claimed, result);
+}
+
+// Ends the attempt and, while the route may go on, claims the next message in the same
+// transaction: one commit between two messages.
+std::optional<TMessageDetail> TDispatcher::EndAttempt(const TMessageDetail& Claimed, const TQueuedSendResult& Result)
 {
     const int64_t now = NowMs();
     const TSubmitVerdict verdict = Result.Judgement.Verdict;
     const TAttemptDecision decision = DecideAfterAttempt(verdict, CountedAttempts(Claimed), now, Context.Settings);
+    CountAgainstRoute(CountsAgainstRoute(verdict));
+    const TAttemptEnd end{Claimed.Message.Id, Claimer, decision.State, now, decision.RetryAtMs,
+                          Result.Judgement.Error, Result.LastPart};
+    // An expiry that is due goes before the next claim (ClaimNext).
+    const bool goOn = Ready(now) && now < NextExpiryMs;
+    TEndAndClaim done = goOn ? Context.Store.EndAttemptAndClaim(end, ClaimRequest(now))
+                             : TEndAndClaim{Context.Store.EndAttempt(end), std::nullopt};
     // Another dispatcher holds the message now: its outcome is that one's to count.
-    if (!Context.Store.EndAttempt({Claimed.Message.Id, Claimer, decision.State, now, decision.RetryAtMs,
-                                   Result.Judgement.Error, Result.LastPart}))
-        return;
+    if (!done.Ended)
+        return std::nullopt;
     if (decision.State == TMessageState::Sent)
         Context.Sent.Increment();
     if (decision.State == TMessageState::Failed)
@@ -72,7 +99,7 @@ void TDispatcher::EndAttempt(const TMessageDetail& Claimed, const TQueuedSendRes
     // Another route may take a retry at once when it comes due; the signal wakes them now.
     if (decision.State == TMessageState::Queued)
         Context.Signal.Notify();
-    CountAgainstRoute(CountsAgainstRoute(verdict));
+    return std::move(done.Next);
 }
 
 void TDispatcher::CountAgainstRoute(bool Failed)

@@ -1,17 +1,18 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "dispatch/RetryPolicy.h"
 #include "platform/Thread.h"
 #include "routing/RouteSend.h"
+#include "store/MessageRecords.h"
 
 class TMessageStore;
 class TQueueSignal;
 class TRouteTable;
 class TTrafficCounter;
 struct TQueuedSendResult;
-struct TMessageDetail;
 
 // What every dispatcher of a process shares; it outlives them.
 struct TDispatchContext {
@@ -27,7 +28,8 @@ struct TDispatchContext {
 
 // The queue's sender for one route: while the route is on, its phone connected and it is
 // not resting, claims (as "INSTANCE/route N") the most urgent due message its prefixes cover,
-// sends it (SendQueued) and ends the attempt: sent, failed, or queued again with back-off.
+// sends it (SendQueued) and ends the attempt: sent, failed, or queued again with back-off;
+// while it may go on, it claims the next message in the transaction of that end.
 // RouteFailLimit failures in a row rest the route for RouteRestTime. Idle, it waits for the
 // signal. It starts by taking back what it held when the process last died.
 class TDispatcher : public TThread {
@@ -40,9 +42,11 @@ public:
 private:
     void Execute() override;
     bool Ready(int64_t NowMs) const;
-    // Claimed and ended one message; false when nothing was due.
-    bool DispatchOne();
-    void EndAttempt(const TMessageDetail& Claimed, const TQueuedSendResult& Result);
+    TClaimRequest ClaimRequest(int64_t NowMs) const;
+    std::optional<TMessageDetail> ClaimNext();
+    // Sends Claimed and ends its attempt; the next message, when it was claimed with the end.
+    std::optional<TMessageDetail> Dispatch(const TMessageDetail& Claimed);
+    std::optional<TMessageDetail> EndAttempt(const TMessageDetail& Claimed, const TQueuedSendResult& Result);
     void CountAgainstRoute(bool Failed);
 
     const TDispatchContext& Context;
@@ -50,4 +54,5 @@ private:
     // The dispatcher's thread only.
     int FailsInRow = 0;
     int64_t RestUntilMs = 0;
+    int64_t NextExpiryMs = 0;
 };

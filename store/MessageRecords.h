@@ -163,6 +163,12 @@ struct TAttemptEnd {
     std::optional<TPartRecord> LastPart;
 };
 
+// What EndAttemptAndClaim did: whether the attempt ended, and the message claimed after it.
+struct TEndAndClaim {
+    bool Ended = false;
+    std::optional<TMessageDetail> Next;
+};
+
 // What recording one received part did, and the messages it recorded (the whole one, or the
 // incomplete one it ended and then the whole one when it also completes).
 struct TReceivedOutcome {

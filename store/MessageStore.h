@@ -45,6 +45,9 @@ public:
     // the lease; false, with nothing written, when Claimer no longer holds it or the state may
     // not follow (MessageStateMayBecome).
     virtual bool EndAttempt(const TAttemptEnd& End) = 0;
+    // EndAttempt(End) and, once it ended the attempt, Claim(Next), in one transaction: a
+    // dispatcher that goes on to its next message commits once between the two.
+    virtual TEndAndClaim EndAttemptAndClaim(const TAttemptEnd& End, const TClaimRequest& Next) = 0;
     // Messages leased to Claimer go back to the queue, due at once, their attempt ended as
     // interrupted: a dispatcher starting under its name takes back what its previous life
     // held when it died. How many.

@@ -275,11 +275,19 @@ void TPostgresMessageStore::RecordFinishedSend(int64_t Id, const TFinishedMessag
 
 std::optional<TMessageDetail> TPostgresMessageStore::Claim(const TClaimRequest& Request)
 {
+    std::lock_guard hold(Lock);
+    TPgTransaction transaction(Db);
+    std::optional<TMessageDetail> claimed = ClaimIn(Request);
+    transaction.Commit();
+    return claimed;
+}
+
+// Claim, inside the caller's transaction.
+std::optional<TMessageDetail> TPostgresMessageStore::ClaimIn(const TClaimRequest& Request)
+{
     if (Request.Prefixes.empty())
         return std::nullopt;
     const int next = 2 + static_cast<int>(Request.Prefixes.size());
-    std::lock_guard hold(Lock);
-    TPgTransaction transaction(Db);
     TPgParams params;
     params.Add(Request.NowMs);
     AddPrefixes(params, Request.Prefixes).Add(Request.Claimer).Add(Request.NowMs + Request.LeaseMs);
@@ -305,7 +313,6 @@ std::optional<TMessageDetail> TPostgresMessageStore::Claim(const TClaimRequest& 
     if (m.PartCount > 0)
         claimed.Parts = ReadParts(Db, m.Id);
     claimed.Attempts = m.Attempts > 1 ? ReadAttempts(Db, m.Id) : std::vector{FirstAttempt(m, Request.NowMs)};
-    transaction.Commit();
     return claimed;
 }
 
@@ -355,10 +362,30 @@ bool TPostgresMessageStore::MarkResumed(int64_t MessageId, const std::string& Cl
 
 bool TPostgresMessageStore::EndAttempt(const TAttemptEnd& End)
 {
-    if (!MessageStateMayBecome(TMessageState::Sending, End.State))
-        return false;
     std::lock_guard hold(Lock);
     TPgTransaction transaction(Db);
+    if (!EndAttemptIn(End))
+        return false;
+    transaction.Commit();
+    return true;
+}
+
+TEndAndClaim TPostgresMessageStore::EndAttemptAndClaim(const TAttemptEnd& End, const TClaimRequest& Next)
+{
+    std::lock_guard hold(Lock);
+    TPgTransaction transaction(Db);
+    if (!EndAttemptIn(End))
+        return {};
+    TEndAndClaim done{true, ClaimIn(Next)};
+    transaction.Commit();
+    return done;
+}
+
+// EndAttempt, inside the caller's transaction.
+bool TPostgresMessageStore::EndAttemptIn(const TAttemptEnd& End)
+{
+    if (!MessageStateMayBecome(TMessageState::Sending, End.State))
+        return false;
     if (End.LastPart && !WritePart(*End.LastPart, End.Claimer))
         return false;
     TPgParams params;
@@ -375,7 +402,6 @@ bool TPostgresMessageStore::EndAttempt(const TAttemptEnd& End)
             TPgParams().Add(End.NowMs).Add(End.Error).Add(End.MessageId));
     if (End.State == TMessageState::Queued)
         AnnounceQueued();
-    transaction.Commit();
     return true;
 }
 

@@ -135,7 +135,10 @@ std::string TSqliteStatement::Text(int Column) const
 }
 
 // As prepared statements kept for the next transaction: sqlite3_exec would compile them anew.
-TSqliteTransaction::TSqliteTransaction(TSqliteDatabase& Db) : Owner(Db) { TSqliteStatement(Owner, "BEGIN IMMEDIATE").Run(); }
+TSqliteTransaction::TSqliteTransaction(TSqliteDatabase& Db) : Owner(Db)
+{
+    TSqliteStatement(Owner, "BEGIN IMMEDIATE").Run();
+}
 
 TSqliteTransaction::~TSqliteTransaction()
 {

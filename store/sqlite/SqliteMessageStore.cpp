@@ -287,13 +287,21 @@ void TSqliteMessageStore::RecordFinishedSend(int64_t Id, const TFinishedMessage&
 
 std::optional<TMessageDetail> TSqliteMessageStore::Claim(const TClaimRequest& Request)
 {
+    std::lock_guard hold(Lock);
+    TSqliteTransaction transaction(Db);
+    std::optional<TMessageDetail> claimed = ClaimIn(Request);
+    transaction.Commit();
+    return claimed;
+}
+
+// Claim, inside the caller's transaction.
+std::optional<TMessageDetail> TSqliteMessageStore::ClaimIn(const TClaimRequest& Request)
+{
     if (Request.Prefixes.empty())
         return std::nullopt;
     const size_t prefixes = Request.Prefixes.size();
     const int next = 2 + 2 * static_cast<int>(prefixes);
     const std::string n = std::to_string(next);
-    std::lock_guard hold(Lock);
-    TSqliteTransaction transaction(Db);
     TSqliteStatement lease(
         Db, "UPDATE messages SET state = 'sending', lease_owner = ?" + n + ", lease_until_ms = ?" +
                 std::to_string(next + 1) + ", attempts = attempts + 1, route = ?" + std::to_string(next + 2) +
@@ -312,13 +320,13 @@ std::optional<TMessageDetail> TSqliteMessageStore::Claim(const TClaimRequest& Re
     TMessageDetail claimed{ReadMessage(lease), {}, {}, {}};
     lease.Run();
     const TStoredMessage& m = claimed.Message;
-    TSqliteStatement attempt(Db, "INSERT INTO attempts (message_id, attempt_no, route, started_ms) VALUES (?, ?, ?, ?)");
+    TSqliteStatement attempt(Db, "INSERT INTO attempts (message_id, attempt_no, route, started_ms) "
+                                 "VALUES (?, ?, ?, ?)");
     attempt.Bind(1, m.Id).Bind(2, int64_t{m.Attempts}).Bind(3, int64_t{m.Route}).Bind(4, Request.NowMs).Run();
     // A first claim has no parts recorded (each record sets part_count) and no other attempt.
     if (m.PartCount > 0)
         claimed.Parts = ReadParts(Db, m.Id);
     claimed.Attempts = m.Attempts > 1 ? ReadAttempts(Db, m.Id) : std::vector{FirstAttempt(m, Request.NowMs)};
-    transaction.Commit();
     return claimed;
 }
 
@@ -363,10 +371,30 @@ bool TSqliteMessageStore::MarkResumed(int64_t MessageId, const std::string& Clai
 
 bool TSqliteMessageStore::EndAttempt(const TAttemptEnd& End)
 {
-    if (!MessageStateMayBecome(TMessageState::Sending, End.State))
-        return false;
     std::lock_guard hold(Lock);
     TSqliteTransaction transaction(Db);
+    if (!EndAttemptIn(End))
+        return false;
+    transaction.Commit();
+    return true;
+}
+
+TEndAndClaim TSqliteMessageStore::EndAttemptAndClaim(const TAttemptEnd& End, const TClaimRequest& Next)
+{
+    std::lock_guard hold(Lock);
+    TSqliteTransaction transaction(Db);
+    if (!EndAttemptIn(End))
+        return {};
+    TEndAndClaim done{true, ClaimIn(Next)};
+    transaction.Commit();
+    return done;
+}
+
+// EndAttempt, inside the caller's transaction.
+bool TSqliteMessageStore::EndAttemptIn(const TAttemptEnd& End)
+{
+    if (!MessageStateMayBecome(TMessageState::Sending, End.State))
+        return false;
     if (End.LastPart && !WritePart(*End.LastPart, End.Claimer))
         return false;
     TSqliteStatement message(Db, "UPDATE messages SET state = ?, last_error = ?, next_attempt_ms = ?, "
@@ -379,7 +407,6 @@ bool TSqliteMessageStore::EndAttempt(const TAttemptEnd& End)
     TSqliteStatement attempt(Db, "UPDATE attempts SET ended_ms = ?, error = ? WHERE message_id = ? AND "
                                  "attempt_no = (SELECT attempts FROM messages WHERE id = ?)");
     attempt.Bind(1, End.NowMs).Bind(2, End.Error).Bind(3, End.MessageId).Bind(4, End.MessageId).Run();
-    transaction.Commit();
     return true;
 }
 

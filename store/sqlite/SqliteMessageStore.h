@@ -18,6 +18,7 @@ public:
     bool RecordPart(const TPartRecord& Part, const std::string& Claimer) override;
     bool MarkResumed(int64_t MessageId, const std::string& Claimer) override;
     bool EndAttempt(const TAttemptEnd& End) override;
+    TEndAndClaim EndAttemptAndClaim(const TAttemptEnd& End, const TClaimRequest& Next) override;
     int ReleaseLeases(const std::string& Claimer, int64_t NowMs) override;
     int ExpireOverdue(int64_t NowMs) override;
     TCancelOutcome Cancel(int64_t Id, int64_t NowMs) override;
@@ -37,7 +38,9 @@ public:
 private:
     std::optional<TMessageDetail> Load(int64_t Id);
     void RecordFinishedSend(int64_t Id, const TFinishedMessage& Message, int64_t NowMs);
+    std::optional<TMessageDetail> ClaimIn(const TClaimRequest& Request);
     bool WritePart(const TPartRecord& Part, const std::string& Claimer);
+    bool EndAttemptIn(const TAttemptEnd& End);
     int64_t InsertReceivedPart(const TReceivedPart& Part);
     int64_t JoinReceivedParts(const std::vector<int64_t>& RowIds, const std::vector<TReceivedPart>& Parts,
                               bool Complete, int64_t NowMs);
