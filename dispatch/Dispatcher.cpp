@@ -30,14 +30,14 @@ void TDispatcher::Execute()
     } catch (const EStoreError& error) {
         ReportEvent(KindError, error.what());
     }
-    std::optional<TMessageDetail> claimed; // taken when the last attempt ended
+    std::optional<TClaimedSend> claimed; // taken when the last attempt ended
     while (!Terminated()) {
         const uint64_t seen = Context.Signal.Changes();
         try {
             if (!claimed && Ready(NowMs()))
                 claimed = ClaimNext();
             // Let go before it is sent: a store failure ending it must not send it again.
-            if (const std::optional<TMessageDetail> current = std::exchange(claimed, std::nullopt)) {
+            if (const std::optional<TClaimedSend> current = std::exchange(claimed, std::nullopt)) {
                 claimed = Dispatch(*current);
                 continue;
             }
@@ -56,39 +56,49 @@ TClaimRequest TDispatcher::ClaimRequest(int64_t NowMs) const
 
 // Claims never take an overdue message; what has passed its validity is marked expired at
 // most once a recheck, not before each claim (it looks at every queued message).
-std::optional<TMessageDetail> TDispatcher::ClaimNext()
+std::optional<TClaimedSend> TDispatcher::ClaimNext()
 {
     const int64_t now = NowMs();
     if (now >= NextExpiryMs) {
         Context.Store.ExpireOverdue(now);
         NextExpiryMs = now + Context.Settings.RecheckMs;
     }
-    return Context.Store.Claim(ClaimRequest(now));
+    const std::optional<TMessageDetail> claimed = Context.Store.Claim(ClaimRequest(now));
+    if (!claimed)
+        return std::nullopt;
+    return PlanClaimed(*claimed, *Context.Routes.At(RouteNo).Phone.load());
 }
 
-std::optional<TMessageDetail> TDispatcher::Dispatch(const TMessageDetail& Claimed)
+std::optional<TClaimedSend> TDispatcher::Dispatch(const TClaimedSend& Claimed)
 {
     TRoute& route = Context.Routes.At(RouteNo);
     const TQueuedSendResult result = SendQueued({Context.Store, Claimer, route, RouteNo, Claimed, Context.RouteBusy});
     if (result.LeaseLost)
         return std::nullopt;
-    return EndAttempt(Claimed, result);
+    return EndAttempt(Claimed.Claimed, result);
 }
 
-// Ends the attempt and, while the route may go on, claims the next message in the same
-// transaction: one commit between two messages.
-std::optional<TMessageDetail> TDispatcher::EndAttempt(const TMessageDetail& Claimed, const TQueuedSendResult& Result)
+// Ends the attempt and, while the route may go on, claims the next message and records its
+// first part as writing, all in one transaction: one commit between the last part of one
+// message and the first of the next, where phones sharing the store would otherwise queue
+// for two.
+std::optional<TClaimedSend> TDispatcher::EndAttempt(const TMessageDetail& Claimed, const TQueuedSendResult& Result)
 {
     const int64_t now = NowMs();
     const TSubmitVerdict verdict = Result.Judgement.Verdict;
     const TAttemptDecision decision = DecideAfterAttempt(verdict, CountedAttempts(Claimed), now, Context.Settings);
     CountAgainstRoute(CountsAgainstRoute(verdict));
     const TAttemptEnd end{Claimed.Message.Id, Claimer, decision.State, now, decision.RetryAtMs,
-                          Result.Judgement.Error, Result.LastPart};
+                          Result.Judgement.Error, Result.LastPart, Result.Unwritten};
+    std::optional<TClaimedSend> next;
+    const auto opening = [&](const TMessageDetail& Next) {
+        next = PlanClaimed(Next, *Context.Routes.At(RouteNo).Phone.load());
+        return OpenFirstPart(*next, RouteNo);
+    };
     // An expiry that is due goes before the next claim (ClaimNext).
     const bool goOn = Ready(now) && now < NextExpiryMs;
-    TEndAndClaim done = goOn ? Context.Store.EndAttemptAndClaim(end, ClaimRequest(now))
-                             : TEndAndClaim{Context.Store.EndAttempt(end), std::nullopt};
+    const TEndAndClaim done = goOn ? Context.Store.EndAttemptAndClaim(end, ClaimRequest(now), opening)
+                                   : TEndAndClaim{Context.Store.EndAttempt(end), std::nullopt};
     // Another dispatcher holds the message now: its outcome is that one's to count.
     if (!done.Ended)
         return std::nullopt;
@@ -99,7 +109,7 @@ std::optional<TMessageDetail> TDispatcher::EndAttempt(const TMessageDetail& Clai
     // Another route may take a retry at once when it comes due; the signal wakes them now.
     if (decision.State == TMessageState::Queued)
         Context.Signal.Notify();
-    return std::move(done.Next);
+    return done.Next ? std::move(next) : std::nullopt;
 }
 
 void TDispatcher::CountAgainstRoute(bool Failed)

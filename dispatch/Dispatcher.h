@@ -3,16 +3,15 @@
 #include <optional>
 #include <string>
 
+#include "dispatch/QueuedSend.h"
 #include "dispatch/RetryPolicy.h"
 #include "platform/Thread.h"
 #include "routing/RouteSend.h"
-#include "store/MessageRecords.h"
 
 class TMessageStore;
 class TQueueSignal;
 class TRouteTable;
 class TTrafficCounter;
-struct TQueuedSendResult;
 
 // What every dispatcher of a process shares; it outlives them.
 struct TDispatchContext {
@@ -43,10 +42,10 @@ private:
     void Execute() override;
     bool Ready(int64_t NowMs) const;
     TClaimRequest ClaimRequest(int64_t NowMs) const;
-    std::optional<TMessageDetail> ClaimNext();
+    std::optional<TClaimedSend> ClaimNext();
     // Sends Claimed and ends its attempt; the next message, when it was claimed with the end.
-    std::optional<TMessageDetail> Dispatch(const TMessageDetail& Claimed);
-    std::optional<TMessageDetail> EndAttempt(const TMessageDetail& Claimed, const TQueuedSendResult& Result);
+    std::optional<TClaimedSend> Dispatch(const TClaimedSend& Claimed);
+    std::optional<TClaimedSend> EndAttempt(const TMessageDetail& Claimed, const TQueuedSendResult& Result);
     void CountAgainstRoute(bool Failed);
 
     const TDispatchContext& Context;

@@ -161,6 +161,7 @@ struct TAttemptEnd {
     int64_t RetryAtMs = 0;
     std::string Error;
     std::optional<TPartRecord> LastPart;
+    int UnwrittenPart = 0; // recorded as writing with the claim, never handed to the phone: its record goes
 };
 
 // What EndAttemptAndClaim did: whether the attempt ended, and the message claimed after it.

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -6,6 +7,9 @@
 
 #include "store/EventRecords.h"
 #include "store/MessageRecords.h"
+
+// The record to write with a claim, made from the claimed message.
+using TClaimOpening = std::function<std::optional<TPartRecord>(const TMessageDetail& Claimed)>;
 
 // A store that cannot do what it was asked: what() names the store and the reason.
 class EStoreError : public std::runtime_error {
@@ -45,9 +49,12 @@ public:
     // the lease; false, with nothing written, when Claimer no longer holds it or the state may
     // not follow (MessageStateMayBecome).
     virtual bool EndAttempt(const TAttemptEnd& End) = 0;
-    // EndAttempt(End) and, once it ended the attempt, Claim(Next), in one transaction: a
-    // dispatcher that goes on to its next message commits once between the two.
-    virtual TEndAndClaim EndAttemptAndClaim(const TAttemptEnd& End, const TClaimRequest& Next) = 0;
+    // EndAttempt(End) and, once it ended the attempt, Claim(Next), in one transaction, with
+    // the record Opening gives for the claimed message (its first part as writing; not added
+    // to the claimed message's parts): a dispatcher that goes on to its next message commits
+    // once between the last part of one and the first of the next.
+    virtual TEndAndClaim EndAttemptAndClaim(const TAttemptEnd& End, const TClaimRequest& Next,
+                                            const TClaimOpening& Opening) = 0;
     // Messages leased to Claimer go back to the queue, due at once, their attempt ended as
     // interrupted: a dispatcher starting under its name takes back what its previous life
     // held when it died. How many.

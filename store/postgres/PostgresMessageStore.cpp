@@ -370,13 +370,17 @@ bool TPostgresMessageStore::EndAttempt(const TAttemptEnd& End)
     return true;
 }
 
-TEndAndClaim TPostgresMessageStore::EndAttemptAndClaim(const TAttemptEnd& End, const TClaimRequest& Next)
+TEndAndClaim TPostgresMessageStore::EndAttemptAndClaim(const TAttemptEnd& End, const TClaimRequest& Next,
+                                             const TClaimOpening& Opening)
 {
     std::lock_guard hold(Lock);
     TPgTransaction transaction(Db);
     if (!EndAttemptIn(End))
         return {};
     TEndAndClaim done{true, ClaimIn(Next)};
+    if (done.Next)
+        if (const std::optional<TPartRecord> opened = Opening(*done.Next))
+            WritePart(*opened, Next.Claimer);
     transaction.Commit();
     return done;
 }
@@ -388,6 +392,9 @@ bool TPostgresMessageStore::EndAttemptIn(const TAttemptEnd& End)
         return false;
     if (End.LastPart && !WritePart(*End.LastPart, End.Claimer))
         return false;
+    if (End.UnwrittenPart > 0)
+        Db.Exec("DELETE FROM parts WHERE message_id = $1::bigint AND part_no = $2::int",
+                TPgParams().Add(End.MessageId).Add(int64_t{End.UnwrittenPart}));
     TPgParams params;
     params.Add(StateText(End.State)).Add(End.Error).Add(End.RetryAtMs).Add(End.NowMs).Add(End.MessageId);
     params.Add(End.Claimer);

@@ -22,7 +22,8 @@ public:
     bool RecordPart(const TPartRecord& Part, const std::string& Claimer) override;
     bool MarkResumed(int64_t MessageId, const std::string& Claimer) override;
     bool EndAttempt(const TAttemptEnd& End) override;
-    TEndAndClaim EndAttemptAndClaim(const TAttemptEnd& End, const TClaimRequest& Next) override;
+    TEndAndClaim EndAttemptAndClaim(const TAttemptEnd& End, const TClaimRequest& Next,
+                                    const TClaimOpening& Opening) override;
     int ReleaseLeases(const std::string& Claimer, int64_t NowMs) override;
     int ExpireOverdue(int64_t NowMs) override;
     TCancelOutcome Cancel(int64_t Id, int64_t NowMs) override;

@@ -379,13 +379,17 @@ bool TSqliteMessageStore::EndAttempt(const TAttemptEnd& End)
     return true;
 }
 
-TEndAndClaim TSqliteMessageStore::EndAttemptAndClaim(const TAttemptEnd& End, const TClaimRequest& Next)
+TEndAndClaim TSqliteMessageStore::EndAttemptAndClaim(const TAttemptEnd& End, const TClaimRequest& Next,
+                                             const TClaimOpening& Opening)
 {
     std::lock_guard hold(Lock);
     TSqliteTransaction transaction(Db);
     if (!EndAttemptIn(End))
         return {};
     TEndAndClaim done{true, ClaimIn(Next)};
+    if (done.Next)
+        if (const std::optional<TPartRecord> opened = Opening(*done.Next))
+            WritePart(*opened, Next.Claimer);
     transaction.Commit();
     return done;
 }
@@ -397,6 +401,11 @@ bool TSqliteMessageStore::EndAttemptIn(const TAttemptEnd& End)
         return false;
     if (End.LastPart && !WritePart(*End.LastPart, End.Claimer))
         return false;
+    if (End.UnwrittenPart > 0)
+        TSqliteStatement(Db, "DELETE FROM parts WHERE message_id = ? AND part_no = ?")
+            .Bind(1, End.MessageId)
+            .Bind(2, int64_t{End.UnwrittenPart})
+            .Run();
     TSqliteStatement message(Db, "UPDATE messages SET state = ?, last_error = ?, next_attempt_ms = ?, "
                                  "updated_ms = ?, lease_owner = NULL, lease_until_ms = NULL "
                                  "WHERE id = ? AND state = 'sending' AND lease_owner = ?");

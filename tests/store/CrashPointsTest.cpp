@@ -1,6 +1,6 @@
 // What a dispatcher's gateway killed after each of its commits leaves for the next life: two
-// messages, A of two parts and B of one, sent as the dispatcher commits them, cut after the
-// k-th commit; a new connection to the store then takes back the dead claimer's lease and
+// messages, A of two parts and B of one, sent as the dispatcher commits them (B claimed, and
+// its part opened, in the transaction that ends A), cut after the k-th commit; a new connection to the store then takes back the dead claimer's lease and
 // claims as the restarted dispatcher would. Parts recorded as submitted are skipped, a part
 // left writing is the one whose outcome is unknown (sent again, the message resumed), and a
 // message whose end was committed is never claimed again.
@@ -27,10 +27,23 @@ const TCrashCase Cases[] = {
     {2, "A", {TPartState::Writing}, TMessageState::Sending},                      // A1 writing
     {3, "A", {TPartState::Submitted}, TMessageState::Sending},                    // A1 submitted
     {4, "A", {TPartState::Submitted, TPartState::Writing}, TMessageState::Sending}, // A2 writing
-    {5, "B", {}, TMessageState::Sent},                      // A2 submitted, A sent, B claimed
-    {6, "B", {TPartState::Writing}, TMessageState::Sent},   // B1 writing
-    {7, nullptr, {}, TMessageState::Sent},                  // B1 submitted, B sent
+    {5, "B", {TPartState::Writing}, TMessageState::Sent}, // A2 submitted, A sent, B claimed, B1 writing
+    {6, nullptr, {}, TMessageState::Sent},                 // B1 submitted, B sent
 };
+
+TNewMessage Message(const std::string& Number, const std::string& Text)
+{
+    return {Number, Text, 0, false, std::nullopt, "", ""};
+}
+
+// The opening a dispatcher gives a claim: the claimed message's only part, as writing.
+TClaimOpening OpenOnlyPart()
+{
+    return [](const TMessageDetail& Claimed) {
+        return std::optional<TPartRecord>(
+            TPartRecord{Claimed.Message.Id, 1, 1, std::nullopt, TPartState::Writing, 1, "", T0 + 3, std::nullopt});
+    };
+}
 
 class CrashPoints : public TStoreBackendTest {};
 QARN_STORE_BACKENDS(CrashPoints);
@@ -44,9 +57,7 @@ TEST_P(CrashPoints, EachCommitLeavesWhatTheNextLifeResumesFrom)
         const std::string number = "+7902" + std::to_string(++row) + "000001";
         const std::vector<std::string> prefixes{number.substr(1, 5)};
         const std::string claimer = "gw/route " + std::to_string(row);
-        TNewMessage a{number, "A", 0, false, std::nullopt, "", ""};
-        TNewMessage b{number, "B", 0, false, std::nullopt, "", ""};
-        const std::vector<int64_t> ids = Store->Enqueue({a, b}, T0);
+        const std::vector<int64_t> ids = Store->Enqueue({Message(number, "A"), Message(number, "B")}, T0);
         const TClaimRequest claim{claimer, 1, prefixes, T0 + 1, Lease};
         const auto part = [&](int64_t Id, int PartNo, int Parts, TPartState State) {
             return TPartRecord{Id, PartNo, Parts, 42, State, 1, "", T0 + 2, std::nullopt};
@@ -58,14 +69,13 @@ TEST_P(CrashPoints, EachCommitLeavesWhatTheNextLifeResumesFrom)
             [&] { return Store->RecordPart(part(ids[0], 2, 2, TPartState::Writing), claimer); },
             [&] {
                 const TEndAndClaim done = Store->EndAttemptAndClaim(
-                    {ids[0], claimer, TMessageState::Sent, T0 + 3, 0, "", part(ids[0], 2, 2, TPartState::Submitted)},
-                    claim);
-                return done.Ended && done.Next && done.Next->Message.Id == ids[1];
+                    {ids[0], claimer, TMessageState::Sent, T0 + 3, 0, "", part(ids[0], 2, 2, TPartState::Submitted), 0},
+                    claim, OpenOnlyPart());
+                return done.Ended && done.Next && done.Next->Message.Id == ids[1] && done.Next->Parts.empty();
             },
-            [&] { return Store->RecordPart(part(ids[1], 1, 1, TPartState::Writing), claimer); },
             [&] {
                 return Store->EndAttempt(
-                    {ids[1], claimer, TMessageState::Sent, T0 + 4, 0, "", part(ids[1], 1, 1, TPartState::Submitted)});
+                    {ids[1], claimer, TMessageState::Sent, T0 + 4, 0, "", part(ids[1], 1, 1, TPartState::Submitted), 0});
             },
         };
         for (int k = 0; k < c.Commits; ++k)
@@ -81,7 +91,10 @@ TEST_P(CrashPoints, EachCommitLeavesWhatTheNextLifeResumesFrom)
             for (const TPartRecord& p : next->Parts)
                 found.push_back(p.State);
             EXPECT_EQ(found, c.NextParts);
-            EXPECT_EQ(next->Message.Reference, c.NextParts.empty() ? std::nullopt : std::optional<int>(42));
+            // A's parts carry its concatenation reference; B's one part none.
+            EXPECT_EQ(next->Message.Reference, next->Message.Text == "A" && !c.NextParts.empty()
+                                                   ? std::optional<int>(42)
+                                                   : std::nullopt);
             EXPECT_EQ(next->Message.Attempts, 2) << "the interrupted one and this one";
         }
         const std::optional<TMessageDetail> first = after->Find(ids[0]);
@@ -96,19 +109,38 @@ TEST_P(CrashPoints, EachCommitLeavesWhatTheNextLifeResumesFrom)
 
 TEST_P(CrashPoints, AnEndWithoutTheLeaseWritesNothingAndClaimsNothing)
 {
-    const std::vector<int64_t> ids = Store->Enqueue({{"+79020000001", "A", 0, false, std::nullopt, "", ""},
-                                                     {"+79020000002", "B", 0, false, std::nullopt, "", ""}},
-                                                    T0);
+    const std::vector<int64_t> ids = Store->Enqueue({Message("+79020000001", "A"), Message("+79020000002", "B")}, T0);
     ASSERT_TRUE(Store->Claim({"gw/route 1", 1, {"7"}, T0, Lease}));
     const TPartRecord last{ids[0], 1, 1, std::nullopt, TPartState::Submitted, 1, "+CMGS: 5", T0 + 1, 5};
-    const TEndAndClaim done = Store->EndAttemptAndClaim({ids[0], "gw/route 2", TMessageState::Sent, T0 + 1, 0, "", last},
-                                                        {"gw/route 2", 2, {"7"}, T0 + 1, Lease});
+    const TEndAndClaim done =
+        Store->EndAttemptAndClaim({ids[0], "gw/route 2", TMessageState::Sent, T0 + 1, 0, "", last, 0},
+                                  {"gw/route 2", 2, {"7"}, T0 + 1, Lease}, OpenOnlyPart());
     EXPECT_FALSE(done.Ended);
     EXPECT_FALSE(done.Next);
     const std::optional<TMessageDetail> a = Store->Find(ids[0]);
     EXPECT_EQ(a->Message.State, TMessageState::Sending);
     EXPECT_TRUE(a->Parts.empty());
     EXPECT_EQ(Store->Find(ids[1])->Message.State, TMessageState::Queued);
+    EXPECT_TRUE(Store->Find(ids[1])->Parts.empty());
+}
+
+// The route's lock not had in time, the opened part never went to the phone: its record goes
+// with the attempt's end, so the next attempt does not take it for a part that may be out.
+TEST_P(CrashPoints, AnOpenedPartNeverHandedToThePhoneIsNotLeftWriting)
+{
+    const std::vector<int64_t> ids = Store->Enqueue({Message("+79020000001", "A"), Message("+79020000002", "B")}, T0);
+    const TClaimRequest claim{"gw/route 1", 1, {"7"}, T0, Lease};
+    ASSERT_TRUE(Store->Claim(claim));
+    const TEndAndClaim done = Store->EndAttemptAndClaim({ids[0], "gw/route 1", TMessageState::Sent, T0 + 1, 0, "", {}, 0},
+                                                        claim, OpenOnlyPart());
+    ASSERT_TRUE(done.Next);
+    ASSERT_EQ(Store->Find(ids[1])->Parts.size(), 1u);
+    ASSERT_TRUE(Store->EndAttempt(
+        {ids[1], "gw/route 1", TMessageState::Queued, T0 + 2, T0 + 2, "Timeout", std::nullopt, 1}));
+    const std::optional<TMessageDetail> again = Store->Claim({"gw/route 1", 1, {"7"}, T0 + 3, Lease});
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->Message.Id, ids[1]);
+    EXPECT_TRUE(again->Parts.empty());
 }
 
 } // namespace
