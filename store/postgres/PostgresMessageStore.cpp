@@ -18,6 +18,10 @@ constexpr const char* EventColumns = "id, delivery, kind, message_id, state, pre
 // Received parts are joined one sender's part at a time across instances.
 constexpr const char* ReceivedLock = "SELECT pg_advisory_xact_lock(7248611221)";
 
+// The rows of one sender's parts under a reference and count ($1 to $3), and a condition.
+constexpr const char* ReceivedPartsOf = " FROM received_parts WHERE sender = $1::text AND reference IS NOT DISTINCT "
+                                        "FROM $2::int AND part_count = $3::int AND ";
+
 std::string DigitsOf(const std::string& Number) { return Number.starts_with('+') ? Number.substr(1) : Number; }
 
 std::optional<int64_t> OptionalInt64(const std::optional<int>& Value)
@@ -80,15 +84,10 @@ std::vector<TStoredMessage> ReadMessages(const TPgResult& Rows)
     return messages;
 }
 
-struct TPartRow {
-    int64_t RowId = 0;
-    TReceivedPart Part;
-};
-
 // The rows of a query that selects the id and then ReceivedPartColumns.
-std::vector<TPartRow> ReadPartRows(const TPgResult& Rows)
+std::vector<TSqlMessageStore::TPartRow> ReadPartRows(const TPgResult& Rows)
 {
-    std::vector<TPartRow> parts;
+    std::vector<TSqlMessageStore::TPartRow> parts;
     for (int row = 0; row < Rows.Rows(); ++row) {
         TReceivedPart p;
         p.Sender = Rows.Text(row, 1);
@@ -101,14 +100,6 @@ std::vector<TPartRow> ReadPartRows(const TPgResult& Rows)
         p.ReceivedMs = Rows.Integer(row, 8);
         parts.push_back({Rows.Integer(row, 0), std::move(p)});
     }
-    return parts;
-}
-
-std::vector<TReceivedPart> PartsOf(const std::vector<TPartRow>& Rows)
-{
-    std::vector<TReceivedPart> parts;
-    for (const TPartRow& row : Rows)
-        parts.push_back(row.Part);
     return parts;
 }
 
@@ -273,15 +264,6 @@ void TPostgresMessageStore::RecordFinishedSend(int64_t Id, const TFinishedMessag
             attempt);
 }
 
-std::optional<TMessageDetail> TPostgresMessageStore::Claim(const TClaimRequest& Request)
-{
-    std::lock_guard hold(Lock);
-    TPgTransaction transaction(Db);
-    std::optional<TMessageDetail> claimed = ClaimIn(Request);
-    transaction.Commit();
-    return claimed;
-}
-
 // Claim, inside the caller's transaction.
 std::optional<TMessageDetail> TPostgresMessageStore::ClaimIn(const TClaimRequest& Request)
 {
@@ -341,16 +323,6 @@ bool TPostgresMessageStore::WritePart(const TPartRecord& Part, const std::string
     return true;
 }
 
-bool TPostgresMessageStore::RecordPart(const TPartRecord& Part, const std::string& Claimer)
-{
-    std::lock_guard hold(Lock);
-    TPgTransaction transaction(Db);
-    if (!WritePart(Part, Claimer))
-        return false;
-    transaction.Commit();
-    return true;
-}
-
 bool TPostgresMessageStore::MarkResumed(int64_t MessageId, const std::string& Claimer)
 {
     std::lock_guard hold(Lock);
@@ -358,31 +330,6 @@ bool TPostgresMessageStore::MarkResumed(int64_t MessageId, const std::string& Cl
                    "lease_owner = $2::text",
                    TPgParams().Add(MessageId).Add(Claimer))
                .Affected() == 1;
-}
-
-bool TPostgresMessageStore::EndAttempt(const TAttemptEnd& End)
-{
-    std::lock_guard hold(Lock);
-    TPgTransaction transaction(Db);
-    if (!EndAttemptIn(End))
-        return false;
-    transaction.Commit();
-    return true;
-}
-
-TEndAndClaim TPostgresMessageStore::EndAttemptAndClaim(const TAttemptEnd& End, const TClaimRequest& Next,
-                                             const TClaimOpening& Opening)
-{
-    std::lock_guard hold(Lock);
-    TPgTransaction transaction(Db);
-    if (!EndAttemptIn(End))
-        return {};
-    TEndAndClaim done{true, ClaimIn(Next)};
-    if (done.Next)
-        if (const std::optional<TPartRecord> opened = Opening(*done.Next))
-            WritePart(*opened, Next.Claimer);
-    transaction.Commit();
-    return done;
 }
 
 // EndAttempt, inside the caller's transaction.
@@ -537,93 +484,6 @@ int64_t TPostgresMessageStore::InsertReceivedPart(const TReceivedPart& Part)
         .Integer(0, 0);
 }
 
-// One received message of Parts (their rows RowIds, first come first), inside the caller's
-// transaction; its id.
-int64_t TPostgresMessageStore::JoinReceivedParts(const std::vector<int64_t>& RowIds,
-                                                 const std::vector<TReceivedPart>& Parts, bool Complete,
-                                                 int64_t NowMs)
-{
-    const TReceivedPart& first = Parts.front();
-    TPgParams params;
-    params.Add(first.Sender).Add(DigitsOf(first.Sender)).Add(JoinedText(Parts)).Add(JoinedCentreMs(Parts));
-    params.Add(NowMs).Add(int64_t{first.Route}).Add(int64_t{first.Count}).Add(OptionalInt64(first.Reference));
-    params.Add(int64_t{Complete});
-    const int64_t id =
-        Db.Exec("INSERT INTO messages (outgoing, number, digits, text, state, centre_ms, created_ms, updated_ms, "
-                "next_attempt_ms, route, part_count, reference, complete) VALUES (0, $1::text, $2::text, $3::text, "
-                "'received', $4::bigint, $5::bigint, $5::bigint, $5::bigint, $6::int, $7::int, $8::int, $9::int) "
-                "RETURNING id",
-                params)
-            .Integer(0, 0);
-    for (const int64_t row : RowIds)
-        Db.Exec("UPDATE received_parts SET message_id = $1::bigint WHERE id = $2::bigint",
-                TPgParams().Add(id).Add(row));
-    return id;
-}
-
-TReceivedOutcome TPostgresMessageStore::RecordReceived(const TReceivedPart& Part)
-{
-    std::lock_guard hold(Lock);
-    TPgTransaction transaction(Db);
-    Db.Exec(ReceivedLock);
-    const std::string select = std::string("SELECT id, ") + ReceivedPartColumns +
-                               " FROM received_parts WHERE sender = $1::text AND reference IS NOT DISTINCT FROM "
-                               "$2::int AND part_count = $3::int AND ";
-    TPgParams key;
-    key.Add(Part.Sender).Add(OptionalInt64(Part.Reference)).Add(int64_t{Part.Count});
-    TPgParams knownKey = key;
-    const std::vector<TPartRow> knownRows =
-        ReadPartRows(Db.Exec(select + "part_no = $4::int", knownKey.Add(int64_t{Part.Sequence})));
-    std::vector<TPartRow> waitingRows = ReadPartRows(Db.Exec(select + "message_id IS NULL ORDER BY id", key));
-
-    TReceivedOutcome outcome{ArrivalOf(PartsOf(knownRows), PartsOf(waitingRows), Part), {}};
-    const auto join = [&](const std::vector<TPartRow>& Rows, bool Complete) {
-        std::vector<int64_t> ids;
-        for (const TPartRow& row : Rows)
-            ids.push_back(row.RowId);
-        outcome.Messages.push_back(JoinReceivedParts(ids, PartsOf(Rows), Complete, Part.ReceivedMs));
-    };
-    switch (outcome.Arrival) {
-    case TPartArrival::Duplicate:
-        return outcome;
-    case TPartArrival::Waiting:
-        InsertReceivedPart(Part);
-        break;
-    case TPartArrival::StartsAnother:
-        join(waitingRows, false);
-        InsertReceivedPart(Part);
-        break;
-    case TPartArrival::Completes:
-        waitingRows.push_back({InsertReceivedPart(Part), Part});
-        join(waitingRows, true);
-        break;
-    }
-    transaction.Commit();
-    return outcome;
-}
-
-std::vector<int64_t> TPostgresMessageStore::CloseOverdueParts(int64_t NowMs, int64_t TimeoutMs)
-{
-    std::lock_guard hold(Lock);
-    TPgTransaction transaction(Db);
-    Db.Exec(ReceivedLock);
-    const std::vector<TPartRow> rows = ReadPartRows(Db.Exec(std::string("SELECT id, ") + ReceivedPartColumns +
-                                                            " FROM received_parts WHERE message_id IS NULL ORDER BY id"));
-    const std::vector<TReceivedPart> parts = PartsOf(rows);
-    std::vector<int64_t> messages;
-    for (const std::vector<size_t>& group : OverdueGroups(parts, NowMs, TimeoutMs)) {
-        std::vector<int64_t> ids;
-        std::vector<TReceivedPart> groupParts;
-        for (const size_t i : group) {
-            ids.push_back(rows[i].RowId);
-            groupParts.push_back(parts[i]);
-        }
-        messages.push_back(JoinReceivedParts(ids, groupParts, false, NowMs));
-    }
-    transaction.Commit();
-    return messages;
-}
-
 std::vector<TEventRecord> TPostgresMessageStore::DueEvents(int64_t NowMs, int64_t SinceMs, int Limit)
 {
     std::lock_guard hold(Lock);
@@ -675,4 +535,60 @@ void TPostgresMessageStore::CommandRan(int64_t EventId)
 {
     std::lock_guard hold(Lock);
     Db.Exec("UPDATE events SET command_pending = 0 WHERE id = $1::bigint", TPgParams().Add(EventId));
+}
+
+void TPostgresMessageStore::Transact(const std::function<bool()>& Work)
+{
+    std::lock_guard hold(Lock);
+    TPgTransaction transaction(Db);
+    if (Work())
+        transaction.Commit();
+}
+
+void TPostgresMessageStore::LockReceivedParts() { Db.Exec(ReceivedLock); }
+
+std::vector<TSqlMessageStore::TPartRow> TPostgresMessageStore::SameParts(const TReceivedPart& Part)
+{
+    TPgParams key;
+    key.Add(Part.Sender).Add(OptionalInt64(Part.Reference)).Add(int64_t{Part.Count}).Add(int64_t{Part.Sequence});
+    return ReadPartRows(Db.Exec(std::string("SELECT id, ") + ReceivedPartColumns + ReceivedPartsOf +
+                                    "part_no = $4::int",
+                                key));
+}
+
+std::vector<TSqlMessageStore::TPartRow> TPostgresMessageStore::WaitingParts(const TReceivedPart& Part)
+{
+    TPgParams key;
+    key.Add(Part.Sender).Add(OptionalInt64(Part.Reference)).Add(int64_t{Part.Count});
+    return ReadPartRows(Db.Exec(std::string("SELECT id, ") + ReceivedPartColumns + ReceivedPartsOf +
+                                    "message_id IS NULL ORDER BY id",
+                                key));
+}
+
+std::vector<TSqlMessageStore::TPartRow> TPostgresMessageStore::AllWaitingParts()
+{
+    return ReadPartRows(Db.Exec(std::string("SELECT id, ") + ReceivedPartColumns +
+                                " FROM received_parts WHERE message_id IS NULL ORDER BY id"));
+}
+
+int64_t TPostgresMessageStore::InsertReceivedMessage(const std::vector<TReceivedPart>& Parts, bool Complete,
+                                                     int64_t NowMs)
+{
+    const TReceivedPart& first = Parts.front();
+    TPgParams params;
+    params.Add(first.Sender).Add(DigitsOf(first.Sender)).Add(JoinedText(Parts)).Add(JoinedCentreMs(Parts));
+    params.Add(NowMs).Add(int64_t{first.Route}).Add(int64_t{first.Count}).Add(OptionalInt64(first.Reference));
+    params.Add(int64_t{Complete});
+    return Db.Exec("INSERT INTO messages (outgoing, number, digits, text, state, centre_ms, created_ms, updated_ms, "
+                   "next_attempt_ms, route, part_count, reference, complete) VALUES (0, $1::text, $2::text, $3::text, "
+                   "'received', $4::bigint, $5::bigint, $5::bigint, $5::bigint, $6::int, $7::int, $8::int, $9::int) "
+                   "RETURNING id",
+                   params)
+        .Integer(0, 0);
+}
+
+void TPostgresMessageStore::JoinPart(int64_t RowId, int64_t MessageId)
+{
+    Db.Exec("UPDATE received_parts SET message_id = $1::bigint WHERE id = $2::bigint",
+            TPgParams().Add(MessageId).Add(RowId));
 }

@@ -1,14 +1,12 @@
 #pragma once
-#include <mutex>
-
-#include "store/MessageStore.h"
+#include "store/SqlMessageStore.h"
 #include "store/postgres/PostgresConnection.h"
 
 // The message store in a PostgreSQL database shared by every instance: claims take rows with
 // FOR UPDATE SKIP LOCKED, and whatever makes a message due announces it on the channel
 // QueueChannel. One connection, used by one thread at a time, opened again after the server
 // restarts; calls while it is away throw EStoreError.
-class TPostgresMessageStore : public TMessageStore {
+class TPostgresMessageStore : public TSqlMessageStore {
 public:
     static constexpr const char* QueueChannel = "qarn_queue";
 
@@ -18,18 +16,11 @@ public:
     std::string Location() const override { return Db.Where(); }
     std::vector<TSubmitted> Submit(const std::vector<TNewMessage>& Messages, int64_t NowMs) override;
     int64_t Record(const TFinishedMessage& Message, int64_t NowMs) override;
-    std::optional<TMessageDetail> Claim(const TClaimRequest& Request) override;
-    bool RecordPart(const TPartRecord& Part, const std::string& Claimer) override;
     bool MarkResumed(int64_t MessageId, const std::string& Claimer) override;
-    bool EndAttempt(const TAttemptEnd& End) override;
-    TEndAndClaim EndAttemptAndClaim(const TAttemptEnd& End, const TClaimRequest& Next,
-                                    const TClaimOpening& Opening) override;
     int ReleaseLeases(const std::string& Claimer, int64_t NowMs) override;
     int ExpireOverdue(int64_t NowMs) override;
     TCancelOutcome Cancel(int64_t Id, int64_t NowMs) override;
     TQueueSummary QueuedFor(const std::vector<std::string>& Prefixes) override;
-    TReceivedOutcome RecordReceived(const TReceivedPart& Part) override;
-    std::vector<int64_t> CloseOverdueParts(int64_t NowMs, int64_t TimeoutMs) override;
     std::vector<TEventRecord> DueEvents(int64_t NowMs, int64_t SinceMs, int Limit) override;
     void EndDeliveries(const std::vector<TDeliveryEnd>& Ends) override;
     int64_t PendingEvents(int64_t SinceMs) override;
@@ -43,14 +34,20 @@ public:
 private:
     std::optional<TMessageDetail> Load(int64_t Id);
     void RecordFinishedSend(int64_t Id, const TFinishedMessage& Message, int64_t NowMs);
-    std::optional<TMessageDetail> ClaimIn(const TClaimRequest& Request);
-    bool WritePart(const TPartRecord& Part, const std::string& Claimer);
-    bool EndAttemptIn(const TAttemptEnd& End);
-    int64_t InsertReceivedPart(const TReceivedPart& Part);
-    int64_t JoinReceivedParts(const std::vector<int64_t>& RowIds, const std::vector<TReceivedPart>& Parts,
-                              bool Complete, int64_t NowMs);
     void AnnounceQueued();
 
-    std::mutex Lock; // the connection, for one call
+    // The statements TSqlMessageStore makes its calls of.
+    void Transact(const std::function<bool()>& Work) override;
+    std::optional<TMessageDetail> ClaimIn(const TClaimRequest& Request) override;
+    bool WritePart(const TPartRecord& Part, const std::string& Claimer) override;
+    bool EndAttemptIn(const TAttemptEnd& End) override;
+    void LockReceivedParts() override;
+    std::vector<TPartRow> SameParts(const TReceivedPart& Part) override;
+    std::vector<TPartRow> WaitingParts(const TReceivedPart& Part) override;
+    std::vector<TPartRow> AllWaitingParts() override;
+    int64_t InsertReceivedPart(const TReceivedPart& Part) override;
+    int64_t InsertReceivedMessage(const std::vector<TReceivedPart>& Parts, bool Complete, int64_t NowMs) override;
+    void JoinPart(int64_t RowId, int64_t MessageId) override;
+
     TPgConnection Db;
 };

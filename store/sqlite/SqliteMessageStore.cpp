@@ -82,27 +82,13 @@ TReceivedPart ReadReceivedPart(const TSqliteStatement& Row, int First)
     return p;
 }
 
-// A received part and its row id.
-struct TPartRow {
-    int64_t RowId = 0;
-    TReceivedPart Part;
-};
-
 // The rows of Query, which selects the id and then ReceivedPartColumns.
-std::vector<TPartRow> ReadPartRows(TSqliteStatement& Query)
+std::vector<TSqlMessageStore::TPartRow> ReadPartRows(TSqliteStatement& Query)
 {
-    std::vector<TPartRow> rows;
+    std::vector<TSqlMessageStore::TPartRow> rows;
     while (Query.Step())
         rows.push_back({Query.Integer(0), ReadReceivedPart(Query, 1)});
     return rows;
-}
-
-std::vector<TReceivedPart> PartsOf(const std::vector<TPartRow>& Rows)
-{
-    std::vector<TReceivedPart> parts;
-    for (const TPartRow& row : Rows)
-        parts.push_back(row.Part);
-    return parts;
 }
 
 // A row of EventColumns.
@@ -285,15 +271,6 @@ void TSqliteMessageStore::RecordFinishedSend(int64_t Id, const TFinishedMessage&
     attempt.Run();
 }
 
-std::optional<TMessageDetail> TSqliteMessageStore::Claim(const TClaimRequest& Request)
-{
-    std::lock_guard hold(Lock);
-    TSqliteTransaction transaction(Db);
-    std::optional<TMessageDetail> claimed = ClaimIn(Request);
-    transaction.Commit();
-    return claimed;
-}
-
 // Claim, inside the caller's transaction.
 std::optional<TMessageDetail> TSqliteMessageStore::ClaimIn(const TClaimRequest& Request)
 {
@@ -349,16 +326,6 @@ bool TSqliteMessageStore::WritePart(const TPartRecord& Part, const std::string& 
     return true;
 }
 
-bool TSqliteMessageStore::RecordPart(const TPartRecord& Part, const std::string& Claimer)
-{
-    std::lock_guard hold(Lock);
-    TSqliteTransaction transaction(Db);
-    if (!WritePart(Part, Claimer))
-        return false;
-    transaction.Commit();
-    return true;
-}
-
 bool TSqliteMessageStore::MarkResumed(int64_t MessageId, const std::string& Claimer)
 {
     std::lock_guard hold(Lock);
@@ -367,31 +334,6 @@ bool TSqliteMessageStore::MarkResumed(int64_t MessageId, const std::string& Clai
         .Bind(2, Claimer)
         .Run();
     return Db.Changes() == 1;
-}
-
-bool TSqliteMessageStore::EndAttempt(const TAttemptEnd& End)
-{
-    std::lock_guard hold(Lock);
-    TSqliteTransaction transaction(Db);
-    if (!EndAttemptIn(End))
-        return false;
-    transaction.Commit();
-    return true;
-}
-
-TEndAndClaim TSqliteMessageStore::EndAttemptAndClaim(const TAttemptEnd& End, const TClaimRequest& Next,
-                                             const TClaimOpening& Opening)
-{
-    std::lock_guard hold(Lock);
-    TSqliteTransaction transaction(Db);
-    if (!EndAttemptIn(End))
-        return {};
-    TEndAndClaim done{true, ClaimIn(Next)};
-    if (done.Next)
-        if (const std::optional<TPartRecord> opened = Opening(*done.Next))
-            WritePart(*opened, Next.Claimer);
-    transaction.Commit();
-    return done;
 }
 
 // EndAttempt, inside the caller's transaction.
@@ -546,89 +488,6 @@ int64_t TSqliteMessageStore::InsertReceivedPart(const TReceivedPart& Part)
     return Db.LastInsertId();
 }
 
-// One received message of Parts (their rows RowIds, first come first), inside the caller's
-// transaction; its id.
-int64_t TSqliteMessageStore::JoinReceivedParts(const std::vector<int64_t>& RowIds,
-                                               const std::vector<TReceivedPart>& Parts, bool Complete,
-                                               int64_t NowMs)
-{
-    const TReceivedPart& first = Parts.front();
-    TSqliteStatement insert(Db, "INSERT INTO messages (outgoing, number, digits, text, state, centre_ms, "
-                                "created_ms, updated_ms, next_attempt_ms, route, part_count, reference, complete) "
-                                "VALUES (0, ?, ?, ?, 'received', ?, ?5, ?5, ?5, ?, ?, ?, ?)");
-    insert.Bind(1, first.Sender).Bind(2, DigitsOf(first.Sender)).Bind(3, JoinedText(Parts));
-    insert.Bind(4, JoinedCentreMs(Parts)).Bind(5, NowMs).Bind(6, int64_t{first.Route});
-    insert.Bind(7, int64_t{first.Count}).Bind(8, OptionalInt64(first.Reference)).Bind(9, int64_t{Complete});
-    insert.Run();
-    const int64_t id = Db.LastInsertId();
-    TSqliteStatement join(Db, "UPDATE received_parts SET message_id = ? WHERE id = ?");
-    for (const int64_t row : RowIds)
-        join.Bind(1, id).Bind(2, row).Run();
-    return id;
-}
-
-TReceivedOutcome TSqliteMessageStore::RecordReceived(const TReceivedPart& Part)
-{
-    std::lock_guard hold(Lock);
-    TSqliteTransaction transaction(Db);
-    const std::string select = std::string("SELECT id, ") + ReceivedPartColumns +
-                               " FROM received_parts WHERE sender = ?1 AND reference IS ?2 AND part_count = ?3 AND ";
-    TSqliteStatement known(Db, select + "part_no = ?4");
-    known.Bind(1, Part.Sender).Bind(2, OptionalInt64(Part.Reference)).Bind(3, int64_t{Part.Count});
-    known.Bind(4, int64_t{Part.Sequence});
-    const std::vector<TPartRow> knownRows = ReadPartRows(known);
-    TSqliteStatement waiting(Db, select + "message_id IS NULL ORDER BY id");
-    waiting.Bind(1, Part.Sender).Bind(2, OptionalInt64(Part.Reference)).Bind(3, int64_t{Part.Count});
-    std::vector<TPartRow> waitingRows = ReadPartRows(waiting);
-
-    TReceivedOutcome outcome{ArrivalOf(PartsOf(knownRows), PartsOf(waitingRows), Part), {}};
-    const auto join = [&](const std::vector<TPartRow>& Rows, bool Complete) {
-        std::vector<int64_t> ids;
-        for (const TPartRow& row : Rows)
-            ids.push_back(row.RowId);
-        outcome.Messages.push_back(JoinReceivedParts(ids, PartsOf(Rows), Complete, Part.ReceivedMs));
-    };
-    switch (outcome.Arrival) {
-    case TPartArrival::Duplicate:
-        return outcome;
-    case TPartArrival::Waiting:
-        InsertReceivedPart(Part);
-        break;
-    case TPartArrival::StartsAnother:
-        join(waitingRows, false);
-        InsertReceivedPart(Part);
-        break;
-    case TPartArrival::Completes:
-        waitingRows.push_back({InsertReceivedPart(Part), Part});
-        join(waitingRows, true);
-        break;
-    }
-    transaction.Commit();
-    return outcome;
-}
-
-std::vector<int64_t> TSqliteMessageStore::CloseOverdueParts(int64_t NowMs, int64_t TimeoutMs)
-{
-    std::lock_guard hold(Lock);
-    TSqliteTransaction transaction(Db);
-    TSqliteStatement waiting(Db, std::string("SELECT id, ") + ReceivedPartColumns +
-                                     " FROM received_parts WHERE message_id IS NULL ORDER BY id");
-    const std::vector<TPartRow> rows = ReadPartRows(waiting);
-    const std::vector<TReceivedPart> parts = PartsOf(rows);
-    std::vector<int64_t> messages;
-    for (const std::vector<size_t>& group : OverdueGroups(parts, NowMs, TimeoutMs)) {
-        std::vector<int64_t> ids;
-        std::vector<TReceivedPart> groupParts;
-        for (const size_t i : group) {
-            ids.push_back(rows[i].RowId);
-            groupParts.push_back(parts[i]);
-        }
-        messages.push_back(JoinReceivedParts(ids, groupParts, false, NowMs));
-    }
-    transaction.Commit();
-    return messages;
-}
-
 std::vector<TEventRecord> TSqliteMessageStore::DueEvents(int64_t NowMs, int64_t SinceMs, int Limit)
 {
     std::lock_guard hold(Lock);
@@ -684,4 +543,62 @@ void TSqliteMessageStore::CommandRan(int64_t EventId)
 {
     std::lock_guard hold(Lock);
     TSqliteStatement(Db, "UPDATE events SET command_pending = 0 WHERE id = ?").Bind(1, EventId).Run();
+}
+
+void TSqliteMessageStore::Transact(const std::function<bool()>& Work)
+{
+    std::lock_guard hold(Lock);
+    TSqliteTransaction transaction(Db);
+    if (Work())
+        transaction.Commit();
+}
+
+void TSqliteMessageStore::LockReceivedParts()
+{
+    // BEGIN IMMEDIATE already keeps every other writer out.
+}
+
+std::vector<TSqlMessageStore::TPartRow> TSqliteMessageStore::SameParts(const TReceivedPart& Part)
+{
+    TSqliteStatement known(Db, std::string("SELECT id, ") + ReceivedPartColumns +
+                                   " FROM received_parts WHERE sender = ?1 AND reference IS ?2 AND part_count = ?3 "
+                                   "AND part_no = ?4");
+    known.Bind(1, Part.Sender).Bind(2, OptionalInt64(Part.Reference)).Bind(3, int64_t{Part.Count});
+    known.Bind(4, int64_t{Part.Sequence});
+    return ReadPartRows(known);
+}
+
+std::vector<TSqlMessageStore::TPartRow> TSqliteMessageStore::WaitingParts(const TReceivedPart& Part)
+{
+    TSqliteStatement waiting(Db, std::string("SELECT id, ") + ReceivedPartColumns +
+                                     " FROM received_parts WHERE sender = ?1 AND reference IS ?2 AND part_count = ?3 "
+                                     "AND message_id IS NULL ORDER BY id");
+    waiting.Bind(1, Part.Sender).Bind(2, OptionalInt64(Part.Reference)).Bind(3, int64_t{Part.Count});
+    return ReadPartRows(waiting);
+}
+
+std::vector<TSqlMessageStore::TPartRow> TSqliteMessageStore::AllWaitingParts()
+{
+    TSqliteStatement waiting(Db, std::string("SELECT id, ") + ReceivedPartColumns +
+                                     " FROM received_parts WHERE message_id IS NULL ORDER BY id");
+    return ReadPartRows(waiting);
+}
+
+int64_t TSqliteMessageStore::InsertReceivedMessage(const std::vector<TReceivedPart>& Parts, bool Complete,
+                                                   int64_t NowMs)
+{
+    const TReceivedPart& first = Parts.front();
+    TSqliteStatement insert(Db, "INSERT INTO messages (outgoing, number, digits, text, state, centre_ms, "
+                                "created_ms, updated_ms, next_attempt_ms, route, part_count, reference, complete) "
+                                "VALUES (0, ?, ?, ?, 'received', ?, ?5, ?5, ?5, ?, ?, ?, ?)");
+    insert.Bind(1, first.Sender).Bind(2, DigitsOf(first.Sender)).Bind(3, JoinedText(Parts));
+    insert.Bind(4, JoinedCentreMs(Parts)).Bind(5, NowMs).Bind(6, int64_t{first.Route});
+    insert.Bind(7, int64_t{first.Count}).Bind(8, OptionalInt64(first.Reference)).Bind(9, int64_t{Complete});
+    insert.Run();
+    return Db.LastInsertId();
+}
+
+void TSqliteMessageStore::JoinPart(int64_t RowId, int64_t MessageId)
+{
+    TSqliteStatement(Db, "UPDATE received_parts SET message_id = ? WHERE id = ?").Bind(1, MessageId).Bind(2, RowId).Run();
 }

@@ -1,12 +1,10 @@
 #pragma once
-#include <mutex>
-
-#include "store/MessageStore.h"
+#include "store/SqlMessageStore.h"
 #include "store/sqlite/SqliteDatabase.h"
 
 // The message store in one SQLite file: WAL journal, synchronous=FULL, a busy timeout, so
 // several processes on one host may share it. One connection, used by one thread at a time.
-class TSqliteMessageStore : public TMessageStore {
+class TSqliteMessageStore : public TSqlMessageStore {
 public:
     // Opens or creates Path and brings its schema up to date; EStoreError when it cannot.
     explicit TSqliteMessageStore(const std::string& Path);
@@ -14,18 +12,11 @@ public:
     std::string Location() const override { return Db.Path(); }
     std::vector<TSubmitted> Submit(const std::vector<TNewMessage>& Messages, int64_t NowMs) override;
     int64_t Record(const TFinishedMessage& Message, int64_t NowMs) override;
-    std::optional<TMessageDetail> Claim(const TClaimRequest& Request) override;
-    bool RecordPart(const TPartRecord& Part, const std::string& Claimer) override;
     bool MarkResumed(int64_t MessageId, const std::string& Claimer) override;
-    bool EndAttempt(const TAttemptEnd& End) override;
-    TEndAndClaim EndAttemptAndClaim(const TAttemptEnd& End, const TClaimRequest& Next,
-                                    const TClaimOpening& Opening) override;
     int ReleaseLeases(const std::string& Claimer, int64_t NowMs) override;
     int ExpireOverdue(int64_t NowMs) override;
     TCancelOutcome Cancel(int64_t Id, int64_t NowMs) override;
     TQueueSummary QueuedFor(const std::vector<std::string>& Prefixes) override;
-    TReceivedOutcome RecordReceived(const TReceivedPart& Part) override;
-    std::vector<int64_t> CloseOverdueParts(int64_t NowMs, int64_t TimeoutMs) override;
     std::vector<TEventRecord> DueEvents(int64_t NowMs, int64_t SinceMs, int Limit) override;
     void EndDeliveries(const std::vector<TDeliveryEnd>& Ends) override;
     int64_t PendingEvents(int64_t SinceMs) override;
@@ -39,13 +30,19 @@ public:
 private:
     std::optional<TMessageDetail> Load(int64_t Id);
     void RecordFinishedSend(int64_t Id, const TFinishedMessage& Message, int64_t NowMs);
-    std::optional<TMessageDetail> ClaimIn(const TClaimRequest& Request);
-    bool WritePart(const TPartRecord& Part, const std::string& Claimer);
-    bool EndAttemptIn(const TAttemptEnd& End);
-    int64_t InsertReceivedPart(const TReceivedPart& Part);
-    int64_t JoinReceivedParts(const std::vector<int64_t>& RowIds, const std::vector<TReceivedPart>& Parts,
-                              bool Complete, int64_t NowMs);
 
-    std::mutex Lock; // the connection, for one call
+    // The statements TSqlMessageStore makes its calls of.
+    void Transact(const std::function<bool()>& Work) override;
+    std::optional<TMessageDetail> ClaimIn(const TClaimRequest& Request) override;
+    bool WritePart(const TPartRecord& Part, const std::string& Claimer) override;
+    bool EndAttemptIn(const TAttemptEnd& End) override;
+    void LockReceivedParts() override;
+    std::vector<TPartRow> SameParts(const TReceivedPart& Part) override;
+    std::vector<TPartRow> WaitingParts(const TReceivedPart& Part) override;
+    std::vector<TPartRow> AllWaitingParts() override;
+    int64_t InsertReceivedPart(const TReceivedPart& Part) override;
+    int64_t InsertReceivedMessage(const std::vector<TReceivedPart>& Parts, bool Complete, int64_t NowMs) override;
+    void JoinPart(int64_t RowId, int64_t MessageId) override;
+
     TSqliteDatabase Db;
 };
