@@ -46,7 +46,7 @@ stage "g++ tests"
 scripts/run-benchmarks.sh build
 stage "benchmarks (one brief run each)"
 scripts/check-package.sh build/package
-stage "Debian package (build, lintian, install in a fresh root)"
+stage "Debian package (build, lintian, install in a fresh root, the service booted)"
 
 build build-asan clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
   -DQARN_SANITIZE=address,undefined -DQARN_FUZZ=ON -DQARN_BENCH=OFF

@@ -1,6 +1,9 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "store/RouteBeat.h"
 
 class TLoginThrottle;
 class TMessageStore;
@@ -27,4 +30,6 @@ struct TApiContext {
     bool Webhook = false;     // a webhook URL is set: the metrics count its backlog
     std::function<TServerLoad()> ServerLoad;
     std::function<void()> Queued; // told after messages were queued, to wake the dispatchers
+    // Every instance's routes, this instance's first; throws EStoreError.
+    std::function<std::vector<TRouteBeat>(int64_t NowMs)> InstanceRoutes;
 };

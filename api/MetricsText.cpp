@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -29,6 +30,18 @@ private:
     std::string& Out;
     const char* const Name;
 };
+
+// A label's value in the exposition's escapes: backslash, double quote and line feed.
+std::string LabelValue(const std::string& Text)
+{
+    std::string escaped;
+    for (const char c : Text) {
+        if (c == '\\' || c == '"')
+            escaped += '\\';
+        escaped += c == '\n' ? std::string("\\n") : std::string(1, c);
+    }
+    return escaped;
+}
 
 std::string RouteLabel(int Route) { return "route=\"" + std::to_string(Route) + "\""; }
 
@@ -104,6 +117,27 @@ void RouteFamilies(std::string& Out, const TMetricsSnapshot& Snapshot)
             battery.Sample(RouteLabel(route.Route), *value);
 }
 
+std::string InstanceLabel(const std::string& Instance) { return "instance=\"" + LabelValue(Instance) + "\""; }
+
+std::string InstanceRouteLabel(const TRouteBeat& Beat) { return InstanceLabel(Beat.Instance) + "," + RouteLabel(Beat.Route); }
+
+void InstanceFamilies(std::string& Out, const TMetricsSnapshot& Snapshot)
+{
+    TFamily up(Out, "qarn_instance_up", "gauge", "1 while the instance's heartbeat is current.");
+    std::set<std::string> seen;
+    for (const TRouteBeat& beat : Snapshot.Instances)
+        if (seen.insert(beat.Instance).second)
+            up.Sample(InstanceLabel(beat.Instance), InstanceIsDown(beat, Snapshot.NowMs) ? 0 : 1);
+    TFamily connected(Out, "qarn_instance_route_connected", "gauge",
+                      "1 when the route of the instance takes messages: connected, not resting, its instance up.");
+    for (const TRouteBeat& beat : Snapshot.Instances)
+        connected.Sample(InstanceRouteLabel(beat),
+                         beat.State == TRouteBeatState::Connected && !InstanceIsDown(beat, Snapshot.NowMs) ? 1 : 0);
+    TFamily queued(Out, "qarn_instance_route_queued", "gauge", "Queued messages the route's prefixes cover.");
+    for (const TRouteBeat& beat : Snapshot.Instances)
+        queued.Sample(InstanceRouteLabel(beat), static_cast<double>(beat.Queued));
+}
+
 } // namespace
 
 std::string MetricsText(const TMetricsSnapshot& Snapshot)
@@ -115,5 +149,6 @@ std::string MetricsText(const TMetricsSnapshot& Snapshot)
     TFamily(out, "qarn_snpp_connections", "gauge", "Open SNPP connections.").Sample("", Snapshot.SnppConnections);
     TFamily(out, "qarn_webhook_backlog", "gauge", "Events not yet delivered to the webhook.")
         .Sample("", Snapshot.WebhookBacklog);
+    InstanceFamilies(out, Snapshot);
     return out;
 }

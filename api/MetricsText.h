@@ -6,12 +6,14 @@
 
 #include "api/RouteView.h"
 #include "store/MessageRecords.h"
+#include "store/RouteBeat.h"
 
 // What GET /metrics shows, gathered at one moment.
 struct TMetricsSnapshot {
     int64_t NowMs = 0;
     TStoreStatistics Store;
     std::vector<TRouteView> Routes;
+    std::vector<TRouteBeat> Instances; // the routes of every instance, this one's first
     int HttpConnections = 0;
     int SnppConnections = 0;
     int64_t WebhookBacklog = 0; // events waiting for the webhook; 0 without one
@@ -29,4 +31,7 @@ struct TMetricsSnapshot {
 //   qarn_phone_signal{route}, qarn_phone_battery{route}   gauges, the phone's last readings
 //   qarn_http_connections, qarn_snpp_connections          gauges, open connections
 //   qarn_webhook_backlog                       gauge, events not yet delivered to the webhook
+//   qarn_instance_up{instance}                 gauge, 1 while an instance's heartbeat is current
+//   qarn_instance_route_connected{instance,route}   gauge, 1 when the route claims (connected, not resting, up)
+//   qarn_instance_route_queued{instance,route}      gauge, queued messages the route's prefixes cover
 std::string MetricsText(const TMetricsSnapshot& Snapshot);

@@ -16,6 +16,7 @@ struct TRouteView {
     std::string Signal;     // as the state page shows them
     std::string Battery;
     std::string LastError;  // UTF-8
+    std::string Device{};   // the phone's port: "COM1"; empty for a disabled route
 };
 
 std::vector<TRouteView> RouteViews(const TRouteTable& Routes);

@@ -7,8 +7,8 @@
 #include "api/RouteView.h"
 #include "notify/DeliveryPolicy.h"
 #include "platform/Clock.h"
-#include "routing/PrefixList.h"
 #include "store/MessageStore.h"
+#include "store/MomentText.h"
 
 namespace {
 
@@ -20,10 +20,10 @@ json TextOrNull(const std::string& Text) { return Text.empty() ? json(nullptr) :
 
 TApiReply ListRoutes(const TApiRequest& Request)
 {
+    const int64_t now = NowMs();
     json routes = json::array();
-    for (const TRouteView& route : RouteViews(*Request.Api.Routes)) {
-        const int64_t queued = route.Enabled ? Request.Api.Store->QueuedFor(PrefixRuns(route.Prefixes)).Count : 0;
-        routes.push_back({{"instance", Request.Api.InstanceName},
+    for (const TRouteBeat& route : Request.Api.InstanceRoutes(now))
+        routes.push_back({{"instance", route.Instance},
                           {"route", route.Route},
                           {"enabled", route.Enabled},
                           {"connected", route.Connected},
@@ -32,9 +32,12 @@ TApiReply ListRoutes(const TApiRequest& Request)
                           {"signal", TextOrNull(route.Signal)},
                           {"battery", TextOrNull(route.Battery)},
                           {"prefixes", route.Prefixes},
-                          {"queued", queued},
-                          {"last_error", TextOrNull(route.LastError)}});
-    }
+                          {"queued", route.Queued},
+                          {"last_error", TextOrNull(route.LastError)},
+                          {"device", TextOrNull(route.Device)},
+                          {"state", RouteBeatStateName(route.State)},
+                          {"down", InstanceIsDown(route, now)},
+                          {"beat", MomentText(route.BeatMs)}});
     return JsonReply(THttpStatus::Ok, {{"routes", routes}});
 }
 
@@ -60,6 +63,7 @@ TApiReply Metrics(const TApiRequest& Request)
     snapshot.NowMs = NowMs();
     snapshot.Store = Request.Api.Store->Statistics();
     snapshot.Routes = RouteViews(*Request.Api.Routes);
+    snapshot.Instances = Request.Api.InstanceRoutes(snapshot.NowMs);
     const TServerLoad load = Request.Api.ServerLoad();
     snapshot.HttpConnections = load.HttpConnections;
     snapshot.SnppConnections = load.SnppConnections;

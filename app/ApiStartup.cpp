@@ -5,6 +5,7 @@
 #include "app/DispatchStartup.h"
 #include "app/GatewayState.h"
 #include "app/GatewayStatus.h"
+#include "app/RouteBeats.h"
 #include "dispatch/QueueSignal.h"
 #include "storage/SettingsFile.h"
 #include "storage/SettingsKeys.h"
@@ -24,6 +25,10 @@ const TApiContext* MakeApiContext(TGatewayState& State)
         State.StartupDone.wait(false);
         const TServerStatus status = ServerStatus(State);
         return TServerLoad{status.Http.Connections, status.Snpp.Connections};
+    };
+    api->InstanceRoutes = [&State](int64_t NowMs) {
+        State.StartupDone.wait(false);
+        return EveryInstanceRoutes(*State.OwnRoutes, NowMs);
     };
     api->Queued = [&State] {
         State.StartupDone.wait(false);

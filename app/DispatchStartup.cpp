@@ -1,8 +1,12 @@
 #include "app/DispatchStartup.h"
 
+#include <algorithm>
+
 #include "app/GatewayState.h"
 #include "app/MainMessages.h"
+#include "app/RouteBeats.h"
 #include "dispatch/Dispatcher.h"
+#include "dispatch/Heartbeat.h"
 #include "dispatch/QueueListener.h"
 #include "dispatch/QueueSignal.h"
 #include "dispatch/StoreWatcher.h"
@@ -18,6 +22,12 @@ namespace {
 constexpr const char* UnnamedInstance = "qarn";
 constexpr int64_t MsPerSecond = 1000;
 
+// A setting in seconds, kept within Min to Max, in milliseconds.
+int64_t LimitedSecondsMs(TSettingsFile& Config, const char* Name, int Default, int Min, int Max)
+{
+    return MsPerSecond * std::clamp(Config.ReadInteger(Name, Default), Min, Max);
+}
+
 TDispatchSettings ReadDispatchSettings(TSettingsFile& Config)
 {
     TDispatchSettings settings;
@@ -25,6 +35,8 @@ TDispatchSettings ReadDispatchSettings(TSettingsFile& Config)
     settings.RetryDelayMs = MsPerSecond * Config.ReadInteger(Settings::SendRetryDelay, Settings::SendRetryDelayDefault);
     settings.RouteFailLimit = Config.ReadInteger(Settings::RouteFailLimit, Settings::RouteFailLimitDefault);
     settings.RouteRestMs = MsPerSecond * Config.ReadInteger(Settings::RouteRestTime, Settings::RouteRestTimeDefault);
+    settings.LeaseMs = LimitedSecondsMs(Config, Settings::LeaseTime, Settings::LeaseTimeDefault, Settings::LeaseTimeMin,
+                                        Settings::LeaseTimeMax);
     return settings;
 }
 
@@ -48,6 +60,14 @@ void WatchQueue(TGatewayState& State)
         ReportEvent(KindError, "Can not watch " + State.DataPath + " for queued messages: " + started.Error().Text());
 }
 
+void StartHeartbeat(const TOwnRoutes& Own)
+{
+    const auto gather = [&Own](int64_t NowMs) { return OwnRouteBeats(Own, NowMs); };
+    auto* heartbeat = new THeartbeat(Own.Store, Own.EveryMs, gather, Own.Instance);
+    if (const TStatus started = heartbeat->Resume(); !started)
+        ReportEvent(KindError, "Can not start the heartbeat of " + Own.Instance + ": " + started.Error().Text());
+}
+
 } // namespace
 
 std::string InstanceNameOf(TSettingsFile& Config)
@@ -61,12 +81,18 @@ void StartDispatchers(TGatewayState& State)
     const std::string instance = InstanceNameOf(*State.ConfigFile);
     const auto* context = new TDispatchContext{State.Routes, *State.Store, *State.QueueSignal, ReadDispatchSettings(*State.ConfigFile),
                                                instance, State.StatSent, State.StatNotSent, PostSendPicture};
+    const int64_t beatEveryMs = LimitedSecondsMs(*State.ConfigFile, Settings::HeartbeatTime, Settings::HeartbeatTimeDefault,
+                                                 Settings::HeartbeatTimeMin, Settings::HeartbeatTimeMax);
+    auto* own = new TOwnRoutes{State.Routes, *State.Store, instance, beatEveryMs};
     WatchQueue(State);
     for (int n = 1; n <= RouteCount; ++n) {
         if (!Connected(State.Routes.At(n)))
             continue;
         auto* dispatcher = new TDispatcher(*context, n);
+        own->Dispatchers[static_cast<size_t>(n - 1)] = dispatcher;
         if (const TStatus started = dispatcher->Resume(); !started)
             ReportEvent(KindError, "Can not start the queue of " + dispatcher->Claimer + ": " + started.Error().Text());
     }
+    State.OwnRoutes = own;
+    StartHeartbeat(*own);
 }

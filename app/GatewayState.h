@@ -19,6 +19,7 @@ class TRestarter;
 class TMessageRecorder;
 class TMessageStore;
 class TQueueSignal;
+struct TOwnRoutes;
 class TServiceNotifier;
 
 // The running gateway's state, one instance made by the program entry (RunGateway) and handed
@@ -60,6 +61,7 @@ struct TGatewayState {
     TMessageStore* Store = nullptr; // opened before the listeners start
     TMessageRecorder* Recorder = nullptr; // records into Store, made with it
     TQueueSignal* QueueSignal = nullptr; // wakes the dispatchers; made with them after the routes
+    TOwnRoutes* OwnRoutes = nullptr;     // this instance's heartbeat; made with the dispatchers
     THttpServer* WebServer = nullptr;
     TSnppServer* SnppServer = nullptr;
     bool SnppEnabled = false;

@@ -1,5 +1,6 @@
 #include "app/StoreListing.h"
 
+#include "app/RouteBeats.h"
 #include "store/MessageStore.h"
 #include "store/MessageText.h"
 #include "routing/PrefixList.h"
@@ -39,4 +40,15 @@ TRouteQueue StoredRouteQueue(TMessageStore& Store, const std::string& PrefixList
 {
     const TQueueSummary queued = Store.QueuedFor(PrefixRuns(PrefixList));
     return {queued.Count, queued.OldestCreatedMs};
+}
+
+std::vector<TInstanceRoutes> StoredInstances(const TOwnRoutes& Own, int64_t NowMs)
+{
+    std::vector<TInstanceRoutes> instances;
+    for (const TRouteBeat& beat : EveryInstanceRoutes(Own, NowMs)) {
+        if (instances.empty() || instances.back().Name != beat.Instance)
+            instances.push_back({beat.Instance, beat.Instance == Own.Instance, InstanceIsDown(beat, NowMs), {}});
+        instances.back().Routes.push_back({beat.Route, RouteBeatStateName(beat.State), beat.Device, beat.Queued});
+    }
+    return instances;
 }

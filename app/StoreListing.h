@@ -1,10 +1,13 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "web/MessageListing.h"
+#include "web/StateInstances.h"
 #include "web/StateQueue.h"
 
 class TMessageStore;
+struct TOwnRoutes;
 
 // What the messages page asks of Store: a state it does not know finds nothing. Throws
 // EStoreError when the store cannot answer.
@@ -12,3 +15,6 @@ std::vector<TListedMessage> ListStored(TMessageStore& Store, const TMessageQuery
 
 // What the state page asks of Store for a route's prefix list; throws EStoreError as above.
 TRouteQueue StoredRouteQueue(TMessageStore& Store, const std::string& PrefixList);
+
+// Every instance sharing the store with its routes, this one first (see EveryInstanceRoutes).
+std::vector<TInstanceRoutes> StoredInstances(const TOwnRoutes& Own, int64_t NowMs);

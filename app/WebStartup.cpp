@@ -17,6 +17,7 @@
 #include "events/ReportEvent.h"
 #include "http/HttpReply.h"
 #include "http/HttpServer.h"
+#include "platform/Clock.h"
 #include "storage/SettingsKeys.h"
 #include "storage/SettingsFile.h"
 #include "web/Dispatchers.h"
@@ -87,6 +88,10 @@ TSiteContext SiteContextOf(TGatewayState& State)
     site.Recorder = State.Recorder;
     site.ListMessages = [&State](const TMessageQuery& Query) { return ListStored(*State.Store, Query); };
     site.RouteQueue = [&State](const std::string& PrefixList) { return StoredRouteQueue(*State.Store, PrefixList); };
+    site.Instances = [&State] {
+        State.StartupDone.wait(false);
+        return StoredInstances(*State.OwnRoutes, NowMs());
+    };
     site.RouteBusy = PostSendPicture;
     return site;
 }

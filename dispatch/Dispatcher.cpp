@@ -13,14 +13,15 @@
 #include "store/MessageStore.h"
 
 TDispatcher::TDispatcher(const TDispatchContext& Context, int RouteNo)
-    : Claimer(Context.InstanceName + "/route " + std::to_string(RouteNo)), Context(Context), RouteNo(RouteNo)
+    : Claimer(Context.InstanceName + "/route " + std::to_string(RouteNo)), Context(Context), RouteNo(RouteNo),
+      Trouble(Claimer)
 {
 }
 
 bool TDispatcher::Ready(int64_t NowMs) const
 {
     const TRoute& route = Context.Routes.At(RouteNo);
-    return route.Enabled.load() && route.Phone.load()->Usable() && NowMs >= RestUntilMs;
+    return route.Enabled.load() && route.Phone.load()->Usable() && !Resting(NowMs);
 }
 
 void TDispatcher::Execute()
@@ -33,16 +34,22 @@ void TDispatcher::Execute()
     std::optional<TClaimedSend> claimed; // taken when the last attempt ended
     while (!Terminated()) {
         const uint64_t seen = Context.Signal.Changes();
-        try {
-            if (!claimed && Ready(NowMs()))
-                claimed = ClaimNext();
-            // Let go before it is sent: a store failure ending it must not send it again.
-            if (const std::optional<TClaimedSend> current = std::exchange(claimed, std::nullopt)) {
-                claimed = Dispatch(*current);
-                continue;
+        if (claimed || Ready(NowMs())) {
+            try {
+                // A send the store's failure cut short left its message leased to this
+                // dispatcher, which sends nothing now: it goes back to the queue at once.
+                if (Trouble.Failing())
+                    Context.Store.ReleaseLeases(Claimer, NowMs());
+                // Let go before it is sent: a store failure ending it must not send it again.
+                const std::optional<TClaimedSend> current = claimed ? std::exchange(claimed, std::nullopt) : ClaimNext();
+                if (current)
+                    claimed = Dispatch(*current);
+                Trouble.Answered();
+                if (current)
+                    continue;
+            } catch (const EStoreError& error) {
+                Trouble.Failed(error);
             }
-        } catch (const EStoreError& error) {
-            ReportEvent(KindError, error.what());
         }
         Context.Signal.WaitPast(seen, Context.Settings.RecheckMs);
     }

@@ -1,10 +1,12 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "dispatch/QueuedSend.h"
 #include "dispatch/RetryPolicy.h"
+#include "dispatch/StoreTrouble.h"
 #include "platform/Thread.h"
 #include "routing/RouteSend.h"
 
@@ -38,6 +40,9 @@ public:
     // "gw1/route 2"
     const std::string Claimer;
 
+    // Has it stopped claiming for RouteRestTime after failures in a row? Any thread.
+    bool Resting(int64_t NowMs) const { return NowMs < RestUntilMs.load(); }
+
 private:
     void Execute() override;
     bool Ready(int64_t NowMs) const;
@@ -52,6 +57,8 @@ private:
     const int RouteNo;
     // The dispatcher's thread only.
     int FailsInRow = 0;
-    int64_t RestUntilMs = 0;
+    TStoreTrouble Trouble;
     int64_t NextExpiryMs = 0;
+    // Written by the dispatcher's thread, read by the heartbeat.
+    std::atomic<int64_t> RestUntilMs{0};
 };

@@ -2,12 +2,14 @@
 # Builds the Debian package from the tree as it stands (dpkg-buildpackage -b -us -uc, the
 # pkg.qarn.headless profile unless QARN_PACKAGE_PROFILES says otherwise), checks it with
 # lintian (no error, no warning), installs it with dpkg -i into a fresh minimal Debian root
-# (made once with debootstrap and cached) and checks what the package made there.
+# (made once with debootstrap and cached) and checks what the package made there, then boots
+# a service manager in another such root (scripts/check-package-boot.sh) for the live service.
 # Usage: scripts/check-package.sh [OUTPUT-DIR]   (default build/package)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-package_tools="build-essential debhelper dpkg-dev fakeroot lintian debootstrap git"
+source scripts/package-root.sh
+package_tools="build-essential debhelper dpkg-dev fakeroot lintian debootstrap git systemd-container procps"
 if [ -n "$(missing_packages $package_tools)" ] && [ "$(id -u)" != 0 ] && ! command -v sudo >/dev/null; then
   echo "check-package: skipped: $(missing_packages $package_tools)missing, and only root can install them"
   exit 0
@@ -33,37 +35,20 @@ if [ "$(id -u)" != 0 ]; then
   echo "check-package: installing into a fresh root needs root (chroot, mount); skipped"
   exit 0
 fi
-# The minimal root: the one ../shared/tools/fresh-check keeps when it is there, else our own.
-root=/var/tmp/fresh/root
-if [ ! -x "$root/bin/bash" ]; then
-  root=/var/tmp/qarn-package-root
-  if [ ! -x "$root/bin/bash" ]; then
-    mirror=$(awk '/^URIs:/{print $2; exit}' /etc/apt/sources.list.d/debian.sources 2>/dev/null)
-    echo "check-package: making a minimal Debian root once in $root"
-    if ! debootstrap --variant=minbase bookworm "$root.part" "${mirror:-http://deb.debian.org/debian}" \
-        >"$out/debootstrap.log" 2>&1; then
-      tail -5 "$out/debootstrap.log"
-      echo "check-package: installing into a fresh root skipped: this machine could not make one (see $out/debootstrap.log)"
-      rm -rf "$root.part"
-      exit 0
-    fi
-    mv "$root.part" "$root"
-  fi
-fi
+root=$(minimal_root "$out") || {
+  echo "check-package: installing into a fresh root skipped: this machine could not make one (see $out/debootstrap.log)"
+  exit 0
+}
 w=$(mktemp -d /var/tmp/qarn-package.XXXXXX)
-mkdir -p "$w/up" "$w/wk" "$w/mnt"
-cleanup() { for m in dev proc; do umount -l "$w/mnt/$m" 2>/dev/null || true; done; umount -l "$w/mnt" 2>/dev/null || true; rm -rf "$w"; }
+cleanup() { release_chroot "$w/mnt"; umount -l "$w/mnt" 2>/dev/null || true; rm -rf "$w"; }
 trap cleanup EXIT
 # A machine that is itself a confined root may refuse an overlay: the package is built and
 # linted, and the install is left to a machine that allows it.
-if ! mount -t overlay overlay -o "lowerdir=$root,upperdir=$w/up,workdir=$w/wk" "$w/mnt" 2>"$w/mount.err"; then
+if ! overlay_root "$root" "$w"; then
   echo "check-package: installing into a fresh root skipped: this machine refuses an overlay mount ($(cat "$w/mount.err"))"
   exit 0
 fi
-mount -t proc proc "$w/mnt/proc"
-mount --rbind /dev "$w/mnt/dev"
-cp /etc/resolv.conf "$w/mnt/etc/resolv.conf"
-[ -f "$w/mnt/etc/apt/sources.list.d/debian.sources" ] || cp /etc/apt/sources.list.d/debian.sources "$w/mnt/etc/apt/sources.list.d/"
+prepare_chroot "$w/mnt"
 cp "$deb" "$w/mnt/tmp/qarn.deb"
 cat >"$w/mnt/tmp/check.sh" <<'CHECK'
 set -eu
@@ -89,4 +74,19 @@ dpkg --purge qarn >/dev/null
 [ ! -e /var/lib/qarn ] || fail "purging left /var/lib/qarn"
 echo "check-package: installed, removed and purged in a fresh root"
 CHECK
-chroot "$w/mnt" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root sh /tmp/check.sh
+chroot "$w/mnt" "${clean_env[@]}" sh /tmp/check.sh
+cleanup
+trap - EXIT
+
+# The same package one version higher, for the upgrade in the booted check: only the changelog
+# changes, so the build reuses the tree built above.
+upgrade_version="$version+1"
+{
+  printf 'qarn (%s) unstable; urgency=medium\n\n  * Upgrade check.\n\n -- %s  %s\n\n' \
+    "$upgrade_version" "$(dpkg-parsechangelog -S Maintainer)" "$(date -R)"
+  cat debian/changelog
+} >"$src/debian/changelog"
+(cd "$src" && DEB_BUILD_OPTIONS=noautodbgsym dpkg-buildpackage -b -us -uc -nc ${profiles:+-P"$profiles"} \
+  >"$out/upgrade-build.log" 2>&1) \
+  || { tail -20 "$out/upgrade-build.log"; echo "check-package: the upgrade package build failed, see $out/upgrade-build.log"; exit 1; }
+scripts/check-package-boot.sh "$root" "$deb" "$(ls "$out"/src/qarn_"$upgrade_version"_*.deb)" "$out"

@@ -53,6 +53,14 @@ inline constexpr const char* RouteFailLimit = "RouteFailLimit";
 inline constexpr int RouteFailLimitDefault = 5;   // link failures in a row before a route rests
 inline constexpr const char* RouteRestTime = "RouteRestTime";
 inline constexpr int RouteRestTimeDefault = 60;   // how long a route rests
+inline constexpr const char* LeaseTime = "LeaseTime";
+inline constexpr int LeaseTimeDefault = 600;      // how long a claimed message stays its route's
+inline constexpr int LeaseTimeMin = 2;
+inline constexpr int LeaseTimeMax = 86400;
+inline constexpr const char* HeartbeatTime = "HeartbeatTime";
+inline constexpr int HeartbeatTimeDefault = 10;   // between the heartbeats of this instance's routes
+inline constexpr int HeartbeatTimeMin = 1;
+inline constexpr int HeartbeatTimeMax = 600;
 inline constexpr const char* InstanceName = "InstanceName"; // text; default the host name
 inline constexpr const char* StoreUrl = "StoreUrl"; // text; a postgresql:// URL, empty: the SQLite file
 

@@ -7,6 +7,7 @@
 
 #include "store/EventRecords.h"
 #include "store/MessageRecords.h"
+#include "store/RouteBeat.h"
 
 // The record to write with a claim, made from the claimed message.
 using TClaimOpening = std::function<std::optional<TPartRecord>(const TMessageDetail& Claimed)>;
@@ -92,6 +93,11 @@ public:
     virtual std::vector<TStoredMessage> List(const TMessageFilter& Filter) = 0;
 
     virtual TStoreStatistics Statistics() = 0;
+
+    // Writes Beats over the rows of the same instance and route: one heartbeat.
+    virtual void WriteBeats(const std::vector<TRouteBeat>& Beats) = 0;
+    // Every instance's routes at their last heartbeat, by instance and route.
+    virtual std::vector<TRouteBeat> RouteBeats() = 0;
     // Takes the store's write lock and lets it go: throws EStoreError when the store could
     // not accept a message now.
     virtual void Probe() = 0;

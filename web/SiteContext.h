@@ -5,6 +5,7 @@
 
 #include "routing/RouteSend.h"
 #include "web/MessageListing.h"
+#include "web/StateInstances.h"
 #include "web/StateQueue.h"
 
 class TCriticalSection;
@@ -66,6 +67,7 @@ struct TSiteContext {
     TMessageRecorder* Recorder = nullptr; // told of every send the send page makes
     TMessageLister ListMessages;          // what the messages page shows
     TRouteQueueReader RouteQueue;         // what the state page shows of each route's queue
+    TInstanceReader Instances;            // the instances sharing the store, for the state page
     // Told around every send through a route (see RouteSend).
     TSendObserver RouteBusy;
 };

@@ -33,6 +33,12 @@ inline constexpr const char* LastErrorRow = "Last error";
 inline constexpr const char* QueueLengthRow = "Queue length";
 inline constexpr const char* OldestQueuedRow = "Oldest queued";
 inline constexpr std::string_view QueueEmpty = "none";
+// With instances sharing the store, a row per instance after those: "Instance west (down)",
+// and in each route's column "connected<br>COM1<br>Queue: 3", or "off".
+inline constexpr std::string_view InstanceRow = "Instance ";
+inline constexpr std::string_view ThisInstance = " (this gateway)";
+inline constexpr std::string_view InstanceDown = " (down)";
+inline constexpr std::string_view InstanceQueue = "<br>Queue: ";
 
 // The log page: "qarn.3.htm, 120 rows, newest first" and "Newer Page 2 of 3 Older".
 inline constexpr std::string_view LogRowsNewestFirst = " rows, newest first";

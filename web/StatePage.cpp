@@ -108,6 +108,15 @@ std::string QueueRows(const TSiteContext& Site)
     return RouteRow(Site, SiteTexts::QueueLengthRow, length) + RouteRow(Site, SiteTexts::OldestQueuedRow, oldest);
 }
 
+// The rows of every instance sharing the store.
+std::string InstanceRowsOf(const TSiteContext& Site)
+{
+    std::string rows;
+    for (const TInstanceRow& row : InstanceRows(Site.Instances()))
+        rows += RouteRow(Site, row.Option.c_str(), row.Cells);
+    return rows;
+}
+
 std::string NetworkCell(const TPhoneFields& F)
 {
     using P = TPhoneState;
@@ -147,7 +156,7 @@ std::string RouteRows(const TSiteContext& Site)
     }
     return RouteRow(Site, "Active", active) + RouteRow(Site, "Port", port) +
            RouteRow(Site, "Network info", network) + RouteRow(Site, "Phone info", info) +
-           RouteRow(Site, "Phone state", state) + ActivityRows(Site) + QueueRows(Site);
+           RouteRow(Site, "Phone state", state) + ActivityRows(Site) + QueueRows(Site) + InstanceRowsOf(Site);
 }
 
 // Placeholder 4.

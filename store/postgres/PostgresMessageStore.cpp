@@ -193,6 +193,8 @@ void TPostgresMessageStore::AnnounceQueued() { Db.Exec(std::string("NOTIFY ") + 
 
 std::vector<TSubmitted> TPostgresMessageStore::Submit(const std::vector<TNewMessage>& Messages, int64_t NowMs)
 {
+    if (!HasClientRef(Messages))
+        return SubmitNew(Messages, NowMs);
     std::lock_guard hold(Lock);
     TPgTransaction transaction(Db);
     std::vector<TSubmitted> submitted;

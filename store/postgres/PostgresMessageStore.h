@@ -29,12 +29,16 @@ public:
     std::optional<TMessageDetail> Find(int64_t Id) override;
     std::vector<TStoredMessage> List(const TMessageFilter& Filter) override;
     TStoreStatistics Statistics() override;
+    void WriteBeats(const std::vector<TRouteBeat>& Beats) override;
+    std::vector<TRouteBeat> RouteBeats() override;
     void Probe() override;
 
 private:
     std::optional<TMessageDetail> Load(int64_t Id);
     void RecordFinishedSend(int64_t Id, const TFinishedMessage& Message, int64_t NowMs);
     void AnnounceQueued();
+    static bool HasClientRef(const std::vector<TNewMessage>& Messages);
+    std::vector<TSubmitted> SubmitNew(const std::vector<TNewMessage>& Messages, int64_t NowMs);
 
     // The statements TSqlMessageStore makes its calls of.
     void Transact(const std::function<bool()>& Work) override;

@@ -25,6 +25,8 @@ public:
     std::optional<TMessageDetail> Find(int64_t Id) override;
     std::vector<TStoredMessage> List(const TMessageFilter& Filter) override;
     TStoreStatistics Statistics() override;
+    void WriteBeats(const std::vector<TRouteBeat>& Beats) override;
+    std::vector<TRouteBeat> RouteBeats() override;
     void Probe() override;
 
 private:

@@ -120,6 +120,27 @@ END;
     R"sql(
 ALTER TABLE parts ADD COLUMN phone_ref INTEGER;
 )sql",
+    // Each instance's routes as its last heartbeat left them.
+    R"sql(
+CREATE TABLE route_beats (
+    instance TEXT NOT NULL,
+    route INTEGER NOT NULL,
+    device TEXT NOT NULL,
+    state TEXT NOT NULL,
+    enabled INTEGER NOT NULL,
+    connected INTEGER NOT NULL,
+    phone TEXT NOT NULL,
+    network TEXT NOT NULL,
+    signal_reading TEXT NOT NULL,
+    battery_reading TEXT NOT NULL,
+    prefixes TEXT NOT NULL,
+    queued INTEGER NOT NULL,
+    last_error TEXT NOT NULL,
+    beat_ms INTEGER NOT NULL,
+    beat_every_ms INTEGER NOT NULL,
+    PRIMARY KEY (instance, route)
+);
+)sql",
 };
 
 int StoredVersion(TSqliteDatabase& Db)

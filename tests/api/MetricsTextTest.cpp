@@ -34,3 +34,31 @@ TEST(MetricsText, CountsRoutesAndStatesAndSkipsUnreadableReadings)
     EXPECT_EQ(text.find("qarn_phone_signal{route=\"2\"}"), std::string::npos);
     EXPECT_EQ(text.find("qarn_messages{state=\"received\"}"), std::string::npos);
 }
+
+TEST(MetricsText, EveryInstanceIsUpOrDownWithItsRoutes)
+{
+    TMetricsSnapshot snapshot;
+    snapshot.NowMs = 100'000;
+    const auto beat = [](std::string Instance, int Route, TRouteBeatState State, int64_t Queued, int64_t BeatMs) {
+        TRouteBeat b;
+        b.Instance = std::move(Instance);
+        b.Route = Route;
+        b.State = State;
+        b.Queued = Queued;
+        b.BeatMs = BeatMs;
+        b.BeatEveryMs = 10'000;
+        return b;
+    };
+    snapshot.Instances = {beat("west", 1, TRouteBeatState::Connected, 4, 100'000),
+                          beat("west", 2, TRouteBeatState::Resting, 4, 100'000),
+                          beat("ea\"st\\", 1, TRouteBeatState::Connected, 2, 69'999)};
+    const std::string text = MetricsText(snapshot);
+    for (const char* line : {"qarn_instance_up{instance=\"west\"} 1", "qarn_instance_up{instance=\"ea\\\"st\\\\\"} 0",
+                             "qarn_instance_route_connected{instance=\"west\",route=\"1\"} 1",
+                             "qarn_instance_route_connected{instance=\"west\",route=\"2\"} 0",
+                             "qarn_instance_route_connected{instance=\"ea\\\"st\\\\\",route=\"1\"} 0",
+                             "qarn_instance_route_queued{instance=\"west\",route=\"2\"} 4"}) {
+        SCOPED_TRACE(line);
+        EXPECT_TRUE(HasLine(text, line)) << text;
+    }
+}

@@ -10,6 +10,7 @@
 #include "app/MainMessages.h"
 #include "auth/Password.h"
 #include "app/Restart.h"
+#include "app/RouteBeats.h"
 #include "app/WebStartup.h"
 #include "tests/support/SiteFixture.h"
 #include "phone/Phone.h"
@@ -103,6 +104,8 @@ protected:
         app.DataPath = Dir.Path + "Data/";
         Store = OpenMessageStore(app.DataPath);
         app.Store = Store.get();
+        Own = std::make_unique<TOwnRoutes>(TOwnRoutes{app.Routes, *Store, "gw1", 10'000});
+        app.OwnRoutes = Own.get();
         Config = std::make_unique<TSettingsFile>(Dir.Path + "qarn.cfg");
         app.ConfigFile = Config.get();
         Log.SetBaseName(Dir.Path + "Log/qarn");
@@ -162,6 +165,7 @@ protected:
     TEventLog Log;
     TSnppServer Snpp;
     std::unique_ptr<TMessageStore> Store;
+    std::unique_ptr<TOwnRoutes> Own;
     std::unique_ptr<TRestarter> Restarter;
     std::array<std::unique_ptr<TPhone>, 3> Phones = {std::make_unique<TPhone>(TPhoneFamily::NokiaFrames),
                                                      std::make_unique<TPhone>(TPhoneFamily::SiemensAt),

@@ -126,7 +126,8 @@ class ApiGateway:
     stored before the gateway starts. CLEANUP (a test's addCleanup or addClassCleanup) ends
     it all."""
 
-    def __init__(self, cleanup, **settings):
+    def __init__(self, cleanup, sim_options=None, **settings):
+        """SIM_OPTIONS: PhoneSim's keyword options for the phone."""
         self.home = Home()
         cleanup(self.home.remove)
         self.port, self.snpp = self.home.use_free_ports()
@@ -134,7 +135,7 @@ class ApiGateway:
                             ("GsmSmsc1", "+79168999100"), *settings.items()):
             self.home.config_set(name, value)
         self.token = add_token(self.home, "app")
-        self.sim = PhoneSim(self.home, port=1)
+        self.sim = PhoneSim(self.home, port=1, **(sim_options or {}))
         cleanup(self.sim.stop)
         self.gateway = Gateway(self.home)
         cleanup(self.gateway.stop)

@@ -114,14 +114,24 @@ class PostgresServer:
         with open(os.path.join(self.dir, "log"), errors="replace") as f:
             return f.read()[-2000:]
 
+    def _drop(self):
+        if self._user:
+            os.setgid(self._user.pw_gid)
+            os.setuid(self._user.pw_uid)
+
     def _run(self, program, *args):
-        def drop():
-            if self._user:
-                os.setgid(self._user.pw_gid)
-                os.setuid(self._user.pw_uid)
         with open(os.path.join(self.dir, "log"), "ab") as log:
-            return subprocess.run([PG_BIN + program, *args], stdout=log, stderr=log, preexec_fn=drop,
+            return subprocess.run([PG_BIN + program, *args], stdout=log, stderr=log, preexec_fn=self._drop,
                                   timeout=120).returncode == 0
+
+    def query(self, sql):
+        """The rows of SQL, each a list of texts, through psql on the socket."""
+        done = subprocess.run([PG_BIN + "psql", "-h", self.dir, "-p", str(self.port), "-U", "qarn", "-d", "qarn",
+                               "-X", "-A", "-t", "-F", "\t", "-v", "ON_ERROR_STOP=1", "-c", sql],
+                              capture_output=True, preexec_fn=self._drop, timeout=60)
+        if done.returncode != 0:
+            raise AssertionError("psql failed: %s" % done.stderr.decode(errors="replace"))
+        return [line.split("\t") for line in done.stdout.decode().splitlines() if line]
 
     def start(self):
         options = "-p %d -k %s -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=40" % (

@@ -329,7 +329,7 @@ TEST(SqliteStoreFile, AFileOfTheFirstVersionGainsTheCentreTimeAndKeepsItsRows)
         id = store->Record({false, "+79101199508", "old", TMessageState::Received, 1, 1, "", std::nullopt}, T0);
     }
     // Version 1 as it shipped: no centre column, nor what later versions added.
-    Poke(dir.Path + "qarn.db", "ALTER TABLE parts DROP COLUMN phone_ref; "
+    Poke(dir.Path + "qarn.db", "DROP TABLE route_beats; ALTER TABLE parts DROP COLUMN phone_ref; "
                                "DROP TRIGGER messages_made; DROP TRIGGER messages_state_changed; DROP TABLE events; "
                                "DROP TABLE received_parts; DROP INDEX messages_by_direction; "
                                "ALTER TABLE messages DROP COLUMN complete; "
