@@ -23,8 +23,10 @@ build/qarn --home "$home" config set GsmEn1 T
 build/qarn --home "$home" config set GsmPhoneType1 1
 build/qarn --home "$home" config set GsmPortStr1 "COM1 baud=115200"
 build/qarn --home "$home" config set GsmPhonePrefix1 "0,1,2,3,4,5,6,7,8,9"
+# It answers each submit asking for a status report with a delivered one, as a +CDS line.
 build/tools/phonesim/qarn-phonesim --link "$home/dev/COM1" --mode siemens \
-    --inbox "$sim_inbox" --outbox "$sim_outbox" 2>>"$home/sim-stderr.txt" &
+    --inbox "$sim_inbox" --outbox "$sim_outbox" --reports delivered --report-delay 500 --cds \
+    2>>"$home/sim-stderr.txt" &
 sim_pid=$!
 # The gateway takes over this shell's process id; the simulator ends with it.
 ( while kill -0 $$ 2>/dev/null; do sleep 1; done; kill "$sim_pid" 2>/dev/null ) &
@@ -42,6 +44,7 @@ Qarn demo gateway, home $(cd "$home" && pwd)/
              it becomes an insms file in $(cd "$home" && pwd)/Msg/
   SNPP:      telnet 127.0.0.1 $snpp_port
   queue:     build/qarn --home $home send +79021234567 Hello; build/qarn --home $home messages
+  reports:   build/qarn --home $home send --report +79021234567 Hello; build/qarn --home $home message ID
   API token: $token
   API send:  curl -H 'Authorization: Bearer $token' -H 'Content-Type: application/json' -d '{"to": "+79021234567", "text": "Hello"}' http://127.0.0.1:$http_port/api/v1/messages
   API state: curl -H 'Authorization: Bearer $token' 'http://127.0.0.1:$http_port/api/v1/messages?limit=1'

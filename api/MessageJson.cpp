@@ -1,5 +1,6 @@
 #include "api/MessageJson.h"
 
+#include "sms/StatusReport.h"
 #include "store/MomentText.h"
 
 namespace {
@@ -10,6 +11,20 @@ json OrNull(const std::optional<int64_t>& Moment) { return Moment ? json(MomentT
 
 json RouteOrNull(int Route) { return Route > 0 ? json(Route) : json(nullptr); }
 
+// What the part's status reports said; null before the first.
+json DeliveryJson(const TPartRecord& Part)
+{
+    if (!Part.Delivery || !Part.Report)
+        return nullptr;
+    const TReportRecord& report = *Part.Report;
+    return {{"state", PartDeliveryName(*Part.Delivery)},
+            {"status", report.Status},
+            {"status_text", ReportStatusText(static_cast<uint8_t>(report.Status))},
+            {"centre_time", OrNull(report.CentreMs)},
+            {"discharge_time", OrNull(report.DischargeMs)},
+            {"reported", MomentText(report.ReceivedMs)}};
+}
+
 json PartJson(const TPartRecord& Part)
 {
     return {{"part", Part.PartNo},
@@ -19,6 +34,7 @@ json PartJson(const TPartRecord& Part)
             {"route", RouteOrNull(Part.Route)},
             {"phone_reply", Part.PhoneReply},
             {"phone_ref", Part.PhoneRef ? json(*Part.PhoneRef) : json(nullptr)},
+            {"delivery", DeliveryJson(Part)},
             {"updated", MomentText(Part.UpdatedMs)}};
 }
 

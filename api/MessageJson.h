@@ -10,6 +10,8 @@
 // part_count, attempt_count, resumed, last_error.
 nlohmann::json MessageSummaryJson(const TStoredMessage& Message);
 
-// The summary with "parts" (part, part_count, reference, state, route, phone_reply, updated)
+// The summary with "parts" (part, part_count, reference, state, route, phone_reply,
+// phone_ref, delivery: null or {state, status, status_text, centre_time, discharge_time,
+// reported}, updated)
 // and "attempts" (attempt, route, started, ended, error).
 nlohmann::json MessageDetailJson(const TMessageDetail& Detail);

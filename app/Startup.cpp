@@ -94,7 +94,9 @@ void OpenEventLog(TGatewayState& State)
 void OpenStore(TGatewayState& State)
 {
     State.Store = OpenMessageStore(State.DataPath, State.ConfigFile->ReadString(Settings::StoreUrl, "")).release();
-    State.Recorder = new TStoreRecorder(*State.Store);
+    constexpr int64_t MsPerHour = 3'600'000;
+    State.Recorder = new TStoreRecorder(
+        *State.Store, MsPerHour * State.ConfigFile->ReadInteger(Settings::ReportWindow, Settings::ReportWindowDefault));
 }
 
 void ReadAdminCredentials(TGatewayState& State)

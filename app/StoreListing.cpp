@@ -1,6 +1,7 @@
 #include "app/StoreListing.h"
 
 #include "app/RouteBeats.h"
+#include "sms/StatusReport.h"
 #include "store/MessageStore.h"
 #include "store/MessageText.h"
 #include "routing/PrefixList.h"
@@ -14,10 +15,28 @@ TListedMessage Listed(const TStoredMessage& M)
             M.CentreMs ? UtcText(*M.CentreMs) : std::string()};
 }
 
+// An unmatched status report as a received row: its recipient, reference and status.
+TListedMessage ListedReport(const TReportRecord& R)
+{
+    const std::string text = "status report for reference " + std::to_string(R.Reference) + ": " +
+                             ReportStatusText(static_cast<uint8_t>(R.Status));
+    return {R.Id,  false, R.Recipient, text, UnmatchedState, R.Route, 1, UtcText(R.ReceivedMs),
+            R.DischargeMs ? UtcText(*R.DischargeMs) : std::string("-"), "",
+            R.CentreMs ? UtcText(*R.CentreMs) : std::string()};
+}
+
 } // namespace
 
 std::vector<TListedMessage> ListStored(TMessageStore& Store, const TMessageQuery& Query)
 {
+    if (Query.State == UnmatchedState) {
+        std::vector<TListedMessage> listed;
+        if (Query.BeforeId > 0 || Query.AfterId > 0)
+            return listed;
+        for (const TReportRecord& report : Store.UnmatchedReports(Query.Number, Query.Limit))
+            listed.push_back(ListedReport(report));
+        return listed;
+    }
     TMessageFilter filter;
     if (!Query.State.empty()) {
         filter.State = MessageStateFromName(Query.State);

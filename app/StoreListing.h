@@ -9,6 +9,11 @@
 class TMessageStore;
 struct TOwnRoutes;
 
+// The messages page's state that lists the status reports no message matched, newest first,
+// one page only: each a received row (its recipient, "status report for reference N: " and
+// the status in words, route, received, discharged, the centre's time).
+inline constexpr const char* UnmatchedState = "unmatched";
+
 // What the messages page asks of Store: a state it does not know finds nothing. Throws
 // EStoreError when the store cannot answer.
 std::vector<TListedMessage> ListStored(TMessageStore& Store, const TMessageQuery& Query);

@@ -1,7 +1,9 @@
 #include "app/StoreRecorder.h"
 
+#include "dispatch/DeliveryEvents.h"
 #include "events/ReportEvent.h"
 #include "platform/Clock.h"
+#include "sms/CentreTime.h"
 #include "store/MessageStore.h"
 #include "text/Cp1251.h"
 
@@ -37,4 +39,18 @@ void TStoreRecorder::RecordReceived(const TReceivedSms& Sms)
         part.Sequence = Sms.Part->Sequence;
     }
     Keep([&] { Store.RecordReceived(part); });
+}
+
+void TStoreRecorder::RecordReport(const TReceivedReport& Received)
+{
+    const TStatusReport& r = Received.Report;
+    TReportRecord report;
+    report.Route = Received.RouteNo;
+    report.Reference = r.Reference;
+    report.Recipient = r.Recipient;
+    report.CentreMs = CentreTimeMs(r.CentreTime, r.CentreZone);
+    report.DischargeMs = CentreTimeMs(r.DischargeTime, r.DischargeZone);
+    report.Status = r.Status;
+    report.ReceivedMs = NowMs();
+    Keep([&] { ReportDeliveryChange(Store.RecordReport(report, ReportWindowMs)); });
 }

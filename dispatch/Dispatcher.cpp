@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "dispatch/DeliveryEvents.h"
 #include "dispatch/QueueSignal.h"
 #include "dispatch/QueuedSend.h"
 #include "events/ReportEvent.h"
@@ -107,8 +108,12 @@ std::optional<TClaimedSend> TDispatcher::EndAttempt(const TMessageDetail& Claime
     const TEndAndClaim done = goOn ? Context.Store.EndAttemptAndClaim(end, ClaimRequest(now), opening)
                                    : TEndAndClaim{Context.Store.EndAttempt(end), std::nullopt};
     // Another dispatcher holds the message now: its outcome is that one's to count.
-    if (!done.Ended)
+    if (!done.Ended.Held)
         return std::nullopt;
+    for (const TDeliveryChange& change : done.Ended.Matched)
+        ReportDeliveryChange(change);
+    if (done.Ended.Settled)
+        ReportSettled(*done.Ended.Settled);
     if (decision.State == TMessageState::Sent)
         Context.Sent.Increment();
     if (decision.State == TMessageState::Failed)

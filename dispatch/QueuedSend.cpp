@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dispatch/DeliveryEvents.h"
 #include "phone/Phone.h"
 #include "phone/PlannedText.h"
 #include "platform/Clock.h"
@@ -77,7 +78,7 @@ std::optional<TPartRecord> OpenFirstPart(TClaimedSend& Send, int RouteNo)
     Send.Opened = static_cast<int>(first - skipped.begin()) + 1;
     return TPartRecord{Send.Claimed.Message.Id, Send.Opened, static_cast<int>(skipped.size()), Send.Planned->Reference,
                        TPartState::Writing,     RouteNo,     {},                                NowMs(),
-                       std::nullopt};
+                       std::nullopt,            std::nullopt, std::nullopt};
 }
 
 TQueuedSendResult SendQueued(const TQueuedSendJob& Job)
@@ -94,12 +95,15 @@ TQueuedSendResult SendQueued(const TQueuedSendJob& Job)
         result.LeaseLost = !Job.Store.MarkResumed(message.Id, Job.Claimer);
 
     const auto part = [&](int PartNo, TPartState State, const std::string& Reply, std::optional<int> PhoneRef) {
-        return TPartRecord{message.Id, PartNo, result.Parts, planned.Reference, State, Job.RouteNo,
-                           Reply,      NowMs(), PhoneRef};
+        return TPartRecord{message.Id, PartNo,   result.Parts, planned.Reference, State, Job.RouteNo,
+                           Reply,      NowMs(), PhoneRef,     std::nullopt,      std::nullopt};
     };
     const auto record = [&](const TPartRecord& Part) {
-        if (!Job.Store.RecordPart(Part, Job.Claimer))
+        const TPartRecorded recorded = Job.Store.RecordPart(Part, Job.Claimer);
+        if (!recorded.Held)
             result.LeaseLost = true;
+        for (const TDeliveryChange& change : recorded.Matched)
+            ReportDeliveryChange(change);
         return !result.LeaseLost;
     };
     std::string lastReply;

@@ -23,6 +23,7 @@ constexpr TKindLook KindLooks[] = {
     {KindPhoneOk, clGreen, clBlack, true, clGreen, TEventSeverity::Notice},
     {KindAtPhoneProblem, clCream, clDarkRed, true, clSteelBlue, TEventSeverity::Warning},
     {KindPhoneFailure, clCream, clRed, true, clRed, TEventSeverity::Error},
+    {KindDelivery, SystemWindow, clGreen, true, clGreen, TEventSeverity::Notice},
     {KindRequest, SystemWindow, clBlue, false, 0, TEventSeverity::Notice},
     {KindNotFound, clPaleBlue, clDarkRed, true, clSteelBlue, TEventSeverity::Warning},
     {KindError, SystemWindow, clRed, true, clRed, TEventSeverity::Error},

@@ -13,6 +13,7 @@ enum : int {
     KindPhoneOk = 20,       // successful phone work
     KindAtPhoneProblem = 21,// problems polling a Siemens phone
     KindPhoneFailure = 22,    // sending refused or failed; Nokia polling problems
+    KindDelivery = 23,      // a status report: what it matched and the states it moved
     KindRequest = 30,       // an HTTP request served, terminal only
     KindNotFound = 31,      // a requested file not found
     KindError = 100,        // errors

@@ -51,6 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         std::string_view unit;
         if (ParseFirstListed(reply, location, unit) == TPhoneResult::Ok)
             Require(unit.size() <= reply.size(), "a listed unit inside the reply");
+        std::vector<TListedUnit> units;
+        ParseListed(reply, units);
+        for (const TListedUnit& listed : units)
+            Require(listed.Hex.data() >= reply.data() && listed.Hex.data() + listed.Hex.size() <= reply.data() + reply.size(),
+                    "every listed unit inside the reply");
         break;
     }
     return 0;

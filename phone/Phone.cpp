@@ -235,3 +235,8 @@ TPhoneResult TPhone::SubmitMessage(TSmsMessage& Message)
 {
     return Protocol ? Protocol->SubmitMessage(Message) : TPhoneResult::NotSupported;
 }
+
+std::vector<std::string> TPhone::TakeReportUnits()
+{
+    return Protocol ? Protocol->TakeReportUnits() : std::vector<std::string>{};
+}

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "phone/PhoneFamily.h"
 #include "phone/PhoneLimits.h"
@@ -87,6 +88,8 @@ public:
     TPhoneResult DeleteMessage(int32_t Location);
     // Message.ResultText gets the phone's answer (AT: reference, error number or "No link").
     TPhoneResult SubmitMessage(TSmsMessage& Message);
+    // The status-report units (hex) the phone sent by itself since the last call, oldest first.
+    std::vector<std::string> TakeReportUnits();
 
     // Puts Sms.Text on the air to Sms.Number: 7-bit, or UCS2 when any character is 128 or
     // above; a text longer than one part (140 / 65 characters) goes in concatenated parts

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "phone/PhoneResult.h"
 
@@ -26,4 +28,7 @@ public:
     virtual TPhoneResult DeleteMessage(int32_t Location) = 0;
     // Writes Message.ResultText (AT: the message reference, the error number or "No link").
     virtual TPhoneResult SubmitMessage(TSmsMessage& Message) = 0;
+    // The status-report units in hex the phone sent by itself since the last call, in the
+    // order they came (AT: "+CDS:" lines); the frame protocol's reports are stored messages.
+    virtual std::vector<std::string> TakeReportUnits() = 0;
 };

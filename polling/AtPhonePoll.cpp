@@ -1,6 +1,8 @@
 #include "events/ReportEvent.h"
 #include "phone/Phone.h"
 #include "sms/SmsMessage.h"
+#include "sms/SmsPdu.h"
+#include "sms/StatusReport.h"
 #include "platform/Clock.h"
 #include "text/Cp1251.h"
 #include "polling/PhonePoller.h"
@@ -71,6 +73,7 @@ private:
     {
         if (Reopened())
             return false;
+        HandOverLineReports();
         if (Phone.ReadNetworkState() == TPhoneResult::NoLink)
             Failed(KindAtPhoneProblem, EventPrefix + " can not connect to phone");
         if (!Thread.Wait(Thread.Times.SiemensReadWaitMs) || Reopened())
@@ -92,18 +95,42 @@ private:
         return false;
     }
 
+    // The "+CDS:" reports any exchange read since the last cycle, in the order they came.
+    void HandOverLineReports()
+    {
+        for (const std::string& hex : Phone.TakeReportUnits()) {
+            const std::optional<std::vector<uint8_t>> octets = HexToOctets(hex);
+            const std::optional<TStatusReport> report = octets ? ParseStatusReportPdu(*octets) : std::nullopt;
+            if (!report) {
+                Failed(KindAtPhoneProblem, EventPrefix + "malformed SMS status report: " + hex);
+                continue;
+            }
+            HandOver(*report);
+            ReportEvent(KindPhoneOk, EventPrefix + "SMS status report for " + ReportText(*report));
+        }
+    }
+
     // A message whose file cannot be written stays in the phone for a later cycle; one saved
-    // already only gets its delete again.
+    // already only gets its delete again. A malformed status report stays, told once.
     void Received(int32_t Location)
     {
+        const bool report = Message.Kind == TSmsKind::StatusReport;
+        if (report && !Message.Report) {
+            Failed(KindAtPhoneProblem, EventPrefix + "malformed SMS status report " + std::to_string(Location) +
+                                           " left in the phone: " + Message.UnitHex);
+            return;
+        }
         if (!SavedBefore()) {
             if (!SaveMessage())
                 return;
-            ReportEvent(KindPhoneOk, EventPrefix + ReadText(Location));
+            ReportEvent(KindPhoneOk, EventPrefix + (Message.ReadsAsDelivery ? ReadText(Location)
+                                                                            : "read SMS status report " + std::to_string(Location) +
+                                                                                  " for " + ReportText(*Message.Report)));
         }
         if (!Thread.Wait(Thread.Times.SiemensDeleteWaitMs))
             return;
-        const std::string about = std::to_string(Location) + " from " + Message.Sender;
+        const std::string about =
+            std::to_string(Location) + " from " + (Message.ReadsAsDelivery ? Message.Sender : Message.Report->Recipient);
         // Anything else (Busy: a send holds the phone) leaves the message to be read again later.
         const TPhoneResult result = Phone.DeleteMessage(Location);
         if (result == TPhoneResult::Ok) {
@@ -132,6 +159,13 @@ private:
             return "read non-text SMS message " + at;
         }
         return "read non-text SMS message " + at;
+    }
+
+    // "+12345678901: reference 17, received by the recipient"
+    static std::string ReportText(const TStatusReport& Report)
+    {
+        return Report.Recipient + ": reference " + std::to_string(Report.Reference) + ", " +
+               ReportStatusText(Report.Status);
     }
 
     static std::string Prefix(const TPhoneState& Port) { return Port.PortName() + ":"; }

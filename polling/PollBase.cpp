@@ -20,14 +20,24 @@ TPollBase::TPollBase(TPhonePoller& Thread, std::string (*Prefix)(const TPhoneSta
 bool TPollBase::SaveMessage()
 {
     const TPollContext& context = Thread.Context;
-    if (!context.Files.Save(context.MsgDir, Message))
-        return false;
-    context.Received.Increment();
-    context.Recorder.RecordReceived({Message.Sender, Message.Text, context.RouteNo,
-                                     CentreTimeMs(Message.Time, Message.TimeZone), ConcatenationOf(Message)});
+    if (!Message.Report || Message.ReadsAsDelivery) {
+        if (!context.Files.Save(context.MsgDir, Message))
+            return false;
+        context.Received.Increment();
+        Route.Activity.NoteReceived(NowMs());
+    }
+    if (Message.Report)
+        HandOver(*Message.Report);
+    else
+        context.Recorder.RecordReceived({Message.Sender, Message.Text, context.RouteNo,
+                                         CentreTimeMs(Message.Time, Message.TimeZone), ConcatenationOf(Message)});
     Saved.Set(MarkOfMessage());
-    Route.Activity.NoteReceived(NowMs());
     return true;
+}
+
+void TPollBase::HandOver(const TStatusReport& Report)
+{
+    Thread.Context.Recorder.RecordReport({Thread.Context.RouteNo, Report});
 }
 
 void TPollBase::Failed(int Kind, const std::string& Text)
@@ -53,5 +63,5 @@ void TPollBase::Deleted()
 
 TSavedMark TPollBase::MarkOfMessage() const
 {
-    return {Message.Location, MessageDigest(ReceivedMessageText(Message))};
+    return {Message.Location, MessageDigest(Message.ReadsAsDelivery ? ReceivedMessageText(Message) : Message.UnitHex)};
 }

@@ -18,8 +18,11 @@ protected:
 
     // Saves Message in the next insms file of the message directory, counts it as received
     // and marks it saved. Called right after a read and before the delete, which must not
-    // happen when this gives false.
+    // happen when this gives false. A status report is handed to the recorder as one; it has
+    // a file only when it also reads as a received message (ReadsAsDelivery).
     bool SaveMessage();
+    // Hands a status report of the route's phone to the recorder.
+    void HandOver(const TStatusReport& Report);
     // Message, just read, is the one saved last whose delete has not succeeded yet: only its
     // delete is to be tried again.
     bool SavedBefore() const;

@@ -5,6 +5,7 @@
 
 #include "phone/PhoneResult.h"
 #include "sms/Concatenation.h"
+#include "sms/StatusReport.h"
 
 struct TOutgoingText;
 
@@ -27,6 +28,12 @@ struct TReceivedSms {
     std::optional<TConcatenation> Part;  // a part of a concatenated message
 };
 
+// A status report a route's phone received.
+struct TReceivedReport {
+    int RouteNo = 0;
+    TStatusReport Report; // sms/StatusReport.h
+};
+
 // Keeps a record of the messages the gateway sent and received. A record that cannot be
 // kept is reported by the recorder, never thrown: the send or the save it follows stands.
 class TMessageRecorder {
@@ -34,6 +41,7 @@ public:
     virtual ~TMessageRecorder() = default;
     virtual void RecordSend(const TFinishedSend& Send) = 0;
     virtual void RecordReceived(const TReceivedSms& Sms) = 0;
+    virtual void RecordReport(const TReceivedReport& Report) = 0;
 };
 
 // The record of Sms sent through route RouteNo with Result.

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "sms/StatusReport.h"
+
 // Message records of the phone driver. 8-bit texts are Windows-1251, message texts are wide.
 
 // How the user data of a message is coded (the data coding scheme, reduced to what we use).
@@ -88,6 +90,12 @@ struct TSmsMessage {
     // Sending 7-bit: the text as default-alphabet codes (sms/GsmAlphabet), sent in place of Text.
     std::optional<std::vector<uint8_t>> Septets;
     int32_t SubmitReference = -1; // sending: the message reference the phone gave the submit; -1 none
+    // Received StatusReport: its fields, absent when the unit is cut short or malformed.
+    std::optional<TStatusReport> Report;
+    // Received StatusReport: the unit also reads as an SMS-DELIVER, as every listed unit was
+    // read before reports were told apart, so it keeps its received-message file.
+    bool ReadsAsDelivery = true;
+    std::string UnitHex; // AT read: the unit as listed
 };
 
 // A send request handed to SendSms.

@@ -63,6 +63,8 @@ inline constexpr int HeartbeatTimeMin = 1;
 inline constexpr int HeartbeatTimeMax = 600;
 inline constexpr const char* InstanceName = "InstanceName"; // text; default the host name
 inline constexpr const char* StoreUrl = "StoreUrl"; // text; a postgresql:// URL, empty: the SQLite file
+inline constexpr const char* ReportWindow = "ReportWindow";
+inline constexpr int ReportWindowDefault = 72;    // hours a status report looks back for its part
 
 // Received messages and the events of every message.
 inline constexpr const char* ReassemblyTimeout = "ReassemblyTimeout";

@@ -86,6 +86,7 @@ std::vector<TSettingInfo> BuildTable()
                 "seconds between heartbeats of this gateway's routes (1-600); three missed show it down"),
         Text(InstanceName, "", "this gateway's name in the queue; empty: the host name"),
         Text(StoreUrl, "", "message store: a postgresql:// URL; empty: the SQLite file qarn.db"),
+        Integer(ReportWindow, ReportWindowDefault, "hours a status report looks back for the part it reports on"),
         Integer(PortRetryTime, PortRetryTimeDefault, "seconds between tries to open a serial port"),
         Integer(PhoneHangLimit, PhoneHangLimitDefault,
                 "unanswered exchanges before an AT phone's port is opened again; 0: never"),

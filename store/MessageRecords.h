@@ -52,6 +52,20 @@ struct TStoredMessage {
     bool Complete = true; // received: every part came
 };
 
+// A status report a route's phone received, as the store keeps it.
+struct TReportRecord {
+    int64_t Id = 0; // 0 until it is stored
+    int Route = 0;
+    int Reference = 0;     // the message reference it names (0..255)
+    std::string Recipient; // as the report gives it
+    std::optional<int64_t> CentreMs;    // when the centre took the submit
+    std::optional<int64_t> DischargeMs; // when the outcome came about
+    int Status = 0;                     // TP-ST
+    int64_t ReceivedMs = 0;
+    int64_t MessageId = 0; // the part it reports on; 0 while it matches none
+    int PartNo = 0;
+};
+
 struct TPartRecord {
     int64_t MessageId = 0;
     int PartNo = 1; // 1 to PartCount
@@ -62,6 +76,10 @@ struct TPartRecord {
     std::string PhoneReply; // the phone's reference or error text
     int64_t UpdatedMs = 0;
     std::optional<int> PhoneRef; // the message reference the phone gave it (0..255)
+    // What its status reports said, and the report that said it; none before the first.
+    // Read by the store; recording a part leaves them as they are.
+    std::optional<TPartDelivery> Delivery;
+    std::optional<TReportRecord> Report;
 };
 
 // The error of an attempt its dispatcher never ended (the process died): it is the gateway's
@@ -164,15 +182,51 @@ struct TAttemptEnd {
     int UnwrittenPart = 0; // recorded as writing with the claim, never handed to the phone: its record goes
 };
 
-// What EndAttemptAndClaim did: whether the attempt ended, and the message claimed after it.
-struct TEndAndClaim {
-    bool Ended = false;
-    std::optional<TMessageDetail> Next;
-};
-
 // What recording one received part did, and the messages it recorded (the whole one, or the
 // incomplete one it ended and then the whole one when it also completes).
 struct TReceivedOutcome {
     TPartArrival Arrival = TPartArrival::Waiting;
     std::vector<int64_t> Messages;
+};
+
+// A message its parts' status reports settled: Delivered, or Undelivered for Reason (the
+// words of the first permanently failed part's status, also its last error).
+struct TSettledMessage {
+    int64_t Id = 0;
+    std::string Number;
+    TMessageState State = TMessageState::Delivered;
+    std::string Reason;
+};
+
+// What recording a status report did: Report as stored (its match, when it found a part),
+// the part's delivery after it, and the message it settled.
+struct TDeliveryChange {
+    TReportRecord Report;
+    std::string Number;   // the matched message's
+    int PartCount = 0;    // the matched message's
+    std::optional<TPartDelivery> Delivery; // none when it matched nothing
+    bool Moved = false;   // the part took the report (a part's final delivery stays)
+    std::optional<TSettledMessage> Settled;
+};
+
+// What recording a part did: false Held when its claimer had lost the lease; the status
+// reports that had come before the part's reference and now matched it.
+struct TPartRecorded {
+    bool Held = false;
+    std::vector<TDeliveryChange> Matched;
+};
+
+// What ending an attempt did: false Held when its claimer had lost the lease; the status
+// reports its last part took; a message sent whose parts' reports had all come is settled at
+// once.
+struct TAttemptEnded {
+    bool Held = false;
+    std::vector<TDeliveryChange> Matched;
+    std::optional<TSettledMessage> Settled;
+};
+
+// What EndAttemptAndClaim did: how the attempt ended, and the message claimed after it.
+struct TEndAndClaim {
+    TAttemptEnded Ended;
+    std::optional<TMessageDetail> Next;
 };

@@ -12,6 +12,8 @@ constexpr std::array AllMessageStates{
 
 constexpr std::array AllPartStates{TPartState::Writing, TPartState::Submitted, TPartState::Refused};
 
+constexpr std::array AllPartDeliveries{TPartDelivery::Pending, TPartDelivery::Delivered, TPartDelivery::Undelivered};
+
 template <typename T, size_t N>
 std::optional<T> FromName(const std::array<T, N>& All, const char* (*NameOf)(T), std::string_view Name)
 {
@@ -80,4 +82,19 @@ const char* PartStateName(TPartState State)
 std::optional<TPartState> PartStateFromName(std::string_view Name)
 {
     return FromName(AllPartStates, PartStateName, Name);
+}
+
+const char* PartDeliveryName(TPartDelivery Delivery)
+{
+    switch (Delivery) {
+    case TPartDelivery::Pending: return "pending";
+    case TPartDelivery::Delivered: return "delivered";
+    case TPartDelivery::Undelivered: return "undelivered";
+    }
+    return "?";
+}
+
+std::optional<TPartDelivery> PartDeliveryFromName(std::string_view Name)
+{
+    return FromName(AllPartDeliveries, PartDeliveryName, Name);
 }

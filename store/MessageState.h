@@ -38,3 +38,14 @@ enum class TPartState {
 
 const char* PartStateName(TPartState State);
 std::optional<TPartState> PartStateFromName(std::string_view Name);
+
+// What the status reports of a submitted part said; a part without one awaits its first.
+enum class TPartDelivery {
+    Pending,     // a temporary error: the centre still tries
+    Delivered,
+    Undelivered, // a permanent error, or the centre gave up
+};
+
+// "pending", "delivered", "undelivered".
+const char* PartDeliveryName(TPartDelivery Delivery);
+std::optional<TPartDelivery> PartDeliveryFromName(std::string_view Name);

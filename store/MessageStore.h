@@ -42,14 +42,18 @@ public:
     // the parts already recorded: a claim after a crash finds them.
     virtual std::optional<TMessageDetail> Claim(const TClaimRequest& Request) = 0;
     // Records a part (again, as its state moves on) and the message's part count and
-    // reference; false when Claimer no longer holds the message's lease.
-    virtual bool RecordPart(const TPartRecord& Part, const std::string& Claimer) = 0;
+    // reference, unless Claimer no longer holds the message's lease. A part submitted with
+    // its phone's reference takes the unmatched status reports that came for it during this
+    // attempt (store/DeliveryRule).
+    virtual TPartRecorded RecordPart(const TPartRecord& Part, const std::string& Claimer) = 0;
     // Marks a leased message as possibly sent twice.
     virtual bool MarkResumed(int64_t MessageId, const std::string& Claimer) = 0;
     // Ends the current attempt, with its last part's record when End has one, and releases
-    // the lease; false, with nothing written, when Claimer no longer holds it or the state may
-    // not follow (MessageStateMayBecome).
-    virtual bool EndAttempt(const TAttemptEnd& End) = 0;
+    // the lease; not Held, with nothing written, when Claimer no longer holds it or the state
+    // may not follow (MessageStateMayBecome). The last part takes its early status reports as
+    // RecordPart does, and a message sent whose parts' reports all came is settled in the
+    // same transaction.
+    virtual TAttemptEnded EndAttempt(const TAttemptEnd& End) = 0;
     // EndAttempt(End) and, once it ended the attempt, Claim(Next), in one transaction, with
     // the record Opening gives for the claimed message (its first part as writing; not added
     // to the claimed message's parts): a dispatcher that goes on to its next message commits
@@ -75,6 +79,15 @@ public:
     // Waiting parts whose message's first part came TimeoutMs or longer before NowMs become
     // incomplete received messages; their ids.
     virtual std::vector<int64_t> CloseOverdueParts(int64_t NowMs, int64_t TimeoutMs) = 0;
+
+    // Stores Report (its Id and match ignored) and matches it to its part by the rule of
+    // store/DeliveryRule, looking back WindowMs from Report.ReceivedMs; a report that
+    // matches nothing is kept unmatched. The part's delivery and the message's state move in
+    // the same transaction.
+    virtual TDeliveryChange RecordReport(const TReportRecord& Report, int64_t WindowMs) = 0;
+    // Unmatched status reports to Number (any when empty; compared as NumberDigits), newest
+    // first, at most Limit.
+    virtual std::vector<TReportRecord> UnmatchedReports(const std::string& Number, int Limit) = 0;
 
     // Every state a message takes and every received message leaves an event, written in the
     // change's own transaction. Undelivered events created after SinceMs whose next delivery

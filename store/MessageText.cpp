@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/Clock.h"
+#include "sms/StatusReport.h"
 
 namespace {
 
@@ -24,12 +25,23 @@ std::string OptionalTime(const std::optional<int64_t>& EpochMs) { return EpochMs
 
 std::string YesNo(bool Value) { return Value ? "yes" : "no"; }
 
+// ", delivery: delivered (received by the recipient), reported <moment>", or nothing before
+// the part's first report.
+std::string DeliveryText(const TPartRecord& Part)
+{
+    if (!Part.Delivery || !Part.Report)
+        return "";
+    return std::string(", delivery: ") + PartDeliveryName(*Part.Delivery) + " (" +
+           ReportStatusText(static_cast<uint8_t>(Part.Report->Status)) + "), reported " +
+           UtcText(Part.Report->ReceivedMs);
+}
+
 std::string PartLine(const TPartRecord& Part)
 {
     return "part " + std::to_string(Part.PartNo) + "/" + std::to_string(Part.PartCount) + ": " +
            PartStateName(Part.State) + ", route " + std::to_string(Part.Route) + ", reference " +
            (Part.Reference ? std::to_string(*Part.Reference) : "-") + ", at " + UtcText(Part.UpdatedMs) +
-           ", phone: " + Escaped(Part.PhoneReply) + "\n";
+           DeliveryText(Part) + ", phone: " + Escaped(Part.PhoneReply) + "\n";
 }
 
 std::string AttemptLine(const TAttemptRecord& Attempt)

@@ -1,5 +1,6 @@
 #include "store/SqlMessageStore.h"
 
+#include "store/DeliveryRule.h"
 #include "store/Reassembly.h"
 
 std::vector<TReceivedPart> TSqlMessageStore::PartsOf(const std::vector<TPartRow>& Rows)
@@ -20,17 +21,41 @@ std::optional<TMessageDetail> TSqlMessageStore::Claim(const TClaimRequest& Reque
     return claimed;
 }
 
-bool TSqlMessageStore::RecordPart(const TPartRecord& Part, const std::string& Claimer)
+TPartRecorded TSqlMessageStore::RecordPart(const TPartRecord& Part, const std::string& Claimer)
 {
-    bool written = false;
-    Transact([&] { return written = WritePart(Part, Claimer); });
-    return written;
+    TPartRecorded recorded;
+    Transact([&] {
+        if (!WritePart(Part, Claimer))
+            return false;
+        recorded = {true, MatchEarlyReports(Part)};
+        return true;
+    });
+    return recorded;
 }
 
-bool TSqlMessageStore::EndAttempt(const TAttemptEnd& End)
+TAttemptEnded TSqlMessageStore::EndIn(const TAttemptEnd& End)
 {
-    bool ended = false;
-    Transact([&] { return ended = EndAttemptIn(End); });
+    if (!MessageStateMayBecome(TMessageState::Sending, End.State))
+        return {};
+    if (End.LastPart && !WritePart(*End.LastPart, End.Claimer))
+        return {};
+    TAttemptEnded ended{true, End.LastPart ? MatchEarlyReports(*End.LastPart) : std::vector<TDeliveryChange>{}, {}};
+    if (!EndAttemptIn(End))
+        return {};
+    if (End.State == TMessageState::Sent)
+        ended.Settled = SettledBy(Load(End.MessageId));
+    if (ended.Settled)
+        WriteSettled(*ended.Settled, End.NowMs);
+    return ended;
+}
+
+TAttemptEnded TSqlMessageStore::EndAttempt(const TAttemptEnd& End)
+{
+    TAttemptEnded ended;
+    Transact([&] {
+        ended = EndIn(End);
+        return ended.Held;
+    });
     return ended;
 }
 
@@ -39,9 +64,10 @@ TEndAndClaim TSqlMessageStore::EndAttemptAndClaim(const TAttemptEnd& End, const 
 {
     TEndAndClaim done;
     Transact([&] {
-        if (!EndAttemptIn(End))
+        TAttemptEnded ended = EndIn(End);
+        if (!ended.Held)
             return false;
-        done = {true, ClaimIn(Next)};
+        done = {std::move(ended), ClaimIn(Next)};
         if (done.Next)
             if (const std::optional<TPartRecord> opened = Opening(*done.Next))
                 WritePart(*opened, Next.Claimer);

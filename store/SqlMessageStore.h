@@ -16,8 +16,8 @@ public:
     };
 
     std::optional<TMessageDetail> Claim(const TClaimRequest& Request) override;
-    bool RecordPart(const TPartRecord& Part, const std::string& Claimer) override;
-    bool EndAttempt(const TAttemptEnd& End) override;
+    TPartRecorded RecordPart(const TPartRecord& Part, const std::string& Claimer) override;
+    TAttemptEnded EndAttempt(const TAttemptEnd& End) override;
     TEndAndClaim EndAttemptAndClaim(const TAttemptEnd& End, const TClaimRequest& Next,
                                     const TClaimOpening& Opening) override;
     TReceivedOutcome RecordReceived(const TReceivedPart& Part) override;
@@ -35,7 +35,14 @@ protected:
     // The part and its message's part count and reference; false, with nothing written, when
     // Claimer does not hold the message's lease.
     virtual bool WritePart(const TPartRecord& Part, const std::string& Claimer) = 0;
+    // The end of the attempt after its last part: the message's state, its lease let go;
+    // false when Claimer does not hold the lease.
     virtual bool EndAttemptIn(const TAttemptEnd& End) = 0;
+    virtual std::optional<TMessageDetail> Load(int64_t Id) = 0;
+    // The unmatched status reports that came for Part during its attempt, matched to it with
+    // what they do (store/DeliveryRule); the message's row locked where the database locks.
+    virtual std::vector<TDeliveryChange> MatchEarlyReports(const TPartRecord& Part) = 0;
+    virtual void WriteSettled(const TSettledMessage& Settled, int64_t NowMs) = 0;
     // Keeps other processes from joining received parts until the transaction ends.
     virtual void LockReceivedParts() = 0;
     // The parts recorded from Part's sender under its reference and count: those of its
@@ -52,5 +59,7 @@ protected:
     std::mutex Lock; // the connection, for one call
 
 private:
+    // EndAttempt inside the caller's transaction.
+    TAttemptEnded EndIn(const TAttemptEnd& End);
     int64_t JoinReceivedParts(const std::vector<TPartRow>& Rows, bool Complete, int64_t NowMs);
 };

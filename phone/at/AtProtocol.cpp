@@ -8,6 +8,7 @@
 #include "phone/Phone.h"
 #include "sms/SmsPdu.h"
 #include "sms/SmsMessage.h"
+#include "sms/StoredUnit.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -73,12 +74,32 @@ TAtExchange TAtProtocol::Exchange(const std::string& Command, std::string& Reply
         // "AT+CMGS=23" CR, the phone answers "> ", then the unit in hex and Ctrl-Z CR.
         if (!Write(AtWire::Prefix + Command.substr(0, firstCr + 1)))
             return TAtExchange::Timeout;
-        early = AwaitPrompt();
+        TUnsolicitedFilter beforePrompt;
+        early = AwaitPrompt(beforePrompt);
+        KeepReportUnits(beforePrompt);
         line = Command.substr(firstCr + 1) + AtWire::CtrlZ + AtWire::Cr;
     }
     if (!Write(line))
         return TAtExchange::Timeout;
-    return ReadReply(EchoPrefix(Command), early, Reply);
+    TUnsolicitedFilter filter;
+    const TAtExchange result = ReadReply(filter, EchoPrefix(Command), early, Reply);
+    KeepReportUnits(filter);
+    return result;
+}
+
+void TAtProtocol::KeepReportUnits(TUnsolicitedFilter& Filter)
+{
+    std::vector<std::string> units = Filter.TakeReportUnits();
+    if (units.empty())
+        return;
+    std::lock_guard hold(ReportsLock);
+    ReportUnits.insert(ReportUnits.end(), std::make_move_iterator(units.begin()), std::make_move_iterator(units.end()));
+}
+
+std::vector<std::string> TAtProtocol::TakeReportUnits()
+{
+    std::lock_guard hold(ReportsLock);
+    return std::exchange(ReportUnits, {});
 }
 
 bool TAtProtocol::Write(const std::string& Line)
@@ -107,8 +128,9 @@ long TAtProtocol::ReadByte(char& Byte)
 
 // Drops bytes up to the "> " prompt, its blank included, so that a bare OK after the unit
 // reads as a reply without text. Without a prompt the unit still goes out after about 2 s.
-// Returns a byte read after ">" that is not the blank: it belongs to the reply.
-std::string TAtProtocol::AwaitPrompt()
+// Returns a byte read after ">" that is not the blank: it belongs to the reply. The bytes
+// before the prompt go through Filter, for the status reports among them.
+std::string TAtProtocol::AwaitPrompt(TUnsolicitedFilter& Filter)
 {
     int empty = 0;
     while (!Phone.Terminated()) {
@@ -119,6 +141,7 @@ std::string TAtProtocol::AwaitPrompt()
         if (got == 1) {
             if (byte == AtWire::Prompt)
                 return TakePromptBlank();
+            Filter.Feed(static_cast<uint8_t>(byte));
             empty = 0;
             continue;
         }
@@ -140,12 +163,12 @@ std::string TAtProtocol::TakePromptBlank()
     return std::string(1, byte);
 }
 
-TAtExchange TAtProtocol::ReadReply(const std::string& Prefix, const std::string& Early, std::string& Reply)
+TAtExchange TAtProtocol::ReadReply(TUnsolicitedFilter& Filter, const std::string& Prefix, const std::string& Early,
+                                   std::string& Reply)
 {
     TAtReplyReader reader(Prefix);
-    TUnsolicitedFilter filter;
     const auto complete = [&](uint8_t Byte) {
-        for (char kept : filter.Feed(Byte))
+        for (char kept : Filter.Feed(Byte))
             if (reader.Feed(static_cast<uint8_t>(kept)))
                 return true;
         return false;
@@ -214,6 +237,7 @@ TPhoneResult TAtProtocol::ConnectPhone()
             return TPhoneResult::NoLink;
         if (Phone.OtherMaker.load())
             SelectPduMode();
+        AskForReportLines();
     }
     failures += ReadNetworkState() == TPhoneResult::NoLink;
     failures += ReadPhoneStatus() == TPhoneResult::NoLink;
@@ -287,6 +311,14 @@ void TAtProtocol::SelectPduMode()
         return;
     const std::string receiving = '"' + storages[2] + '"';
     AtCommand(AtWire::SelectStorage + receiving + "," + receiving + "," + receiving, reply);
+}
+
+// Status reports as "+CDS:" lines as soon as they come. A phone that refuses keeps them among
+// its stored messages, and they are read from the list.
+void TAtProtocol::AskForReportLines()
+{
+    std::string reply;
+    AtCommand(AtWire::ReportLines, reply);
 }
 
 TPhoneResult TAtProtocol::ReadNetworkState()
@@ -366,12 +398,42 @@ TPhoneResult TAtProtocol::ReadMessage(int32_t& Location, TSmsMessage& Message)
         return TPhoneResult::NoLink;
     if (result != TAtExchange::Reply)
         return TPhoneResult::PhoneError;
-    std::string_view unit;
-    const TPhoneResult listed = ParseFirstListed(reply, Location, unit);
-    if (listed != TPhoneResult::Ok)
-        return listed;
+    std::vector<TListedUnit> units;
+    const TPhoneResult listed = ParseListed(reply, units);
+    const TListedUnit* unit = FirstUnread(units);
+    if (!unit)
+        return units.empty() || listed != TPhoneResult::Ok ? listed : TPhoneResult::EmptyLocation;
+    Location = unit->Location;
     Message.Location = Location;
-    return DecodeHexPdu(unit, Message) ? TPhoneResult::Ok : TPhoneResult::BadReply;
+    switch (ReadStoredUnit(unit->Hex, Message)) {
+    case TStoredUnit::Delivery:
+    case TStoredUnit::Report:
+        return TPhoneResult::Ok;
+    case TStoredUnit::MalformedReport:
+        // Handed up once to be logged, never deleted unread.
+        LeftInPhone.emplace(Location, unit->Hex);
+        return TPhoneResult::Ok;
+    case TStoredUnit::Malformed:
+        return TPhoneResult::BadReply;
+    }
+    return TPhoneResult::BadReply;
+}
+
+// The first of Units not left in the phone; forgets those left that are no longer listed.
+const TListedUnit* TAtProtocol::FirstUnread(const std::vector<TListedUnit>& Units)
+{
+    std::set<std::pair<int32_t, std::string>> stillListed;
+    const TListedUnit* first = nullptr;
+    for (const TListedUnit& unit : Units) {
+        std::pair<int32_t, std::string> key{unit.Location, std::string(unit.Hex)};
+        if (!LeftInPhone.contains(key)) {
+            first = first ? first : &unit;
+            continue;
+        }
+        stillListed.insert(std::move(key));
+    }
+    LeftInPhone.swap(stillListed);
+    return first;
 }
 
 TPhoneResult TAtProtocol::DeleteMessage(int32_t Location)

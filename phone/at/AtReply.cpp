@@ -220,6 +220,22 @@ TPhoneResult ParseFirstListed(std::string_view Reply, int32_t& Location, std::st
     return TPhoneResult::Ok;
 }
 
+TPhoneResult ParseListed(std::string_view Reply, std::vector<TListedUnit>& Units)
+{
+    const std::string next = AtWire::Cr + EchoPrefix(AtWire::ListAll);
+    Units.clear();
+    while (true) {
+        TListedUnit unit;
+        if (const TPhoneResult result = ParseFirstListed(Reply, unit.Location, unit.Hex); result != TPhoneResult::Ok)
+            return result;
+        Units.push_back(unit);
+        Reply.remove_prefix(static_cast<size_t>(unit.Hex.data() + unit.Hex.size() - Reply.data()));
+        if (!Reply.starts_with(next))
+            return TPhoneResult::Ok;
+        Reply.remove_prefix(next.size());
+    }
+}
+
 const char* SimStateName(TSimState State)
 {
     switch (State) {

@@ -96,6 +96,15 @@ std::optional<TBattery> ParseBattery(std::string_view Reply);
 // line, no comma in it, or a location that is no number).
 TPhoneResult ParseFirstListed(std::string_view Reply, int32_t& Location, std::string_view& UnitHex);
 
+// Every message of that reply in the order listed: "1,1,,2\rAABB\r+CMGL: 2,1,,2\rCCDD" gives
+// {1, "AABB"} and {2, "CCDD"}. Stops at the first message that does not read, giving what
+// ParseFirstListed gave for it (EmptyLocation, BadReply) with the messages before it; else Ok.
+struct TListedUnit {
+    int32_t Location = 0;
+    std::string_view Hex;
+};
+TPhoneResult ParseListed(std::string_view Reply, std::vector<TListedUnit>& Units);
+
 // "+CMGS=" reply "17" or "17,\"05011512\"": the message reference 0..255 the phone gave the
 // submit; absent when the reply does not start with one.
 std::optional<int> ParseSubmitReference(std::string_view Reply);

@@ -1,5 +1,7 @@
 #include "phone/at/AtUnsolicited.h"
 
+#include <utility>
+
 #include "phone/at/AtReply.h"
 #include "phone/at/AtWire.h"
 
@@ -65,18 +67,24 @@ std::string TUnsolicitedFilter::Feed(uint8_t Byte)
         ++HeldEmpty;
         return {};
     }
-    if (DropUnitLine) {
-        DropUnitLine = false;
+    if (UnitLineNext) {
+        UnitLineNext = false;
+        ReportUnits.push_back(std::move(line));
         return {};
     }
     const TUnsolicited kind = ClassifyLine(line);
     if (kind != TUnsolicited::None) {
         // Sent as CR LF, the line, CR LF: the empty line before it goes with it.
         HeldEmpty = HeldEmpty > 0 ? HeldEmpty - 1 : 0;
-        DropUnitLine = kind == TUnsolicited::StatusReport;
+        UnitLineNext = kind == TUnsolicited::StatusReport;
         return {};
     }
     std::string kept(static_cast<size_t>(HeldEmpty), AtWire::Cr);
     HeldEmpty = 0;
     return kept + line + AtWire::Cr;
+}
+
+std::vector<std::string> TUnsolicitedFilter::TakeReportUnits()
+{
+    return std::exchange(ReportUnits, {});
 }

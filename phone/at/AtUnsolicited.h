@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Lines a modem sends on its own, and the filter that keeps them out of replies.
 
@@ -20,16 +21,20 @@ TUnsolicited ClassifyLine(std::string_view Line);
 
 // Between the port and the reply reader: holds each line until its CR and hands on the lines
 // of the reply, CR included, dropping unsolicited ones with the empty line before each and
-// the unit line after "+CDS:", so the reader gets the bytes it would have got without them.
+// the unit line after "+CDS:" (kept for TakeReportUnits), so the reader gets the bytes it
+// would have got without them.
 // Empty lines wait for the next line to be kept. Line feeds are dropped, as the reply reader
 // drops them. A line that reaches the reader's limit without a CR goes on as it is.
 class TUnsolicitedFilter {
 public:
     // The bytes to hand on now: usually empty, or a whole line ending with CR.
     std::string Feed(uint8_t Byte);
+    // The hex lines that followed "+CDS:" since the last call, in the order they came.
+    std::vector<std::string> TakeReportUnits();
 
 private:
     std::string Line;
     int HeldEmpty = 0;
-    bool DropUnitLine = false;
+    bool UnitLineNext = false;
+    std::vector<std::string> ReportUnits;
 };

@@ -21,6 +21,9 @@ inline constexpr char EnterPin[] = "+CPIN=";     // + the PIN in double quotes
 inline constexpr char PduMode[] = "+CMGF=0";
 inline constexpr char Storages[] = "+CPMS?";     // "+CPMS: \"ME\",0,23,\"ME\",0,23,\"SM\",0,20": read, write, receive
 inline constexpr char SelectStorage[] = "+CPMS=";  // + the three storages, each in double quotes
+// New-message indications: buffered while the line is busy (2), "+CMTI:" for a stored
+// message (1), no cell broadcast (0), status reports as "+CDS:" lines (1), buffer kept (0).
+inline constexpr char ReportLines[] = "+CNMI=2,1,0,1,0";
 
 // "+CGMI" of the old phone family; any other maker is driven as a GSM 07.05 modem.
 inline constexpr char OldFamilyMaker[] = "SIEMENS";

@@ -265,7 +265,9 @@ TOctets IdentityReply(const TNokiaIdentity& Identity)
 }
 
 // o[4] status bits, o[5] o[6] kept, o[7] folder kind; the transfer-unit fields follow at
-// offsets shifted by e (4 received, 3 status report, 5 submitted).
+// offsets shifted by e (4 received, 3 status report, 5 submitted). A status report: first
+// octet o[20], message reference o[21], status o[22], recipient o[23], centre time o[35..41],
+// discharge time o[42..48].
 void DecodeStoredMessage(std::span<const uint8_t> Message, TSmsMessage& Record)
 {
     const TOctets o = Padded(Message);
@@ -277,7 +279,7 @@ void DecodeStoredMessage(std::span<const uint8_t> Message, TSmsMessage& Record)
     case 0:
         Record.Kind = TSmsKind::Received;
         break;
-    case 1:
+    case StoredKindReport:
         Record.Kind = TSmsKind::StatusReport;
         e = 3;
         break;
@@ -303,10 +305,14 @@ void DecodeStoredMessage(std::span<const uint8_t> Message, TSmsMessage& Record)
         Record.Sender = DecodeAddress(std::span(o).subspan(e + 20));
         Record.SmscNumber = DecodeNumber(std::span(o).subspan(8));
     }
+    Record.Report.reset();
+    Record.ReadsAsDelivery = true;
     if (Record.Kind == TSmsKind::StatusReport) {
         Record.DischargeTime = DecodeTimeStamp(SixAt(o, e + 39));
         Record.DischargeTimeZone = DecodeTimeZone(o[e + 45]);
-        Record.Text = Cp1251ToWide(StatusReportText(o[22]));
+        Record.Text = Cp1251ToWide(StatusReportText(o[ReportStatusAt]));
+        Record.Report = TStatusReport{o[ReportReferenceAt], Record.Sender, Record.Time, Record.TimeZone,
+                                      Record.DischargeTime, Record.DischargeTimeZone, o[ReportStatusAt]};
         return;
     }
     const uint8_t dcs = o[e + 18];

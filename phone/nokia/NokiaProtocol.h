@@ -46,6 +46,7 @@ public:
     TPhoneResult DeleteMessage(int32_t Location) override;
     // Through the phone's Smsc; ResultText is left as it is, SubmitReference set from the result.
     TPhoneResult SubmitMessage(TSmsMessage& Message) override;
+    std::vector<std::string> TakeReportUnits() override { return {}; }
 
     // One frame written whole; false when the port refused it.
     bool WriteFrame(uint8_t Type, std::span<const uint8_t> Data);

@@ -34,6 +34,11 @@ constexpr uint8_t TypeLink = 0xF1;        // link-level frame, never acknowledge
 // The submit result's octet holding the message reference the phone gave the submit.
 constexpr size_t SubmitOkReferenceAt = 4;
 
+// A stored status report's (folder kind 1 of the read reply) message reference and status.
+constexpr uint8_t StoredKindReport = 0x01;
+constexpr size_t ReportReferenceAt = 21;
+constexpr size_t ReportStatusAt = 22;
+
 // Subtypes (message octet 3) of the replies the gateway handles.
 constexpr uint8_t SubSubmitOk = 0x02;     // type 02: 00 01 00 02 ref
 constexpr uint8_t SubSubmitFailed = 0x03; // type 02

@@ -1,5 +1,6 @@
 #include "store/postgres/PostgresMessageStore.h"
 
+#include "store/DeliveryRule.h"
 #include "store/Reassembly.h"
 #include "store/postgres/PostgresSchema.h"
 
@@ -13,6 +14,10 @@ constexpr const char* MessageColumns =
 constexpr const char* ReceivedPartColumns =
     "sender, reference, part_count, part_no, text, route, centre_ms, received_ms";
 
+// Of a report read as r.
+constexpr const char* ReportColumns = "r.id, r.route, r.reference, r.recipient, r.centre_ms, r.discharge_ms, r.status, "
+                                      "r.received_ms, coalesce(r.message_id, 0), coalesce(r.part_no, 0)";
+
 constexpr const char* EventColumns = "id, delivery, kind, message_id, state, previous, route, error, created_ms, attempts";
 
 // Received parts are joined one sender's part at a time across instances.
@@ -21,8 +26,6 @@ constexpr const char* ReceivedLock = "SELECT pg_advisory_xact_lock(7248611221)";
 // The rows of one sender's parts under a reference and count ($1 to $3), and a condition.
 constexpr const char* ReceivedPartsOf = " FROM received_parts WHERE sender = $1::text AND reference IS NOT DISTINCT "
                                         "FROM $2::int AND part_count = $3::int AND ";
-
-std::string DigitsOf(const std::string& Number) { return Number.starts_with('+') ? Number.substr(1) : Number; }
 
 std::optional<int64_t> OptionalInt64(const std::optional<int>& Value)
 {
@@ -129,10 +132,38 @@ std::vector<TEventRecord> ReadEvents(const TPgResult& Rows)
     return events;
 }
 
+// ReportColumns of a row, from its column First on.
+TReportRecord ReadReport(const TPgResult& Rows, int Row, int First)
+{
+    TReportRecord r;
+    r.Id = Rows.Integer(Row, First);
+    r.Route = IntColumn(Rows, Row, First + 1);
+    r.Reference = IntColumn(Rows, Row, First + 2);
+    r.Recipient = Rows.Text(Row, First + 3);
+    r.CentreMs = Rows.OptionalInteger(Row, First + 4);
+    r.DischargeMs = Rows.OptionalInteger(Row, First + 5);
+    r.Status = IntColumn(Rows, Row, First + 6);
+    r.ReceivedMs = Rows.Integer(Row, First + 7);
+    r.MessageId = Rows.Integer(Row, First + 8);
+    r.PartNo = IntColumn(Rows, Row, First + 9);
+    return r;
+}
+
+std::vector<TReportRecord> ReadReports(const TPgResult& Rows)
+{
+    std::vector<TReportRecord> reports;
+    for (int row = 0; row < Rows.Rows(); ++row)
+        reports.push_back(ReadReport(Rows, row, 0));
+    return reports;
+}
+
 std::vector<TPartRecord> ReadParts(TPgConnection& Db, int64_t Id)
 {
-    const TPgResult rows = Db.Exec("SELECT part_no, part_count, reference, state, route, phone_reply, updated_ms, "
-                                   "phone_ref FROM parts WHERE message_id = $1::bigint ORDER BY part_no",
+    const TPgResult rows = Db.Exec(std::string("SELECT p.part_no, p.part_count, p.reference, p.state, p.route, "
+                                               "p.phone_reply, p.updated_ms, p.phone_ref, coalesce(p.delivery, ''), ") +
+                                       ReportColumns +
+                                       " FROM parts p LEFT JOIN reports r ON r.id = p.report_id "
+                                       "WHERE p.message_id = $1::bigint ORDER BY p.part_no",
                                    TPgParams().Add(Id));
     std::vector<TPartRecord> parts;
     for (int row = 0; row < rows.Rows(); ++row) {
@@ -150,6 +181,9 @@ std::vector<TPartRecord> ReadParts(TPgConnection& Db, int64_t Id)
         p.PhoneReply = rows.Text(row, 5);
         p.UpdatedMs = rows.Integer(row, 6);
         p.PhoneRef = OptionalInt(rows.OptionalInteger(row, 7));
+        p.Delivery = PartDeliveryFromName(rows.Text(row, 8));
+        if (!rows.IsNull(row, 9))
+            p.Report = ReadReport(rows, row, 9);
         parts.push_back(std::move(p));
     }
     return parts;
@@ -200,7 +234,7 @@ std::vector<TSubmitted> TPostgresMessageStore::Submit(const std::vector<TNewMess
     std::vector<TSubmitted> submitted;
     for (const TNewMessage& m : Messages) {
         TPgParams params;
-        params.Add(m.Number).Add(DigitsOf(m.Number)).Add(m.Text).Add(int64_t{m.Priority}).Add(int64_t{m.Report});
+        params.Add(m.Number).Add(NumberDigits(m.Number)).Add(m.Text).Add(int64_t{m.Priority}).Add(int64_t{m.Report});
         params.Add(NowMs).Add(m.ValidUntilMs).Add(m.Token).Add(m.ClientRef);
         const TPgResult inserted =
             Db.Exec("INSERT INTO messages (outgoing, number, digits, text, state, priority, report, created_ms, "
@@ -232,7 +266,7 @@ int64_t TPostgresMessageStore::Record(const TFinishedMessage& Message, int64_t N
     std::lock_guard hold(Lock);
     TPgTransaction transaction(Db);
     TPgParams params;
-    params.Add(int64_t{Message.Outgoing}).Add(Message.Number).Add(DigitsOf(Message.Number)).Add(Message.Text);
+    params.Add(int64_t{Message.Outgoing}).Add(Message.Number).Add(NumberDigits(Message.Number)).Add(Message.Text);
     params.Add(StateText(Message.State)).Add(NowMs).Add(int64_t{Message.Route}).Add(int64_t{Message.PartCount});
     params.Add(failed ? Message.PhoneReply : std::string()).Add(Message.CentreMs);
     const TPgResult inserted =
@@ -325,6 +359,100 @@ bool TPostgresMessageStore::WritePart(const TPartRecord& Part, const std::string
     return true;
 }
 
+// The unmatched reports on Part's route for its phone reference and its message's number
+// that came since its attempt started, oldest first, matched to it.
+std::vector<TDeliveryChange> TPostgresMessageStore::MatchEarlyReports(const TPartRecord& Part)
+{
+    if (!TakesEarlyReports(Part))
+        return {};
+    std::vector<TReportRecord> reports = ReadReports(
+        Db.Exec(std::string("SELECT ") + ReportColumns +
+                    " FROM reports r JOIN messages m ON m.id = $1::bigint JOIN attempts a ON a.message_id = m.id "
+                    "AND a.attempt_no = m.attempts WHERE r.message_id IS NULL AND r.route = $2::int AND "
+                    "r.reference = $3::int AND r.digits = m.digits AND m.report = 1 AND "
+                    "r.received_ms >= a.started_ms ORDER BY r.id FOR UPDATE OF r",
+                TPgParams().Add(Part.MessageId).Add(int64_t{Part.Route}).Add(int64_t{*Part.PhoneRef})));
+    std::vector<TDeliveryChange> matched;
+    for (const TReportRecord& report : MatchedTo(std::move(reports), Part))
+        matched.push_back(ApplyReport(report, Part.UpdatedMs));
+    return matched;
+}
+
+// Report, matched to its part, written with what it does (ReportOnPart), inside the
+// caller's transaction; the message's row is locked first, so reports on its other parts
+// and the end of its attempt take their turns.
+TDeliveryChange TPostgresMessageStore::ApplyReport(const TReportRecord& Report, int64_t NowMs)
+{
+    Db.Exec("SELECT 1 FROM messages WHERE id = $1::bigint FOR UPDATE", TPgParams().Add(Report.MessageId));
+    Db.Exec("UPDATE reports SET message_id = $1::bigint, part_no = $2::int WHERE id = $3::bigint",
+            TPgParams().Add(Report.MessageId).Add(int64_t{Report.PartNo}).Add(Report.Id));
+    std::optional<TMessageDetail> detail = Load(Report.MessageId);
+    if (!detail)
+        throw EStoreError("Message store " + Db.Where() + ": the message of a matched report vanished");
+    const TDeliveryChange change = ReportOnPart(*detail, Report);
+    if (change.Moved)
+        Db.Exec("UPDATE parts SET delivery = $1::text, report_id = $2::bigint WHERE message_id = $3::bigint AND "
+                "part_no = $4::int",
+                TPgParams().Add(std::string(PartDeliveryName(*change.Delivery))).Add(Report.Id).Add(Report.MessageId)
+                    .Add(int64_t{Report.PartNo}));
+    if (change.Settled)
+        WriteSettled(*change.Settled, NowMs);
+    return change;
+}
+
+void TPostgresMessageStore::WriteSettled(const TSettledMessage& Settled, int64_t NowMs)
+{
+    const bool undelivered = Settled.State == TMessageState::Undelivered;
+    Db.Exec("UPDATE messages SET state = $1::text, last_error = CASE WHEN $2::int = 1 THEN $3::text ELSE last_error "
+            "END, updated_ms = $4::bigint WHERE id = $5::bigint",
+            TPgParams().Add(StateText(Settled.State)).Add(int64_t{undelivered}).Add(Settled.Reason).Add(NowMs)
+                .Add(Settled.Id));
+}
+
+TDeliveryChange TPostgresMessageStore::RecordReport(const TReportRecord& Report, int64_t WindowMs)
+{
+    std::lock_guard hold(Lock);
+    TPgTransaction transaction(Db);
+    TPgParams params;
+    params.Add(int64_t{Report.Route}).Add(int64_t{Report.Reference}).Add(Report.Recipient);
+    params.Add(NumberDigits(Report.Recipient)).Add(Report.CentreMs).Add(Report.DischargeMs);
+    params.Add(int64_t{Report.Status}).Add(Report.ReceivedMs);
+    TReportRecord stored = Report;
+    stored.Id = Db.Exec("INSERT INTO reports (route, reference, recipient, digits, centre_ms, discharge_ms, status, "
+                        "received_ms) VALUES ($1::int, $2::int, $3::text, $4::text, $5::bigint, $6::bigint, $7::int, "
+                        "$8::bigint) RETURNING id",
+                        params)
+                    .Integer(0, 0);
+    stored.MessageId = 0;
+    stored.PartNo = 0;
+    TPgParams key;
+    key.Add(int64_t{Report.Route}).Add(int64_t{Report.Reference}).Add(Report.ReceivedMs - WindowMs);
+    key.Add(NumberDigits(Report.Recipient));
+    const TPgResult part = Db.Exec("SELECT p.message_id, p.part_no FROM parts p JOIN messages m ON m.id = p.message_id "
+                                   "WHERE p.route = $1::int AND p.phone_ref = $2::int AND p.state = 'submitted' AND "
+                                   "p.updated_ms >= $3::bigint AND m.outgoing = 1 AND m.report = 1 AND "
+                                   "m.digits = $4::text "
+                                   "ORDER BY p.updated_ms DESC, p.message_id DESC, p.part_no DESC LIMIT 1",
+                                   key);
+    TDeliveryChange change{stored, {}, 0, std::nullopt, false, std::nullopt};
+    if (part.Rows() == 1) {
+        stored.MessageId = part.Integer(0, 0);
+        stored.PartNo = IntColumn(part, 0, 1);
+        change = ApplyReport(stored, Report.ReceivedMs);
+    }
+    transaction.Commit();
+    return change;
+}
+
+std::vector<TReportRecord> TPostgresMessageStore::UnmatchedReports(const std::string& Number, int Limit)
+{
+    std::lock_guard hold(Lock);
+    return ReadReports(Db.Exec(std::string("SELECT ") + ReportColumns +
+                                   " FROM reports r WHERE r.message_id IS NULL AND ($1::text = '' OR r.digits = $1::text) "
+                                   "ORDER BY r.id DESC LIMIT $2::bigint",
+                               TPgParams().Add(NumberDigits(Number)).Add(int64_t{Limit})));
+}
+
 bool TPostgresMessageStore::MarkResumed(int64_t MessageId, const std::string& Claimer)
 {
     std::lock_guard hold(Lock);
@@ -334,13 +462,9 @@ bool TPostgresMessageStore::MarkResumed(int64_t MessageId, const std::string& Cl
                .Affected() == 1;
 }
 
-// EndAttempt, inside the caller's transaction.
+// EndAttempt after its last part, inside the caller's transaction.
 bool TPostgresMessageStore::EndAttemptIn(const TAttemptEnd& End)
 {
-    if (!MessageStateMayBecome(TMessageState::Sending, End.State))
-        return false;
-    if (End.LastPart && !WritePart(*End.LastPart, End.Claimer))
-        return false;
     if (End.UnwrittenPart > 0)
         Db.Exec("DELETE FROM parts WHERE message_id = $1::bigint AND part_no = $2::int",
                 TPgParams().Add(End.MessageId).Add(int64_t{End.UnwrittenPart}));
@@ -578,7 +702,7 @@ int64_t TPostgresMessageStore::InsertReceivedMessage(const std::vector<TReceived
 {
     const TReceivedPart& first = Parts.front();
     TPgParams params;
-    params.Add(first.Sender).Add(DigitsOf(first.Sender)).Add(JoinedText(Parts)).Add(JoinedCentreMs(Parts));
+    params.Add(first.Sender).Add(NumberDigits(first.Sender)).Add(JoinedText(Parts)).Add(JoinedCentreMs(Parts));
     params.Add(NowMs).Add(int64_t{first.Route}).Add(int64_t{first.Count}).Add(OptionalInt64(first.Reference));
     params.Add(int64_t{Complete});
     return Db.Exec("INSERT INTO messages (outgoing, number, digits, text, state, centre_ms, created_ms, updated_ms, "

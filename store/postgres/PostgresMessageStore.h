@@ -21,6 +21,8 @@ public:
     int ExpireOverdue(int64_t NowMs) override;
     TCancelOutcome Cancel(int64_t Id, int64_t NowMs) override;
     TQueueSummary QueuedFor(const std::vector<std::string>& Prefixes) override;
+    TDeliveryChange RecordReport(const TReportRecord& Report, int64_t WindowMs) override;
+    std::vector<TReportRecord> UnmatchedReports(const std::string& Number, int Limit) override;
     std::vector<TEventRecord> DueEvents(int64_t NowMs, int64_t SinceMs, int Limit) override;
     void EndDeliveries(const std::vector<TDeliveryEnd>& Ends) override;
     int64_t PendingEvents(int64_t SinceMs) override;
@@ -34,8 +36,8 @@ public:
     void Probe() override;
 
 private:
-    std::optional<TMessageDetail> Load(int64_t Id);
     void RecordFinishedSend(int64_t Id, const TFinishedMessage& Message, int64_t NowMs);
+    TDeliveryChange ApplyReport(const TReportRecord& Report, int64_t NowMs);
     void AnnounceQueued();
     static bool HasClientRef(const std::vector<TNewMessage>& Messages);
     std::vector<TSubmitted> SubmitNew(const std::vector<TNewMessage>& Messages, int64_t NowMs);
@@ -45,6 +47,9 @@ private:
     std::optional<TMessageDetail> ClaimIn(const TClaimRequest& Request) override;
     bool WritePart(const TPartRecord& Part, const std::string& Claimer) override;
     bool EndAttemptIn(const TAttemptEnd& End) override;
+    std::optional<TMessageDetail> Load(int64_t Id) override;
+    std::vector<TDeliveryChange> MatchEarlyReports(const TPartRecord& Part) override;
+    void WriteSettled(const TSettledMessage& Settled, int64_t NowMs) override;
     void LockReceivedParts() override;
     std::vector<TPartRow> SameParts(const TReceivedPart& Part) override;
     std::vector<TPartRow> WaitingParts(const TReceivedPart& Part) override;

@@ -1,5 +1,6 @@
 #include "store/sqlite/SqliteMessageStore.h"
 
+#include "store/DeliveryRule.h"
 #include "store/Reassembly.h"
 #include "store/sqlite/SqliteSchema.h"
 
@@ -13,9 +14,11 @@ constexpr const char* MessageColumns =
 constexpr const char* ReceivedPartColumns =
     "sender, reference, part_count, part_no, text, route, centre_ms, received_ms";
 
-constexpr const char* EventColumns = "id, delivery, kind, message_id, state, previous, route, error, created_ms, attempts";
+// Of a report read as r.
+constexpr const char* ReportColumns = "r.id, r.route, r.reference, r.recipient, r.centre_ms, r.discharge_ms, r.status, "
+                                      "r.received_ms, coalesce(r.message_id, 0), coalesce(r.part_no, 0)";
 
-std::string DigitsOf(const std::string& Number) { return Number.starts_with('+') ? Number.substr(1) : Number; }
+constexpr const char* EventColumns = "id, delivery, kind, message_id, state, previous, route, error, created_ms, attempts";
 
 std::optional<int64_t> OptionalInt64(const std::optional<int>& Value)
 {
@@ -113,10 +116,30 @@ TEventRecord ReadEvent(const TSqliteStatement& Row)
     return e;
 }
 
+// ReportColumns of Row, from its column First on.
+TReportRecord ReadReport(const TSqliteStatement& Row, int First)
+{
+    TReportRecord r;
+    r.Id = Row.Integer(First);
+    r.Route = static_cast<int>(Row.Integer(First + 1));
+    r.Reference = static_cast<int>(Row.Integer(First + 2));
+    r.Recipient = Row.Text(First + 3);
+    r.CentreMs = Row.OptionalInteger(First + 4);
+    r.DischargeMs = Row.OptionalInteger(First + 5);
+    r.Status = static_cast<int>(Row.Integer(First + 6));
+    r.ReceivedMs = Row.Integer(First + 7);
+    r.MessageId = Row.Integer(First + 8);
+    r.PartNo = static_cast<int>(Row.Integer(First + 9));
+    return r;
+}
+
 std::vector<TPartRecord> ReadParts(TSqliteDatabase& Db, int64_t Id)
 {
-    TSqliteStatement rows(Db, "SELECT part_no, part_count, reference, state, route, phone_reply, updated_ms, phone_ref "
-                              "FROM parts WHERE message_id = ? ORDER BY part_no");
+    TSqliteStatement rows(Db, std::string("SELECT p.part_no, p.part_count, p.reference, p.state, p.route, "
+                                          "p.phone_reply, p.updated_ms, p.phone_ref, coalesce(p.delivery, ''), ") +
+                                  ReportColumns +
+                                  " FROM parts p LEFT JOIN reports r ON r.id = p.report_id "
+                                  "WHERE p.message_id = ? ORDER BY p.part_no");
     rows.Bind(1, Id);
     std::vector<TPartRecord> parts;
     while (rows.Step()) {
@@ -134,6 +157,9 @@ std::vector<TPartRecord> ReadParts(TSqliteDatabase& Db, int64_t Id)
         p.PhoneReply = rows.Text(5);
         p.UpdatedMs = rows.Integer(6);
         p.PhoneRef = OptionalInt(rows.OptionalInteger(7));
+        p.Delivery = PartDeliveryFromName(rows.Text(8));
+        if (rows.OptionalInteger(9))
+            p.Report = ReadReport(rows, 9);
         parts.push_back(std::move(p));
     }
     return parts;
@@ -221,7 +247,7 @@ std::vector<TSubmitted> TSqliteMessageStore::Submit(const std::vector<TNewMessag
                 continue;
             }
         }
-        insert.Bind(1, m.Number).Bind(2, DigitsOf(m.Number)).Bind(3, m.Text).Bind(4, int64_t{m.Priority});
+        insert.Bind(1, m.Number).Bind(2, NumberDigits(m.Number)).Bind(3, m.Text).Bind(4, int64_t{m.Priority});
         insert.Bind(5, int64_t{m.Report}).Bind(6, NowMs).Bind(7, NowMs).Bind(8, m.ValidUntilMs).Bind(9, NowMs);
         insert.Bind(10, m.Token).Bind(11, m.ClientRef);
         insert.Run();
@@ -239,7 +265,7 @@ int64_t TSqliteMessageStore::Record(const TFinishedMessage& Message, int64_t Now
     TSqliteStatement insert(Db, "INSERT INTO messages (outgoing, number, digits, text, state, created_ms, "
                                 "updated_ms, next_attempt_ms, attempts, route, part_count, last_error, centre_ms) "
                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    insert.Bind(1, int64_t{Message.Outgoing}).Bind(2, Message.Number).Bind(3, DigitsOf(Message.Number));
+    insert.Bind(1, int64_t{Message.Outgoing}).Bind(2, Message.Number).Bind(3, NumberDigits(Message.Number));
     insert.Bind(4, Message.Text).Bind(5, std::string(MessageStateName(Message.State))).Bind(6, NowMs);
     insert.Bind(7, NowMs).Bind(8, NowMs).Bind(9, int64_t{Message.Outgoing}).Bind(10, int64_t{Message.Route});
     insert.Bind(11, int64_t{Message.PartCount}).Bind(12, failed ? Message.PhoneReply : std::string());
@@ -318,12 +344,108 @@ bool TSqliteMessageStore::WritePart(const TPartRecord& Part, const std::string& 
     message.Bind(5, Claimer).Run();
     if (Db.Changes() != 1)
         return false;
-    TSqliteStatement part(Db, "INSERT OR REPLACE INTO parts (message_id, part_no, part_count, reference, state, "
-                              "route, phone_reply, updated_ms, phone_ref) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    TSqliteStatement part(Db, "INSERT INTO parts (message_id, part_no, part_count, reference, state, route, "
+                              "phone_reply, updated_ms, phone_ref) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                              "ON CONFLICT (message_id, part_no) DO UPDATE SET part_count = excluded.part_count, "
+                              "reference = excluded.reference, state = excluded.state, route = excluded.route, "
+                              "phone_reply = excluded.phone_reply, updated_ms = excluded.updated_ms, "
+                              "phone_ref = excluded.phone_ref");
     part.Bind(1, Part.MessageId).Bind(2, int64_t{Part.PartNo}).Bind(3, int64_t{Part.PartCount});
     part.Bind(4, reference).Bind(5, std::string(PartStateName(Part.State))).Bind(6, int64_t{Part.Route});
     part.Bind(7, Part.PhoneReply).Bind(8, Part.UpdatedMs).Bind(9, OptionalInt64(Part.PhoneRef)).Run();
     return true;
+}
+
+// The unmatched reports on Part's route for its phone reference and its message's number
+// that came since its attempt started, oldest first, matched to it.
+std::vector<TDeliveryChange> TSqliteMessageStore::MatchEarlyReports(const TPartRecord& Part)
+{
+    if (!TakesEarlyReports(Part))
+        return {};
+    TSqliteStatement early(Db, std::string("SELECT ") + ReportColumns +
+                                   " FROM reports r JOIN messages m ON m.id = ?1 JOIN attempts a ON "
+                                   "a.message_id = m.id AND a.attempt_no = m.attempts WHERE r.message_id IS NULL "
+                                   "AND r.route = ?2 AND r.reference = ?3 AND r.digits = m.digits AND m.report = 1 "
+                                   "AND r.received_ms >= a.started_ms ORDER BY r.id");
+    early.Bind(1, Part.MessageId).Bind(2, int64_t{Part.Route}).Bind(3, int64_t{*Part.PhoneRef});
+    std::vector<TReportRecord> reports;
+    while (early.Step())
+        reports.push_back(ReadReport(early, 0));
+    std::vector<TDeliveryChange> matched;
+    for (const TReportRecord& report : MatchedTo(std::move(reports), Part))
+        matched.push_back(ApplyReport(report, Part.UpdatedMs));
+    return matched;
+}
+
+// Report, matched to its part, written with what it does (ReportOnPart), inside the
+// caller's transaction.
+TDeliveryChange TSqliteMessageStore::ApplyReport(const TReportRecord& Report, int64_t NowMs)
+{
+    TSqliteStatement match(Db, "UPDATE reports SET message_id = ?, part_no = ? WHERE id = ?");
+    match.Bind(1, Report.MessageId).Bind(2, int64_t{Report.PartNo}).Bind(3, Report.Id).Run();
+    std::optional<TMessageDetail> detail = Load(Report.MessageId);
+    if (!detail)
+        throw EStoreError("Message store " + Db.Path() + ": the message of a matched report vanished");
+    const TDeliveryChange change = ReportOnPart(*detail, Report);
+    if (change.Moved) {
+        TSqliteStatement part(Db, "UPDATE parts SET delivery = ?, report_id = ? WHERE message_id = ? AND part_no = ?");
+        part.Bind(1, std::string(PartDeliveryName(*change.Delivery))).Bind(2, Report.Id).Bind(3, Report.MessageId);
+        part.Bind(4, int64_t{Report.PartNo}).Run();
+    }
+    if (change.Settled)
+        WriteSettled(*change.Settled, NowMs);
+    return change;
+}
+
+void TSqliteMessageStore::WriteSettled(const TSettledMessage& Settled, int64_t NowMs)
+{
+    const bool undelivered = Settled.State == TMessageState::Undelivered;
+    TSqliteStatement message(Db, "UPDATE messages SET state = ?, last_error = CASE WHEN ? THEN ? ELSE last_error END, "
+                                 "updated_ms = ? WHERE id = ?");
+    message.Bind(1, std::string(MessageStateName(Settled.State))).Bind(2, int64_t{undelivered});
+    message.Bind(3, Settled.Reason).Bind(4, NowMs).Bind(5, Settled.Id).Run();
+}
+
+TDeliveryChange TSqliteMessageStore::RecordReport(const TReportRecord& Report, int64_t WindowMs)
+{
+    std::lock_guard hold(Lock);
+    TSqliteTransaction transaction(Db);
+    TSqliteStatement insert(Db, "INSERT INTO reports (route, reference, recipient, digits, centre_ms, discharge_ms, "
+                                "status, received_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    insert.Bind(1, int64_t{Report.Route}).Bind(2, int64_t{Report.Reference}).Bind(3, Report.Recipient);
+    insert.Bind(4, NumberDigits(Report.Recipient)).Bind(5, Report.CentreMs).Bind(6, Report.DischargeMs);
+    insert.Bind(7, int64_t{Report.Status}).Bind(8, Report.ReceivedMs).Run();
+    TReportRecord stored = Report;
+    stored.Id = Db.LastInsertId();
+    stored.MessageId = 0;
+    stored.PartNo = 0;
+    TSqliteStatement part(Db, "SELECT p.message_id, p.part_no FROM parts p JOIN messages m ON m.id = p.message_id "
+                              "WHERE p.route = ? AND p.phone_ref = ? AND p.state = 'submitted' AND p.updated_ms >= ? "
+                              "AND m.outgoing = 1 AND m.report = 1 AND m.digits = ? "
+                              "ORDER BY p.updated_ms DESC, p.message_id DESC, p.part_no DESC LIMIT 1");
+    part.Bind(1, int64_t{Report.Route}).Bind(2, int64_t{Report.Reference}).Bind(3, Report.ReceivedMs - WindowMs);
+    part.Bind(4, NumberDigits(Report.Recipient));
+    TDeliveryChange change{stored, {}, 0, std::nullopt, false, std::nullopt};
+    if (part.Step()) {
+        stored.MessageId = part.Integer(0);
+        stored.PartNo = static_cast<int>(part.Integer(1));
+        change = ApplyReport(stored, Report.ReceivedMs);
+    }
+    transaction.Commit();
+    return change;
+}
+
+std::vector<TReportRecord> TSqliteMessageStore::UnmatchedReports(const std::string& Number, int Limit)
+{
+    std::lock_guard hold(Lock);
+    TSqliteStatement rows(Db, std::string("SELECT ") + ReportColumns +
+                                  " FROM reports r WHERE r.message_id IS NULL AND (?1 = '' OR r.digits = ?1) "
+                                  "ORDER BY r.id DESC LIMIT ?2");
+    rows.Bind(1, NumberDigits(Number)).Bind(2, int64_t{Limit});
+    std::vector<TReportRecord> reports;
+    while (rows.Step())
+        reports.push_back(ReadReport(rows, 0));
+    return reports;
 }
 
 bool TSqliteMessageStore::MarkResumed(int64_t MessageId, const std::string& Claimer)
@@ -336,13 +458,9 @@ bool TSqliteMessageStore::MarkResumed(int64_t MessageId, const std::string& Clai
     return Db.Changes() == 1;
 }
 
-// EndAttempt, inside the caller's transaction.
+// EndAttempt after its last part, inside the caller's transaction.
 bool TSqliteMessageStore::EndAttemptIn(const TAttemptEnd& End)
 {
-    if (!MessageStateMayBecome(TMessageState::Sending, End.State))
-        return false;
-    if (End.LastPart && !WritePart(*End.LastPart, End.Claimer))
-        return false;
     if (End.UnwrittenPart > 0)
         TSqliteStatement(Db, "DELETE FROM parts WHERE message_id = ? AND part_no = ?")
             .Bind(1, End.MessageId)
@@ -591,7 +709,7 @@ int64_t TSqliteMessageStore::InsertReceivedMessage(const std::vector<TReceivedPa
     TSqliteStatement insert(Db, "INSERT INTO messages (outgoing, number, digits, text, state, centre_ms, "
                                 "created_ms, updated_ms, next_attempt_ms, route, part_count, reference, complete) "
                                 "VALUES (0, ?, ?, ?, 'received', ?, ?5, ?5, ?5, ?, ?, ?, ?)");
-    insert.Bind(1, first.Sender).Bind(2, DigitsOf(first.Sender)).Bind(3, JoinedText(Parts));
+    insert.Bind(1, first.Sender).Bind(2, NumberDigits(first.Sender)).Bind(3, JoinedText(Parts));
     insert.Bind(4, JoinedCentreMs(Parts)).Bind(5, NowMs).Bind(6, int64_t{first.Route});
     insert.Bind(7, int64_t{first.Count}).Bind(8, OptionalInt64(first.Reference)).Bind(9, int64_t{Complete});
     insert.Run();

@@ -141,6 +141,27 @@ CREATE TABLE route_beats (
     PRIMARY KEY (instance, route)
 );
 )sql",
+    // Status reports, matched to their parts or waiting unmatched, and what each part's
+    // reports said.
+    R"sql(
+CREATE TABLE reports (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    route INTEGER NOT NULL,
+    reference INTEGER NOT NULL,
+    recipient TEXT NOT NULL,
+    digits TEXT NOT NULL,
+    centre_ms INTEGER,
+    discharge_ms INTEGER,
+    status INTEGER NOT NULL,
+    received_ms INTEGER NOT NULL,
+    message_id INTEGER REFERENCES messages (id),
+    part_no INTEGER
+);
+CREATE INDEX reports_unmatched ON reports (route, reference, id) WHERE message_id IS NULL;
+ALTER TABLE parts ADD COLUMN delivery TEXT;
+ALTER TABLE parts ADD COLUMN report_id INTEGER;
+CREATE INDEX parts_by_phone_ref ON parts (route, phone_ref, updated_ms);
+)sql",
 };
 
 int StoredVersion(TSqliteDatabase& Db)

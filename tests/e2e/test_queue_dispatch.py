@@ -10,7 +10,7 @@ import gammu
 
 from qarnlib import Gateway, Home, PhoneSim, run_qarn, wait_for
 
-FINAL = ("sent", "failed", "expired")
+FINAL = ("sent", "delivered", "undelivered", "failed", "expired")
 
 
 def decode(unit_hex):

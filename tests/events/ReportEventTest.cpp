@@ -39,6 +39,7 @@ TEST(ReportEvent, KindDecidesColoursAndLogging)
         {KindPhoneOk, 0x008000, 0x000000, "008000"},
         {KindAtPhoneProblem, 0xDFF4FF, 0x071AC0, "071AC0"},
         {KindPhoneFailure, 0xDFF4FF, 0x0000FF, "FF0000"},
+        {KindDelivery, SystemWindow, 0x008000, "008000"},
         {KindRequest, SystemWindow, 0xFF0000, nullptr},
         {KindNotFound, 0xFFF4DF, 0x071AC0, "071AC0"},
         {KindError, SystemWindow, 0x0000FF, "FF0000"},

@@ -48,17 +48,24 @@ TEST_F(AtExchange, OperationsWhileSendingTouchNoPort)
     EXPECT_EQ(Written(100), "");
 }
 
+// 7-bit "hi" to 12345, valid a day: the unit 0100110005812143F50000A702E834.
+TSmsMessage ShortText()
+{
+    TSmsMessage message;
+    message.Destination = "12345";
+    message.Validity = 1440;
+    message.Coding = TSmsCoding::Default7Bit;
+    message.Text = u"hi";
+    return message;
+}
+
 // The submit is the sender's own: it goes out while Sending is set.
 TEST_F(AtExchange, SubmitIgnoresSending)
 {
     TPseudoTerminal& terminal = StartTerminal();
     TPhone& phone = OpenPhone();
     phone.Sending.store(true);
-    TSmsMessage message;
-    message.Destination = "12345";
-    message.Validity = 1440;
-    message.Coding = TSmsCoding::Default7Bit;
-    message.Text = u"hi";
+    TSmsMessage message = ShortText();
     auto submit = std::async(std::launch::async, [&] { return phone.SubmitMessage(message); });
     EXPECT_EQ(ReceiveUntil(terminal, "\r"), "AT+CMGS=13\r");
     EXPECT_TRUE(terminal.Write("\r\n> ", 4));
@@ -177,6 +184,29 @@ TEST_F(AtExchange, SilenceEndsAfterFiveSeconds)
     std::string reply;
     EXPECT_EQ(phone.AtCommand("+CGMI", reply), TAtExchange::NoLink);
     EXPECT_GE(GetTickCount() - start, 4900u) << "50 waits of 100 ms";
+}
+
+// "+CDS:" reports before the prompt and between a submit's reference and its OK: both kept in
+// the order they came, the submit's reply as it would have been without them.
+TEST_F(AtExchange, StatusReportsAroundASubmitAreKept)
+{
+    const std::string first = "0006010B912143658709F1622152029145006221520291450000";
+    const std::string second = "0006110B912143658709F1622152029145006221520291450046";
+    TPseudoTerminal& terminal = StartTerminal();
+    TPhone& phone = OpenPhone();
+    TSmsMessage message = ShortText();
+    auto submit = std::async(std::launch::async, [&] { return phone.SubmitMessage(message); });
+    EXPECT_EQ(ReceiveUntil(terminal, "\r"), "AT+CMGS=13\r");
+    const std::string prompt = "\r\n+CDS: 25\r\n" + first + "\r\n\r\n> ";
+    EXPECT_TRUE(terminal.Write(prompt.data(), prompt.size()));
+    ReceiveUntil(terminal, "\x1A\r");
+    const std::string reply = "\r\n+CMGS: 42\r\n\r\n+CDS: 25\r\n" + second + "\r\n\r\nOK\r\n";
+    EXPECT_TRUE(terminal.Write(reply.data(), reply.size()));
+    EXPECT_EQ(submit.get(), TPhoneResult::Ok);
+    EXPECT_EQ(message.ResultText, "42");
+    EXPECT_EQ(message.SubmitReference, 42);
+    EXPECT_EQ(phone.TakeReportUnits(), (std::vector<std::string>{first, second}));
+    EXPECT_TRUE(phone.TakeReportUnits().empty()) << "handed over once";
 }
 
 TEST_F(AtExchange, MissingPromptWaitsTwoSeconds)

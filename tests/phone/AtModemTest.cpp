@@ -12,6 +12,8 @@
 #include "phone/PhoneResult.h"
 #include "phone/at/AtReply.h"
 #include "sms/SmsMessage.h"
+#include "sms/SmsPdu.h"
+#include "sms/StatusReport.h"
 
 namespace {
 
@@ -148,12 +150,12 @@ TEST_F(AtModem, UnsolicitedLinesNeverTakeAReplysPlace)
                 Submits / 100, seconds, wrong);
 }
 
-// A modem that stops answering after 12 commands: HangLimit silent exchanges in a row open its
+// A modem that stops answering after 13 commands: HangLimit silent exchanges in a row open its
 // port again, which restarts it, and the next connect reaches it. One reopening, and the
 // phone counts as hung (no route for sends) until it is connected again.
 TEST_F(AtModem, HangIsRecoveredByOpeningThePortAgain)
 {
-    StartSim({"--hang-after", "12"});
+    StartSim({"--hang-after", "13"});
     TPhoneLimits limits = SilentLimits();
     limits.At.HangLimit = 3;
     TPhone& phone = OpenPhone(limits);
@@ -162,7 +164,7 @@ TEST_F(AtModem, HangIsRecoveredByOpeningThePortAgain)
         reopened += Change == TPortChange::Reopened;
         lost += Change == TPortChange::Lost;
     };
-    ASSERT_EQ(phone.ConnectPhone(), TPhoneResult::Ok); // 11 commands
+    ASSERT_EQ(phone.ConnectPhone(), TPhoneResult::Ok); // 12 commands
     std::string reply;
     ASSERT_EQ(phone.AtCommand("+CSQ", reply), TAtExchange::Reply);
     const auto start = std::chrono::steady_clock::now();
@@ -180,6 +182,39 @@ TEST_F(AtModem, HangIsRecoveredByOpeningThePortAgain)
     EXPECT_EQ(lost.load(), 0);
     std::printf("hang recovered %.2f s after the first unanswered command (3 of %d ms each)\n", seconds,
                 limits.At.ReplyWaitMs * limits.At.ReplyMaxWaits);
+}
+
+// A phone that sends its reports as "+CDS:" lines right after the submits' replies: the next
+// exchanges keep them, in the order of the submits, with the references the submits got.
+TEST_F(AtModem, ReportLinesAfterSubmitsAreKeptInOrder)
+{
+    StartSim({"--cds", "--reports", "failed:0x46"});
+    TPhone& phone = OpenPhone();
+    ASSERT_EQ(phone.ConnectPhone(), TPhoneResult::Ok);
+    std::vector<int> references;
+    for (int i = 0; i < 3; ++i) {
+        TSmsMessage message = Outgoing();
+        message.Kind = TSmsKind::StatusReport; // asks for a report
+        ASSERT_EQ(phone.SubmitMessage(message), TPhoneResult::Ok);
+        references.push_back(message.SubmitReference);
+    }
+    std::vector<std::string> units;
+    ASSERT_TRUE(WaitUntil([&] {
+        std::string reply;
+        EXPECT_EQ(phone.AtCommand("+CSQ", reply), TAtExchange::Reply);
+        EXPECT_EQ(reply, "17,99");
+        for (std::string& unit : phone.TakeReportUnits())
+            units.push_back(std::move(unit));
+        return units.size() >= references.size();
+    }, 10000));
+    ASSERT_EQ(units.size(), references.size());
+    for (size_t i = 0; i < units.size(); ++i) {
+        const std::optional<TStatusReport> report = ParseStatusReportPdu(*HexToOctets(units[i]));
+        ASSERT_TRUE(report) << units[i];
+        EXPECT_EQ(report->Reference, references[i]) << i;
+        EXPECT_EQ(report->Recipient, "+12345678901") << i;
+        EXPECT_EQ(report->Status, 0x46) << i;
+    }
 }
 
 } // namespace

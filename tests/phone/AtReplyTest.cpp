@@ -230,4 +230,30 @@ TEST(AtReply, FirstListedMessage)
     }
 }
 
+TEST(AtReply, EveryListedMessage)
+{
+    const struct {
+        const char* Name;
+        const char* Reply;
+        TPhoneResult Result;
+        std::vector<std::pair<int, std::string>> Units;
+    } cases[] = {
+        {"one", "3,0,,5\r0001020304", TPhoneResult::Ok, {{3, "0001020304"}}},
+        {"three", "1,1,,2\rAABB\r+CMGL: 2,1,,2\rCCDD\r+CMGL: 7,0,,1\rEE", TPhoneResult::Ok,
+         {{1, "AABB"}, {2, "CCDD"}, {7, "EE"}}},
+        {"a bad second one", "1,1,,2\rAABB\r+CMGL: x,1,,2\rCCDD", TPhoneResult::BadReply, {{1, "AABB"}}},
+        {"a bad first one", "x,1,,2\rAABB\r+CMGL: 2,1,,2\rCCDD", TPhoneResult::BadReply, {}},
+        {"none", "", TPhoneResult::EmptyLocation, {}},
+        {"text after the last", "1,1,,2\rAABB\rOK", TPhoneResult::Ok, {{1, "AABB"}}},
+    };
+    for (const auto& c : cases) {
+        std::vector<TListedUnit> units;
+        EXPECT_EQ(ParseListed(c.Reply, units), c.Result) << c.Name;
+        std::vector<std::pair<int, std::string>> got;
+        for (const TListedUnit& unit : units)
+            got.emplace_back(unit.Location, std::string(unit.Hex));
+        EXPECT_EQ(got, c.Units) << c.Name;
+    }
+}
+
 } // namespace

@@ -37,6 +37,7 @@ struct TReadReply {
     TAtExchange Result;
     std::string Text;
     size_t Used; // bytes fed until the reply was complete
+    std::vector<std::string> ReportUnits;
 };
 
 // Feeds Bytes through the filter into a reader until the reply is complete.
@@ -47,12 +48,13 @@ TReadReply Read(const std::string& Prefix, const std::string& Bytes)
     for (size_t i = 0; i < Bytes.size(); ++i)
         for (char kept : filter.Feed(static_cast<uint8_t>(Bytes[i])))
             if (reader.Feed(static_cast<uint8_t>(kept)))
-                return {reader.Result(), reader.Reply(), i + 1};
-    return {TAtExchange::NoLink, "", Bytes.size()};
+                return {reader.Result(), reader.Reply(), i + 1, filter.TakeReportUnits()};
+    return {TAtExchange::NoLink, "", Bytes.size(), filter.TakeReportUnits()};
 }
 
 // Every unsolicited line at every line boundary of every reply form leaves the reply as it
-// was without it: the same result and text, and the reply still ends where it ended.
+// was without it: the same result and text, and the reply still ends where it ended. A
+// status report's unit read on the way is kept, once.
 TEST(AtUnsolicited, FilterLeavesEveryReplyAsItWas)
 {
     const struct {
@@ -88,6 +90,9 @@ TEST(AtUnsolicited, FilterLeavesEveryReplyAsItWas)
                 EXPECT_EQ(read.Result, clean.Result) << where;
                 EXPECT_EQ(read.Text, clean.Text) << where;
                 EXPECT_EQ(read.Used, cut < clean.Used ? clean.Used + line.size() : clean.Used) << where;
+                const bool report = line.starts_with("\r\n+CDS:") && cut < clean.Used;
+                EXPECT_EQ(read.ReportUnits, report ? std::vector<std::string>{"0791AA06E7"} : std::vector<std::string>{})
+                    << where;
             }
     }
 }

@@ -158,8 +158,8 @@ TEST(NokiaMessages, StatusReportTexts)
 
 TEST(NokiaMessages, StatusReportRecord)
 {
-    // e = 3: sender at o[23], time at o[35..41], discharge time at o[42..48].
-    TOctets o = Message({{4, 0x02}, {7, 1}, {8, 0x02}, {9, 0x81}, {10, 0x21}, {22, 0x61}}, 60);
+    // e = 3: reference o[21], status o[22], sender at o[23], time at o[35..41], discharge time at o[42..48].
+    TOctets o = Message({{4, 0x02}, {7, 1}, {8, 0x02}, {9, 0x81}, {10, 0x21}, {21, 0x11}, {22, 0x61}}, 60);
     const TOctets sender = {0x05, 0x81, 0x21, 0x43, 0xF5};
     std::copy(sender.begin(), sender.end(), o.begin() + 23);
     const TOctets stamps = {0x30, 0x30, 0x21, 0x41, 0x50, 0x90, 0x21, 0x30, 0x30, 0x31, 0x41, 0x50, 0x90, 0x29};
@@ -175,6 +175,15 @@ TEST(NokiaMessages, StatusReportRecord)
     EXPECT_EQ(record.DischargeTime, "13.03.2003 14:05:09");
     EXPECT_EQ(record.DischargeTimeZone, "-3");
     EXPECT_EQ(record.Text, u"Failed, SME busy");
+    ASSERT_TRUE(record.Report);
+    EXPECT_EQ(record.Report->Reference, 0x11) << "o[21]";
+    EXPECT_EQ(record.Report->Status, 0x61);
+    EXPECT_EQ(record.Report->Recipient, "12345");
+    EXPECT_EQ(record.Report->CentreTime, "12.03.2003 14:05:09");
+    EXPECT_EQ(record.Report->DischargeZone, "-3");
+
+    DecodeStoredMessage(Message({{7, 0}}, 60), record);
+    EXPECT_FALSE(record.Report) << "a received message read into the same record";
 }
 
 // The simulated phone stores a delivered unit at the offsets of a received message; the

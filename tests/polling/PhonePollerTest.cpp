@@ -348,4 +348,76 @@ TEST_F(PhonePoller, SiemensWaitsAtFullLength)
     EXPECT_LT(second, 30000);
 }
 
+// Status-report units as the phone stores them, recipient +12345678901, both times
+// 25.12.2026 20:19:54 in zone 0. Reference 1 also reads as an SMS-DELIVER, as every listed unit
+// was read before reports were told apart; reference 17 does not.
+const char* const DeliveredOne = "0006010B912143658709F1622152029145006221520291450000";
+const char* const FailedSeventeen = "0006110B912143658709F1622152029145006221520291450046";
+const char* const ReportCutShort = "0006110B912143658709F16221520291";
+
+struct TExpectedReport {
+    int Reference;
+    uint8_t Status;
+};
+
+void ExpectReports(TKeptRecords& Records, const std::vector<TExpectedReport>& Expected)
+{
+    const std::vector<TReceivedReport> reports = Records.ReportsSoFar();
+    ASSERT_EQ(reports.size(), Expected.size());
+    for (size_t i = 0; i < reports.size(); ++i) {
+        const TStatusReport& r = reports[i].Report;
+        EXPECT_EQ(reports[i].RouteNo, 1) << i;
+        EXPECT_EQ(r.Reference, Expected[i].Reference) << i;
+        EXPECT_EQ(r.Status, Expected[i].Status) << i;
+        EXPECT_EQ(r.Recipient, "+12345678901") << i;
+        EXPECT_EQ(r.CentreTime, "25.12.2026 20:19:54") << i;
+        EXPECT_EQ(r.CentreZone, "0") << i;
+        EXPECT_EQ(r.DischargeTime, "25.12.2026 20:19:54") << i;
+    }
+}
+
+// An AT phone's stored status reports are handed over in the order listed and deleted; the
+// one that also reads as a received message keeps its file and count as before. A malformed
+// one stays in the phone, told once with its hex however often the phone is listed again.
+TEST_F(PhonePoller, SiemensHandsOverStoredReportsAndLeavesAMalformedOne)
+{
+    StartSim("siemens");
+    WriteWholeFile(Inbox() + "a1", ReportCutShort);
+    WriteWholeFile(Inbox() + "a2", DeliveredOne);
+    WriteWholeFile(Inbox() + "a3", FailedSeventeen);
+    WriteWholeFile(Inbox() + "a4", HowAreYou);
+    const int32_t before = Received.TotalCount();
+    StartCheck(TPhoneFamily::SiemensAt);
+
+    ASSERT_TRUE(WaitUntil([&] { return Stored() == 1; }, 20000));
+    ExpectReports(Records, {{1, 0x00}, {17, 0x46}});
+    EXPECT_EQ(MsgFiles().size(), 2u) << "the delivery and the report that reads as one";
+    EXPECT_EQ(Received.TotalCount(), before + 2);
+    EXPECT_TRUE(Reports.WaitFor("COM1:read SMS status report 3 for +12345678901: reference 17, validity period expired"));
+    EXPECT_TRUE(Reports.WaitFor("COM1:delete SMS message 3 from +12345678901"));
+    // Each message dropped in later is read behind the one left, from a listing of its own.
+    for (int round = 0; round < 3; ++round) {
+        WriteWholeFile(Inbox() + "b" + std::to_string(round), HowAreYou);
+        ASSERT_TRUE(WaitUntil([&] { return Stored() == 1 && MsgFiles().size() == 3u + round; }, 20000)) << round;
+    }
+    EXPECT_EQ(Reports.Count(std::string("COM1:malformed SMS status report 1 left in the phone: ") + ReportCutShort), 1);
+    EXPECT_TRUE(std::filesystem::exists(Inbox() + "a1"));
+    EXPECT_EQ(Records.ReportsSoFar().size(), 2u);
+}
+
+// A frame-protocol phone's reports are stored messages of its report folder: handed over with
+// the reference and status of their frame, and saved to files as before.
+TEST_F(PhonePoller, NokiaHandsOverStoredReports)
+{
+    StartSim("nokia");
+    WriteWholeFile(Inbox() + "a1", DeliveredOne);
+    WriteWholeFile(Inbox() + "a2", FailedSeventeen);
+    StartCheck(TPhoneFamily::NokiaFrames);
+
+    WaitUntilAllMoved(2);
+    ExpectReports(Records, {{1, 0x00}, {17, 0x46}});
+    EXPECT_NE(MsgFile("insms0002.txt").find("Message Text: Failed, SM Validity Period Expired\r\n"), std::string::npos);
+    EXPECT_TRUE(Reports.WaitFor("1:read SMS message from +12345678901: Delivered, SM received by the SME", 2000));
+}
+
 } // namespace

@@ -41,7 +41,7 @@ TClaimOpening OpenOnlyPart()
 {
     return [](const TMessageDetail& Claimed) {
         return std::optional<TPartRecord>(
-            TPartRecord{Claimed.Message.Id, 1, 1, std::nullopt, TPartState::Writing, 1, "", T0 + 3, std::nullopt});
+            TPartRecord{Claimed.Message.Id, 1, 1, std::nullopt, TPartState::Writing, 1, "", T0 + 3, std::nullopt, std::nullopt, std::nullopt});
     };
 }
 
@@ -60,22 +60,23 @@ TEST_P(CrashPoints, EachCommitLeavesWhatTheNextLifeResumesFrom)
         const std::vector<int64_t> ids = Store->Enqueue({Message(number, "A"), Message(number, "B")}, T0);
         const TClaimRequest claim{claimer, 1, prefixes, T0 + 1, Lease};
         const auto part = [&](int64_t Id, int PartNo, int Parts, TPartState State) {
-            return TPartRecord{Id, PartNo, Parts, 42, State, 1, "", T0 + 2, std::nullopt};
+            return TPartRecord{Id, PartNo, Parts, 42, State, 1, "", T0 + 2, std::nullopt, std::nullopt, std::nullopt};
         };
         const std::vector<std::function<bool()>> commits{
             [&] { return Store->Claim(claim).has_value(); },
-            [&] { return Store->RecordPart(part(ids[0], 1, 2, TPartState::Writing), claimer); },
-            [&] { return Store->RecordPart(part(ids[0], 1, 2, TPartState::Submitted), claimer); },
-            [&] { return Store->RecordPart(part(ids[0], 2, 2, TPartState::Writing), claimer); },
+            [&] { return Store->RecordPart(part(ids[0], 1, 2, TPartState::Writing), claimer).Held; },
+            [&] { return Store->RecordPart(part(ids[0], 1, 2, TPartState::Submitted), claimer).Held; },
+            [&] { return Store->RecordPart(part(ids[0], 2, 2, TPartState::Writing), claimer).Held; },
             [&] {
                 const TEndAndClaim done = Store->EndAttemptAndClaim(
                     {ids[0], claimer, TMessageState::Sent, T0 + 3, 0, "", part(ids[0], 2, 2, TPartState::Submitted), 0},
                     claim, OpenOnlyPart());
-                return done.Ended && done.Next && done.Next->Message.Id == ids[1] && done.Next->Parts.empty();
+                return done.Ended.Held && done.Next && done.Next->Message.Id == ids[1] && done.Next->Parts.empty();
             },
             [&] {
                 return Store->EndAttempt(
-                    {ids[1], claimer, TMessageState::Sent, T0 + 4, 0, "", part(ids[1], 1, 1, TPartState::Submitted), 0});
+                    {ids[1], claimer, TMessageState::Sent, T0 + 4, 0, "", part(ids[1], 1, 1, TPartState::Submitted), 0})
+                    .Held;
             },
         };
         for (int k = 0; k < c.Commits; ++k)
@@ -111,11 +112,11 @@ TEST_P(CrashPoints, AnEndWithoutTheLeaseWritesNothingAndClaimsNothing)
 {
     const std::vector<int64_t> ids = Store->Enqueue({Message("+79020000001", "A"), Message("+79020000002", "B")}, T0);
     ASSERT_TRUE(Store->Claim({"gw/route 1", 1, {"7"}, T0, Lease}));
-    const TPartRecord last{ids[0], 1, 1, std::nullopt, TPartState::Submitted, 1, "+CMGS: 5", T0 + 1, 5};
+    const TPartRecord last{ids[0], 1, 1, std::nullopt, TPartState::Submitted, 1, "+CMGS: 5", T0 + 1, 5, std::nullopt, std::nullopt};
     const TEndAndClaim done =
         Store->EndAttemptAndClaim({ids[0], "gw/route 2", TMessageState::Sent, T0 + 1, 0, "", last, 0},
                                   {"gw/route 2", 2, {"7"}, T0 + 1, Lease}, OpenOnlyPart());
-    EXPECT_FALSE(done.Ended);
+    EXPECT_FALSE(done.Ended.Held);
     EXPECT_FALSE(done.Next);
     const std::optional<TMessageDetail> a = Store->Find(ids[0]);
     EXPECT_EQ(a->Message.State, TMessageState::Sending);
@@ -136,7 +137,7 @@ TEST_P(CrashPoints, AnOpenedPartNeverHandedToThePhoneIsNotLeftWriting)
     ASSERT_TRUE(done.Next);
     ASSERT_EQ(Store->Find(ids[1])->Parts.size(), 1u);
     ASSERT_TRUE(Store->EndAttempt(
-        {ids[1], "gw/route 1", TMessageState::Queued, T0 + 2, T0 + 2, "Timeout", std::nullopt, 1}));
+        {ids[1], "gw/route 1", TMessageState::Queued, T0 + 2, T0 + 2, "Timeout", std::nullopt, 1}).Held);
     const std::optional<TMessageDetail> again = Store->Claim({"gw/route 1", 1, {"7"}, T0 + 3, Lease});
     ASSERT_TRUE(again);
     EXPECT_EQ(again->Message.Id, ids[1]);

@@ -104,12 +104,12 @@ TEST_P(MessageStore, LeaseHoldsUntilItRunsOutThenPassesOnWithTheParts)
 {
     const int64_t id = Store->Enqueue({Message("+79020000001", "long")}, T0)[0];
     ASSERT_TRUE(Store->Claim(ClaimBy("a", {"7"}, T0)));
-    TPartRecord part{id, 1, 2, 42, TPartState::Submitted, 1, "+CMGS: 7", T0 + 5, 7};
-    ASSERT_TRUE(Store->RecordPart(part, "a"));
+    TPartRecord part{id, 1, 2, 42, TPartState::Submitted, 1, "+CMGS: 7", T0 + 5, 7, std::nullopt, std::nullopt};
+    ASSERT_TRUE(Store->RecordPart(part, "a").Held);
     part.PartNo = 2;
     part.State = TPartState::Writing;
     part.PhoneRef.reset();
-    ASSERT_TRUE(Store->RecordPart(part, "a"));
+    ASSERT_TRUE(Store->RecordPart(part, "a").Held);
     EXPECT_FALSE(Store->Claim(ClaimBy("b", {"7"}, T0 + Lease - 1)));
 
     // "a" died: after its lease "b" takes the message with what "a" recorded.
@@ -122,10 +122,10 @@ TEST_P(MessageStore, LeaseHoldsUntilItRunsOutThenPassesOnWithTheParts)
     EXPECT_EQ(resumed->Parts[1].PhoneRef, std::nullopt);
     EXPECT_EQ(resumed->Message.Reference, 42);
     EXPECT_EQ(resumed->Message.Attempts, 2);
-    EXPECT_FALSE(Store->RecordPart(part, "a"));
-    EXPECT_FALSE(Store->EndAttempt({id, "a", TMessageState::Sent, T0 + Lease + 2, 0, "", {}, 0}));
+    EXPECT_FALSE(Store->RecordPart(part, "a").Held);
+    EXPECT_FALSE(Store->EndAttempt({id, "a", TMessageState::Sent, T0 + Lease + 2, 0, "", {}, 0}).Held);
     EXPECT_TRUE(Store->MarkResumed(id, "b"));
-    EXPECT_TRUE(Store->EndAttempt({id, "b", TMessageState::Sent, T0 + Lease + 3, 0, "", {}, 0}));
+    EXPECT_TRUE(Store->EndAttempt({id, "b", TMessageState::Sent, T0 + Lease + 3, 0, "", {}, 0}).Held);
     const auto done = Store->Find(id);
     EXPECT_EQ(done->Message.State, TMessageState::Sent);
     EXPECT_TRUE(done->Message.Resumed);
@@ -137,7 +137,7 @@ TEST_P(MessageStore, AClaimerTakesBackOnlyItsOwnLeasesWithTheirParts)
     const auto ids = Store->Enqueue({Message("+79020000001", "mine"), Message("+79020000002", "theirs")}, T0);
     ASSERT_TRUE(Store->Claim(ClaimBy("gw/1", {"7"}, T0)));
     ASSERT_TRUE(Store->Claim(ClaimBy("gw/2", {"7"}, T0)));
-    ASSERT_TRUE(Store->RecordPart({ids[0], 1, 2, 42, TPartState::Submitted, 1, "7", T0 + 1, 7}, "gw/1"));
+    ASSERT_TRUE(Store->RecordPart({ids[0], 1, 2, 42, TPartState::Submitted, 1, "7", T0 + 1, 7, std::nullopt, std::nullopt}, "gw/1").Held);
     EXPECT_EQ(Store->ReleaseLeases("gw/1", T0 + 2), 1);
     EXPECT_EQ(Store->ReleaseLeases("gw/1", T0 + 2), 0);
     const auto back = Store->Claim(ClaimBy("gw/1", {"7"}, T0 + 3));
@@ -155,8 +155,8 @@ TEST_P(MessageStore, RetryWaitsForItsTimeAndRefusedStatesAreKept)
 {
     const int64_t id = Store->Enqueue({Message("+79020000001", "x")}, T0)[0];
     ASSERT_TRUE(Store->Claim(ClaimBy("a", {"7"}, T0)));
-    EXPECT_FALSE(Store->EndAttempt({id, "a", TMessageState::Delivered, T0, 0, "", {}, 0}));
-    ASSERT_TRUE(Store->EndAttempt({id, "a", TMessageState::Queued, T0 + 1, T0 + 30'000, "No link", {}, 0}));
+    EXPECT_FALSE(Store->EndAttempt({id, "a", TMessageState::Delivered, T0, 0, "", {}, 0}).Held);
+    ASSERT_TRUE(Store->EndAttempt({id, "a", TMessageState::Queued, T0 + 1, T0 + 30'000, "No link", {}, 0}).Held);
     EXPECT_FALSE(Store->Claim(ClaimBy("a", {"7"}, T0 + 29'999)));
     const auto again = Store->Claim(ClaimBy("a", {"7"}, T0 + 30'000));
     ASSERT_TRUE(again);
@@ -329,7 +329,9 @@ TEST(SqliteStoreFile, AFileOfTheFirstVersionGainsTheCentreTimeAndKeepsItsRows)
         id = store->Record({false, "+79101199508", "old", TMessageState::Received, 1, 1, "", std::nullopt}, T0);
     }
     // Version 1 as it shipped: no centre column, nor what later versions added.
-    Poke(dir.Path + "qarn.db", "DROP TABLE route_beats; ALTER TABLE parts DROP COLUMN phone_ref; "
+    Poke(dir.Path + "qarn.db", "DROP TABLE route_beats; DROP INDEX parts_by_phone_ref; ALTER TABLE parts DROP COLUMN report_id; "
+                               "ALTER TABLE parts DROP COLUMN delivery; DROP TABLE reports; "
+                               "ALTER TABLE parts DROP COLUMN phone_ref; "
                                "DROP TRIGGER messages_made; DROP TRIGGER messages_state_changed; DROP TABLE events; "
                                "DROP TABLE received_parts; DROP INDEX messages_by_direction; "
                                "ALTER TABLE messages DROP COLUMN complete; "

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "NokiaSim.h"
+#include "StatusReports.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -21,6 +22,7 @@ void PumpNokia(TNokiaSim& Sim, TSimLine& Line, const std::atomic<bool>& Stop, co
                 Hooks.OnInput(octets);
             Sim.Feed(octets, NowMs());
         }
+        Sim.StoreDueReports(NowMs());
         const TOctets out = Sim.TakeOutput(NowMs());
         Line.Echo(std::string_view(reinterpret_cast<const char*>(out.data()), out.size()));
         for (const std::string& note : Sim.TakeNotes())
@@ -33,6 +35,8 @@ int RunNokia(const TSimOptions& Options, TSimLine& Line, TMailbox& Mailbox, cons
 {
     TNokiaSimConfig config;
     config.OutboxUnits = Options.OutboxUnits;
+    ReportStatusOf(Options.Reports, config.ReportStatus);
+    config.ReportDelayMs = Options.ReportDelayMs;
     TNokiaSim sim(Mailbox, config);
     TNokiaSimFaults faults;
     faults.CorruptChecksums = Options.CorruptChecksums;

@@ -9,6 +9,7 @@
 #include "sms/Gsm0340.h"
 #include "phone/nokia/NokiaWire.h"
 #include "sms/SmsPdu.h"
+#include "sms/StatusReport.h"
 #include "text/Cp1251.h"
 
 using namespace NokiaWire;
@@ -16,6 +17,8 @@ using namespace NokiaWire;
 namespace {
 
 constexpr size_t ReceivedShift = 4; // e of a received message
+constexpr size_t ReportShift = 3;   // e of a status report
+constexpr size_t TimeStampOctets = 7;
 
 void PutText(TOctets& O, size_t At, const std::string& Text, size_t Room)
 {
@@ -26,6 +29,20 @@ void PutText(TOctets& O, size_t At, const std::string& Text, size_t Room)
 uint8_t At(std::span<const uint8_t> Message, size_t I)
 {
     return I < Message.size() ? Message[I] : 0;
+}
+
+// The read reply's head for an unread message of folder Kind, of Size octets, the unit's first
+// Centre octets (its centre field) at o[8] and its first octet at o[20].
+TOctets StoredReply(size_t Size, uint8_t Kind, std::span<const uint8_t> Pdu, size_t Centre)
+{
+    TOctets o(Size, 0);
+    o[1] = 0x01;
+    o[3] = SubReadOk;
+    o[4] = 0x01; // bit 1 clear: unread
+    o[7] = Kind;
+    std::copy_n(Pdu.begin(), Centre, o.begin() + 8);
+    o[20] = Pdu[Centre];
+    return o;
 }
 
 } // namespace
@@ -46,19 +63,37 @@ TOctets StoredFromDeliver(std::span<const uint8_t> Pdu)
     if (oa > 12 || Pdu.size() < after + 2 + 7 + 1)
         return {};
     const auto ud = Pdu.subspan(after + 10);
-    TOctets o(e + 39 + ud.size(), 0);
-    o[1] = 0x01;
-    o[3] = SubReadOk;
-    o[4] = 0x01; // bit 1 clear: unread
-    o[7] = 0;    // received
-    std::copy_n(Pdu.begin(), sca, o.begin() + 8);
-    o[20] = Pdu[sca];
+    TOctets o = StoredReply(e + 39 + ud.size(), 0, Pdu, sca); // received
     o[21] = Pdu[after];
     o[e + 18] = Pdu[after + 1];
     o[e + 19] = Pdu[after + 9];
     std::copy_n(Pdu.begin() + static_cast<std::ptrdiff_t>(sca + 1), oa, o.begin() + static_cast<std::ptrdiff_t>(e + 20));
     std::copy_n(Pdu.begin() + static_cast<std::ptrdiff_t>(after + 2), 7, o.begin() + static_cast<std::ptrdiff_t>(e + 32));
     std::copy(ud.begin(), ud.end(), o.begin() + static_cast<std::ptrdiff_t>(e + 39));
+    return o;
+}
+
+// SMS-STATUS-REPORT: sca | fo | mr | ra (digits, type, semi-octets) | scts[7] | dt[7] | st
+// Stored reply: 00 01 00 08 status 00 00 kind 1 | sca at o[8] | fo o[20] | mr o[21] |
+// st o[22] | ra o[e+20] | scts o[e+32..e+38] | dt o[e+39..e+45], e = 3.
+TOctets StoredFromReport(std::span<const uint8_t> Pdu)
+{
+    const size_t e = ReportShift;
+    if (Pdu.empty())
+        return {};
+    const size_t sca = Pdu[0] + 1u;
+    if (sca > 12 || Pdu.size() < sca + 3)
+        return {};
+    const size_t ra = 2 + (Pdu[sca + 2] + 1u) / 2;
+    const size_t times = sca + 2 + ra;
+    if (ra > 12 || Pdu.size() < times + 2 * TimeStampOctets + 1)
+        return {};
+    TOctets o = StoredReply(e + 39 + TimeStampOctets, StoredKindReport, Pdu, sca);
+    o[ReportReferenceAt] = Pdu[sca + 1];
+    o[ReportStatusAt] = Pdu[times + 2 * TimeStampOctets];
+    std::copy_n(Pdu.begin() + static_cast<std::ptrdiff_t>(sca + 2), ra, o.begin() + static_cast<std::ptrdiff_t>(e + 20));
+    std::copy_n(Pdu.begin() + static_cast<std::ptrdiff_t>(times), 2 * TimeStampOctets,
+                o.begin() + static_cast<std::ptrdiff_t>(e + 32));
     return o;
 }
 
@@ -80,7 +115,7 @@ std::vector<std::pair<int, TOctets>> TNokiaSim::StoredMessages()
         const std::optional<TOctets> pdu = HexToOctets(entry.Hex);
         if (entry.Location > Config.Locations || !pdu)
             continue;
-        TOctets message = StoredFromDeliver(*pdu);
+        TOctets message = IsStatusReportPdu(*pdu) ? StoredFromReport(*pdu) : StoredFromDeliver(*pdu);
         if (message.empty())
             continue;
         if (ReadLocations.contains(entry.Location))
@@ -115,6 +150,13 @@ TOctets TNokiaSim::TakeOutput(int64_t NowMs)
         it = Output.erase(it);
     }
     return out;
+}
+
+void TNokiaSim::StoreDueReports(int64_t NowMs)
+{
+    std::lock_guard<std::mutex> guard(Lock);
+    for (const std::string& report : Reports.Take(NowMs))
+        Mailbox.Store(report);
 }
 
 void TNokiaSim::Feed(std::span<const uint8_t> Octets, int64_t NowMs)
@@ -280,11 +322,17 @@ void TNokiaSim::TakeSubmit(std::span<const uint8_t> Message, int64_t NowMs)
         const bool header = (Message[18] & Gsm0340::UdhiPresent) != 0;
         if (DecodeUserData(Message.subspan(42), Message[22], submit.Message.Coding, header, submit.Message)) {
             // Outbox line: destination, user data in hex, the text in UTF-8; or the unit.
-            Mailbox.Submit(Config.OutboxUnits ? OctetsToHex(SubmitUnit(Message, submit.UserData))
+            const std::string unit = OctetsToHex(SubmitUnit(Message, submit.UserData));
+            Mailbox.Submit(Config.OutboxUnits ? unit
                                               : submit.Destination + " " + OctetsToHex(submit.UserData) + " " +
                                                     WideToUtf8(submit.Message.Text));
             Submits.push_back(std::move(submit));
             Reply(TypeSms, {0x00, 0x01, 0x00, SubSubmitOk, ++LastReference}, NowMs);
+            if (Config.ReportStatus >= 0)
+                if (std::string report = StatusReportUnit(unit, LastReference, static_cast<uint8_t>(Config.ReportStatus),
+                                                          std::time(nullptr));
+                    !report.empty())
+                    Reports.Add(NowMs + Config.ReportDelayMs, std::move(report));
             return;
         }
     }

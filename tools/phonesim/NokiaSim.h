@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Mailbox.h"
+#include "StatusReports.h"
 #include "phone/nokia/NokiaFrame.h"
 #include "sms/SmsMessage.h"
 
@@ -28,6 +29,8 @@ struct TNokiaSimConfig {
     std::array<uint8_t, 3> Network = {0x52, 0xF0, 0x10}; // "250 01"
     std::array<uint8_t, 4> CellAndLac = {0x12, 0x34, 0x56, 0x78};
     bool OutboxUnits = false; // outbox lines are the submitted units in hex, as an AT phone's
+    int ReportStatus = -1;    // status of the report stored for a submit asking for one; -1: none
+    int ReportDelayMs = 0;    // after the submit
 };
 
 // Ways the simulated phone misbehaves.
@@ -59,6 +62,8 @@ public:
     void Feed(std::span<const uint8_t> Octets, int64_t NowMs);
     // Every octet due by NowMs, in order.
     TOctets TakeOutput(int64_t NowMs);
+    // Stores the status reports due by NowMs among the stored messages, as the phone does.
+    void StoreDueReports(int64_t NowMs);
 
     // The submits taken since the last call (each also went to the outbox).
     std::vector<TNokiaSimSubmit> TakeSubmits();
@@ -89,8 +94,12 @@ private:
     std::vector<TNokiaSimSubmit> Submits;
     std::vector<std::string> Notes;
     uint8_t LastReference = 0; // the message reference of the last submit taken
+    TDueReports Reports;
 };
 
 // The stored-message reply (type 14, subtype 08) for an unread SMS-DELIVER unit: the unit's
 // fields at the offsets of a received message. Empty when the unit is cut short.
 TOctets StoredFromDeliver(std::span<const uint8_t> DeliverPdu);
+// The same reply for an SMS-STATUS-REPORT unit the phone stored: folder kind 1, the report's
+// fields at the offsets of a stored report. Empty when the unit is cut short.
+TOctets StoredFromReport(std::span<const uint8_t> ReportPdu);

@@ -28,6 +28,7 @@ constexpr char Error[] = "\r\nERROR\r\n";
 constexpr char Prompt[] = "\r\n> ";
 constexpr int InvalidPdu = 304; // +CMS ERROR: the unit does not match its announced length
 constexpr int OperationNotAllowed = 302; // +CMS ERROR: in text mode, a unit or a list by number
+constexpr int OperationNotSupported = 303; // +CMS ERROR: +CNMI of a phone that keeps its reports
 constexpr char TypeOnlyCentre[] = "0100"; // the centre field the generic modem refuses
 
 std::string Upper(std::string Text)
@@ -208,6 +209,10 @@ std::string TSiemensPhone::Answer(const std::string& Command)
         return InfoReply("+CBC: 0,85");
     if (Command == "+CMGF=0")
         return Ok;
+    // A phone that sends its reports as "+CDS:" lines takes the indication settings; one
+    // that stores them refuses.
+    if (Command.starts_with("+CNMI="))
+        return Options.Cds ? Ok : CmsError(OperationNotSupported);
     if (Command == "+CMGL=4")
         return ListMessages();
     int location = 0;

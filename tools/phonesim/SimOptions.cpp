@@ -66,10 +66,12 @@ std::string SimUsage()
            "  --corrupt-checksums  nokia: send every frame with a wrong checksum\n"
            "  --outbox-units       nokia: each outbox line is the submitted SMS-SUBMIT unit in hex,\n"
            "                       SMS-centre field first, as in siemens mode\n"
-           "  --reports WHAT       AT modes: answer submits asking for a status report with one:\n"
-           "                       delivered, failed:STATUS (0x46 or 70), or none (the default)\n"
+           "  --reports WHAT       answer submits asking for a status report with one: delivered,\n"
+           "                       failed:STATUS (0x46 or 70), or none (the default); stored, and\n"
+           "                       in nokia mode read as a stored message of the report folder\n"
            "  --report-delay MS    the report comes this long after the submit\n"
-           "  --cds                the report comes as a \"+CDS: n\" line and its unit, not stored\n"
+           "  --cds                siemens: the report comes as a \"+CDS: n\" line and its unit, not\n"
+           "                       stored, and AT+CNMI= is answered OK (without --cds: +CMS ERROR: 303)\n"
            "  --help               this text\n"
            "\n"
            "In nokia mode --silent also leaves frames unacknowledged, --slow delays the answers\n"
@@ -226,10 +228,6 @@ bool ParseSimOptions(int Argc, char** Argv, TSimOptions& Options, bool& Help, st
     }
     if (int status = 0; !ReportStatusOf(Options.Reports, status)) {
         Error = "--reports needs delivered, failed:STATUS or none, not " + Options.Reports;
-        return false;
-    }
-    if (Options.Reports != "none" && Options.Mode == "nokia") {
-        Error = "--reports is not simulated in nokia mode";
         return false;
     }
     return true;

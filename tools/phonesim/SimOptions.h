@@ -30,9 +30,9 @@ struct TSimOptions {
     bool RefuseDelete = false;     // nokia: answer every delete with an error
     bool CorruptChecksums = false; // nokia: every frame sent fails its checksum
     bool OutboxUnits = false;      // nokia: outbox lines are the submitted units in hex
-    std::string Reports = "none";  // AT modes: status reports for submits asking for one
+    std::string Reports = "none";  // status reports for submits asking for one
     int ReportDelayMs = 0;         // after the submit
-    bool Cds = false;              // reports as "+CDS:" lines, not stored
+    bool Cds = false;              // siemens: reports as "+CDS:" lines, not stored; +CNMI taken
 };
 
 // Fills Options from the arguments; false with Error set on a usage fault. Help is set
