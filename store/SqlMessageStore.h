@@ -6,7 +6,8 @@
 
 // What the message stores on one SQL connection share, whatever the database: the lock of the
 // connection, and the calls made of the backend's statements in one transaction each (claims,
-// parts and ends of attempts, the joining of received parts by the rule of store/Reassembly).
+// parts with the early status reports they take, ends of attempts with the settling of a sent
+// message, the joining of received parts by the rule of store/Reassembly).
 class TSqlMessageStore : public TMessageStore {
 public:
     // A received part and its row id.
