@@ -1,5 +1,7 @@
 #include "dispatch/Dispatcher.h"
 
+#include <utility>
+
 #include "dispatch/DeliveryEvents.h"
 #include "dispatch/QueueSignal.h"
 #include "dispatch/QueuedSend.h"
@@ -30,17 +32,21 @@ void TDispatcher::Execute()
     } catch (const EStoreError& error) {
         ReportEvent(KindError, error.what());
     }
+    std::optional<TClaimedSend> claimed; // taken when the last attempt ended
     while (!Terminated()) {
         const uint64_t seen = Context.Signal.Changes();
-        if (Ready(NowMs())) {
+        if (claimed || Ready(NowMs())) {
             try {
                 // A send the store's failure cut short left its message leased to this
                 // dispatcher, which sends nothing now: it goes back to the queue at once.
                 if (Trouble.Failing())
                     Context.Store.ReleaseLeases(Claimer, NowMs());
-                const bool dispatched = DispatchOne();
+                // Let go before it is sent: a store failure ending it must not send it again.
+                const std::optional<TClaimedSend> current = claimed ? std::exchange(claimed, std::nullopt) : ClaimNext();
+                if (current)
+                    claimed = Dispatch(*current);
                 Trouble.Answered();
-                if (dispatched)
+                if (current)
                     continue;
             } catch (const EStoreError& error) {
                 Trouble.Failed(error.what());
@@ -50,31 +56,64 @@ void TDispatcher::Execute()
     }
 }
 
-bool TDispatcher::DispatchOne()
+TClaimRequest TDispatcher::ClaimRequest(int64_t NowMs) const
 {
-    const int64_t now = NowMs();
-    Context.Store.ExpireOverdue(now);
-    TRoute& route = Context.Routes.At(RouteNo);
-    const TClaimRequest request{Claimer, RouteNo, PrefixRuns(route.PhonePrefix), now, Context.Settings.LeaseMs};
-    const std::optional<TMessageDetail> claimed = Context.Store.Claim(request);
-    if (!claimed)
-        return false;
-    const TQueuedSendResult result =
-        SendQueued({Context.Store, Claimer, route, RouteNo, *claimed, Context.RouteBusy});
-    if (!result.LeaseLost)
-        EndAttempt(*claimed, result);
-    return true;
+    const TRoute& route = Context.Routes.At(RouteNo);
+    return {Claimer, RouteNo, PrefixRuns(route.PhonePrefix), NowMs, Context.Settings.LeaseMs};
 }
 
-void TDispatcher::EndAttempt(const TMessageDetail& Claimed, const TQueuedSendResult& Result)
+// Claims never take an overdue message; what has passed its validity is marked expired at
+// most once a recheck, not before each claim (it looks at every queued message).
+std::optional<TClaimedSend> TDispatcher::ClaimNext()
+{
+    const int64_t now = NowMs();
+    if (now >= NextExpiryMs) {
+        Context.Store.ExpireOverdue(now);
+        NextExpiryMs = now + Context.Settings.RecheckMs;
+    }
+    const std::optional<TMessageDetail> claimed = Context.Store.Claim(ClaimRequest(now));
+    if (!claimed)
+        return std::nullopt;
+    return PlanClaimed(*claimed, *Context.Routes.At(RouteNo).Phone.load());
+}
+
+std::optional<TClaimedSend> TDispatcher::Dispatch(const TClaimedSend& Claimed)
+{
+    TRoute& route = Context.Routes.At(RouteNo);
+    const TQueuedSendResult result = SendQueued({Context.Store, Claimer, route, RouteNo, Claimed, Context.RouteBusy});
+    if (result.LeaseLost)
+        return std::nullopt;
+    return EndAttempt(Claimed.Claimed, result);
+}
+
+// Ends the attempt and, while the route may go on, claims the next message and records its
+// first part as writing, all in one transaction: one commit between the last part of one
+// message and the first of the next, where phones sharing the store would otherwise queue
+// for two.
+std::optional<TClaimedSend> TDispatcher::EndAttempt(const TMessageDetail& Claimed, const TQueuedSendResult& Result)
 {
     const int64_t now = NowMs();
     const TSubmitVerdict verdict = Result.Judgement.Verdict;
     const TAttemptDecision decision = DecideAfterAttempt(verdict, CountedAttempts(Claimed), now, Context.Settings);
-    const TAttemptEnded ended = Context.Store.EndAttempt(
-        {Claimed.Message.Id, Claimer, decision.State, now, decision.RetryAtMs, Result.Judgement.Error});
-    if (ended.Settled)
-        ReportSettled(*ended.Settled);
+    CountAgainstRoute(CountsAgainstRoute(verdict));
+    const TAttemptEnd end{Claimed.Message.Id, Claimer, decision.State, now, decision.RetryAtMs,
+                          Result.Judgement.Error, Result.LastPart, Result.Unwritten};
+    std::optional<TClaimedSend> next;
+    const auto opening = [&](const TMessageDetail& Next) {
+        next = PlanClaimed(Next, *Context.Routes.At(RouteNo).Phone.load());
+        return OpenFirstPart(*next, RouteNo);
+    };
+    // An expiry that is due goes before the next claim (ClaimNext).
+    const bool goOn = Ready(now) && now < NextExpiryMs;
+    const TEndAndClaim done = goOn ? Context.Store.EndAttemptAndClaim(end, ClaimRequest(now), opening)
+                                   : TEndAndClaim{Context.Store.EndAttempt(end), std::nullopt};
+    // Another dispatcher holds the message now: its outcome is that one's to count.
+    if (!done.Ended.Held)
+        return std::nullopt;
+    for (const TDeliveryChange& change : done.Ended.Matched)
+        ReportDeliveryChange(change);
+    if (done.Ended.Settled)
+        ReportSettled(*done.Ended.Settled);
     if (decision.State == TMessageState::Sent)
         Context.Sent.Increment();
     if (decision.State == TMessageState::Failed)
@@ -82,7 +121,7 @@ void TDispatcher::EndAttempt(const TMessageDetail& Claimed, const TQueuedSendRes
     // Another route may take a retry at once when it comes due; the signal wakes them now.
     if (decision.State == TMessageState::Queued)
         Context.Signal.Notify();
-    CountAgainstRoute(CountsAgainstRoute(verdict));
+    return done.Next ? std::move(next) : std::nullopt;
 }
 
 void TDispatcher::CountAgainstRoute(bool Failed)

@@ -1,8 +1,10 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "dispatch/QueuedSend.h"
 #include "dispatch/RetryPolicy.h"
 #include "platform/Thread.h"
 #include "routing/RouteSend.h"
@@ -12,8 +14,6 @@ class TMessageStore;
 class TQueueSignal;
 class TRouteTable;
 class TTrafficCounter;
-struct TQueuedSendResult;
-struct TMessageDetail;
 
 // What every dispatcher of a process shares; it outlives them.
 struct TDispatchContext {
@@ -29,7 +29,8 @@ struct TDispatchContext {
 
 // The queue's sender for one route: while the route is on, its phone connected and it is
 // not resting, claims (as "INSTANCE/route N") the most urgent due message its prefixes cover,
-// sends it (SendQueued) and ends the attempt: sent, failed, or queued again with back-off.
+// sends it (SendQueued) and ends the attempt: sent, failed, or queued again with back-off;
+// while it may go on, it claims the next message in the transaction of that end.
 // RouteFailLimit failures in a row rest the route for RouteRestTime. Idle, it waits for the
 // signal. It starts by taking back what it held when the process last died.
 class TDispatcher : public TThread {
@@ -45,9 +46,11 @@ public:
 private:
     void Execute() override;
     bool Ready(int64_t NowMs) const;
-    // Claimed and ended one message; false when nothing was due.
-    bool DispatchOne();
-    void EndAttempt(const TMessageDetail& Claimed, const TQueuedSendResult& Result);
+    TClaimRequest ClaimRequest(int64_t NowMs) const;
+    std::optional<TClaimedSend> ClaimNext();
+    // Sends Claimed and ends its attempt; the next message, when it was claimed with the end.
+    std::optional<TClaimedSend> Dispatch(const TClaimedSend& Claimed);
+    std::optional<TClaimedSend> EndAttempt(const TMessageDetail& Claimed, const TQueuedSendResult& Result);
     void CountAgainstRoute(bool Failed);
 
     const TDispatchContext& Context;
@@ -55,6 +58,7 @@ private:
     // The dispatcher's thread only.
     int FailsInRow = 0;
     TStoreTrouble Trouble;
+    int64_t NextExpiryMs = 0;
     // Written by the dispatcher's thread, read by the heartbeat.
     std::atomic<int64_t> RestUntilMs{0};
 };

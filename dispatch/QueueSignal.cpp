@@ -20,5 +20,14 @@ uint64_t TQueueSignal::Changes()
 void TQueueSignal::WaitPast(uint64_t Seen, int TimeoutMs)
 {
     std::unique_lock hold(Lock);
+    if (Waiting++ == 0)
+        WaiterCame.notify_all();
     Changed.wait_for(hold, std::chrono::milliseconds(TimeoutMs), [&] { return Count != Seen; });
+    --Waiting;
+}
+
+bool TQueueSignal::WaitForWaiter(int TimeoutMs)
+{
+    std::unique_lock hold(Lock);
+    return WaiterCame.wait_for(hold, std::chrono::milliseconds(TimeoutMs), [&] { return Waiting > 0; });
 }

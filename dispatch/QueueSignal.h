@@ -12,9 +12,13 @@ public:
     uint64_t Changes();
     // Returns once Changes() differs from Seen, or after TimeoutMs.
     void WaitPast(uint64_t Seen, int TimeoutMs);
+    // Returns once a thread waits in WaitPast (true), or after TimeoutMs (false).
+    bool WaitForWaiter(int TimeoutMs);
 
 private:
     std::mutex Lock;
     std::condition_variable Changed;
+    std::condition_variable WaiterCame;
     uint64_t Count = 0; // under Lock
+    int Waiting = 0;    // threads in WaitPast; under Lock
 };

@@ -1,12 +1,31 @@
 #pragma once
+#include <optional>
 #include <string>
 
+#include "phone/PlannedText.h"
 #include "phone/SubmitVerdict.h"
 #include "routing/RouteSend.h"
 #include "store/MessageRecords.h"
 
 class TMessageStore;
+class TPhone;
 struct TRoute;
+
+// A claimed message with the parts its send goes out as.
+struct TClaimedSend {
+    TMessageDetail Claimed;
+    std::optional<TPlannedText> Planned; // none: more than 255 parts
+    int Opened = 0; // the part recorded as writing with the claim, which the send does not record again
+};
+
+// Plans Claimed's parts for Phone: keeps its reference (or takes the phone's next one) and
+// skips the parts recorded as submitted.
+TClaimedSend PlanClaimed(const TMessageDetail& Claimed, TPhone& Phone);
+
+// The writing record of the first part Send will hand to the phone, for the claim's own
+// transaction to write, and Send.Opened set to it: none when there is nothing to send or a
+// part's outcome is unknown (the send marks the message resumed before it writes a part).
+std::optional<TPartRecord> OpenFirstPart(TClaimedSend& Send, int RouteNo);
 
 // One claimed message and where it is to go.
 struct TQueuedSendJob {
@@ -14,7 +33,7 @@ struct TQueuedSendJob {
     const std::string& Claimer;
     TRoute& Route;
     int RouteNo = 0;
-    const TMessageDetail& Claimed;
+    const TClaimedSend& Send;
     const TSendObserver& RouteBusy;
 };
 
@@ -22,11 +41,13 @@ struct TQueuedSendResult {
     TSubmitJudgement Judgement;
     int Parts = 0;
     bool LeaseLost = false; // another dispatcher holds the message now: leave it alone
+    std::optional<TPartRecord> LastPart; // the last part's answer, for the attempt's end to record
+    int Unwritten = 0; // the opened part, when the send never handed it to the phone
 };
 
-// Sends what the claimed message still lacks through the route's one send step: plans its
-// parts, keeps its reference (or takes the phone's next one), skips the parts recorded as
-// submitted, marks it resumed when a part's outcome is unknown, and records every part as
-// writing before it goes and submitted or refused after. Reports the send as the send page
-// does. The message's attempt is left to the caller to end.
+// Sends what the claimed message still lacks through the route's one send step: marks it
+// resumed when a part's outcome is unknown, and records every part as writing before it goes
+// (but the opened one, recorded with the claim) and submitted or refused after; the answer to
+// the attempt's last part is left in LastPart, for the caller to record as it ends the
+// attempt. Reports the send as the send page does.
 TQueuedSendResult SendQueued(const TQueuedSendJob& Job);

@@ -32,6 +32,8 @@ TStatus TStoreWatcher::Start()
 void TStoreWatcher::Execute()
 {
     while (!Terminated()) {
+        if (!Signal.WaitForWaiter(WatchStepMs))
+            continue;
         const TResult<std::vector<std::string>> changed = Watch.Wait(WatchStepMs);
         if (!changed) {
             ReportEvent(KindError, "Queue: watching " + DataPath + " failed: " + changed.Error().Text());

@@ -95,6 +95,9 @@ struct TAttemptRecord {
     std::string Error; // empty when it worked or has not ended
 };
 
+// The attempt a claim of Leased started at StartedMs, when it is the message's first.
+TAttemptRecord FirstAttempt(const TStoredMessage& Leased, int64_t StartedMs);
+
 struct TMessageDetail {
     TStoredMessage Message;
     std::vector<TPartRecord> Parts;
@@ -164,7 +167,10 @@ struct TClaimRequest {
     int64_t LeaseMs = 0;
 };
 
-// How an attempt ended: Sent, Failed, or Queued again at RetryAtMs.
+// How an attempt ended: Sent, Failed, or Queued again at RetryAtMs. LastPart, when given, is
+// the record of the attempt's last part after the phone's answer, written in the same
+// transaction: one commit fewer per attempt, and a crash before it leaves the part writing
+// (its outcome unknown), as a crash before its own commit would.
 struct TAttemptEnd {
     int64_t MessageId = 0;
     std::string Claimer;
@@ -172,6 +178,8 @@ struct TAttemptEnd {
     int64_t NowMs = 0;
     int64_t RetryAtMs = 0;
     std::string Error;
+    std::optional<TPartRecord> LastPart;
+    int UnwrittenPart = 0; // recorded as writing with the claim, never handed to the phone: its record goes
 };
 
 // What recording one received part did, and the messages it recorded (the whole one, or the
@@ -208,9 +216,17 @@ struct TPartRecorded {
     std::vector<TDeliveryChange> Matched;
 };
 
-// What ending an attempt did: false Held when its claimer had lost the lease; a message
-// sent whose parts' reports had all come is settled at once.
+// What ending an attempt did: false Held when its claimer had lost the lease; the status
+// reports its last part took; a message sent whose parts' reports had all come is settled at
+// once.
 struct TAttemptEnded {
     bool Held = false;
+    std::vector<TDeliveryChange> Matched;
     std::optional<TSettledMessage> Settled;
+};
+
+// What EndAttemptAndClaim did: how the attempt ended, and the message claimed after it.
+struct TEndAndClaim {
+    TAttemptEnded Ended;
+    std::optional<TMessageDetail> Next;
 };

@@ -10,6 +10,11 @@ const char* CancelOutcomeName(TCancelOutcome Outcome)
     return "?";
 }
 
+TAttemptRecord FirstAttempt(const TStoredMessage& Leased, int64_t StartedMs)
+{
+    return {Leased.Id, 1, Leased.Route, StartedMs, std::nullopt, {}};
+}
+
 std::vector<int64_t> TMessageStore::Enqueue(const std::vector<TNewMessage>& Messages, int64_t NowMs)
 {
     std::vector<int64_t> ids;

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -7,6 +8,9 @@
 #include "store/EventRecords.h"
 #include "store/MessageRecords.h"
 #include "store/RouteBeat.h"
+
+// The record to write with a claim, made from the claimed message.
+using TClaimOpening = std::function<std::optional<TPartRecord>(const TMessageDetail& Claimed)>;
 
 // A store that cannot do what it was asked: what() names the store and the reason.
 class EStoreError : public std::runtime_error {
@@ -44,10 +48,18 @@ public:
     virtual TPartRecorded RecordPart(const TPartRecord& Part, const std::string& Claimer) = 0;
     // Marks a leased message as possibly sent twice.
     virtual bool MarkResumed(int64_t MessageId, const std::string& Claimer) = 0;
-    // Ends the current attempt and releases the lease; not Held when Claimer no longer holds
-    // it or the state may not follow (MessageStateMayBecome). A message sent whose parts'
-    // status reports all came is settled in the same transaction.
+    // Ends the current attempt, with its last part's record when End has one, and releases
+    // the lease; not Held, with nothing written, when Claimer no longer holds it or the state
+    // may not follow (MessageStateMayBecome). The last part takes its early status reports as
+    // RecordPart does, and a message sent whose parts' reports all came is settled in the
+    // same transaction.
     virtual TAttemptEnded EndAttempt(const TAttemptEnd& End) = 0;
+    // EndAttempt(End) and, once it ended the attempt, Claim(Next), in one transaction, with
+    // the record Opening gives for the claimed message (its first part as writing; not added
+    // to the claimed message's parts): a dispatcher that goes on to its next message commits
+    // once between the last part of one and the first of the next.
+    virtual TEndAndClaim EndAttemptAndClaim(const TAttemptEnd& End, const TClaimRequest& Next,
+                                            const TClaimOpening& Opening) = 0;
     // Messages leased to Claimer go back to the queue, due at once, their attempt ended as
     // interrupted: a dispatcher starting under its name takes back what its previous life
     // held when it died. How many.

@@ -1,5 +1,7 @@
 #include "phone/at/AtProtocol.h"
 
+#include <algorithm>
+
 #include "phone/at/AtReply.h"
 #include "phone/at/AtUnsolicited.h"
 #include "phone/at/AtWire.h"
@@ -12,6 +14,9 @@
 namespace {
 
 constexpr int IdentityCommands = 5; // the echo switched off twice, maker, model and revision
+
+// One read takes what the port holds up to this: a reply comes whole, a listing in pieces.
+constexpr size_t ReadAheadBytes = 512;
 
 // An unanswered command, or one whose exchange failed on the port.
 bool Unanswered(TAtExchange Result)
@@ -102,6 +107,25 @@ bool TAtProtocol::Write(const std::string& Line)
     return Phone.WritePort(Line.data(), Line.size());
 }
 
+// A byte of the port (1), none yet (0), or a failed port (-1), as ReadPort would give one,
+// but read with the bytes that came with it: one system call for a reply rather than one per
+// byte. Bytes after a reply wait for the next exchange, as they would have waited in the
+// port, unless the port was opened again meanwhile.
+long TAtProtocol::ReadByte(char& Byte)
+{
+    if (AheadAt == Ahead.size() || AheadOpening != Phone.Openings.load()) {
+        char buffer[ReadAheadBytes];
+        const long got = Phone.ReadPort(buffer, sizeof buffer);
+        Ahead.assign(buffer, static_cast<size_t>(std::max(got, 0L)));
+        AheadAt = 0;
+        AheadOpening = Phone.Openings.load();
+        if (got <= 0)
+            return got;
+    }
+    Byte = Ahead[AheadAt++];
+    return 1;
+}
+
 // Drops bytes up to the "> " prompt, its blank included, so that a bare OK after the unit
 // reads as a reply without text. Without a prompt the unit still goes out after about 2 s.
 // Returns a byte read after ">" that is not the blank: it belongs to the reply. The bytes
@@ -111,7 +135,7 @@ std::string TAtProtocol::AwaitPrompt(TUnsolicitedFilter& Filter)
     int empty = 0;
     while (!Phone.Terminated()) {
         char byte = 0;
-        const long got = Phone.ReadPort(&byte, 1);
+        const long got = ReadByte(byte);
         if (got < 0)
             return {};
         if (got == 1) {
@@ -131,9 +155,9 @@ std::string TAtProtocol::AwaitPrompt(TUnsolicitedFilter& Filter)
 std::string TAtProtocol::TakePromptBlank()
 {
     char byte = 0;
-    long got = Phone.ReadPort(&byte, 1);
+    long got = ReadByte(byte);
     if (got == 0 && Phone.WaitPortReadable(Limits.PromptWaitMs))
-        got = Phone.ReadPort(&byte, 1);
+        got = ReadByte(byte);
     if (got != 1 || byte == AtWire::PromptBlank)
         return {};
     return std::string(1, byte);
@@ -156,8 +180,8 @@ TAtExchange TAtProtocol::ReadReply(TUnsolicitedFilter& Filter, const std::string
         }
     int idle = 0;
     while (!Phone.Terminated()) {
-        uint8_t byte = 0;
-        const long got = Phone.ReadPort(&byte, 1);
+        char byte = 0;
+        const long got = ReadByte(byte);
         if (got < 0)
             return TAtExchange::Timeout;
         if (got == 0) {
@@ -167,7 +191,7 @@ TAtExchange TAtProtocol::ReadReply(TUnsolicitedFilter& Filter, const std::string
             continue;
         }
         idle = 0;
-        if (complete(byte)) {
+        if (complete(static_cast<uint8_t>(byte))) {
             Reply = reader.Reply();
             return reader.Result();
         }

@@ -41,6 +41,7 @@ public:
 private:
     TAtExchange Exchange(const std::string& Command, std::string& Reply);
     bool Write(const std::string& Line);
+    long ReadByte(char& Byte);
     std::string AwaitPrompt(TUnsolicitedFilter& Filter);
     std::string TakePromptBlank();
     TAtExchange ReadReply(TUnsolicitedFilter& Filter, const std::string& Prefix, const std::string& Early,
@@ -58,6 +59,11 @@ private:
     const TAtLimits Limits;
     TEvent ExchangeLock; // signalled while no exchange runs
     int SilentInRow = 0; // exchanges without an answer; owned by the holder of ExchangeLock
+    // Bytes read from the port and not yet taken, of the port's opening AheadOpening; owned
+    // by the holder of ExchangeLock.
+    std::string Ahead;
+    size_t AheadAt = 0;
+    uint32_t AheadOpening = 0;
     std::mutex ReportsLock;               // guards ReportUnits
     std::vector<std::string> ReportUnits; // "+CDS:" units read by any exchange, not yet taken
     // Malformed status reports left in the phone, by location and unit, so that no listing

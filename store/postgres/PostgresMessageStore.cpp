@@ -23,6 +23,10 @@ constexpr const char* EventColumns = "id, delivery, kind, message_id, state, pre
 // Received parts are joined one sender's part at a time across instances.
 constexpr const char* ReceivedLock = "SELECT pg_advisory_xact_lock(7248611221)";
 
+// The rows of one sender's parts under a reference and count ($1 to $3), and a condition.
+constexpr const char* ReceivedPartsOf = " FROM received_parts WHERE sender = $1::text AND reference IS NOT DISTINCT "
+                                        "FROM $2::int AND part_count = $3::int AND ";
+
 std::optional<int64_t> OptionalInt64(const std::optional<int>& Value)
 {
     if (!Value)
@@ -83,15 +87,10 @@ std::vector<TStoredMessage> ReadMessages(const TPgResult& Rows)
     return messages;
 }
 
-struct TPartRow {
-    int64_t RowId = 0;
-    TReceivedPart Part;
-};
-
 // The rows of a query that selects the id and then ReceivedPartColumns.
-std::vector<TPartRow> ReadPartRows(const TPgResult& Rows)
+std::vector<TSqlMessageStore::TPartRow> ReadPartRows(const TPgResult& Rows)
 {
-    std::vector<TPartRow> parts;
+    std::vector<TSqlMessageStore::TPartRow> parts;
     for (int row = 0; row < Rows.Rows(); ++row) {
         TReceivedPart p;
         p.Sender = Rows.Text(row, 1);
@@ -104,14 +103,6 @@ std::vector<TPartRow> ReadPartRows(const TPgResult& Rows)
         p.ReceivedMs = Rows.Integer(row, 8);
         parts.push_back({Rows.Integer(row, 0), std::move(p)});
     }
-    return parts;
-}
-
-std::vector<TReceivedPart> PartsOf(const std::vector<TPartRow>& Rows)
-{
-    std::vector<TReceivedPart> parts;
-    for (const TPartRow& row : Rows)
-        parts.push_back(row.Part);
     return parts;
 }
 
@@ -309,53 +300,52 @@ void TPostgresMessageStore::RecordFinishedSend(int64_t Id, const TFinishedMessag
             attempt);
 }
 
-std::optional<TMessageDetail> TPostgresMessageStore::Claim(const TClaimRequest& Request)
+// Claim, inside the caller's transaction.
+std::optional<TMessageDetail> TPostgresMessageStore::ClaimIn(const TClaimRequest& Request)
 {
     if (Request.Prefixes.empty())
         return std::nullopt;
-    std::lock_guard hold(Lock);
-    TPgTransaction transaction(Db);
+    const int next = 2 + static_cast<int>(Request.Prefixes.size());
     TPgParams params;
     params.Add(Request.NowMs);
-    const TPgResult pick = Db.Exec("SELECT id FROM messages WHERE outgoing = 1 AND "
-                                   "((state = 'queued' AND next_attempt_ms <= $1::bigint AND "
-                                   "(valid_until_ms IS NULL OR valid_until_ms > $1::bigint)) OR "
-                                   "(state = 'sending' AND lease_until_ms < $1::bigint)) AND " +
-                                       PrefixCondition(Request.Prefixes.size(), 2) +
-                                       " ORDER BY priority DESC, id LIMIT 1 FOR UPDATE SKIP LOCKED",
-                                   AddPrefixes(params, Request.Prefixes));
-    if (pick.Rows() == 0)
+    AddPrefixes(params, Request.Prefixes).Add(Request.Claimer).Add(Request.NowMs + Request.LeaseMs);
+    params.Add(int64_t{Request.Route});
+    const TPgResult leased = Db.Exec(
+        "UPDATE messages SET state = 'sending', lease_owner = $" + std::to_string(next) + "::text, lease_until_ms = $" +
+            std::to_string(next + 1) + "::bigint, attempts = attempts + 1, route = $" + std::to_string(next + 2) +
+            "::int, updated_ms = $1::bigint WHERE id = (SELECT id FROM messages WHERE outgoing = 1 AND "
+            "((state = 'queued' AND next_attempt_ms <= $1::bigint AND "
+            "(valid_until_ms IS NULL OR valid_until_ms > $1::bigint)) OR "
+            "(state = 'sending' AND lease_until_ms < $1::bigint)) AND " +
+            PrefixCondition(Request.Prefixes.size(), 2) +
+            " ORDER BY priority DESC, id LIMIT 1 FOR UPDATE SKIP LOCKED) RETURNING " + MessageColumns,
+        params);
+    if (leased.Rows() == 0)
         return std::nullopt;
-    const int64_t id = pick.Integer(0, 0);
-    TPgParams lease;
-    lease.Add(Request.Claimer).Add(Request.NowMs + Request.LeaseMs).Add(int64_t{Request.Route}).Add(Request.NowMs);
-    lease.Add(id);
-    Db.Exec("UPDATE messages SET state = 'sending', lease_owner = $1::text, lease_until_ms = $2::bigint, "
-            "attempts = attempts + 1, route = $3::int, updated_ms = $4::bigint WHERE id = $5::bigint",
-            lease);
+    TMessageDetail claimed{ReadMessage(leased, 0), {}, {}, {}};
+    const TStoredMessage& m = claimed.Message;
     Db.Exec("INSERT INTO attempts (message_id, attempt_no, route, started_ms) "
-            "SELECT id, attempts, $1::int, $2::bigint FROM messages WHERE id = $3::bigint",
-            TPgParams().Add(int64_t{Request.Route}).Add(Request.NowMs).Add(id));
-    std::optional<TMessageDetail> claimed = Load(id);
-    transaction.Commit();
+            "VALUES ($1::bigint, $2::int, $3::int, $4::bigint)",
+            TPgParams().Add(m.Id).Add(int64_t{m.Attempts}).Add(int64_t{m.Route}).Add(Request.NowMs));
+    // A first claim has no parts recorded (each record sets part_count) and no other attempt.
+    if (m.PartCount > 0)
+        claimed.Parts = ReadParts(Db, m.Id);
+    claimed.Attempts = m.Attempts > 1 ? ReadAttempts(Db, m.Id) : std::vector{FirstAttempt(m, Request.NowMs)};
     return claimed;
 }
 
-bool TPostgresMessageStore::HoldsLease(int64_t MessageId, const std::string& Claimer)
+// The part and its message's part count and reference, inside the caller's transaction;
+// false, with nothing written, when Claimer does not hold the message's lease.
+bool TPostgresMessageStore::WritePart(const TPartRecord& Part, const std::string& Claimer)
 {
-    return Db.Exec("SELECT 1 FROM messages WHERE id = $1::bigint AND state = 'sending' AND lease_owner = $2::text "
-                   "FOR UPDATE",
-                   TPgParams().Add(MessageId).Add(Claimer))
-               .Rows() == 1;
-}
-
-TPartRecorded TPostgresMessageStore::RecordPart(const TPartRecord& Part, const std::string& Claimer)
-{
-    std::lock_guard hold(Lock);
-    TPgTransaction transaction(Db);
-    if (!HoldsLease(Part.MessageId, Claimer))
-        return {};
     const std::optional<int64_t> reference = OptionalInt64(Part.Reference);
+    TPgParams held;
+    held.Add(int64_t{Part.PartCount}).Add(reference).Add(Part.UpdatedMs).Add(Part.MessageId).Add(Claimer);
+    if (Db.Exec("UPDATE messages SET part_count = $1::int, reference = $2::int, updated_ms = $3::bigint "
+                "WHERE id = $4::bigint AND state = 'sending' AND lease_owner = $5::text",
+                held)
+            .Affected() != 1)
+        return false;
     TPgParams params;
     params.Add(Part.MessageId).Add(int64_t{Part.PartNo}).Add(int64_t{Part.PartCount}).Add(reference);
     params.Add(std::string(PartStateName(Part.State))).Add(int64_t{Part.Route}).Add(Part.PhoneReply);
@@ -366,12 +356,7 @@ TPartRecorded TPostgresMessageStore::RecordPart(const TPartRecord& Part, const s
             "reference = excluded.reference, state = excluded.state, route = excluded.route, "
             "phone_reply = excluded.phone_reply, updated_ms = excluded.updated_ms, phone_ref = excluded.phone_ref",
             params);
-    Db.Exec("UPDATE messages SET part_count = $1::int, reference = $2::int, updated_ms = $3::bigint "
-            "WHERE id = $4::bigint",
-            TPgParams().Add(int64_t{Part.PartCount}).Add(reference).Add(Part.UpdatedMs).Add(Part.MessageId));
-    TPartRecorded recorded{true, MatchEarlyReports(Part)};
-    transaction.Commit();
-    return recorded;
+    return true;
 }
 
 // The unmatched reports on Part's route for its phone reference and its message's number
@@ -471,37 +456,33 @@ std::vector<TReportRecord> TPostgresMessageStore::UnmatchedReports(const std::st
 bool TPostgresMessageStore::MarkResumed(int64_t MessageId, const std::string& Claimer)
 {
     std::lock_guard hold(Lock);
-    TPgTransaction transaction(Db);
-    if (!HoldsLease(MessageId, Claimer))
-        return false;
-    Db.Exec("UPDATE messages SET resumed = 1 WHERE id = $1::bigint", TPgParams().Add(MessageId));
-    transaction.Commit();
-    return true;
+    return Db.Exec("UPDATE messages SET resumed = 1 WHERE id = $1::bigint AND state = 'sending' AND "
+                   "lease_owner = $2::text",
+                   TPgParams().Add(MessageId).Add(Claimer))
+               .Affected() == 1;
 }
 
-TAttemptEnded TPostgresMessageStore::EndAttempt(const TAttemptEnd& End)
+// EndAttempt after its last part, inside the caller's transaction.
+bool TPostgresMessageStore::EndAttemptIn(const TAttemptEnd& End)
 {
-    if (!MessageStateMayBecome(TMessageState::Sending, End.State))
-        return {};
-    std::lock_guard hold(Lock);
-    TPgTransaction transaction(Db);
-    if (!HoldsLease(End.MessageId, End.Claimer))
-        return {};
+    if (End.UnwrittenPart > 0)
+        Db.Exec("DELETE FROM parts WHERE message_id = $1::bigint AND part_no = $2::int",
+                TPgParams().Add(End.MessageId).Add(int64_t{End.UnwrittenPart}));
+    TPgParams params;
+    params.Add(StateText(End.State)).Add(End.Error).Add(End.RetryAtMs).Add(End.NowMs).Add(End.MessageId);
+    params.Add(End.Claimer);
+    if (Db.Exec("UPDATE messages SET state = $1::text, last_error = $2::text, next_attempt_ms = $3::bigint, "
+                "updated_ms = $4::bigint, lease_owner = NULL, lease_until_ms = NULL WHERE id = $5::bigint AND "
+                "state = 'sending' AND lease_owner = $6::text",
+                params)
+            .Affected() != 1)
+        return false;
     Db.Exec("UPDATE attempts SET ended_ms = $1::bigint, error = $2::text WHERE message_id = $3::bigint AND "
             "attempt_no = (SELECT attempts FROM messages WHERE id = $3::bigint)",
             TPgParams().Add(End.NowMs).Add(End.Error).Add(End.MessageId));
-    TPgParams params;
-    params.Add(StateText(End.State)).Add(End.Error).Add(End.RetryAtMs).Add(End.NowMs).Add(End.MessageId);
-    Db.Exec("UPDATE messages SET state = $1::text, last_error = $2::text, next_attempt_ms = $3::bigint, "
-            "updated_ms = $4::bigint, lease_owner = NULL, lease_until_ms = NULL WHERE id = $5::bigint",
-            params);
     if (End.State == TMessageState::Queued)
         AnnounceQueued();
-    const TAttemptEnded ended{true, End.State == TMessageState::Sent ? SettledBy(Load(End.MessageId)) : std::nullopt};
-    if (ended.Settled)
-        WriteSettled(*ended.Settled, End.NowMs);
-    transaction.Commit();
-    return ended;
+    return true;
 }
 
 int TPostgresMessageStore::ReleaseLeases(const std::string& Claimer, int64_t NowMs)
@@ -629,93 +610,6 @@ int64_t TPostgresMessageStore::InsertReceivedPart(const TReceivedPart& Part)
         .Integer(0, 0);
 }
 
-// One received message of Parts (their rows RowIds, first come first), inside the caller's
-// transaction; its id.
-int64_t TPostgresMessageStore::JoinReceivedParts(const std::vector<int64_t>& RowIds,
-                                                 const std::vector<TReceivedPart>& Parts, bool Complete,
-                                                 int64_t NowMs)
-{
-    const TReceivedPart& first = Parts.front();
-    TPgParams params;
-    params.Add(first.Sender).Add(NumberDigits(first.Sender)).Add(JoinedText(Parts)).Add(JoinedCentreMs(Parts));
-    params.Add(NowMs).Add(int64_t{first.Route}).Add(int64_t{first.Count}).Add(OptionalInt64(first.Reference));
-    params.Add(int64_t{Complete});
-    const int64_t id =
-        Db.Exec("INSERT INTO messages (outgoing, number, digits, text, state, centre_ms, created_ms, updated_ms, "
-                "next_attempt_ms, route, part_count, reference, complete) VALUES (0, $1::text, $2::text, $3::text, "
-                "'received', $4::bigint, $5::bigint, $5::bigint, $5::bigint, $6::int, $7::int, $8::int, $9::int) "
-                "RETURNING id",
-                params)
-            .Integer(0, 0);
-    for (const int64_t row : RowIds)
-        Db.Exec("UPDATE received_parts SET message_id = $1::bigint WHERE id = $2::bigint",
-                TPgParams().Add(id).Add(row));
-    return id;
-}
-
-TReceivedOutcome TPostgresMessageStore::RecordReceived(const TReceivedPart& Part)
-{
-    std::lock_guard hold(Lock);
-    TPgTransaction transaction(Db);
-    Db.Exec(ReceivedLock);
-    const std::string select = std::string("SELECT id, ") + ReceivedPartColumns +
-                               " FROM received_parts WHERE sender = $1::text AND reference IS NOT DISTINCT FROM "
-                               "$2::int AND part_count = $3::int AND ";
-    TPgParams key;
-    key.Add(Part.Sender).Add(OptionalInt64(Part.Reference)).Add(int64_t{Part.Count});
-    TPgParams knownKey = key;
-    const std::vector<TPartRow> knownRows =
-        ReadPartRows(Db.Exec(select + "part_no = $4::int", knownKey.Add(int64_t{Part.Sequence})));
-    std::vector<TPartRow> waitingRows = ReadPartRows(Db.Exec(select + "message_id IS NULL ORDER BY id", key));
-
-    TReceivedOutcome outcome{ArrivalOf(PartsOf(knownRows), PartsOf(waitingRows), Part), {}};
-    const auto join = [&](const std::vector<TPartRow>& Rows, bool Complete) {
-        std::vector<int64_t> ids;
-        for (const TPartRow& row : Rows)
-            ids.push_back(row.RowId);
-        outcome.Messages.push_back(JoinReceivedParts(ids, PartsOf(Rows), Complete, Part.ReceivedMs));
-    };
-    switch (outcome.Arrival) {
-    case TPartArrival::Duplicate:
-        return outcome;
-    case TPartArrival::Waiting:
-        InsertReceivedPart(Part);
-        break;
-    case TPartArrival::StartsAnother:
-        join(waitingRows, false);
-        InsertReceivedPart(Part);
-        break;
-    case TPartArrival::Completes:
-        waitingRows.push_back({InsertReceivedPart(Part), Part});
-        join(waitingRows, true);
-        break;
-    }
-    transaction.Commit();
-    return outcome;
-}
-
-std::vector<int64_t> TPostgresMessageStore::CloseOverdueParts(int64_t NowMs, int64_t TimeoutMs)
-{
-    std::lock_guard hold(Lock);
-    TPgTransaction transaction(Db);
-    Db.Exec(ReceivedLock);
-    const std::vector<TPartRow> rows = ReadPartRows(Db.Exec(std::string("SELECT id, ") + ReceivedPartColumns +
-                                                            " FROM received_parts WHERE message_id IS NULL ORDER BY id"));
-    const std::vector<TReceivedPart> parts = PartsOf(rows);
-    std::vector<int64_t> messages;
-    for (const std::vector<size_t>& group : OverdueGroups(parts, NowMs, TimeoutMs)) {
-        std::vector<int64_t> ids;
-        std::vector<TReceivedPart> groupParts;
-        for (const size_t i : group) {
-            ids.push_back(rows[i].RowId);
-            groupParts.push_back(parts[i]);
-        }
-        messages.push_back(JoinReceivedParts(ids, groupParts, false, NowMs));
-    }
-    transaction.Commit();
-    return messages;
-}
-
 std::vector<TEventRecord> TPostgresMessageStore::DueEvents(int64_t NowMs, int64_t SinceMs, int Limit)
 {
     std::lock_guard hold(Lock);
@@ -767,4 +661,60 @@ void TPostgresMessageStore::CommandRan(int64_t EventId)
 {
     std::lock_guard hold(Lock);
     Db.Exec("UPDATE events SET command_pending = 0 WHERE id = $1::bigint", TPgParams().Add(EventId));
+}
+
+void TPostgresMessageStore::Transact(const std::function<bool()>& Work)
+{
+    std::lock_guard hold(Lock);
+    TPgTransaction transaction(Db);
+    if (Work())
+        transaction.Commit();
+}
+
+void TPostgresMessageStore::LockReceivedParts() { Db.Exec(ReceivedLock); }
+
+std::vector<TSqlMessageStore::TPartRow> TPostgresMessageStore::SameParts(const TReceivedPart& Part)
+{
+    TPgParams key;
+    key.Add(Part.Sender).Add(OptionalInt64(Part.Reference)).Add(int64_t{Part.Count}).Add(int64_t{Part.Sequence});
+    return ReadPartRows(Db.Exec(std::string("SELECT id, ") + ReceivedPartColumns + ReceivedPartsOf +
+                                    "part_no = $4::int",
+                                key));
+}
+
+std::vector<TSqlMessageStore::TPartRow> TPostgresMessageStore::WaitingParts(const TReceivedPart& Part)
+{
+    TPgParams key;
+    key.Add(Part.Sender).Add(OptionalInt64(Part.Reference)).Add(int64_t{Part.Count});
+    return ReadPartRows(Db.Exec(std::string("SELECT id, ") + ReceivedPartColumns + ReceivedPartsOf +
+                                    "message_id IS NULL ORDER BY id",
+                                key));
+}
+
+std::vector<TSqlMessageStore::TPartRow> TPostgresMessageStore::AllWaitingParts()
+{
+    return ReadPartRows(Db.Exec(std::string("SELECT id, ") + ReceivedPartColumns +
+                                " FROM received_parts WHERE message_id IS NULL ORDER BY id"));
+}
+
+int64_t TPostgresMessageStore::InsertReceivedMessage(const std::vector<TReceivedPart>& Parts, bool Complete,
+                                                     int64_t NowMs)
+{
+    const TReceivedPart& first = Parts.front();
+    TPgParams params;
+    params.Add(first.Sender).Add(NumberDigits(first.Sender)).Add(JoinedText(Parts)).Add(JoinedCentreMs(Parts));
+    params.Add(NowMs).Add(int64_t{first.Route}).Add(int64_t{first.Count}).Add(OptionalInt64(first.Reference));
+    params.Add(int64_t{Complete});
+    return Db.Exec("INSERT INTO messages (outgoing, number, digits, text, state, centre_ms, created_ms, updated_ms, "
+                   "next_attempt_ms, route, part_count, reference, complete) VALUES (0, $1::text, $2::text, $3::text, "
+                   "'received', $4::bigint, $5::bigint, $5::bigint, $5::bigint, $6::int, $7::int, $8::int, $9::int) "
+                   "RETURNING id",
+                   params)
+        .Integer(0, 0);
+}
+
+void TPostgresMessageStore::JoinPart(int64_t RowId, int64_t MessageId)
+{
+    Db.Exec("UPDATE received_parts SET message_id = $1::bigint WHERE id = $2::bigint",
+            TPgParams().Add(MessageId).Add(RowId));
 }

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "store/MessageStore.h"
+#include "store/SchemaMigrations.h"
 #include "store/postgres/PostgresConnection.h"
 
 namespace {
@@ -185,14 +185,10 @@ void MigratePostgresSchema(TPgConnection& Db)
 {
     TPgTransaction transaction(Db);
     Db.Exec(MigrationLock);
-    const int stored = StoredVersion(Db);
-    if (stored > PostgresSchemaVersion())
-        throw EStoreError("Message store " + Db.Where() + " has schema version " + std::to_string(stored) +
-                          ", newer than the " + std::to_string(PostgresSchemaVersion()) +
-                          " this program knows: run a newer program");
-    for (int version = stored + 1; version <= PostgresSchemaVersion(); ++version)
-        Db.Exec(Migrations[static_cast<size_t>(version - 1)]);
-    Db.Exec("DELETE FROM schema_version");
-    Db.Exec("INSERT INTO schema_version VALUES (" + std::to_string(PostgresSchemaVersion()) + ")");
+    RunMigrations(Migrations, {Db.Where(), [&] { return StoredVersion(Db); }, [&](const char* Sql) { Db.Exec(Sql); },
+                               [&](int Version) {
+                                   Db.Exec("DELETE FROM schema_version");
+                                   Db.Exec("INSERT INTO schema_version VALUES (" + std::to_string(Version) + ")");
+                               }});
     transaction.Commit();
 }

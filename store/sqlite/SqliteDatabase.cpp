@@ -134,7 +134,11 @@ std::string TSqliteStatement::Text(int Column) const
     return bytes ? std::string(bytes, static_cast<size_t>(sqlite3_column_bytes(Statement, Column))) : std::string();
 }
 
-TSqliteTransaction::TSqliteTransaction(TSqliteDatabase& Db) : Owner(Db) { Owner.Execute("BEGIN IMMEDIATE"); }
+// As prepared statements kept for the next transaction: sqlite3_exec would compile them anew.
+TSqliteTransaction::TSqliteTransaction(TSqliteDatabase& Db) : Owner(Db)
+{
+    TSqliteStatement(Owner, "BEGIN IMMEDIATE").Run();
+}
 
 TSqliteTransaction::~TSqliteTransaction()
 {
@@ -144,6 +148,6 @@ TSqliteTransaction::~TSqliteTransaction()
 
 void TSqliteTransaction::Commit()
 {
-    Owner.Execute("COMMIT");
+    TSqliteStatement(Owner, "COMMIT").Run();
     Done = true;
 }

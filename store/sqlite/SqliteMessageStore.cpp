@@ -85,27 +85,13 @@ TReceivedPart ReadReceivedPart(const TSqliteStatement& Row, int First)
     return p;
 }
 
-// A received part and its row id.
-struct TPartRow {
-    int64_t RowId = 0;
-    TReceivedPart Part;
-};
-
 // The rows of Query, which selects the id and then ReceivedPartColumns.
-std::vector<TPartRow> ReadPartRows(TSqliteStatement& Query)
+std::vector<TSqlMessageStore::TPartRow> ReadPartRows(TSqliteStatement& Query)
 {
-    std::vector<TPartRow> rows;
+    std::vector<TSqlMessageStore::TPartRow> rows;
     while (Query.Step())
         rows.push_back({Query.Integer(0), ReadReceivedPart(Query, 1)});
     return rows;
-}
-
-std::vector<TReceivedPart> PartsOf(const std::vector<TPartRow>& Rows)
-{
-    std::vector<TReceivedPart> parts;
-    for (const TPartRow& row : Rows)
-        parts.push_back(row.Part);
-    return parts;
 }
 
 // A row of EventColumns.
@@ -191,12 +177,16 @@ std::vector<TAttemptRecord> ReadAttempts(TSqliteDatabase& Db, int64_t Id)
     return attempts;
 }
 
-// "(substr(digits, 1, ?) = ? OR ...)" for Count prefixes.
-std::string PrefixCondition(size_t Count)
+// "(substr(digits, 1, ?2) = ?3 OR ...)" for Count prefixes, numbered from First on, so that
+// one statement may name them twice.
+std::string PrefixCondition(size_t Count, int First)
 {
     std::string condition = "(";
-    for (size_t i = 0; i < Count; ++i)
-        condition += (i ? " OR " : "") + std::string("substr(digits, 1, ?) = ?");
+    for (size_t i = 0; i < Count; ++i) {
+        const int length = First + 2 * static_cast<int>(i);
+        condition += (i ? " OR " : "") + std::string("substr(digits, 1, ?") + std::to_string(length) + ") = ?" +
+                     std::to_string(length + 1);
+    }
     return condition + ")";
 }
 
@@ -208,6 +198,15 @@ void BindPrefixes(TSqliteStatement& Statement, int First, const std::vector<std:
         Statement.Bind(index++, static_cast<int64_t>(prefix.size()));
         Statement.Bind(index++, prefix);
     }
+}
+
+// The most urgent claimable message of one state, as a claim's branch: "+outgoing" keeps the
+// planner on messages_by_state, whose order is the claim's, rather than on
+// messages_by_direction, which would scan every message ever sent.
+std::string ClaimBranch(const char* StateCondition, size_t Prefixes)
+{
+    return std::string("SELECT id, priority FROM (SELECT id, priority FROM messages WHERE +outgoing = 1 AND ") +
+           StateCondition + " AND " + PrefixCondition(Prefixes, 2) + " ORDER BY priority DESC, id LIMIT 1)";
 }
 
 void UseWalJournal(TSqliteDatabase& Db)
@@ -298,50 +297,53 @@ void TSqliteMessageStore::RecordFinishedSend(int64_t Id, const TFinishedMessage&
     attempt.Run();
 }
 
-std::optional<TMessageDetail> TSqliteMessageStore::Claim(const TClaimRequest& Request)
+// Claim, inside the caller's transaction.
+std::optional<TMessageDetail> TSqliteMessageStore::ClaimIn(const TClaimRequest& Request)
 {
     if (Request.Prefixes.empty())
         return std::nullopt;
-    std::lock_guard hold(Lock);
-    TSqliteTransaction transaction(Db);
-    TSqliteStatement pick(Db, "SELECT id FROM messages WHERE outgoing = 1 AND "
-                              "((state = 'queued' AND next_attempt_ms <= ?1 AND "
-                              "(valid_until_ms IS NULL OR valid_until_ms > ?1)) OR "
-                              "(state = 'sending' AND lease_until_ms < ?1)) AND " +
-                                  PrefixCondition(Request.Prefixes.size()) +
-                                  " ORDER BY priority DESC, id LIMIT 1");
-    pick.Bind(1, Request.NowMs);
-    BindPrefixes(pick, 2, Request.Prefixes);
-    if (!pick.Step())
+    const size_t prefixes = Request.Prefixes.size();
+    const int next = 2 + 2 * static_cast<int>(prefixes);
+    const std::string n = std::to_string(next);
+    TSqliteStatement lease(
+        Db, "UPDATE messages SET state = 'sending', lease_owner = ?" + n + ", lease_until_ms = ?" +
+                std::to_string(next + 1) + ", attempts = attempts + 1, route = ?" + std::to_string(next + 2) +
+                ", updated_ms = ?1 WHERE id = (SELECT id FROM (" +
+                ClaimBranch("state = 'queued' AND next_attempt_ms <= ?1 AND "
+                            "(valid_until_ms IS NULL OR valid_until_ms > ?1)",
+                            prefixes) +
+                " UNION ALL " + ClaimBranch("state = 'sending' AND lease_until_ms < ?1", prefixes) +
+                ") ORDER BY priority DESC, id LIMIT 1) RETURNING " + MessageColumns);
+    lease.Bind(1, Request.NowMs);
+    BindPrefixes(lease, 2, Request.Prefixes);
+    lease.Bind(next, Request.Claimer).Bind(next + 1, Request.NowMs + Request.LeaseMs);
+    lease.Bind(next + 2, int64_t{Request.Route});
+    if (!lease.Step())
         return std::nullopt;
-    const int64_t id = pick.Integer(0);
-
-    TSqliteStatement lease(Db, "UPDATE messages SET state = 'sending', lease_owner = ?, lease_until_ms = ?, "
-                               "attempts = attempts + 1, route = ?, updated_ms = ? WHERE id = ?");
-    lease.Bind(1, Request.Claimer).Bind(2, Request.NowMs + Request.LeaseMs).Bind(3, int64_t{Request.Route});
-    lease.Bind(4, Request.NowMs).Bind(5, id).Run();
+    TMessageDetail claimed{ReadMessage(lease), {}, {}, {}};
+    lease.Run();
+    const TStoredMessage& m = claimed.Message;
     TSqliteStatement attempt(Db, "INSERT INTO attempts (message_id, attempt_no, route, started_ms) "
-                                 "SELECT id, attempts, ?, ? FROM messages WHERE id = ?");
-    attempt.Bind(1, int64_t{Request.Route}).Bind(2, Request.NowMs).Bind(3, id).Run();
-    std::optional<TMessageDetail> claimed = Load(id);
-    transaction.Commit();
+                                 "VALUES (?, ?, ?, ?)");
+    attempt.Bind(1, m.Id).Bind(2, int64_t{m.Attempts}).Bind(3, int64_t{m.Route}).Bind(4, Request.NowMs).Run();
+    // A first claim has no parts recorded (each record sets part_count) and no other attempt.
+    if (m.PartCount > 0)
+        claimed.Parts = ReadParts(Db, m.Id);
+    claimed.Attempts = m.Attempts > 1 ? ReadAttempts(Db, m.Id) : std::vector{FirstAttempt(m, Request.NowMs)};
     return claimed;
 }
 
-bool TSqliteMessageStore::HoldsLease(int64_t MessageId, const std::string& Claimer)
+// The part and its message's part count and reference, inside the caller's transaction;
+// false, with nothing written, when Claimer does not hold the message's lease.
+bool TSqliteMessageStore::WritePart(const TPartRecord& Part, const std::string& Claimer)
 {
-    TSqliteStatement held(Db, "SELECT 1 FROM messages WHERE id = ? AND state = 'sending' AND lease_owner = ?");
-    held.Bind(1, MessageId).Bind(2, Claimer);
-    return held.Step();
-}
-
-TPartRecorded TSqliteMessageStore::RecordPart(const TPartRecord& Part, const std::string& Claimer)
-{
-    std::lock_guard hold(Lock);
-    TSqliteTransaction transaction(Db);
-    if (!HoldsLease(Part.MessageId, Claimer))
-        return {};
     const std::optional<int64_t> reference = OptionalInt64(Part.Reference);
+    TSqliteStatement message(Db, "UPDATE messages SET part_count = ?, reference = ?, updated_ms = ? "
+                                 "WHERE id = ? AND state = 'sending' AND lease_owner = ?");
+    message.Bind(1, int64_t{Part.PartCount}).Bind(2, reference).Bind(3, Part.UpdatedMs).Bind(4, Part.MessageId);
+    message.Bind(5, Claimer).Run();
+    if (Db.Changes() != 1)
+        return false;
     TSqliteStatement part(Db, "INSERT INTO parts (message_id, part_no, part_count, reference, state, route, "
                               "phone_reply, updated_ms, phone_ref) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
                               "ON CONFLICT (message_id, part_no) DO UPDATE SET part_count = excluded.part_count, "
@@ -351,11 +353,7 @@ TPartRecorded TSqliteMessageStore::RecordPart(const TPartRecord& Part, const std
     part.Bind(1, Part.MessageId).Bind(2, int64_t{Part.PartNo}).Bind(3, int64_t{Part.PartCount});
     part.Bind(4, reference).Bind(5, std::string(PartStateName(Part.State))).Bind(6, int64_t{Part.Route});
     part.Bind(7, Part.PhoneReply).Bind(8, Part.UpdatedMs).Bind(9, OptionalInt64(Part.PhoneRef)).Run();
-    TSqliteStatement message(Db, "UPDATE messages SET part_count = ?, reference = ?, updated_ms = ? WHERE id = ?");
-    message.Bind(1, int64_t{Part.PartCount}).Bind(2, reference).Bind(3, Part.UpdatedMs).Bind(4, Part.MessageId).Run();
-    TPartRecorded recorded{true, MatchEarlyReports(Part)};
-    transaction.Commit();
-    return recorded;
+    return true;
 }
 
 // The unmatched reports on Part's route for its phone reference and its message's number
@@ -453,34 +451,32 @@ std::vector<TReportRecord> TSqliteMessageStore::UnmatchedReports(const std::stri
 bool TSqliteMessageStore::MarkResumed(int64_t MessageId, const std::string& Claimer)
 {
     std::lock_guard hold(Lock);
-    TSqliteTransaction transaction(Db);
-    if (!HoldsLease(MessageId, Claimer))
-        return false;
-    TSqliteStatement(Db, "UPDATE messages SET resumed = 1 WHERE id = ?").Bind(1, MessageId).Run();
-    transaction.Commit();
-    return true;
+    TSqliteStatement(Db, "UPDATE messages SET resumed = 1 WHERE id = ? AND state = 'sending' AND lease_owner = ?")
+        .Bind(1, MessageId)
+        .Bind(2, Claimer)
+        .Run();
+    return Db.Changes() == 1;
 }
 
-TAttemptEnded TSqliteMessageStore::EndAttempt(const TAttemptEnd& End)
+// EndAttempt after its last part, inside the caller's transaction.
+bool TSqliteMessageStore::EndAttemptIn(const TAttemptEnd& End)
 {
-    if (!MessageStateMayBecome(TMessageState::Sending, End.State))
-        return {};
-    std::lock_guard hold(Lock);
-    TSqliteTransaction transaction(Db);
-    if (!HoldsLease(End.MessageId, End.Claimer))
-        return {};
+    if (End.UnwrittenPart > 0)
+        TSqliteStatement(Db, "DELETE FROM parts WHERE message_id = ? AND part_no = ?")
+            .Bind(1, End.MessageId)
+            .Bind(2, int64_t{End.UnwrittenPart})
+            .Run();
+    TSqliteStatement message(Db, "UPDATE messages SET state = ?, last_error = ?, next_attempt_ms = ?, "
+                                 "updated_ms = ?, lease_owner = NULL, lease_until_ms = NULL "
+                                 "WHERE id = ? AND state = 'sending' AND lease_owner = ?");
+    message.Bind(1, std::string(MessageStateName(End.State))).Bind(2, End.Error).Bind(3, End.RetryAtMs);
+    message.Bind(4, End.NowMs).Bind(5, End.MessageId).Bind(6, End.Claimer).Run();
+    if (Db.Changes() != 1)
+        return false;
     TSqliteStatement attempt(Db, "UPDATE attempts SET ended_ms = ?, error = ? WHERE message_id = ? AND "
                                  "attempt_no = (SELECT attempts FROM messages WHERE id = ?)");
     attempt.Bind(1, End.NowMs).Bind(2, End.Error).Bind(3, End.MessageId).Bind(4, End.MessageId).Run();
-    TSqliteStatement message(Db, "UPDATE messages SET state = ?, last_error = ?, next_attempt_ms = ?, "
-                                 "updated_ms = ?, lease_owner = NULL, lease_until_ms = NULL WHERE id = ?");
-    message.Bind(1, std::string(MessageStateName(End.State))).Bind(2, End.Error).Bind(3, End.RetryAtMs);
-    message.Bind(4, End.NowMs).Bind(5, End.MessageId).Run();
-    const TAttemptEnded ended{true, End.State == TMessageState::Sent ? SettledBy(Load(End.MessageId)) : std::nullopt};
-    if (ended.Settled)
-        WriteSettled(*ended.Settled, End.NowMs);
-    transaction.Commit();
-    return ended;
+    return true;
 }
 
 int TSqliteMessageStore::ReleaseLeases(const std::string& Claimer, int64_t NowMs)
@@ -504,9 +500,10 @@ int TSqliteMessageStore::ReleaseLeases(const std::string& Claimer, int64_t NowMs
 int TSqliteMessageStore::ExpireOverdue(int64_t NowMs)
 {
     std::lock_guard hold(Lock);
+    // "+outgoing": the queued messages, not every one ever sent (see ClaimBranch).
     TSqliteStatement expire(Db, "UPDATE messages SET state = 'expired', updated_ms = ?1, "
                                 "last_error = 'validity period passed' "
-                                "WHERE outgoing = 1 AND state = 'queued' AND valid_until_ms <= ?1");
+                                "WHERE +outgoing = 1 AND state = 'queued' AND valid_until_ms <= ?1");
     expire.Bind(1, NowMs).Run();
     return Db.Changes();
 }
@@ -568,8 +565,8 @@ TQueueSummary TSqliteMessageStore::QueuedFor(const std::vector<std::string>& Pre
     if (Prefixes.empty())
         return {};
     std::lock_guard hold(Lock);
-    TSqliteStatement count(Db, "SELECT count(*), min(created_ms) FROM messages WHERE outgoing = 1 AND "
-                               "state = 'queued' AND " + PrefixCondition(Prefixes.size()));
+    TSqliteStatement count(Db, "SELECT count(*), min(created_ms) FROM messages WHERE +outgoing = 1 AND "
+                               "state = 'queued' AND " + PrefixCondition(Prefixes.size(), 1));
     BindPrefixes(count, 1, Prefixes);
     count.Step();
     return {count.Integer(0), count.OptionalInteger(1)};
@@ -607,89 +604,6 @@ int64_t TSqliteMessageStore::InsertReceivedPart(const TReceivedPart& Part)
     insert.Bind(4, int64_t{Part.Sequence}).Bind(5, Part.Text).Bind(6, int64_t{Part.Route});
     insert.Bind(7, Part.CentreMs).Bind(8, Part.ReceivedMs).Run();
     return Db.LastInsertId();
-}
-
-// One received message of Parts (their rows RowIds, first come first), inside the caller's
-// transaction; its id.
-int64_t TSqliteMessageStore::JoinReceivedParts(const std::vector<int64_t>& RowIds,
-                                               const std::vector<TReceivedPart>& Parts, bool Complete,
-                                               int64_t NowMs)
-{
-    const TReceivedPart& first = Parts.front();
-    TSqliteStatement insert(Db, "INSERT INTO messages (outgoing, number, digits, text, state, centre_ms, "
-                                "created_ms, updated_ms, next_attempt_ms, route, part_count, reference, complete) "
-                                "VALUES (0, ?, ?, ?, 'received', ?, ?5, ?5, ?5, ?, ?, ?, ?)");
-    insert.Bind(1, first.Sender).Bind(2, NumberDigits(first.Sender)).Bind(3, JoinedText(Parts));
-    insert.Bind(4, JoinedCentreMs(Parts)).Bind(5, NowMs).Bind(6, int64_t{first.Route});
-    insert.Bind(7, int64_t{first.Count}).Bind(8, OptionalInt64(first.Reference)).Bind(9, int64_t{Complete});
-    insert.Run();
-    const int64_t id = Db.LastInsertId();
-    TSqliteStatement join(Db, "UPDATE received_parts SET message_id = ? WHERE id = ?");
-    for (const int64_t row : RowIds)
-        join.Bind(1, id).Bind(2, row).Run();
-    return id;
-}
-
-TReceivedOutcome TSqliteMessageStore::RecordReceived(const TReceivedPart& Part)
-{
-    std::lock_guard hold(Lock);
-    TSqliteTransaction transaction(Db);
-    const std::string select = std::string("SELECT id, ") + ReceivedPartColumns +
-                               " FROM received_parts WHERE sender = ?1 AND reference IS ?2 AND part_count = ?3 AND ";
-    TSqliteStatement known(Db, select + "part_no = ?4");
-    known.Bind(1, Part.Sender).Bind(2, OptionalInt64(Part.Reference)).Bind(3, int64_t{Part.Count});
-    known.Bind(4, int64_t{Part.Sequence});
-    const std::vector<TPartRow> knownRows = ReadPartRows(known);
-    TSqliteStatement waiting(Db, select + "message_id IS NULL ORDER BY id");
-    waiting.Bind(1, Part.Sender).Bind(2, OptionalInt64(Part.Reference)).Bind(3, int64_t{Part.Count});
-    std::vector<TPartRow> waitingRows = ReadPartRows(waiting);
-
-    TReceivedOutcome outcome{ArrivalOf(PartsOf(knownRows), PartsOf(waitingRows), Part), {}};
-    const auto join = [&](const std::vector<TPartRow>& Rows, bool Complete) {
-        std::vector<int64_t> ids;
-        for (const TPartRow& row : Rows)
-            ids.push_back(row.RowId);
-        outcome.Messages.push_back(JoinReceivedParts(ids, PartsOf(Rows), Complete, Part.ReceivedMs));
-    };
-    switch (outcome.Arrival) {
-    case TPartArrival::Duplicate:
-        return outcome;
-    case TPartArrival::Waiting:
-        InsertReceivedPart(Part);
-        break;
-    case TPartArrival::StartsAnother:
-        join(waitingRows, false);
-        InsertReceivedPart(Part);
-        break;
-    case TPartArrival::Completes:
-        waitingRows.push_back({InsertReceivedPart(Part), Part});
-        join(waitingRows, true);
-        break;
-    }
-    transaction.Commit();
-    return outcome;
-}
-
-std::vector<int64_t> TSqliteMessageStore::CloseOverdueParts(int64_t NowMs, int64_t TimeoutMs)
-{
-    std::lock_guard hold(Lock);
-    TSqliteTransaction transaction(Db);
-    TSqliteStatement waiting(Db, std::string("SELECT id, ") + ReceivedPartColumns +
-                                     " FROM received_parts WHERE message_id IS NULL ORDER BY id");
-    const std::vector<TPartRow> rows = ReadPartRows(waiting);
-    const std::vector<TReceivedPart> parts = PartsOf(rows);
-    std::vector<int64_t> messages;
-    for (const std::vector<size_t>& group : OverdueGroups(parts, NowMs, TimeoutMs)) {
-        std::vector<int64_t> ids;
-        std::vector<TReceivedPart> groupParts;
-        for (const size_t i : group) {
-            ids.push_back(rows[i].RowId);
-            groupParts.push_back(parts[i]);
-        }
-        messages.push_back(JoinReceivedParts(ids, groupParts, false, NowMs));
-    }
-    transaction.Commit();
-    return messages;
 }
 
 std::vector<TEventRecord> TSqliteMessageStore::DueEvents(int64_t NowMs, int64_t SinceMs, int Limit)
@@ -747,4 +661,62 @@ void TSqliteMessageStore::CommandRan(int64_t EventId)
 {
     std::lock_guard hold(Lock);
     TSqliteStatement(Db, "UPDATE events SET command_pending = 0 WHERE id = ?").Bind(1, EventId).Run();
+}
+
+void TSqliteMessageStore::Transact(const std::function<bool()>& Work)
+{
+    std::lock_guard hold(Lock);
+    TSqliteTransaction transaction(Db);
+    if (Work())
+        transaction.Commit();
+}
+
+void TSqliteMessageStore::LockReceivedParts()
+{
+    // BEGIN IMMEDIATE already keeps every other writer out.
+}
+
+std::vector<TSqlMessageStore::TPartRow> TSqliteMessageStore::SameParts(const TReceivedPart& Part)
+{
+    TSqliteStatement known(Db, std::string("SELECT id, ") + ReceivedPartColumns +
+                                   " FROM received_parts WHERE sender = ?1 AND reference IS ?2 AND part_count = ?3 "
+                                   "AND part_no = ?4");
+    known.Bind(1, Part.Sender).Bind(2, OptionalInt64(Part.Reference)).Bind(3, int64_t{Part.Count});
+    known.Bind(4, int64_t{Part.Sequence});
+    return ReadPartRows(known);
+}
+
+std::vector<TSqlMessageStore::TPartRow> TSqliteMessageStore::WaitingParts(const TReceivedPart& Part)
+{
+    TSqliteStatement waiting(Db, std::string("SELECT id, ") + ReceivedPartColumns +
+                                     " FROM received_parts WHERE sender = ?1 AND reference IS ?2 AND part_count = ?3 "
+                                     "AND message_id IS NULL ORDER BY id");
+    waiting.Bind(1, Part.Sender).Bind(2, OptionalInt64(Part.Reference)).Bind(3, int64_t{Part.Count});
+    return ReadPartRows(waiting);
+}
+
+std::vector<TSqlMessageStore::TPartRow> TSqliteMessageStore::AllWaitingParts()
+{
+    TSqliteStatement waiting(Db, std::string("SELECT id, ") + ReceivedPartColumns +
+                                     " FROM received_parts WHERE message_id IS NULL ORDER BY id");
+    return ReadPartRows(waiting);
+}
+
+int64_t TSqliteMessageStore::InsertReceivedMessage(const std::vector<TReceivedPart>& Parts, bool Complete,
+                                                   int64_t NowMs)
+{
+    const TReceivedPart& first = Parts.front();
+    TSqliteStatement insert(Db, "INSERT INTO messages (outgoing, number, digits, text, state, centre_ms, "
+                                "created_ms, updated_ms, next_attempt_ms, route, part_count, reference, complete) "
+                                "VALUES (0, ?, ?, ?, 'received', ?, ?5, ?5, ?5, ?, ?, ?, ?)");
+    insert.Bind(1, first.Sender).Bind(2, NumberDigits(first.Sender)).Bind(3, JoinedText(Parts));
+    insert.Bind(4, JoinedCentreMs(Parts)).Bind(5, NowMs).Bind(6, int64_t{first.Route});
+    insert.Bind(7, int64_t{first.Count}).Bind(8, OptionalInt64(first.Reference)).Bind(9, int64_t{Complete});
+    insert.Run();
+    return Db.LastInsertId();
+}
+
+void TSqliteMessageStore::JoinPart(int64_t RowId, int64_t MessageId)
+{
+    TSqliteStatement(Db, "UPDATE received_parts SET message_id = ? WHERE id = ?").Bind(1, MessageId).Bind(2, RowId).Run();
 }

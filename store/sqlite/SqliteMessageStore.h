@@ -1,12 +1,10 @@
 #pragma once
-#include <mutex>
-
-#include "store/MessageStore.h"
+#include "store/SqlMessageStore.h"
 #include "store/sqlite/SqliteDatabase.h"
 
 // The message store in one SQLite file: WAL journal, synchronous=FULL, a busy timeout, so
 // several processes on one host may share it. One connection, used by one thread at a time.
-class TSqliteMessageStore : public TMessageStore {
+class TSqliteMessageStore : public TSqlMessageStore {
 public:
     // Opens or creates Path and brings its schema up to date; EStoreError when it cannot.
     explicit TSqliteMessageStore(const std::string& Path);
@@ -14,16 +12,11 @@ public:
     std::string Location() const override { return Db.Path(); }
     std::vector<TSubmitted> Submit(const std::vector<TNewMessage>& Messages, int64_t NowMs) override;
     int64_t Record(const TFinishedMessage& Message, int64_t NowMs) override;
-    std::optional<TMessageDetail> Claim(const TClaimRequest& Request) override;
-    TPartRecorded RecordPart(const TPartRecord& Part, const std::string& Claimer) override;
     bool MarkResumed(int64_t MessageId, const std::string& Claimer) override;
-    TAttemptEnded EndAttempt(const TAttemptEnd& End) override;
     int ReleaseLeases(const std::string& Claimer, int64_t NowMs) override;
     int ExpireOverdue(int64_t NowMs) override;
     TCancelOutcome Cancel(int64_t Id, int64_t NowMs) override;
     TQueueSummary QueuedFor(const std::vector<std::string>& Prefixes) override;
-    TReceivedOutcome RecordReceived(const TReceivedPart& Part) override;
-    std::vector<int64_t> CloseOverdueParts(int64_t NowMs, int64_t TimeoutMs) override;
     TDeliveryChange RecordReport(const TReportRecord& Report, int64_t WindowMs) override;
     std::vector<TReportRecord> UnmatchedReports(const std::string& Number, int Limit) override;
     std::vector<TEventRecord> DueEvents(int64_t NowMs, int64_t SinceMs, int Limit) override;
@@ -39,16 +32,24 @@ public:
     void Probe() override;
 
 private:
-    std::optional<TMessageDetail> Load(int64_t Id);
     void RecordFinishedSend(int64_t Id, const TFinishedMessage& Message, int64_t NowMs);
-    bool HoldsLease(int64_t MessageId, const std::string& Claimer);
-    std::vector<TDeliveryChange> MatchEarlyReports(const TPartRecord& Part);
     TDeliveryChange ApplyReport(const TReportRecord& Report, int64_t NowMs);
-    void WriteSettled(const TSettledMessage& Settled, int64_t NowMs);
-    int64_t InsertReceivedPart(const TReceivedPart& Part);
-    int64_t JoinReceivedParts(const std::vector<int64_t>& RowIds, const std::vector<TReceivedPart>& Parts,
-                              bool Complete, int64_t NowMs);
 
-    std::mutex Lock; // the connection, for one call
+    // The statements TSqlMessageStore makes its calls of.
+    void Transact(const std::function<bool()>& Work) override;
+    std::optional<TMessageDetail> ClaimIn(const TClaimRequest& Request) override;
+    bool WritePart(const TPartRecord& Part, const std::string& Claimer) override;
+    bool EndAttemptIn(const TAttemptEnd& End) override;
+    std::optional<TMessageDetail> Load(int64_t Id) override;
+    std::vector<TDeliveryChange> MatchEarlyReports(const TPartRecord& Part) override;
+    void WriteSettled(const TSettledMessage& Settled, int64_t NowMs) override;
+    void LockReceivedParts() override;
+    std::vector<TPartRow> SameParts(const TReceivedPart& Part) override;
+    std::vector<TPartRow> WaitingParts(const TReceivedPart& Part) override;
+    std::vector<TPartRow> AllWaitingParts() override;
+    int64_t InsertReceivedPart(const TReceivedPart& Part) override;
+    int64_t InsertReceivedMessage(const std::vector<TReceivedPart>& Parts, bool Complete, int64_t NowMs) override;
+    void JoinPart(int64_t RowId, int64_t MessageId) override;
+
     TSqliteDatabase Db;
 };

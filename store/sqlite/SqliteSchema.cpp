@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "store/MessageStore.h"
+#include "store/SchemaMigrations.h"
 #include "store/sqlite/SqliteDatabase.h"
 
 namespace {
@@ -178,13 +178,9 @@ int SqliteSchemaVersion() { return static_cast<int>(Migrations.size()); }
 void MigrateSqliteSchema(TSqliteDatabase& Db)
 {
     TSqliteTransaction transaction(Db);
-    const int stored = StoredVersion(Db);
-    if (stored > SqliteSchemaVersion())
-        throw EStoreError("Message store " + Db.Path() + " has schema version " + std::to_string(stored) +
-                          ", newer than the " + std::to_string(SqliteSchemaVersion()) +
-                          " this program knows: run a newer program");
-    for (int version = stored + 1; version <= SqliteSchemaVersion(); ++version)
-        Db.Execute(Migrations[static_cast<size_t>(version - 1)]);
-    Db.Execute(("PRAGMA user_version = " + std::to_string(SqliteSchemaVersion())).c_str());
+    RunMigrations(Migrations, {Db.Path(), [&] { return StoredVersion(Db); }, [&](const char* Sql) { Db.Execute(Sql); },
+                               [&](int Version) {
+                                   Db.Execute(("PRAGMA user_version = " + std::to_string(Version)).c_str());
+                               }});
     transaction.Commit();
 }

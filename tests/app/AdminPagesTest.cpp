@@ -325,7 +325,7 @@ TEST_F(AdminPages, StateShowsInterfacesRoutesAndCounters)
     queue("+5550000", now - 99'000'000);
     const int64_t sent = queue("+79029990000", now - 99'000'000);
     ASSERT_TRUE(Store->Claim({"t", 1, {"7902999"}, now, 60'000}));
-    ASSERT_TRUE(Store->EndAttempt({sent, "t", TMessageState::Sent, now, 0, ""}).Held);
+    ASSERT_TRUE(Store->EndAttempt({sent, "t", TMessageState::Sent, now, 0, "", {}, 0}).Held);
 
     const std::string route1State = "ok<br>RF Level: 31<br>Battery Level: 80<br>Power Source: battery<br>Memory Used: "
                                     "3<br>Memory Free: 7<br>SMS Unread: 1<br>SMS Total: 2";

@@ -30,7 +30,7 @@ protected:
                                           std::nullopt},
                                          "gw/route 1")
                             .Held);
-        EXPECT_TRUE(Store.EndAttempt({id, "gw/route 1", TMessageState::Sent, now, 0, ""}).Held);
+        EXPECT_TRUE(Store.EndAttempt({id, "gw/route 1", TMessageState::Sent, now, 0, "", {}, 0}).Held);
         return id;
     }
 

@@ -85,7 +85,7 @@ TEST_P(ReceivedStore, StatusEventsComeInOrderPerMessageAndWaitForTheEarlierOne)
     const auto ids = Store->Enqueue({one, two}, T0);
     const auto claimed = Store->Claim({"route 1", 1, {"7902"}, T0 + 1, 60'000});
     ASSERT_TRUE(claimed);
-    ASSERT_TRUE(Store->EndAttempt({claimed->Message.Id, "route 1", TMessageState::Sent, T0 + 2, 0, ""}).Held);
+    ASSERT_TRUE(Store->EndAttempt({claimed->Message.Id, "route 1", TMessageState::Sent, T0 + 2, 0, "", {}, 0}).Held);
 
     // Only the first event of each message is due: queued of both.
     auto due = Due(T0 + 10);

@@ -27,7 +27,7 @@ protected:
         for (int n = 1; n <= count; ++n)
             EXPECT_TRUE(Store->RecordPart(Part(id, n, count, Route, Refs[static_cast<size_t>(n - 1)], At + n), claimer).Held);
         if (Sent) {
-            EXPECT_TRUE(Store->EndAttempt({id, claimer, TMessageState::Sent, At + count + 1, 0, ""}).Held);
+            EXPECT_TRUE(Store->EndAttempt({id, claimer, TMessageState::Sent, At + count + 1, 0, "", {}, 0}).Held);
         }
         return id;
     }
@@ -210,10 +210,61 @@ TEST_P(ReportStore, AReportBeforeItsPartsReferenceIsMatchedWhenTheReferenceIsRec
     ASSERT_EQ(Store->UnmatchedReports("", 10).size(), 1u);
     EXPECT_EQ(Store->UnmatchedReports("", 10)[0].Route, 2);
 
-    const TAttemptEnded ended = Store->EndAttempt({id, "gw/1", TMessageState::Sent, T0 + 6, 0, ""});
+    const TAttemptEnded ended = Store->EndAttempt({id, "gw/1", TMessageState::Sent, T0 + 6, 0, "", {}, 0});
     ASSERT_TRUE(ended.Settled);
     EXPECT_EQ(ended.Settled->State, TMessageState::Delivered);
     EXPECT_EQ(StatusEvents(id).back(), "sent>delivered: ");
+}
+
+// The last part's answer is written with the attempt's end, alone or with the next claim: its
+// early report is matched then, and the message settles in the same transaction.
+TEST_P(ReportStore, ALastPartRecordedWithItsEndTakesItsEarlyReport)
+{
+    for (const bool withClaim : {false, true}) {
+        SCOPED_TRACE(withClaim ? "EndAttemptAndClaim" : "EndAttempt");
+        // Each row its own prefix, so that its claims take its own messages.
+        const std::string prefix = withClaim ? "7902200" : "7902100";
+        const std::string to = "+" + prefix + "0001";
+        const int ref = withClaim ? 52 : 50;
+        const int64_t at = T0 + (withClaim ? 100 : 0);
+        TNewMessage m;
+        m.Number = to;
+        m.Text = "last";
+        m.Report = true;
+        TNewMessage next;
+        next.Number = "+" + prefix + "0002";
+        next.Text = "next";
+        const std::vector<int64_t> ids = Store->Enqueue({m, next}, at);
+        const TClaimRequest claim{"gw/1", 1, {prefix}, at, Hour};
+        ASSERT_EQ(Store->Claim(claim)->Message.Id, ids[0]);
+        ASSERT_TRUE(Store->RecordPart(Part(ids[0], 1, 2, 1, ref, at + 1), "gw/1").Held);
+        ASSERT_TRUE(Store->RecordPart(Part(ids[0], 2, 2, 1, std::nullopt, at + 2), "gw/1").Held);
+        EXPECT_EQ(Report(ref + 1, 0x00, at + 3, 1, to).Report.MessageId, 0);
+        EXPECT_EQ(Report(ref, 0x00, at + 4, 1, to).Report.PartNo, 1);
+
+        const TAttemptEnd end{ids[0], "gw/1", TMessageState::Sent, at + 5, 0, "", Part(ids[0], 2, 2, 1, ref + 1, at + 5),
+                              0};
+        const auto opening = [](const TMessageDetail&) { return std::optional<TPartRecord>(); };
+        TAttemptEnded ended;
+        if (withClaim) {
+            const TEndAndClaim done = Store->EndAttemptAndClaim(end, claim, opening);
+            ASSERT_TRUE(done.Next);
+            EXPECT_EQ(done.Next->Message.Id, ids[1]);
+            ended = done.Ended;
+        } else {
+            ended = Store->EndAttempt(end);
+        }
+        ASSERT_TRUE(ended.Held);
+        ASSERT_EQ(ended.Matched.size(), 1u);
+        EXPECT_EQ(ended.Matched[0].Report.PartNo, 2);
+        EXPECT_EQ(ended.Matched[0].Delivery, TPartDelivery::Delivered);
+        ASSERT_TRUE(ended.Settled);
+        EXPECT_EQ(ended.Settled->State, TMessageState::Delivered);
+        EXPECT_EQ(StateOf(ids[0]), TMessageState::Delivered);
+        EXPECT_EQ(Store->Find(ids[0])->Parts[1].Delivery, TPartDelivery::Delivered);
+        EXPECT_TRUE(Store->UnmatchedReports(to, 10).empty());
+        EXPECT_EQ(StatusEvents(ids[0]).back(), "sent>delivered: ");
+    }
 }
 
 TEST_P(ReportStore, AnUnmatchedReportFromBeforeThisAttemptIsLeftAlone)

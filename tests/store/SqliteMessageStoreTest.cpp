@@ -123,9 +123,9 @@ TEST_P(MessageStore, LeaseHoldsUntilItRunsOutThenPassesOnWithTheParts)
     EXPECT_EQ(resumed->Message.Reference, 42);
     EXPECT_EQ(resumed->Message.Attempts, 2);
     EXPECT_FALSE(Store->RecordPart(part, "a").Held);
-    EXPECT_FALSE(Store->EndAttempt({id, "a", TMessageState::Sent, T0 + Lease + 2, 0, ""}).Held);
+    EXPECT_FALSE(Store->EndAttempt({id, "a", TMessageState::Sent, T0 + Lease + 2, 0, "", {}, 0}).Held);
     EXPECT_TRUE(Store->MarkResumed(id, "b"));
-    EXPECT_TRUE(Store->EndAttempt({id, "b", TMessageState::Sent, T0 + Lease + 3, 0, ""}).Held);
+    EXPECT_TRUE(Store->EndAttempt({id, "b", TMessageState::Sent, T0 + Lease + 3, 0, "", {}, 0}).Held);
     const auto done = Store->Find(id);
     EXPECT_EQ(done->Message.State, TMessageState::Sent);
     EXPECT_TRUE(done->Message.Resumed);
@@ -155,8 +155,8 @@ TEST_P(MessageStore, RetryWaitsForItsTimeAndRefusedStatesAreKept)
 {
     const int64_t id = Store->Enqueue({Message("+79020000001", "x")}, T0)[0];
     ASSERT_TRUE(Store->Claim(ClaimBy("a", {"7"}, T0)));
-    EXPECT_FALSE(Store->EndAttempt({id, "a", TMessageState::Delivered, T0, 0, ""}).Held);
-    ASSERT_TRUE(Store->EndAttempt({id, "a", TMessageState::Queued, T0 + 1, T0 + 30'000, "No link"}).Held);
+    EXPECT_FALSE(Store->EndAttempt({id, "a", TMessageState::Delivered, T0, 0, "", {}, 0}).Held);
+    ASSERT_TRUE(Store->EndAttempt({id, "a", TMessageState::Queued, T0 + 1, T0 + 30'000, "No link", {}, 0}).Held);
     EXPECT_FALSE(Store->Claim(ClaimBy("a", {"7"}, T0 + 29'999)));
     const auto again = Store->Claim(ClaimBy("a", {"7"}, T0 + 30'000));
     ASSERT_TRUE(again);
