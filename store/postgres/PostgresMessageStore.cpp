@@ -300,7 +300,9 @@ void TPostgresMessageStore::RecordFinishedSend(int64_t Id, const TFinishedMessag
             attempt);
 }
 
-// Claim, inside the caller's transaction.
+// Claim, inside the caller's transaction. Only outgoing messages are ever queued or sending:
+// the queue's statements test the state alone, so that they go by the state index even while
+// the table has no statistics yet, never through the whole history (messages_by_direction).
 std::optional<TMessageDetail> TPostgresMessageStore::ClaimIn(const TClaimRequest& Request)
 {
     if (Request.Prefixes.empty())
@@ -313,7 +315,7 @@ std::optional<TMessageDetail> TPostgresMessageStore::ClaimIn(const TClaimRequest
     const TPgResult leased = Db.Exec(
         "UPDATE messages SET state = 'sending', lease_owner = $" + std::to_string(next) + "::text, lease_until_ms = $" +
             std::to_string(next + 1) + "::bigint, attempts = attempts + 1, route = $" + std::to_string(next + 2) +
-            "::int, updated_ms = $1::bigint WHERE id = (SELECT id FROM messages WHERE outgoing = 1 AND "
+            "::int, updated_ms = $1::bigint WHERE id = (SELECT id FROM messages WHERE "
             "((state = 'queued' AND next_attempt_ms <= $1::bigint AND "
             "(valid_until_ms IS NULL OR valid_until_ms > $1::bigint)) OR "
             "(state = 'sending' AND lease_until_ms < $1::bigint)) AND " +
@@ -509,7 +511,7 @@ int TPostgresMessageStore::ExpireOverdue(int64_t NowMs)
     std::lock_guard hold(Lock);
     return Db.Exec("UPDATE messages SET state = 'expired', updated_ms = $1::bigint, "
                    "last_error = 'validity period passed' "
-                   "WHERE outgoing = 1 AND state = 'queued' AND valid_until_ms <= $1::bigint",
+                   "WHERE state = 'queued' AND valid_until_ms <= $1::bigint",
                    TPgParams().Add(NowMs))
         .Affected();
 }
@@ -567,8 +569,7 @@ TQueueSummary TPostgresMessageStore::QueuedFor(const std::vector<std::string>& P
         return {};
     std::lock_guard hold(Lock);
     TPgParams params;
-    const TPgResult count = Db.Exec("SELECT count(*), min(created_ms) FROM messages WHERE outgoing = 1 AND "
-                                    "state = 'queued' AND " + PrefixCondition(Prefixes.size(), 1),
+    const TPgResult count = Db.Exec("SELECT count(*), min(created_ms) FROM messages WHERE state = 'queued' AND " + PrefixCondition(Prefixes.size(), 1),
                                     AddPrefixes(params, Prefixes));
     return {count.Integer(0, 0), count.OptionalInteger(0, 1)};
 }
