@@ -67,7 +67,8 @@ def batch(count):
 
 def rate(url, instances, count):
     """Messages per minute through INSTANCES instances of three phones for COUNT messages
-    submitted at once, from the first unit on any phone to the last."""
+    submitted at once, from the first unit on any phone to the last, and the slowest and the
+    fastest phone's share of it."""
     fleet = [Instance(url, "rate%d" % n, 3) for n in range(instances)]
     try:
         sims = [sim for i in fleet for sim in i.sims]
@@ -81,7 +82,9 @@ def rate(url, instances, count):
         qarnlib.wait_for(lambda: total() > 0, 60, interval=0.001, what="a first unit")
         started = time.perf_counter()
         qarnlib.wait_for(lambda: total() >= count, 600, interval=0.005, what="every unit")
-        return (count - 1) * 60.0 / (time.perf_counter() - started)
+        minutes = (time.perf_counter() - started) / 60.0
+        shares = [len(s.submitted()) / minutes for s in sims]
+        return (count - 1) / minutes, min(shares), max(shares)
     finally:
         for i in fleet:
             i.remove()
@@ -142,10 +145,10 @@ def main():
         print("submit on one instance to the first byte on another's idle phone, median: from the start of the "
               "call %.2f ms, from its reply %.2f ms (goal: at most 20 ms)" % (
                   statistics.median(starts) * 1e3, statistics.median(ends) * 1e3))
-        one = rate(url, 1, count)
-        two = rate(url, 2, count)
-        print("messages per minute, %d submitted: 1 x 3 phones %.0f, 2 x 3 phones %.0f: %.2f times (goal: 1.9)" % (
-            count, one, two, two / one))
+        one, *one_phones = rate(url, 1, count)
+        two, *two_phones = rate(url, 2, count)
+        print("messages per minute, %d submitted: 1 x 3 phones %.0f, 2 x 3 phones %.0f: %.2f times (goal: 1.9); "
+              "per phone %.0f-%.0f and %.0f-%.0f" % (count, one, two, two / one, *one_phones, *two_phones))
         print("batches of %d from %d clients: %.0f messages/s accepted into PostgreSQL (goal: at least 10,000)" % (
             BATCH, CLIENTS, batch_rate(url, 2.0 if args.brief else 10.0)))
     finally:
