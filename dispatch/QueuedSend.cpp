@@ -78,7 +78,7 @@ std::optional<TPartRecord> OpenFirstPart(TClaimedSend& Send, int RouteNo)
     Send.Opened = static_cast<int>(first - skipped.begin()) + 1;
     return TPartRecord{Send.Claimed.Message.Id, Send.Opened, static_cast<int>(skipped.size()), Send.Planned->Reference,
                        TPartState::Writing,     RouteNo,     {},                                NowMs(),
-                       std::nullopt,            std::nullopt, std::nullopt};
+                       std::nullopt,            std::nullopt, std::nullopt,                      Send.Claimed.Message.Report};
 }
 
 TQueuedSendResult SendQueued(const TQueuedSendJob& Job)
@@ -96,7 +96,8 @@ TQueuedSendResult SendQueued(const TQueuedSendJob& Job)
 
     const auto part = [&](int PartNo, TPartState State, const std::string& Reply, std::optional<int> PhoneRef) {
         return TPartRecord{message.Id, PartNo,   result.Parts, planned.Reference, State, Job.RouteNo,
-                           Reply,      NowMs(), PhoneRef,     std::nullopt,      std::nullopt};
+                           Reply,      NowMs(), PhoneRef,     std::nullopt,      std::nullopt,
+                           message.Report};
     };
     const auto record = [&](const TPartRecord& Part) {
         const TPartRecorded recorded = Job.Store.RecordPart(Part, Job.Claimer);

@@ -43,7 +43,10 @@ std::optional<TSettledMessage> SettledBy(const std::optional<TMessageDetail>& De
     return Detail ? SettledBy(Detail->Message, Detail->Parts) : std::nullopt;
 }
 
-bool TakesEarlyReports(const TPartRecord& Part) { return Part.State == TPartState::Submitted && Part.PhoneRef; }
+bool TakesEarlyReports(const TPartRecord& Part)
+{
+    return Part.ReportsAsked && Part.State == TPartState::Submitted && Part.PhoneRef;
+}
 
 std::vector<TReportRecord> MatchedTo(std::vector<TReportRecord> Reports, const TPartRecord& Part)
 {

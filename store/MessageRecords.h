@@ -80,6 +80,9 @@ struct TPartRecord {
     // Read by the store; recording a part leaves them as they are.
     std::optional<TPartDelivery> Delivery;
     std::optional<TReportRecord> Report;
+    // Its message asked for status reports: only then can a report match it. Set by whoever
+    // records the part, so that recording one of a message that asked none looks for none.
+    bool ReportsAsked = true;
 };
 
 // The error of an attempt its dispatcher never ended (the process died): it is the gateway's

@@ -42,7 +42,8 @@ TAttemptEnded TSqlMessageStore::EndIn(const TAttemptEnd& End)
     TAttemptEnded ended{true, End.LastPart ? MatchEarlyReports(*End.LastPart) : std::vector<TDeliveryChange>{}, {}};
     if (!EndAttemptIn(End))
         return {};
-    if (End.State == TMessageState::Sent)
+    // Only reports settle a sent message, and none match one that asked for none.
+    if (End.State == TMessageState::Sent && (!End.LastPart || End.LastPart->ReportsAsked))
         ended.Settled = SettledBy(Load(End.MessageId));
     if (ended.Settled)
         WriteSettled(*ended.Settled, End.NowMs);

@@ -162,6 +162,47 @@ ALTER TABLE parts ADD COLUMN delivery TEXT;
 ALTER TABLE parts ADD COLUMN report_id INTEGER;
 CREATE INDEX parts_by_phone_ref ON parts (route, phone_ref, updated_ms);
 )sql",
+    // Events rebuilt without AUTOINCREMENT and without the unique index on their random
+    // delivery id: each state change wrote a page of sqlite_sequence and a random page of that
+    // index. Events are never deleted, so ids still only grow; the columns stay as they were.
+    R"sql(
+DROP TRIGGER messages_made;
+DROP TRIGGER messages_state_changed;
+CREATE TABLE events_rebuilt (
+    id INTEGER PRIMARY KEY,
+    delivery TEXT NOT NULL DEFAULT (lower(hex(randomblob(16)))),
+    kind TEXT NOT NULL,
+    message_id INTEGER NOT NULL REFERENCES messages (id),
+    state TEXT NOT NULL,
+    previous TEXT,
+    route INTEGER NOT NULL,
+    error TEXT NOT NULL,
+    created_ms INTEGER NOT NULL,
+    attempts INTEGER NOT NULL DEFAULT 0,
+    next_attempt_ms INTEGER NOT NULL,
+    delivered_ms INTEGER,
+    given_up INTEGER NOT NULL DEFAULT 0,
+    last_error TEXT NOT NULL DEFAULT '',
+    command_pending INTEGER NOT NULL DEFAULT 0
+);
+INSERT INTO events_rebuilt SELECT * FROM events;
+DROP TABLE events;
+ALTER TABLE events_rebuilt RENAME TO events;
+DELETE FROM sqlite_sequence WHERE name = 'events';
+CREATE INDEX events_undelivered ON events (id) WHERE delivered_ms IS NULL AND given_up = 0;
+CREATE INDEX events_by_message ON events (message_id, id);
+CREATE INDEX events_for_command ON events (id) WHERE command_pending = 1;
+CREATE TRIGGER messages_made AFTER INSERT ON messages BEGIN
+    INSERT INTO events (kind, message_id, state, route, error, created_ms, next_attempt_ms, command_pending)
+    VALUES (CASE WHEN new.outgoing THEN 'message.status' ELSE 'message.received' END, new.id, new.state,
+            new.route, new.last_error, new.updated_ms, new.updated_ms, NOT new.outgoing);
+END;
+CREATE TRIGGER messages_state_changed AFTER UPDATE OF state ON messages WHEN new.state IS NOT old.state BEGIN
+    INSERT INTO events (kind, message_id, state, previous, route, error, created_ms, next_attempt_ms)
+    VALUES ('message.status', new.id, new.state, old.state, new.route, new.last_error, new.updated_ms,
+            new.updated_ms);
+END;
+)sql",
 };
 
 int StoredVersion(TSqliteDatabase& Db)

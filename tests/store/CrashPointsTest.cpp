@@ -41,7 +41,7 @@ TClaimOpening OpenOnlyPart()
 {
     return [](const TMessageDetail& Claimed) {
         return std::optional<TPartRecord>(
-            TPartRecord{Claimed.Message.Id, 1, 1, std::nullopt, TPartState::Writing, 1, "", T0 + 3, std::nullopt, std::nullopt, std::nullopt});
+            TPartRecord{Claimed.Message.Id, 1, 1, std::nullopt, TPartState::Writing, 1, "", T0 + 3, std::nullopt, std::nullopt, std::nullopt, true});
     };
 }
 
@@ -60,7 +60,7 @@ TEST_P(CrashPoints, EachCommitLeavesWhatTheNextLifeResumesFrom)
         const std::vector<int64_t> ids = Store->Enqueue({Message(number, "A"), Message(number, "B")}, T0);
         const TClaimRequest claim{claimer, 1, prefixes, T0 + 1, Lease};
         const auto part = [&](int64_t Id, int PartNo, int Parts, TPartState State) {
-            return TPartRecord{Id, PartNo, Parts, 42, State, 1, "", T0 + 2, std::nullopt, std::nullopt, std::nullopt};
+            return TPartRecord{Id, PartNo, Parts, 42, State, 1, "", T0 + 2, std::nullopt, std::nullopt, std::nullopt, true};
         };
         const std::vector<std::function<bool()>> commits{
             [&] { return Store->Claim(claim).has_value(); },

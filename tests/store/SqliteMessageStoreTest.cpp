@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 
 #include <map>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "store/OpenStore.h"
 #include "store/sqlite/SqliteSchema.h"
@@ -346,6 +348,51 @@ TEST(SqliteStoreFile, AFileOfTheFirstVersionGainsTheCentreTimeAndKeepsItsRows)
     EXPECT_FALSE(old->Message.CentreMs);
     const int64_t next = store->Record({false, "+79101199508", "new", TMessageState::Received, 1, 1, "", T0 - 5}, T0);
     EXPECT_EQ(store->Find(next)->Message.CentreMs, T0 - 5);
+}
+
+// The rows of a raw query on the file, each row's columns joined by '|'.
+std::vector<std::string> Rows(const std::string& Path, const char* Sql)
+{
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(Path.c_str(), &db), SQLITE_OK);
+    std::vector<std::string> rows;
+    sqlite3_exec(
+        db, Sql,
+        [](void* Out, int Columns, char** Values, char**) {
+            std::string row;
+            for (int c = 0; c < Columns; ++c)
+                row += std::string(c ? "|" : "") + (Values[c] ? Values[c] : "NULL");
+            static_cast<std::vector<std::string>*>(Out)->push_back(row);
+            return 0;
+        },
+        &rows, nullptr);
+    sqlite3_close(db);
+    return rows;
+}
+
+TEST(SqliteStoreFile, EventsOfVersionSevenKeepTheirIdsAndDeliveriesWithoutTheUniqueIndex)
+{
+    TTempDir dir;
+    const std::string path = dir.Path + "qarn.db";
+    {
+        auto store = OpenMessageStore(dir.Path);
+        for (const char* text : {"one", "two", "three"})
+            store->Record({false, "+79101199508", text, TMessageState::Received, 1, 1, "", std::nullopt}, T0);
+    }
+    // Version 7 kept a unique index on the delivery id and counted ids in sqlite_sequence.
+    Poke(path, "DELETE FROM events WHERE id = 2; CREATE UNIQUE INDEX events_delivery ON events (delivery); "
+               "INSERT INTO sqlite_sequence (name, seq) VALUES ('events', 3); PRAGMA user_version = 7");
+    const std::vector<std::string> before = Rows(path, "SELECT * FROM events ORDER BY id");
+    ASSERT_EQ(before.size(), 2u);
+    auto store = OpenMessageStore(dir.Path);
+    EXPECT_EQ(Rows(path, "SELECT * FROM events ORDER BY id"), before);
+    EXPECT_EQ(Rows(path, "SELECT name FROM sqlite_master WHERE tbl_name = 'events' AND type = 'index' ORDER BY name"),
+              (std::vector<std::string>{"events_by_message", "events_for_command", "events_undelivered"}));
+    EXPECT_TRUE(Rows(path, "SELECT seq FROM sqlite_sequence WHERE name = 'events'").empty());
+    // The triggers came back: a new message still announces itself, after the newest event.
+    store->Record({false, "+79101199508", "four", TMessageState::Received, 1, 1, "", std::nullopt}, T0);
+    EXPECT_EQ(Rows(path, "SELECT id, length(delivery), kind FROM events WHERE id > 3"),
+              (std::vector<std::string>{"4|32|message.received"}));
 }
 
 TEST(SqliteStoreFile, UnopenableFileNamesItsPathAndTheReason)
