@@ -165,6 +165,11 @@ ALTER TABLE parts ADD COLUMN delivery TEXT;
 ALTER TABLE parts ADD COLUMN report_id BIGINT;
 CREATE INDEX parts_by_phone_ref ON parts (route, phone_ref, updated_ms);
 )sql",
+    // No event is looked up by its delivery name, so its unique index only cost a random
+    // page a state change.
+    R"sql(
+ALTER TABLE events DROP CONSTRAINT events_delivery_key;
+)sql",
 };
 
 // Any number the gateway alone takes as an advisory lock: the migration's.
