@@ -57,8 +57,12 @@ class QueueHome:
             db.close()
 
     def wait_final(self, ids, timeout=60):
-        wait_for(lambda: all(r[0] in FINAL for r in self.rows(ids).values()), timeout,
-                 what="messages %r final" % (ids,))
+        try:
+            wait_for(lambda: all(r[0] in FINAL for r in self.rows(ids).values()), timeout,
+                     what="messages %r final" % (ids,))
+        except AssertionError as timed_out:
+            # Say where they stood and what the gateway printed, so a slow run tells why.
+            raise AssertionError("%s: %r\n%s" % (timed_out, self.rows(ids), self.gateway.output()[-4000:])) from None
         return self.rows(ids)
 
 
