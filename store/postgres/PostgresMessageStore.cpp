@@ -2,23 +2,10 @@
 
 #include "store/DeliveryRule.h"
 #include "store/Reassembly.h"
+#include "store/StoreColumns.h"
 #include "store/postgres/PostgresSchema.h"
 
 namespace {
-
-constexpr const char* MessageColumns =
-    "id, outgoing, number, text, state, priority, report, created_ms, updated_ms, valid_until_ms, "
-    "next_attempt_ms, attempts, route, part_count, reference, resumed, last_error, centre_ms, coalesce(client_ref, ''), "
-    "complete";
-
-constexpr const char* ReceivedPartColumns =
-    "sender, reference, part_count, part_no, text, route, centre_ms, received_ms";
-
-// Of a report read as r.
-constexpr const char* ReportColumns = "r.id, r.route, r.reference, r.recipient, r.centre_ms, r.discharge_ms, r.status, "
-                                      "r.received_ms, coalesce(r.message_id, 0), coalesce(r.part_no, 0)";
-
-constexpr const char* EventColumns = "id, delivery, kind, message_id, state, previous, route, error, created_ms, attempts";
 
 // Received parts are joined one sender's part at a time across instances.
 constexpr const char* ReceivedLock = "SELECT pg_advisory_xact_lock(7248611221)";
