@@ -1,6 +1,7 @@
 #include "store/postgres/PostgresMessageStore.h"
 
 #include "store/DeliveryRule.h"
+#include "store/OptionalNumbers.h"
 #include "store/Reassembly.h"
 #include "store/StoreColumns.h"
 #include "store/postgres/PostgresSchema.h"
@@ -13,20 +14,6 @@ constexpr const char* ReceivedLock = "SELECT pg_advisory_xact_lock(7248611221)";
 // The rows of one sender's parts under a reference and count ($1 to $3), and a condition.
 constexpr const char* ReceivedPartsOf = " FROM received_parts WHERE sender = $1::text AND reference IS NOT DISTINCT "
                                         "FROM $2::int AND part_count = $3::int AND ";
-
-std::optional<int64_t> OptionalInt64(const std::optional<int>& Value)
-{
-    if (!Value)
-        return std::nullopt;
-    return *Value;
-}
-
-std::optional<int> OptionalInt(const std::optional<int64_t>& Value)
-{
-    if (!Value)
-        return std::nullopt;
-    return static_cast<int>(*Value);
-}
 
 int IntColumn(const TPgResult& Rows, int Row, int Column) { return static_cast<int>(Rows.Integer(Row, Column)); }
 

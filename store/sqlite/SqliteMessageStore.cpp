@@ -1,25 +1,12 @@
 #include "store/sqlite/SqliteMessageStore.h"
 
 #include "store/DeliveryRule.h"
+#include "store/OptionalNumbers.h"
 #include "store/Reassembly.h"
 #include "store/StoreColumns.h"
 #include "store/sqlite/SqliteSchema.h"
 
 namespace {
-
-std::optional<int64_t> OptionalInt64(const std::optional<int>& Value)
-{
-    if (!Value)
-        return std::nullopt;
-    return *Value;
-}
-
-std::optional<int> OptionalInt(const std::optional<int64_t>& Value)
-{
-    if (!Value)
-        return std::nullopt;
-    return static_cast<int>(*Value);
-}
 
 TMessageState StateColumn(const TSqliteStatement& Row, int Column)
 {
