@@ -62,10 +62,21 @@ public:
     // The protocol found the phone silent for its hang limit: the worker closes the port and
     // opens it again at once; the phone counts as hung until it is connected again.
     void ReopenAfterHang();
-    // A connect reached the phone.
-    void Reconnected() { Hung.store(false); }
+    // A connect that began on the port's Opening-th opening reached the phone.
+    void Reconnected(uint32_t Opening)
+    {
+        Hung.store(false);
+        ConnectedOpening.store(Opening);
+    }
     // Open, answering, and not stopped by its SIM: a route to send through.
     bool Usable() const { return Connected.load() && !Hung.load() && SimStop.load() == TSimStop::None; }
+    // Usable, and an AT phone connected since its port last opened (echo off, the SIM
+    // unlocked, PDU mode): before that a modem may still be in text mode, where a submit's
+    // length reads as a number. The queue sends only through such a phone.
+    bool SetUp() const
+    {
+        return Usable() && (Family != TPhoneFamily::SiemensAt || ConnectedOpening.load() == Openings.load());
+    }
 
     // Raw port operations for the protocols. A failure sets LastError ("Ошибка записи в
     // порт " / "Ошибка чтения из порта " + code).
@@ -110,6 +121,7 @@ public:
     std::atomic<bool> Sending{false};   // a send holds the phone; AT operations answer Busy
     std::atomic<bool> Hung{false};      // silent for its hang limit, not connected since
     std::atomic<uint32_t> Openings{0};  // times the port was opened: a new one wants a connect
+    std::atomic<uint32_t> ConnectedOpening{0}; // the opening the last answered connect began on; 0 none
     std::atomic<TSimStop> SimStop{TSimStop::None}; // set once by the connect, never cleared
     std::atomic<bool> OtherMaker{false}; // "+CGMI" names another maker than the old AT family
 

@@ -209,6 +209,7 @@ TPhoneResult TAtProtocol::ConnectPhone()
 {
     if (Phone.Sending.load())
         return TPhoneResult::Busy;
+    const uint32_t opening = Phone.Openings.load();
     int failures = 0;
     std::string reply;
     for (int i = 0; i < 2; ++i)
@@ -243,7 +244,7 @@ TPhoneResult TAtProtocol::ConnectPhone()
     failures += ReadPhoneStatus() == TPhoneResult::NoLink;
     const TPhoneResult connected = Tally(failures, 7);
     if (connected != TPhoneResult::NoLink)
-        Phone.Reconnected();
+        Phone.Reconnected(opening);
     return connected;
 }
 

@@ -164,7 +164,9 @@ TEST_F(AtModem, HangIsRecoveredByOpeningThePortAgain)
         reopened += Change == TPortChange::Reopened;
         lost += Change == TPortChange::Lost;
     };
+    EXPECT_FALSE(phone.SetUp()) << "open, not yet connected";
     ASSERT_EQ(phone.ConnectPhone(), TPhoneResult::Ok); // 12 commands
+    EXPECT_TRUE(phone.SetUp());
     std::string reply;
     ASSERT_EQ(phone.AtCommand("+CSQ", reply), TAtExchange::Reply);
     const auto start = std::chrono::steady_clock::now();
@@ -175,9 +177,11 @@ TEST_F(AtModem, HangIsRecoveredByOpeningThePortAgain)
     ASSERT_TRUE(WaitUntil([&] { return reopened.load() == 1 && phone.Connected.load(); }));
     EXPECT_EQ(phone.AtCommand("+CSQ", reply), TAtExchange::Reply);
     EXPECT_FALSE(phone.Usable()) << "hung until it is connected again";
+    EXPECT_FALSE(phone.SetUp()) << "opened again, not connected since";
     EXPECT_EQ(phone.ConnectPhone(), TPhoneResult::Ok);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_TRUE(phone.Usable());
+    EXPECT_TRUE(phone.SetUp());
     EXPECT_EQ(reopened.load(), 1);
     EXPECT_EQ(lost.load(), 0);
     std::printf("hang recovered %.2f s after the first unanswered command (3 of %d ms each)\n", seconds,
