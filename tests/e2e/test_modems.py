@@ -1,12 +1,14 @@
 """Today's modems through the running gateway, with qarn-phonesim on pseudo-terminals: routes
 naming their devices by path (the pseudo-terminal's own /dev/pts path and a by-id-like link)
 beside one naming a regular file, refused with the path and the reason; SIM
-PINs right (and slow to become ready), wrong, missing and asking for the PUK; a generic
+PINs right (and slow to become ready), wrong, missing and asking for the PUK; messages queued
+before start-up waiting for the connect of a modem in text mode with a slow SIM; a generic
 GSM 07.05 modem with unsolicited lines at random moments (seeded) while the queue submits and
 the poller lists and deletes, its units decoded by python3-gammu; a modem that hangs, whose
 port is opened again. The PIN is never shown."""
 
 import os
+import sqlite3
 import time
 import tty
 import unittest
@@ -179,6 +181,21 @@ class GenericModem(ModemCase):
         self.assertTrue(old.submitted()[0].startswith("0100"))
         with self.assertRaises(gammu.GSMError):
             gammu.DecodePDU(bytes.fromhex(old.submitted()[0]), SMSC=True)
+
+    def test_queued_messages_wait_for_the_connect(self):
+        # A generic modem starts in text mode, its SIM locked for 1.5 s more: a submit before
+        # the connect would be refused. Each message goes out at its first attempt.
+        modem = self.sim(1, "--modem", "generic", "--pin", PIN, "--sim-ready-after", "1500")
+        self.route(1, "71", GsmPin=PIN)
+        for i in range(3):
+            self.assertEqual(run_qarn(self.home.path, "send", "7100000000%d" % i, "early %d" % i)[0], 0)
+        self.gateway()
+        wait_for(lambda: len(modem.submitted()) == 3, 60, what="three submits")
+        db = sqlite3.connect(self.home.file("Data", "qarn.db"))
+        self.addCleanup(db.close)
+        wait_for(lambda: db.execute("SELECT count(*) FROM messages WHERE state = 'sent'").fetchone()[0] == 3, 30,
+                 what="three messages sent")
+        self.assertEqual(db.execute("SELECT attempts FROM messages ORDER BY id").fetchall(), [(1,), (1,), (1,)])
 
 
 class Hang(ModemCase):
