@@ -43,6 +43,60 @@ void EnqueueBatches(benchmark::State& State)
 
 BENCHMARK(EnqueueBatches)->Arg(1)->Arg(100)->UseRealTime();
 
+// A one-part message's record as the phone answered it (Submitted) or before it goes (Writing).
+TPartRecord PartOf(const TMessageDetail& Claimed, TPartState State, int64_t NowMs)
+{
+    TPartRecord part;
+    part.MessageId = Claimed.Message.Id;
+    part.State = State;
+    part.Route = 1;
+    part.UpdatedMs = NowMs;
+    if (State == TPartState::Submitted) {
+        part.PhoneReply = "17";
+        part.PhoneRef = 17;
+    }
+    part.ReportsAsked = false;
+    return part;
+}
+
+// The store's share of each queued send through a busy phone: the end of one attempt (its
+// part submitted) and the claim of the next message (its part opened as writing) in one
+// commit, as a dispatcher that goes on makes it. CPU time per iteration is the store's part of
+// the gateway's CPU per queued message.
+void SendCycles(benchmark::State& State)
+{
+    TBenchStore bench;
+    const TClaimRequest request{"bench/route 1", 1, {"7"}, 0, 600000};
+    const auto opening = [](const TMessageDetail& Claimed) {
+        return std::optional(PartOf(Claimed, TPartState::Writing, NowMs()));
+    };
+    const auto refill = [&] {
+        bench.Store->Enqueue(std::vector<TNewMessage>(1000, {"+79021234567", "Hello from the queue", 0, false, {}, "", ""}),
+                             NowMs());
+        TClaimRequest first = request;
+        first.NowMs = NowMs();
+        std::optional<TMessageDetail> claimed = bench.Store->Claim(first);
+        bench.Store->RecordPart(PartOf(*claimed, TPartState::Writing, first.NowMs), request.Claimer);
+        return claimed;
+    };
+    std::optional<TMessageDetail> current = refill();
+    for (auto _ : State) {
+        TClaimRequest next = request;
+        next.NowMs = NowMs();
+        const TAttemptEnd end{current->Message.Id, request.Claimer, TMessageState::Sent, next.NowMs, 0, "",
+                              PartOf(*current, TPartState::Submitted, next.NowMs), 0};
+        current = bench.Store->EndAttemptAndClaim(end, next, opening).Next;
+        if (!current) {
+            State.PauseTiming();
+            current = refill();
+            State.ResumeTiming();
+        }
+    }
+    State.SetItemsProcessed(State.iterations());
+}
+
+BENCHMARK(SendCycles);
+
 } // namespace
 
 BENCHMARK_MAIN();
