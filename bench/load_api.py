@@ -101,7 +101,7 @@ def main():
     parser.add_argument("--seconds", type=float, default=10.0)
     args = parser.parse_args()
     seconds = 2.0 if args.brief else args.seconds
-    qarnlib.QARN = os.path.join(args.build, "qarn")
+    qarnlib.use_build(args.build)
     home = qarnlib.Home()
     try:
         port, _ = home.use_free_ports()

@@ -118,7 +118,7 @@ async def offer(ports, rate, seconds):
 
 
 def start_gateway(build):
-    qarnlib.QARN = os.path.join(build, "qarn")
+    qarnlib.use_build(build)
     home = qarnlib.Home()
     home.config_set("HttpMaxConnect", MAX_CONNECT)
     gateway, port = qarnlib.start_web_gateway(home)

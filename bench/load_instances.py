@@ -13,7 +13,6 @@ Three figures:
 
 Usage: load_instances.py --build BUILD [--count N] [--brief]"""
 
-import argparse
 import asyncio
 import os
 import statistics
@@ -127,14 +126,7 @@ def batch_rate(url, seconds):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--build", required=True)
-    parser.add_argument("--count", type=int, default=600)
-    parser.add_argument("--brief", action="store_true")
-    args = parser.parse_args()
-    count = 30 if args.brief else args.count
-    qarnlib.QARN = os.path.join(args.build, "qarn")
-    qarnlib.PHONESIM = os.path.join(args.build, "tools", "phonesim", "qarn-phonesim")
+    args, count = qarnlib.count_arguments(600, 30)
     server = qarnlib.PostgresServer()
     try:
         if server.skip_reason:

@@ -9,7 +9,6 @@ line time does not add to (goal: at most 1 ms).
 
 Usage: load_queue.py --build BUILD [--count N] [--brief]"""
 
-import argparse
 import os
 import sqlite3
 import statistics
@@ -130,14 +129,7 @@ def rate(routes, count):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--build", required=True)
-    parser.add_argument("--count", type=int, default=300)
-    parser.add_argument("--brief", action="store_true")
-    args = parser.parse_args()
-    count = 20 if args.brief else args.count
-    qarnlib.QARN = os.path.join(args.build, "qarn")
-    qarnlib.PHONESIM = os.path.join(args.build, "tools", "phonesim", "qarn-phonesim")
+    _, count = qarnlib.count_arguments(300, 20)
 
     _, commits = latencies(min(count, 50), commit_row)
     starts, ends = latencies(min(count, 50), send)

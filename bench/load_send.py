@@ -6,7 +6,6 @@ cross-check the gateway's share.
 
 Usage: load_send.py --build BUILD [--count N] [--brief]"""
 
-import argparse
 import os
 import socket
 import statistics
@@ -47,9 +46,7 @@ def wire_seconds(unit_hex):
     return (out_bytes + in_bytes) * 10.0 / BAUD
 
 
-def run(build, count, baud):
-    qarnlib.QARN = os.path.join(build, "qarn")
-    qarnlib.PHONESIM = os.path.join(build, "tools", "phonesim", "qarn-phonesim")
+def run(count, baud):
     home = qarnlib.Home()
     try:
         port, _ = home.use_free_ports()
@@ -83,14 +80,9 @@ def run(build, count, baud):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--build", required=True)
-    parser.add_argument("--count", type=int, default=200)
-    parser.add_argument("--brief", action="store_true")
-    args = parser.parse_args()
-    count = 5 if args.brief else args.count
+    _, count = qarnlib.count_arguments(200, 5)
 
-    times, elapsed, unit = run(args.build, count, BAUD)
+    times, elapsed, unit = run(count, BAUD)
     wire = wire_seconds(unit)
     median = statistics.median(times)
     print("messages: %d single-part, 115200 baud" % count)
@@ -100,7 +92,7 @@ def main():
     print("gateway share: median %.2f ms per message (goal: at most 10 ms)" % ((median - wire) * 1e3))
     print("through one phone: %.0f messages per minute" % (count * 60.0 / elapsed))
 
-    times, elapsed, _ = run(args.build, count, 0)
+    times, elapsed, _ = run(count, 0)
     print("unpaced line: POST to reply median %.2f ms, %.0f messages per minute" % (
         statistics.median(times) * 1e3, count * 60.0 / elapsed))
 

@@ -4,7 +4,6 @@ from the first delivery to the last. Prints deliveries per second (goal: at leas
 
 Usage: load_webhooks.py --build BUILD [--count N] [--brief]"""
 
-import argparse
 import os
 import sqlite3
 import sys
@@ -54,13 +53,7 @@ def rate(count):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--build", required=True)
-    parser.add_argument("--count", type=int, default=5000)
-    parser.add_argument("--brief", action="store_true", help="a short run that proves the bench works")
-    options = parser.parse_args()
-    qarnlib.QARN = os.path.join(options.build, "qarn")
-    count = 300 if options.brief else options.count
+    _, count = qarnlib.count_arguments(5000, 300)
     print("webhook deliveries: %.0f/s (goal >= 500/s) over %d events" % (rate(count), count))
 
 

@@ -1,6 +1,7 @@
 """Shared fixtures of the end-to-end tests: a gateway in a temporary home, free ports,
 and the settings tool. Every test talks to what it starts over loopback only."""
 
+import argparse
 import base64
 import os
 import random
@@ -13,6 +14,25 @@ import time
 
 QARN = os.environ.get("QARN_BIN", "qarn")
 PHONESIM = os.environ.get("QARN_PHONESIM", "qarn-phonesim")
+
+
+def use_build(build):
+    """Points these helpers at the gateway and the simulator of the build directory build."""
+    global QARN, PHONESIM
+    QARN = os.path.join(build, "qarn")
+    PHONESIM = os.path.join(build, "tools", "phonesim", "qarn-phonesim")
+
+
+def count_arguments(default, brief):
+    """A load script's --build, --count and --brief, the helpers pointed at the build; the
+    options and the count to run (brief's under --brief)."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--count", type=int, default=default)
+    parser.add_argument("--brief", action="store_true", help="a short run that proves the bench works")
+    args = parser.parse_args()
+    use_build(args.build)
+    return args, brief if args.brief else args.count
 
 
 _PORT_PICKER = random.SystemRandom()  # not the module's generator, which tests may seed
