@@ -326,9 +326,11 @@ bool TPostgresMessageStore::WritePart(const TPartRecord& Part, const std::string
     params.Add(Part.MessageId).Add(int64_t{Part.PartNo}).Add(int64_t{Part.PartCount}).Add(reference);
     params.Add(std::string(PartStateName(Part.State))).Add(int64_t{Part.Route}).Add(Part.PhoneReply);
     params.Add(Part.UpdatedMs).Add(OptionalInt64(Part.PhoneRef));
+    // Whether the message asked for reports comes from its row, whoever records the part.
     Db.Exec("INSERT INTO parts (message_id, part_no, part_count, reference, state, route, phone_reply, updated_ms, "
-            "phone_ref) VALUES ($1::bigint, $2::int, $3::int, $4::int, $5::text, $6::int, $7::text, $8::bigint, "
-            "$9::int) ON CONFLICT (message_id, part_no) DO UPDATE SET part_count = excluded.part_count, "
+            "phone_ref, reports_asked) VALUES ($1::bigint, $2::int, $3::int, $4::int, $5::text, $6::int, $7::text, "
+            "$8::bigint, $9::int, (SELECT report FROM messages WHERE id = $1::bigint)) "
+            "ON CONFLICT (message_id, part_no) DO UPDATE SET part_count = excluded.part_count, "
             "reference = excluded.reference, state = excluded.state, route = excluded.route, "
             "phone_reply = excluded.phone_reply, updated_ms = excluded.updated_ms, phone_ref = excluded.phone_ref",
             params);
@@ -405,7 +407,8 @@ TDeliveryChange TPostgresMessageStore::RecordReport(const TReportRecord& Report,
     key.Add(int64_t{Report.Route}).Add(int64_t{Report.Reference}).Add(Report.ReceivedMs - WindowMs);
     key.Add(NumberDigits(Report.Recipient));
     const TPgResult part = Db.Exec("SELECT p.message_id, p.part_no FROM parts p JOIN messages m ON m.id = p.message_id "
-                                   "WHERE p.route = $1::int AND p.phone_ref = $2::int AND p.state = 'submitted' AND "
+                                   "WHERE p.route = $1::int AND p.phone_ref = $2::int AND p.reports_asked = 1 AND "
+                                   "p.state = 'submitted' AND "
                                    "p.updated_ms >= $3::bigint AND m.outgoing = 1 AND m.report = 1 AND "
                                    "m.digits = $4::text "
                                    "ORDER BY p.updated_ms DESC, p.message_id DESC, p.part_no DESC LIMIT 1",

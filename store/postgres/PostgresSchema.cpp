@@ -170,6 +170,16 @@ CREATE INDEX parts_by_phone_ref ON parts (route, phone_ref, updated_ms);
     R"sql(
 ALTER TABLE events DROP CONSTRAINT events_delivery_key;
 )sql",
+    // A part keeps whether its message asked for reports, so that the index reports are
+    // matched by covers only those parts (an index can not look at the message). The SQLite
+    // store also clusters parts and attempts on their keys here; a heap table has no such
+    // choice.
+    R"sql(
+ALTER TABLE parts ADD COLUMN reports_asked INTEGER NOT NULL DEFAULT 0;
+UPDATE parts p SET reports_asked = 1 FROM messages m WHERE m.id = p.message_id AND m.report = 1;
+DROP INDEX parts_by_phone_ref;
+CREATE INDEX parts_by_phone_ref ON parts (route, phone_ref, updated_ms) WHERE reports_asked = 1;
+)sql",
 };
 
 // Any number the gateway alone takes as an advisory lock: the migration's.

@@ -318,8 +318,10 @@ bool TSqliteMessageStore::WritePart(const TPartRecord& Part, const std::string& 
     message.Bind(5, Claimer).Run();
     if (Db.Changes() != 1)
         return false;
+    // Whether the message asked for reports comes from its row, whoever records the part.
     TSqliteStatement part(Db, "INSERT INTO parts (message_id, part_no, part_count, reference, state, route, "
-                              "phone_reply, updated_ms, phone_ref) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                              "phone_reply, updated_ms, phone_ref, reports_asked) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                              "(SELECT report FROM messages WHERE id = ?1)) "
                               "ON CONFLICT (message_id, part_no) DO UPDATE SET part_count = excluded.part_count, "
                               "reference = excluded.reference, state = excluded.state, route = excluded.route, "
                               "phone_reply = excluded.phone_reply, updated_ms = excluded.updated_ms, "
@@ -394,8 +396,8 @@ TDeliveryChange TSqliteMessageStore::RecordReport(const TReportRecord& Report, i
     stored.MessageId = 0;
     stored.PartNo = 0;
     TSqliteStatement part(Db, "SELECT p.message_id, p.part_no FROM parts p JOIN messages m ON m.id = p.message_id "
-                              "WHERE p.route = ? AND p.phone_ref = ? AND p.state = 'submitted' AND p.updated_ms >= ? "
-                              "AND m.outgoing = 1 AND m.report = 1 AND m.digits = ? "
+                              "WHERE p.route = ? AND p.phone_ref = ? AND p.reports_asked = 1 AND p.state = 'submitted' "
+                              "AND p.updated_ms >= ? AND m.outgoing = 1 AND m.report = 1 AND m.digits = ? "
                               "ORDER BY p.updated_ms DESC, p.message_id DESC, p.part_no DESC LIMIT 1");
     part.Bind(1, int64_t{Report.Route}).Bind(2, int64_t{Report.Reference}).Bind(3, Report.ReceivedMs - WindowMs);
     part.Bind(4, NumberDigits(Report.Recipient));

@@ -203,6 +203,44 @@ CREATE TRIGGER messages_state_changed AFTER UPDATE OF state ON messages WHEN new
             new.updated_ms);
 END;
 )sql",
+    // Parts and attempts rebuilt as tables clustered on their keys: each part or attempt
+    // written cost a page of the table and one of its key's index. A part keeps whether its
+    // message asked for reports, so that the index reports are matched by covers only those
+    // parts (an index can not look at the message).
+    R"sql(
+CREATE TABLE parts_rebuilt (
+    message_id INTEGER NOT NULL REFERENCES messages (id),
+    part_no INTEGER NOT NULL,
+    part_count INTEGER NOT NULL,
+    reference INTEGER,
+    state TEXT NOT NULL,
+    route INTEGER NOT NULL,
+    phone_reply TEXT NOT NULL DEFAULT '',
+    updated_ms INTEGER NOT NULL,
+    phone_ref INTEGER,
+    delivery TEXT,
+    report_id INTEGER,
+    reports_asked INTEGER NOT NULL DEFAULT 0,
+    PRIMARY KEY (message_id, part_no)
+) WITHOUT ROWID;
+INSERT INTO parts_rebuilt SELECT p.message_id, p.part_no, p.part_count, p.reference, p.state, p.route, p.phone_reply,
+    p.updated_ms, p.phone_ref, p.delivery, p.report_id, m.report FROM parts p JOIN messages m ON m.id = p.message_id;
+DROP TABLE parts;
+ALTER TABLE parts_rebuilt RENAME TO parts;
+CREATE INDEX parts_by_phone_ref ON parts (route, phone_ref, updated_ms) WHERE reports_asked = 1;
+CREATE TABLE attempts_rebuilt (
+    message_id INTEGER NOT NULL REFERENCES messages (id),
+    attempt_no INTEGER NOT NULL,
+    route INTEGER NOT NULL,
+    started_ms INTEGER NOT NULL,
+    ended_ms INTEGER,
+    error TEXT NOT NULL DEFAULT '',
+    PRIMARY KEY (message_id, attempt_no)
+) WITHOUT ROWID;
+INSERT INTO attempts_rebuilt SELECT message_id, attempt_no, route, started_ms, ended_ms, error FROM attempts;
+DROP TABLE attempts;
+ALTER TABLE attempts_rebuilt RENAME TO attempts;
+)sql",
 };
 
 int StoredVersion(TSqliteDatabase& Db)

@@ -121,6 +121,39 @@ TEST_F(PostgresStore, NewerSchemaIsRefusedAndLeftAsItIs)
     EXPECT_NE(OpenFailure(Server.SocketUrl()).find("99"), std::string::npos) << "left as it is";
 }
 
+// Version 8 indexed every part for reports; the parts of messages that asked for them learn
+// so from their message and are still matched.
+TEST_F(PostgresStore, PartsOfVersionEightLearnWhoAskedForReports)
+{
+    constexpr int64_t T0 = 1'700'000'000'000;
+    {
+        auto store = OpenMessageStore("/nonexistent/", Server.SocketUrl());
+        for (const bool report : {true, false}) {
+            TNewMessage m;
+            m.Number = "+79021234567";
+            m.Text = "text";
+            m.Report = report;
+            const int64_t id = store->Enqueue({m}, T0)[0];
+            ASSERT_TRUE(store->Claim({"gw/1", 1, {"7"}, T0, 60'000}));
+            const int ref = report ? 41 : 42;
+            ASSERT_TRUE(store->RecordPart({id, 1, 1, 9, TPartState::Submitted, 1, "", T0 + 1, ref, {}, {}}, "gw/1").Held);
+            ASSERT_TRUE(store->EndAttempt({id, "gw/1", TMessageState::Sent, T0 + 2, 0, "", {}, 0}).Held);
+        }
+    }
+    Poke(Server.SocketUrl(), "DROP INDEX parts_by_phone_ref; ALTER TABLE parts DROP COLUMN reports_asked; "
+                             "CREATE INDEX parts_by_phone_ref ON parts (route, phone_ref, updated_ms); "
+                             "UPDATE schema_version SET version = 8");
+    auto store = OpenMessageStore("/nonexistent/", Server.SocketUrl());
+    TReportRecord report;
+    report.Route = 1;
+    report.Recipient = "+79021234567";
+    report.ReceivedMs = T0 + 10;
+    for (const int ref : {41, 42}) {
+        report.Reference = ref;
+        EXPECT_EQ(store->RecordReport(report, 3'600'000).Report.MessageId, ref == 41 ? 1 : 0) << ref;
+    }
+}
+
 // Instances starting together on a new database: the advisory lock lets one migrate it and
 // the others find it made.
 TEST_F(PostgresStore, InstancesStartingTogetherMigrateOnce)

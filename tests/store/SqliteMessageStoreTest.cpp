@@ -331,7 +331,8 @@ TEST(SqliteStoreFile, AFileOfTheFirstVersionGainsTheCentreTimeAndKeepsItsRows)
         id = store->Record({false, "+79101199508", "old", TMessageState::Received, 1, 1, "", std::nullopt}, T0);
     }
     // Version 1 as it shipped: no centre column, nor what later versions added.
-    Poke(dir.Path + "qarn.db", "DROP TABLE route_beats; DROP INDEX parts_by_phone_ref; ALTER TABLE parts DROP COLUMN report_id; "
+    Poke(dir.Path + "qarn.db", "DROP TABLE route_beats; DROP INDEX parts_by_phone_ref; "
+                               "ALTER TABLE parts DROP COLUMN reports_asked; ALTER TABLE parts DROP COLUMN report_id; "
                                "ALTER TABLE parts DROP COLUMN delivery; DROP TABLE reports; "
                                "ALTER TABLE parts DROP COLUMN phone_ref; "
                                "DROP TRIGGER messages_made; DROP TRIGGER messages_state_changed; DROP TABLE events; "
@@ -393,6 +394,47 @@ TEST(SqliteStoreFile, EventsOfVersionSevenKeepTheirIdsAndDeliveriesWithoutTheUni
     store->Record({false, "+79101199508", "four", TMessageState::Received, 1, 1, "", std::nullopt}, T0);
     EXPECT_EQ(Rows(path, "SELECT id, length(delivery), kind FROM events WHERE id > 3"),
               (std::vector<std::string>{"4|32|message.received"}));
+}
+
+TEST(SqliteStoreFile, PartsAndAttemptsOfVersionEightKeepTheirRowsAndLearnWhoAskedForReports)
+{
+    TTempDir dir;
+    const std::string path = dir.Path + "qarn.db";
+    std::vector<int64_t> ids;
+    {
+        auto store = OpenMessageStore(dir.Path);
+        for (const bool report : {true, false}) {
+            TNewMessage m = Message("+79021234567", "text");
+            m.Report = report;
+            const int64_t id = store->Enqueue({m}, T0)[0];
+            ASSERT_TRUE(store->Claim(ClaimBy("gw/1", {"7"}, T0)));
+            const int ref = report ? 41 : 42;
+            ASSERT_TRUE(store->RecordPart({id, 1, 1, 9, TPartState::Submitted, 1, "", T0 + 1, ref, {}, {}}, "gw/1").Held);
+            ASSERT_TRUE(store->EndAttempt({id, "gw/1", TMessageState::Sent, T0 + 2, 0, "", {}, 0}).Held);
+            ids.push_back(id);
+        }
+    }
+    // Version 8: parts and attempts with row ids, no marker, every part in the report index.
+    Poke(path, "DROP INDEX parts_by_phone_ref; ALTER TABLE parts DROP COLUMN reports_asked; "
+               "CREATE INDEX parts_by_phone_ref ON parts (route, phone_ref, updated_ms); PRAGMA user_version = 8");
+    const char* parts = "SELECT message_id, part_no, part_count, reference, state, route, phone_reply, updated_ms, "
+                        "phone_ref, delivery, report_id FROM parts ORDER BY message_id";
+    const std::vector<std::string> partsBefore = Rows(path, parts);
+    const std::vector<std::string> attemptsBefore = Rows(path, "SELECT * FROM attempts ORDER BY message_id");
+    ASSERT_EQ(partsBefore.size(), 2u);
+    auto store = OpenMessageStore(dir.Path);
+    EXPECT_EQ(Rows(path, parts), partsBefore);
+    EXPECT_EQ(Rows(path, "SELECT * FROM attempts ORDER BY message_id"), attemptsBefore);
+    EXPECT_EQ(Rows(path, "SELECT reports_asked FROM parts ORDER BY message_id"), (std::vector<std::string>{"1", "0"}));
+    EXPECT_EQ(Rows(path, "SELECT name, wr FROM pragma_table_list WHERE name IN ('parts', 'attempts') ORDER BY name"),
+              (std::vector<std::string>{"attempts|1", "parts|1"}));
+    // A report still finds the migrated part of the message that asked for one.
+    TReportRecord report;
+    report.Route = 1;
+    report.Reference = 41;
+    report.Recipient = "+79021234567";
+    report.ReceivedMs = T0 + 10;
+    EXPECT_EQ(store->RecordReport(report, 3'600'000).Report.MessageId, ids[0]);
 }
 
 TEST(SqliteStoreFile, UnopenableFileNamesItsPathAndTheReason)
