@@ -8,6 +8,7 @@
 #include "app/EndProcess.h"
 #include "app/GatewayState.h"
 #include "app/MainLoop.h"
+#include "app/MainMessages.h"
 #include "platform/Clock.h"
 #include "platform/ServiceManager.h"
 #include "text/Cp1251.h"
@@ -25,7 +26,10 @@ THeadlessHost::THeadlessHost(TGatewayState& State, int TimerIntervalMs)
 {
     State.Terminal->SetLineObserver(
         [this](std::string_view Line, TEventSeverity Severity) { Echo.WriteLine(Line, Severity); });
+    MainMessages().SetPicturesWake(false);
 }
+
+THeadlessHost::~THeadlessHost() { MainMessages().SetPicturesWake(true); }
 
 void THeadlessHost::RunMainLoop() { Run(std::numeric_limits<int64_t>::max()); }
 

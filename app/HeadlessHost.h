@@ -14,7 +14,9 @@ struct TGatewayState;
 class THeadlessHost : public THost {
 public:
     // Echoes every line added to State's terminal from now on.
+    // Tray pictures no longer wake the main loop: it takes them at its next wake-up.
     explicit THeadlessHost(TGatewayState& State, int TimerIntervalMs = 1000);
+    ~THeadlessHost() override;
 
     void RunMainLoop() override;
     void SetTrayState(TTrayPicture Picture) override;

@@ -17,7 +17,8 @@ void TMainMessages::Post(const TMainMessage& Message)
 {
     std::lock_guard<std::mutex> guard(Mutex);
     Queue.push_back(Message);
-    Cond.notify_one();
+    if (Message.Type != TMainMessage::Kind::TrayPicture || PicturesWake.load())
+        Cond.notify_one();
 }
 
 std::optional<TMainMessage> TMainMessages::Take(int TimeoutMs)

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -25,11 +26,16 @@ public:
     void Post(const TMainMessage& Message);
     // The next message, waiting at most TimeoutMs; empty when none arrived in time.
     std::optional<TMainMessage> Take(int TimeoutMs);
+    // Whether a tray picture wakes a waiting Take (it does until told otherwise). A host that
+    // shows no tray lets pictures wait for the loop's next wake-up, in their order: two a
+    // send otherwise cost the main thread two wake-ups for nothing.
+    void SetPicturesWake(bool Wake) { PicturesWake.store(Wake); }
 
 private:
     std::mutex Mutex;
     std::condition_variable Cond;
     std::deque<TMainMessage> Queue;
+    std::atomic<bool> PicturesWake{true};
 };
 
 // The process's main-thread queue.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "app/GatewayState.h"
 #include "app/HeadlessHost.h"
@@ -64,6 +66,43 @@ TEST(HeadlessHost, LoopKeepsTheLastTrayStateAndTicks)
         host.RunMainLoopFor(100);
     EXPECT_EQ(app.StatReceived.SumMinute(), 0) << "every counter ticks each second";
     EXPECT_EQ(app.StatReceived.SumHour(), 1);
+}
+
+// A waiting Take and how long it waited when Post runs 50 ms after it began.
+template <typename TPost> std::pair<std::optional<TMainMessage>, uint32_t> TakenAfter(TPost Post, int TimeoutMs)
+{
+    const uint32_t start = GetTickCount();
+    std::thread poster([&] {
+        SleepMs(50);
+        Post();
+    });
+    std::optional<TMainMessage> taken = MainMessages().Take(TimeoutMs);
+    const uint32_t waited = GetTickCount() - start;
+    poster.join();
+    return {taken, waited};
+}
+
+TEST(HeadlessHost, TrayPicturesWaitForTheLoopsNextWakeUpWhileOtherMessagesWakeIt)
+{
+    TStateWithTerminal made;
+    while (MainMessages().Take(0)) {
+    }
+    const auto picture = [] { PostTrayPicture(TTrayPicture::PhoneOn); };
+    {
+        THeadlessHost host(made.State);
+        const auto [quiet, waited] = TakenAfter(picture, 600);
+        ASSERT_TRUE(quiet);
+        EXPECT_EQ(quiet->Picture, TTrayPicture::PhoneOn);
+        EXPECT_GE(waited, 590u) << "a picture woke the loop";
+        const auto [restart, restartWaited] = TakenAfter(PostRestartInPlace, 5000);
+        ASSERT_TRUE(restart);
+        EXPECT_EQ(restart->Type, TMainMessage::Kind::RestartInPlace);
+        EXPECT_LT(restartWaited, 4000u);
+    }
+    // Without the headless host (a desktop host shows them) pictures wake the loop again.
+    const auto [shown, shownWaited] = TakenAfter(picture, 5000);
+    ASSERT_TRUE(shown);
+    EXPECT_LT(shownWaited, 4000u);
 }
 
 TEST(HeadlessHost, TicksOncePerSecondAtFullLength)
