@@ -126,13 +126,24 @@ long TAtProtocol::ReadByte(char& Byte)
     return 1;
 }
 
+// Waits up to TimeoutMs for the port when no byte read ahead is left, and says whether it
+// waited: right after a command is written its answer is not there yet, and a read first
+// would only find nothing.
+bool TAtProtocol::WaitUnlessAhead(int TimeoutMs)
+{
+    if (Phone.Terminated() || (AheadAt < Ahead.size() && AheadOpening == Phone.Openings.load()))
+        return false;
+    Phone.WaitPortReadable(TimeoutMs);
+    return true;
+}
+
 // Drops bytes up to the "> " prompt, its blank included, so that a bare OK after the unit
 // reads as a reply without text. Without a prompt the unit still goes out after about 2 s.
 // Returns a byte read after ">" that is not the blank: it belongs to the reply. The bytes
 // before the prompt go through Filter, for the status reports among them.
 std::string TAtProtocol::AwaitPrompt(TUnsolicitedFilter& Filter)
 {
-    int empty = 0;
+    int empty = WaitUnlessAhead(Limits.PromptWaitMs) ? 1 : 0; // as if a read had found nothing
     while (!Phone.Terminated()) {
         char byte = 0;
         const long got = ReadByte(byte);
@@ -178,7 +189,7 @@ TAtExchange TAtProtocol::ReadReply(TUnsolicitedFilter& Filter, const std::string
             Reply = reader.Reply();
             return reader.Result();
         }
-    int idle = 0;
+    int idle = WaitUnlessAhead(Limits.ReplyWaitMs) ? 1 : 0; // as if a read had found nothing
     while (!Phone.Terminated()) {
         char byte = 0;
         const long got = ReadByte(byte);

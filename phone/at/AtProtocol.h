@@ -42,6 +42,7 @@ private:
     TAtExchange Exchange(const std::string& Command, std::string& Reply);
     bool Write(const std::string& Line);
     long ReadByte(char& Byte);
+    bool WaitUnlessAhead(int TimeoutMs);
     std::string AwaitPrompt(TUnsolicitedFilter& Filter);
     std::string TakePromptBlank();
     TAtExchange ReadReply(TUnsolicitedFilter& Filter, const std::string& Prefix, const std::string& Early,
