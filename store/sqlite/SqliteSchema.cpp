@@ -224,7 +224,8 @@ CREATE TABLE parts_rebuilt (
     PRIMARY KEY (message_id, part_no)
 ) WITHOUT ROWID;
 INSERT INTO parts_rebuilt SELECT p.message_id, p.part_no, p.part_count, p.reference, p.state, p.route, p.phone_reply,
-    p.updated_ms, p.phone_ref, p.delivery, p.report_id, m.report FROM parts p JOIN messages m ON m.id = p.message_id;
+    p.updated_ms, p.phone_ref, p.delivery, p.report_id, coalesce(m.report, 0)
+    FROM parts p LEFT JOIN messages m ON m.id = p.message_id;
 DROP TABLE parts;
 ALTER TABLE parts_rebuilt RENAME TO parts;
 CREATE INDEX parts_by_phone_ref ON parts (route, phone_ref, updated_ms) WHERE reports_asked = 1;
