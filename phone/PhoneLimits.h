@@ -8,7 +8,7 @@ struct TAtLimits {
     int ReplyWaitMs = 100;   // one wait for a reply byte
     int ReplyMaxWaits = 50;  // empty waits in a row before the phone counts as silent (about 5 s)
     int PromptWaitMs = 100;  // one wait for the submit prompt ">"
-    int PromptMaxReads = 21; // reads for ">"; a wait follows each of the first 20 (about 2 s)
+    int PromptMaxReads = 21; // tries for ">" (a wait before the first counts as one): 20 waits, about 2 s
     int IdleStepMs = 200;    // the AT phone's worker only watches for a lost port, in steps of this
     int HangLimit = 5;       // unanswered exchanges in a row before the port is opened again; 0: never
     int SimReadyMs = 30000;  // after the PIN, how long "+CPIN?" is asked until the SIM is ready
