@@ -13,8 +13,8 @@ struct TGatewayState;
 // thread's queue also runs the one-second tick.
 class THeadlessHost : public THost {
 public:
-    // Echoes every line added to State's terminal from now on.
-    // Tray pictures no longer wake the main loop: it takes them at its next wake-up.
+    // Echoes every line added to State's terminal from now on. While the host lives, tray
+    // pictures do not wake the main loop: it takes them at its next wake-up.
     explicit THeadlessHost(TGatewayState& State, int TimerIntervalMs = 1000);
     ~THeadlessHost() override;
 
