@@ -4,6 +4,7 @@
 
 #include "platform/SystemResult.h"
 #include "store/MessageStore.h"
+#include "store/sqlite/WalWriteBatching.h"
 
 namespace {
 
@@ -25,7 +26,8 @@ std::string Reason(sqlite3* Db, int Code)
 
 TSqliteDatabase::TSqliteDatabase(const std::string& Path) : FilePath(Path)
 {
-    const int code = sqlite3_open_v2(Path.c_str(), &Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int code = sqlite3_open_v2(Path.c_str(), &Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                     WalBatchingVfs());
     if (code != SQLITE_OK) {
         const std::string reason = Reason(Db, code);
         sqlite3_close(Db);
