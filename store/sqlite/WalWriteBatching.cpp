@@ -104,6 +104,8 @@ int TWalBatch::Flush()
 
 int TWalBatch::Write(const unsigned char* Data, int Size, int64_t Offset)
 {
+    if (!Database) // its hooks are gone with the database file
+        return WriteOut(Data, static_cast<size_t>(Size), Offset);
     const bool follows = Offset == Start + static_cast<int64_t>(Bytes.size());
     if (!Bytes.empty() && (!follows || Bytes.size() + static_cast<size_t>(Size) > WriteLimitBytes)) {
         if (const int code = Flush(); code != SQLITE_OK)
@@ -222,8 +224,10 @@ void FlushWalOf(sqlite3_file* File)
 
 int Close(sqlite3_file* File)
 {
-    if (TWalBatch* batch = LayerOf(File)->Wal)
+    if (TWalBatch* batch = LayerOf(File)->Wal) {
+        batch->Flush();
         batch->Database = nullptr;
+    }
     return RealOf(File)->pMethods->xClose(RealOf(File));
 }
 
@@ -315,7 +319,9 @@ int Open(sqlite3_vfs*, sqlite3_filename Name, sqlite3_file* File, int Flags, int
     layer->Wal = nullptr;
     if (const int code = Inner->xOpen(Inner, Name, layer->Real, Flags, OutFlags); code != SQLITE_OK)
         return code;
-    if (!(Flags & SQLITE_OPEN_WAL)) {
+    // A WAL batches only with its database file's hooks behind it.
+    TLayerFile* database = Flags & SQLITE_OPEN_WAL ? DatabaseOf(Name) : nullptr;
+    if (!database) {
         layer->Base.pMethods = &PassMethods;
         return SQLITE_OK;
     }
@@ -324,9 +330,8 @@ int Open(sqlite3_vfs*, sqlite3_filename Name, sqlite3_file* File, int Flags, int
         layer->Real->pMethods->xClose(layer->Real);
         return code;
     }
-    layer->Wal = new TWalBatch{layer->Real, DatabaseOf(Name), 0, {}, size};
-    if (layer->Wal->Database)
-        layer->Wal->Database->Wal = layer->Wal;
+    layer->Wal = new TWalBatch{layer->Real, database, 0, {}, size};
+    database->Wal = layer->Wal;
     layer->Base.pMethods = &WalMethods;
     return SQLITE_OK;
 }
