@@ -35,9 +35,10 @@ struct TWalBatch {
     // The same connection's main database file, while it is open.
     TLayerFile* Database;
     int64_t Start = 0;
-    std::vector<unsigned char> Bytes;
-    // The file's size as this connection knows it: bytes it has, frames or zeros.
-    int64_t Held;
+    std::vector<unsigned char> Bytes{};
+    // The file's size when this connection last wrote past what it knew: bytes it has, frames
+    // or zeros.
+    int64_t Held = 0;
     // The last write was a commit frame's header: its page, next, ends the transaction's run.
     bool CommitNext = false;
 
@@ -85,9 +86,14 @@ void TWalBatch::Grow(int64_t End)
 
 int TWalBatch::WriteOut(const unsigned char* Data, size_t Size, int64_t Offset)
 {
+    const int64_t end = Offset + static_cast<int64_t>(Size);
+    // Another connection may have grown the file since this one last looked.
+    if (sqlite3_int64 size = 0; end > Held && File->pMethods->xFileSize(File, &size) == SQLITE_OK)
+        Held = size;
+    const bool grows = end > Held;
     if (const int code = File->pMethods->xWrite(File, Data, static_cast<int>(Size), Offset); code != SQLITE_OK)
         return code;
-    if (const int64_t end = Offset + static_cast<int64_t>(Size); end > Held)
+    if (grows)
         Grow(end);
     return SQLITE_OK;
 }
@@ -325,12 +331,7 @@ int Open(sqlite3_vfs*, sqlite3_filename Name, sqlite3_file* File, int Flags, int
         layer->Base.pMethods = &PassMethods;
         return SQLITE_OK;
     }
-    sqlite3_int64 size = 0;
-    if (const int code = layer->Real->pMethods->xFileSize(layer->Real, &size); code != SQLITE_OK) {
-        layer->Real->pMethods->xClose(layer->Real);
-        return code;
-    }
-    layer->Wal = new TWalBatch{layer->Real, database, 0, {}, size};
+    layer->Wal = new TWalBatch{.File = layer->Real, .Database = database};
     database->Wal = layer->Wal;
     layer->Base.pMethods = &WalMethods;
     return SQLITE_OK;
