@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-void CheckFreeDiskSpace(const TResult<uint64_t>& FreeBytes)
+void CheckFreeDiskSpace(const TSystemResult<uint64_t>& FreeBytes)
 {
     if (FreeBytes && FreeBytes.Value() < MinFreeDiskBytes)
         throw std::runtime_error("Not enough free disk space");

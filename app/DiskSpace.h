@@ -9,4 +9,4 @@ inline constexpr uint64_t MinFreeDiskBytes = 10 * 1048576ULL;
 
 // Raises std::runtime_error "Not enough free disk space" when FreeBytes is known and below
 // MinFreeDiskBytes; exactly 10485760 bytes pass. An unknown amount (the query failed) passes.
-void CheckFreeDiskSpace(const TResult<uint64_t>& FreeBytes);
+void CheckFreeDiskSpace(const TSystemResult<uint64_t>& FreeBytes);

@@ -34,7 +34,7 @@ void TStoreWatcher::Execute()
     while (!Terminated()) {
         if (!Signal.WaitForWaiter(WatchStepMs))
             continue;
-        const TResult<std::vector<std::string>> changed = Watch.Wait(WatchStepMs);
+        const TSystemResult<std::vector<std::string>> changed = Watch.Wait(WatchStepMs);
         if (!changed) {
             ReportEvent(KindError, "Queue: watching " + DataPath + " failed: " + changed.Error().Text());
             return;

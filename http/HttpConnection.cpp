@@ -78,7 +78,7 @@ bool THttpConnection::SendFile(const std::string& FileName)
         return false;
     char chunk[FileChunkBytes];
     for (int64_t offset = 0;;) {
-        const TResult<size_t> n = file.ReadAt(offset, chunk, sizeof chunk);
+        const TSystemResult<size_t> n = file.ReadAt(offset, chunk, sizeof chunk);
         if (!n)
             return false;
         if (n.Value() == 0)

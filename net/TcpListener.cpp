@@ -68,7 +68,7 @@ void TTcpListener::SetSendTimeoutMs(int Milliseconds)
 
 TStatus TTcpListener::Start(int Port, const std::string& Address)
 {
-    const TResult<TSocket> bound = CreateBoundTcpSocket(Port, Address);
+    const TSystemResult<TSocket> bound = CreateBoundTcpSocket(Port, Address);
     if (!bound)
         return bound.Error();
     Socket = bound.Value();
@@ -84,7 +84,7 @@ TStatus TTcpListener::Start(int Port, const std::string& Address)
 void TTcpListener::Execute()
 {
     while (!Terminated()) {
-        const TResult<TSocket> accepted = AcceptSocket(Socket);
+        const TSystemResult<TSocket> accepted = AcceptSocket(Socket);
         if (!accepted) {
             if (!Terminated())
                 SleepMs(AcceptBackoffMs);

@@ -172,7 +172,7 @@ bool TPhone::WritePort(const void* Data, size_t Size)
 
 long TPhone::ReadPort(void* Buffer, size_t Size)
 {
-    const TResult<size_t> got = Port.Read(Buffer, Size);
+    const TSystemResult<size_t> got = Port.Read(Buffer, Size);
     if (got)
         return static_cast<long>(got.Value());
     LastError.Set(SerialErrorText(TSerialError::Read, got.Error().Code()));

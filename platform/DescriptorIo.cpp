@@ -23,7 +23,7 @@ TStatus WriteAll(int Fd, const void* Data, size_t Size)
     return {};
 }
 
-TResult<size_t> ReadAvailable(int Fd, void* Buffer, size_t Size)
+TSystemResult<size_t> ReadAvailable(int Fd, void* Buffer, size_t Size)
 {
     for (;;) {
         const ssize_t got = ::read(Fd, Buffer, Size);

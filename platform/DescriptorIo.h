@@ -9,4 +9,4 @@
 // Writes every byte (waiting while a non-blocking descriptor is full).
 TStatus WriteAll(int Fd, const void* Data, size_t Size);
 // The count of bytes read without waiting (0 when none is there).
-TResult<size_t> ReadAvailable(int Fd, void* Buffer, size_t Size);
+TSystemResult<size_t> ReadAvailable(int Fd, void* Buffer, size_t Size);

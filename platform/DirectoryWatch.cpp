@@ -47,12 +47,12 @@ TStatus TDirectoryWatch::Watch(const std::string& Dir)
     return {};
 }
 
-TResult<std::vector<std::string>> TDirectoryWatch::Wait(int TimeoutMs)
+TSystemResult<std::vector<std::string>> TDirectoryWatch::Wait(int TimeoutMs)
 {
     pollfd ready{Fd, POLLIN, 0};
     const int polled = poll(&ready, 1, TimeoutMs);
     if (polled < 0)
-        return errno == EINTR ? TResult<std::vector<std::string>>(std::vector<std::string>{}) : TSystemError::Last();
+        return errno == EINTR ? TSystemResult<std::vector<std::string>>(std::vector<std::string>{}) : TSystemError::Last();
     std::vector<std::string> names;
     alignas(inotify_event) char buffer[4096];
     for (;;) {

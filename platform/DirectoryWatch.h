@@ -16,7 +16,7 @@ public:
     TStatus Watch(const std::string& Dir);
     // Waits up to TimeoutMs; the names of the files changed since the last call (none when
     // the time ran out).
-    TResult<std::vector<std::string>> Wait(int TimeoutMs);
+    TSystemResult<std::vector<std::string>> Wait(int TimeoutMs);
 
 private:
     int Fd = -1;

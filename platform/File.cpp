@@ -61,7 +61,7 @@ TStatus TFile::Close()
     return SystemCallStatus(::close(std::exchange(Fd, -1)));
 }
 
-TResult<int64_t> TFile::Size()
+TSystemResult<int64_t> TFile::Size()
 {
     struct stat info {};
     if (::fstat(Fd, &info) != 0)
@@ -69,7 +69,7 @@ TResult<int64_t> TFile::Size()
     return static_cast<int64_t>(info.st_size);
 }
 
-TResult<size_t> TFile::ReadAt(int64_t Offset, void* Buffer, size_t Count)
+TSystemResult<size_t> TFile::ReadAt(int64_t Offset, void* Buffer, size_t Count)
 {
     size_t done = 0;
     while (done < Count) {

@@ -33,9 +33,9 @@ public:
     TStatus Close();
 
     // Size in bytes.
-    TResult<int64_t> Size();
+    TSystemResult<int64_t> Size();
     // Reads up to Count bytes at Offset: the count read (0 at the end).
-    TResult<size_t> ReadAt(int64_t Offset, void* Buffer, size_t Count);
+    TSystemResult<size_t> ReadAt(int64_t Offset, void* Buffer, size_t Count);
     // Writes all Count bytes at Offset; a write that takes no byte fails with EIO.
     TStatus WriteAt(int64_t Offset, const void* Buffer, size_t Count);
     // Writes all Count bytes at the current position (the end in Append mode).

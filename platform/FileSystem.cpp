@@ -61,7 +61,7 @@ TStatus SyncDirectory(const std::string& Path)
     return synced;
 }
 
-TResult<std::vector<std::string>> ListDirectory(const std::string& Path)
+TSystemResult<std::vector<std::string>> ListDirectory(const std::string& Path)
 {
     std::vector<std::string> names;
     DIR* dir = ::opendir(Path.c_str());
@@ -77,7 +77,7 @@ TResult<std::vector<std::string>> ListDirectory(const std::string& Path)
     return names;
 }
 
-TResult<uint64_t> FreeDiskBytes(const std::string& Path)
+TSystemResult<uint64_t> FreeDiskBytes(const std::string& Path)
 {
     struct statvfs info {};
     if (::statvfs(Path.c_str(), &info) != 0)
@@ -90,7 +90,7 @@ std::string WithTrailingSlash(const std::string& Path)
     return Path.empty() || Path.back() == '/' ? Path : Path + "/";
 }
 
-TResult<std::string> CurrentDirectory()
+TSystemResult<std::string> CurrentDirectory()
 {
     char buffer[PATH_MAX];
     if (::getcwd(buffer, sizeof buffer) == nullptr)
@@ -98,7 +98,7 @@ TResult<std::string> CurrentDirectory()
     return std::string(buffer);
 }
 
-TResult<std::string> ExecutablePath()
+TSystemResult<std::string> ExecutablePath()
 {
     char buffer[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);

@@ -25,14 +25,14 @@ TStatus LinkNoReplace(const std::string& From, const std::string& To);
 TStatus SyncDirectory(const std::string& Path);
 
 // Names of the entries of a directory (without "." and ".."), sorted in byte order.
-TResult<std::vector<std::string>> ListDirectory(const std::string& Path);
+TSystemResult<std::vector<std::string>> ListDirectory(const std::string& Path);
 
 // Bytes available to an unprivileged user on the file system holding Path.
-TResult<uint64_t> FreeDiskBytes(const std::string& Path);
+TSystemResult<uint64_t> FreeDiskBytes(const std::string& Path);
 
 // "/srv/qarn" -> "/srv/qarn/"; a path already ending with "/", and an empty one, are kept.
 std::string WithTrailingSlash(const std::string& Path);
 
-TResult<std::string> CurrentDirectory();
+TSystemResult<std::string> CurrentDirectory();
 // Full path of the running executable.
-TResult<std::string> ExecutablePath();
+TSystemResult<std::string> ExecutablePath();

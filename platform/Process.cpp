@@ -75,7 +75,7 @@ TSystemError ExecInPlace(const std::string& Path, const std::vector<std::string>
 
 int ProcessId() { return static_cast<int>(::getpid()); }
 
-TResult<std::string> HostName()
+TSystemResult<std::string> HostName()
 {
     char name[256] = {};
     if (gethostname(name, sizeof name - 1) != 0)

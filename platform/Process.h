@@ -21,4 +21,4 @@ TStatus CheckExecutable(const std::string& Path);
 int ProcessId();
 
 // The name of this host, as gethostname gives it.
-TResult<std::string> HostName();
+TSystemResult<std::string> HostName();

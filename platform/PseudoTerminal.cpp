@@ -66,12 +66,12 @@ TStatus TPseudoTerminal::Write(const void* Data, size_t Size)
     return WriteAll(Master, Data, Size);
 }
 
-TResult<size_t> TPseudoTerminal::Read(void* Buffer, size_t Size)
+TSystemResult<size_t> TPseudoTerminal::Read(void* Buffer, size_t Size)
 {
     if (!Packets)
         return ReadAvailable(Master, Buffer, Size);
     char packet[4097];
-    const TResult<size_t> got = ReadAvailable(Master, packet, std::min(Size + 1, sizeof packet));
+    const TSystemResult<size_t> got = ReadAvailable(Master, packet, std::min(Size + 1, sizeof packet));
     if (!got || got.Value() == 0)
         return got;
     if (packet[0] != TIOCPKT_DATA) {
@@ -105,7 +105,7 @@ bool TPseudoTerminal::WaitReadable(int TimeoutMs)
     return ::poll(&entry, 1, TimeoutMs) > 0 && (entry.revents & POLLIN);
 }
 
-TResult<TSerialSettings> TPseudoTerminal::LineSettings() const
+TSystemResult<TSerialSettings> TPseudoTerminal::LineSettings() const
 {
     termios attributes{};
     // On the controlling side these calls reach the terminal side's settings.

@@ -24,11 +24,11 @@ public:
     // Writes every byte.
     TStatus Write(const void* Data, size_t Size);
     // Bytes read (0 when nothing waits).
-    TResult<size_t> Read(void* Buffer, size_t Size);
+    TSystemResult<size_t> Read(void* Buffer, size_t Size);
     // Waits up to TimeoutMs (negative: no limit) for a byte to read.
     bool WaitReadable(int TimeoutMs);
     // The line settings the terminal side has been given (baud, data, parity, stop, flow).
-    TResult<TSerialSettings> LineSettings() const;
+    TSystemResult<TSerialSettings> LineSettings() const;
 
     // From now on notes each flush of the terminal side's queues, which a serial port's owner
     // does as it opens the device (as a modem sees DTR rise again).

@@ -137,7 +137,7 @@ TStatus TSerialPort::Write(const void* Data, size_t Size)
 
 // With VMIN and VTIME 0 a read returns what is buffered; a line opened without carrier may
 // answer EAGAIN instead, which is no byte as well.
-TResult<size_t> TSerialPort::Read(void* Buffer, size_t Size)
+TSystemResult<size_t> TSerialPort::Read(void* Buffer, size_t Size)
 {
     std::shared_lock<std::shared_mutex> use(UseLock);
     const int fd = Fd.load();

@@ -36,7 +36,7 @@ public:
     // Writes every byte; a closed port fails with EBADF.
     TStatus Write(const void* Data, size_t Size);
     // The count of bytes read (0 when nothing waits); a closed port fails with EBADF.
-    TResult<size_t> Read(void* Buffer, size_t Size);
+    TSystemResult<size_t> Read(void* Buffer, size_t Size);
     // Waits up to TimeoutMs for a byte to read; true when one is there. A hang-up or a
     // closed port counts as no byte: the rest of the interval is slept.
     bool WaitReadable(int TimeoutMs);

@@ -51,7 +51,7 @@ void PrepareProcessSignals()
 
 TStatus WatchProcessSignals(std::function<void(TProcessSignal)> Handler)
 {
-    TResult<std::thread> watcher = StartThread([Handler = std::move(Handler)] {
+    TSystemResult<std::thread> watcher = StartThread([Handler = std::move(Handler)] {
         const sigset_t set = WatchedSignals();
         for (;;) {
             int number = 0;

@@ -21,7 +21,7 @@ TStatus SetTimeval(TSocket Socket, int Option, int Milliseconds)
 
 // Of a call that returns a count, or -1 with errno; interrupted calls are made again.
 template <typename TCall>
-TResult<size_t> CountOf(TCall Call)
+TSystemResult<size_t> CountOf(TCall Call)
 {
     ssize_t n;
     do
@@ -44,7 +44,7 @@ bool WaitFor(TSocket Socket, short Events, int TimeoutMs)
 
 } // namespace
 
-TResult<TSocket> CreateBoundTcpSocket(int Port, const std::string& Address)
+TSystemResult<TSocket> CreateBoundTcpSocket(int Port, const std::string& Address)
 {
     in_addr host{htonl(INADDR_ANY)};
     if (Port < 0 || Port > 65535 || (!Address.empty() && ::inet_pton(AF_INET, Address.c_str(), &host) != 1))
@@ -78,7 +78,7 @@ TStatus ListenOrClose(TSocket& Socket, int Backlog)
     return listening;
 }
 
-TResult<TSocket> AcceptSocket(TSocket Listener)
+TSystemResult<TSocket> AcceptSocket(TSocket Listener)
 {
     TSocket s;
     do
@@ -89,12 +89,12 @@ TResult<TSocket> AcceptSocket(TSocket Listener)
     return s;
 }
 
-TResult<size_t> RecvSocket(TSocket Socket, void* Buffer, size_t Count)
+TSystemResult<size_t> RecvSocket(TSocket Socket, void* Buffer, size_t Count)
 {
     return CountOf([&] { return ::recv(Socket, Buffer, Count, 0); });
 }
 
-TResult<size_t> SendSocket(TSocket Socket, const void* Buffer, size_t Count)
+TSystemResult<size_t> SendSocket(TSocket Socket, const void* Buffer, size_t Count)
 {
     return CountOf([&] { return ::send(Socket, Buffer, Count, MSG_NOSIGNAL); });
 }
@@ -109,7 +109,7 @@ TStatus SendAllOnSocket(TSocket Socket, const void* Buffer, size_t Count, int Ti
     while (Count > 0) {
         if (!WaitSocketWritable(Socket, TimeoutMs))
             return TSystemError(ETIMEDOUT);
-        const TResult<size_t> sent = SendSocket(Socket, next, Count);
+        const TSystemResult<size_t> sent = SendSocket(Socket, next, Count);
         if (!sent)
             return sent.Error();
         if (sent.Value() == 0)
@@ -162,7 +162,7 @@ void CloseSocket(TSocket Socket)
         ::close(Socket);
 }
 
-TResult<std::string> SocketPeerAddress(TSocket Socket)
+TSystemResult<std::string> SocketPeerAddress(TSocket Socket)
 {
     sockaddr_in address{};
     socklen_t length = sizeof address;

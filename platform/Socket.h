@@ -12,18 +12,18 @@ constexpr TSocket InvalidSocket = -1;
 // A TCP socket bound on Port to the IPv4 Address ("127.0.0.1"; empty for the wildcard
 // address), with SO_REUSEADDR so a restarted server can bind while old connections sit in
 // TIME_WAIT. A port outside 0 to 65535 or an address that is no dotted quad fails with EINVAL.
-TResult<TSocket> CreateBoundTcpSocket(int Port, const std::string& Address = "");
+TSystemResult<TSocket> CreateBoundTcpSocket(int Port, const std::string& Address = "");
 TStatus ListenSocket(TSocket Socket, int Backlog);
 // Puts a bound socket into the listening state; on failure closes it and sets it invalid.
 TStatus ListenOrClose(TSocket& Socket, int Backlog);
 // The next connection.
-TResult<TSocket> AcceptSocket(TSocket Listener);
+TSystemResult<TSocket> AcceptSocket(TSocket Listener);
 
 // Receives up to Count bytes: the count, 0 when the peer closed; the receive time-out fails
 // with EAGAIN.
-TResult<size_t> RecvSocket(TSocket Socket, void* Buffer, size_t Count);
+TSystemResult<size_t> RecvSocket(TSocket Socket, void* Buffer, size_t Count);
 // Sends up to Count bytes once: the count sent.
-TResult<size_t> SendSocket(TSocket Socket, const void* Buffer, size_t Count);
+TSystemResult<size_t> SendSocket(TSocket Socket, const void* Buffer, size_t Count);
 // True when the socket can take data (or has an error to report) within TimeoutMs.
 bool WaitSocketWritable(TSocket Socket, int TimeoutMs);
 bool WaitSocketReadable(TSocket Socket, int TimeoutMs);
@@ -44,4 +44,4 @@ TStatus ShutdownSocket(TSocket Socket);
 void CloseSocket(TSocket Socket);
 
 // "a.b.c.d" of the connected peer; a peer that is not IPv4 fails with EAFNOSUPPORT.
-TResult<std::string> SocketPeerAddress(TSocket Socket);
+TSystemResult<std::string> SocketPeerAddress(TSocket Socket);

@@ -22,7 +22,7 @@ int NiceOf(TThreadPriority Priority)
 
 } // namespace
 
-TResult<std::thread> StartThread(std::function<void()> Body)
+TSystemResult<std::thread> StartThread(std::function<void()> Body)
 {
     try {
         return std::thread(std::move(Body));
@@ -46,7 +46,7 @@ TStatus TThread::Resume()
     Started = true;
     // A self-freeing thread may delete this object as soon as it runs: decide first.
     const bool detach = FreeOnTerminate;
-    TResult<std::thread> thread = StartThread([this] { Run(this); });
+    TSystemResult<std::thread> thread = StartThread([this] { Run(this); });
     if (!thread)
         return thread.Error();
     if (detach)

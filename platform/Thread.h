@@ -13,7 +13,7 @@ enum class TThreadPriority {
 };
 
 // Runs Body on a new thread; the system may refuse one (EAGAIN when out of threads).
-TResult<std::thread> StartThread(std::function<void()> Body);
+TSystemResult<std::thread> StartThread(std::function<void()> Body);
 
 // A thread object that is created suspended and runs Execute once Resume is called.
 // With FreeOnTerminate the object deletes itself when Execute returns; otherwise the

@@ -17,7 +17,7 @@ std::optional<TSavedMark> ReadMark(const std::string& Path)
     if (!file.Open(Path, TOpenMode::ReadOnly))
         return std::nullopt;
     char bytes[MarkMaxBytes];
-    const TResult<size_t> got = file.ReadAt(0, bytes, sizeof bytes);
+    const TSystemResult<size_t> got = file.ReadAt(0, bytes, sizeof bytes);
     if (!got)
         return std::nullopt;
     return ParseSavedMark(std::string_view(bytes, got.Value()));

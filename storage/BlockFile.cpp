@@ -21,7 +21,7 @@ int64_t ReadCopy(TFile& File, int32_t Offset, int32_t Count, void* Buffer)
 {
     if (!File.IsOpen())
         return -1;
-    const TResult<size_t> done = File.ReadAt(Offset, Buffer, static_cast<size_t>(Count));
+    const TSystemResult<size_t> done = File.ReadAt(Offset, Buffer, static_cast<size_t>(Count));
     return done ? static_cast<int64_t>(done.Value()) : -1;
 }
 

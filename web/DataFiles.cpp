@@ -79,7 +79,7 @@ std::optional<std::string> ReadWholeFile(const std::string& FileName)
     std::string content;
     char chunk[8192];
     for (int64_t offset = 0;;) {
-        const TResult<size_t> n = file.ReadAt(offset, chunk, sizeof chunk);
+        const TSystemResult<size_t> n = file.ReadAt(offset, chunk, sizeof chunk);
         if (!n)
             return std::nullopt;
         if (n.Value() == 0)

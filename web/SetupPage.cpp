@@ -110,7 +110,7 @@ std::string Decimal(int Value) { return std::to_string(Value); }
 
 bool CanListenNow(int Port)
 {
-    const TResult<TSocket> socket = CreateBoundTcpSocket(Port);
+    const TSystemResult<TSocket> socket = CreateBoundTcpSocket(Port);
     if (!socket)
         return false;
     CloseSocket(socket.Value());

@@ -89,7 +89,7 @@ TEST(DiskSpace, TenMebibytesIsTheLeastThatPasses)
 {
     const struct {
         const char* Name;
-        TResult<uint64_t> Free;
+        TSystemResult<uint64_t> Free;
         bool Passes;
     } cases[] = {
         {"query failed: no check", TSystemError(ENOSYS), true},

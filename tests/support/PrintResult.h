@@ -1,5 +1,5 @@
 #pragma once
-// Lets a failed expectation show a platform result as its value or its error.
+// Lets a failed expectation show a result as its value or its error.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -19,8 +19,8 @@ inline void PrintTo(const TStatus& Status, std::ostream* Out)
         PrintTo(Status.Error(), Out);
 }
 
-template <typename T>
-void PrintTo(const TResult<T>& Result, std::ostream* Out)
+template <typename T, typename E>
+void PrintTo(const TResult<T, E>& Result, std::ostream* Out)
 {
     if (Result)
         *Out << ::testing::PrintToString(Result.Value());
