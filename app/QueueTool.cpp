@@ -11,7 +11,7 @@
 #include "storage/SettingsFile.h"
 #include "storage/SettingsKeys.h"
 #include "store/MessageText.h"
-#include "store/OpenStore.h"
+#include "store/open/OpenStore.h"
 #include "text/PositiveDecimal.h"
 
 namespace {

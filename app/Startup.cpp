@@ -19,7 +19,7 @@
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "storage/SettingsFile.h"
-#include "store/OpenStore.h"
+#include "store/open/OpenStore.h"
 #include "app/StoreRecorder.h"
 #include "events/Colors.h"
 #include "web/LogPage.h"

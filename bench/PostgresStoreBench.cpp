@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
-#include "store/OpenStore.h"
+#include "store/open/OpenStore.h"
 #include "tests/support/PostgresServer.h"
 
 namespace {

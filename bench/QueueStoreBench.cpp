@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
-#include "store/OpenStore.h"
+#include "store/open/OpenStore.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "dispatch/QueueSignal.h"
 #include "events/ReportEvent.h"
-#include "store/OpenStore.h"
+#include "store/open/OpenStore.h"
 
 namespace {
 

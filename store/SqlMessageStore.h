@@ -1,66 +1,85 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <mutex>
 
 #include "store/MessageStore.h"
+#include "store/SqlSession.h"
 
-// What the message stores on one SQL connection share, whatever the database: the lock of the
-// connection, and the calls made of the backend's statements in one transaction each (claims,
-// parts with the early status reports they take, ends of attempts with the settling of a sent
-// message, the joining of received parts by the rule of store/Reassembly).
+// The message store over one SQL session, whatever the database: every call's rule, written
+// once in statements the session runs, each call one transaction through Transact.
 class TSqlMessageStore : public TMessageStore {
 public:
+    // Announced on Session's queue channel whenever a message becomes due.
+    static constexpr const char* QueueChannel = "qarn_queue";
+
+    explicit TSqlMessageStore(std::unique_ptr<TSqlSession> Session);
+
+    std::string Location() const override;
+    std::vector<TSubmitted> Submit(const std::vector<TNewMessage>& Messages, int64_t NowMs) override;
+    int64_t Record(const TFinishedMessage& Message, int64_t NowMs) override;
+    std::optional<TMessageDetail> Claim(const TClaimRequest& Request) override;
+    TPartRecorded RecordPart(const TPartRecord& Part, const std::string& Claimer) override;
+    bool MarkResumed(int64_t MessageId, const std::string& Claimer) override;
+    TAttemptEnded EndAttempt(const TAttemptEnd& End) override;
+    TEndAndClaim EndAttemptAndClaim(const TAttemptEnd& End, const TClaimRequest& Next,
+                                    const TClaimOpening& Opening) override;
+    int ReleaseLeases(const std::string& Claimer, int64_t NowMs) override;
+    int ExpireOverdue(int64_t NowMs) override;
+    TCancelOutcome Cancel(int64_t Id, int64_t NowMs) override;
+    TQueueSummary QueuedFor(const std::vector<std::string>& Prefixes) override;
+    TReceivedOutcome RecordReceived(const TReceivedPart& Part) override;
+    std::vector<int64_t> CloseOverdueParts(int64_t NowMs, int64_t TimeoutMs) override;
+    TDeliveryChange RecordReport(const TReportRecord& Report, int64_t WindowMs) override;
+    std::vector<TReportRecord> UnmatchedReports(const std::string& Number, int Limit) override;
+    std::vector<TEventRecord> DueEvents(int64_t NowMs, int64_t SinceMs, int Limit) override;
+    void EndDeliveries(const std::vector<TDeliveryEnd>& Ends) override;
+    int64_t PendingEvents(int64_t SinceMs) override;
+    std::optional<TEventRecord> NextCommandEvent(int64_t SinceMs) override;
+    void CommandRan(int64_t EventId) override;
+    std::optional<TMessageDetail> Find(int64_t Id) override;
+    std::vector<TStoredMessage> List(const TMessageFilter& Filter) override;
+    TStoreStatistics Statistics() override;
+    void WriteBeats(const std::vector<TRouteBeat>& Beats) override;
+    std::vector<TRouteBeat> RouteBeats() override;
+    void Probe() override;
+
     // A received part and its row id.
     struct TPartRow {
         int64_t RowId = 0;
         TReceivedPart Part;
     };
 
-    std::optional<TMessageDetail> Claim(const TClaimRequest& Request) override;
-    TPartRecorded RecordPart(const TPartRecord& Part, const std::string& Claimer) override;
-    TAttemptEnded EndAttempt(const TAttemptEnd& End) override;
-    TEndAndClaim EndAttemptAndClaim(const TAttemptEnd& End, const TClaimRequest& Next,
-                                    const TClaimOpening& Opening) override;
-    TReceivedOutcome RecordReceived(const TReceivedPart& Part) override;
-    std::vector<int64_t> CloseOverdueParts(int64_t NowMs, int64_t TimeoutMs) override;
-
-protected:
-    static std::vector<TReceivedPart> PartsOf(const std::vector<TPartRow>& Rows);
-
+private:
     // Runs Work under Lock in one transaction: committed when Work returns true, rolled back
-    // when it returns false or throws.
-    virtual void Transact(const std::function<bool()>& Work) = 0;
+    // when it returns false or throws. Every call goes through here.
+    void Transact(const std::function<bool()>& Work);
+    std::unique_ptr<TSqlStatement> Query(std::string_view Sql) { return Session->Prepare(Sql); }
 
-    // The backend's statements, each inside the caller's transaction.
-    virtual std::optional<TMessageDetail> ClaimIn(const TClaimRequest& Request) = 0;
+    // Parts of calls, inside the caller's transaction.
+    std::vector<TSubmitted> SubmitNew(const std::vector<TNewMessage>& Messages, int64_t NowMs);
+    TSubmitted SubmitReferenced(const TNewMessage& Message, int64_t NowMs);
+    void RecordFinishedSend(int64_t Id, const TFinishedMessage& Message, int64_t NowMs);
+    std::optional<TMessageDetail> ClaimIn(const TClaimRequest& Request);
     // The part and its message's part count and reference; false, with nothing written, when
     // Claimer does not hold the message's lease.
-    virtual bool WritePart(const TPartRecord& Part, const std::string& Claimer) = 0;
+    bool WritePart(const TPartRecord& Part, const std::string& Claimer);
+    TAttemptEnded EndIn(const TAttemptEnd& End);
     // The end of the attempt after its last part: the message's state, its lease let go;
     // false when Claimer does not hold the lease.
-    virtual bool EndAttemptIn(const TAttemptEnd& End) = 0;
-    virtual std::optional<TMessageDetail> Load(int64_t Id) = 0;
-    // The unmatched status reports that came for Part during its attempt, matched to it with
-    // what they do (store/DeliveryRule); the message's row locked where the database locks.
-    virtual std::vector<TDeliveryChange> MatchEarlyReports(const TPartRecord& Part) = 0;
-    virtual void WriteSettled(const TSettledMessage& Settled, int64_t NowMs) = 0;
-    // Keeps other processes from joining received parts until the transaction ends.
-    virtual void LockReceivedParts() = 0;
-    // The parts recorded from Part's sender under its reference and count: those of its
-    // number, and those waiting to be joined, first come first.
-    virtual std::vector<TPartRow> SameParts(const TReceivedPart& Part) = 0;
-    virtual std::vector<TPartRow> WaitingParts(const TReceivedPart& Part) = 0;
-    // Every part waiting to be joined, first come first.
-    virtual std::vector<TPartRow> AllWaitingParts() = 0;
-    virtual int64_t InsertReceivedPart(const TReceivedPart& Part) = 0;
-    // The received message of Parts (first come first), Complete or not; its id.
-    virtual int64_t InsertReceivedMessage(const std::vector<TReceivedPart>& Parts, bool Complete, int64_t NowMs) = 0;
-    virtual void JoinPart(int64_t RowId, int64_t MessageId) = 0;
-
-    std::mutex Lock; // the connection, for one call
-
-private:
-    // EndAttempt inside the caller's transaction.
-    TAttemptEnded EndIn(const TAttemptEnd& End);
+    bool EndAttemptIn(const TAttemptEnd& End);
+    std::optional<TMessageDetail> Load(int64_t Id);
+    std::vector<TPartRecord> LoadParts(int64_t Id);
+    std::vector<TAttemptRecord> LoadAttempts(int64_t Id);
+    std::vector<TDeliveryChange> MatchEarlyReports(const TPartRecord& Part);
+    TDeliveryChange ApplyReport(const TReportRecord& Report, int64_t NowMs);
+    void WriteSettled(const TSettledMessage& Settled, int64_t NowMs);
+    std::vector<TPartRow> PartRows(TSqlStatement& Query);
+    std::vector<TPartRow> SameParts(const TReceivedPart& Part);
+    std::vector<TPartRow> WaitingParts(const TReceivedPart& Part);
+    int64_t InsertReceivedPart(const TReceivedPart& Part);
     int64_t JoinReceivedParts(const std::vector<TPartRow>& Rows, bool Complete, int64_t NowMs);
+
+    std::mutex Lock; // the session, for one call
+    std::unique_ptr<TSqlSession> Session;
 };

@@ -15,3 +15,7 @@ inline constexpr const char* ReportColumns = "r.id, r.route, r.reference, r.reci
                                              "r.received_ms, coalesce(r.message_id, 0), coalesce(r.part_no, 0)";
 
 inline constexpr const char* EventColumns = "id, delivery, kind, message_id, state, previous, route, error, created_ms, attempts";
+
+// Of a part read as p, before the ReportColumns of its report.
+inline constexpr const char* PartColumns = "p.part_no, p.part_count, p.reference, p.state, p.route, p.phone_reply, "
+                                           "p.updated_ms, p.phone_ref, coalesce(p.delivery, '')";

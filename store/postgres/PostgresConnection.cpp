@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "store/MessageStore.h"
+#include "store/postgres/PostgresPlaceholders.h"
 #include "store/postgres/PostgresUrl.h"
 
 namespace {
@@ -68,6 +69,13 @@ TPgParams& TPgParams::Add(std::optional<int64_t> Value)
     return *this;
 }
 
+void TPgParams::Set(int Index, std::optional<std::string> Value)
+{
+    if (Texts.size() < static_cast<size_t>(Index))
+        Texts.resize(static_cast<size_t>(Index));
+    Texts[static_cast<size_t>(Index - 1)] = std::move(Value);
+}
+
 TPgResult::TPgResult(pg_result* Result) : Result(Result, PQclear) {}
 
 int TPgResult::Rows() const { return PQntuples(Result.get()); }
@@ -114,6 +122,7 @@ TPgConnection::~TPgConnection() { PQfinish(Conn); }
 void TPgConnection::Open()
 {
     PQfinish(Conn);
+    Prepared.clear();
     Conn = PQconnectdb(Url.c_str());
     Shown = Destination(Conn, Url);
     if (PQstatus(Conn) == CONNECTION_OK) {
@@ -142,22 +151,58 @@ void TPgConnection::Fail(const std::string& Doing, const std::string& Reason) co
     throw EStoreError("Message store " + Shown + ": can not " + Doing + ": " + Reason);
 }
 
-TPgResult TPgConnection::Exec(const std::string& Sql, const TPgParams& Params)
+namespace {
+
+std::vector<const char*> ValuesOf(const TPgParams& Params)
 {
-    EnsureOpen();
     std::vector<const char*> values;
     for (const std::optional<std::string>& value : Params.Values())
         values.push_back(value ? value->c_str() : nullptr);
+    return values;
+}
+
+} // namespace
+
+void TPgConnection::Check(const TPgResult& Result, const std::string& Sql)
+{
+    const ExecStatusType status = PQresultStatus(Result.Handle());
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+        return;
+    if (PQstatus(Conn) != CONNECTION_OK)
+        RetryAtMs = 0;
+    Fail("run " + Sql.substr(0, Sql.find(' ', 20)), Reason(Conn, Url));
+}
+
+TPgResult TPgConnection::Exec(const std::string& Sql, const TPgParams& Params)
+{
+    EnsureOpen();
+    const std::vector<const char*> values = ValuesOf(Params);
     // Without parameters, several statements may go at once (the migrations).
     TPgResult result(values.empty() ? PQexec(Conn, Sql.c_str())
                                     : PQexecParams(Conn, Sql.c_str(), static_cast<int>(values.size()), nullptr,
                                                    values.data(), nullptr, nullptr, 0));
-    const ExecStatusType status = PQresultStatus(result.Handle());
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-        if (PQstatus(Conn) != CONNECTION_OK)
-            RetryAtMs = 0;
-        Fail("run " + Sql.substr(0, Sql.find(' ', 20)), Reason(Conn, Url));
-    }
+    Check(result, Sql);
+    return result;
+}
+
+const std::string& TPgConnection::PreparedName(const std::string& Sql)
+{
+    if (const auto known = Prepared.find(Sql); known != Prepared.end())
+        return known->second;
+    std::string name = "q";
+    name += std::to_string(Prepared.size() + 1);
+    Check(TPgResult(PQprepare(Conn, name.c_str(), PostgresPlaceholders(Sql).c_str(), 0, nullptr)), Sql);
+    return Prepared.emplace(Sql, name).first->second;
+}
+
+TPgResult TPgConnection::ExecPrepared(const std::string& Sql, const TPgParams& Params)
+{
+    EnsureOpen();
+    const std::vector<const char*> values = ValuesOf(Params);
+    const std::string& name = PreparedName(Sql);
+    TPgResult result(
+        PQexecPrepared(Conn, name.c_str(), static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0));
+    Check(result, Sql);
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct pg_conn;
@@ -14,6 +15,8 @@ public:
     TPgParams& Add(int64_t Value);
     TPgParams& Add(const std::string& Value);
     TPgParams& Add(std::optional<int64_t> Value);
+    // The parameter Index (from 1), those before it NULL until set.
+    void Set(int Index, std::optional<std::string> Value);
     const std::vector<std::optional<std::string>>& Values() const { return Texts; }
 
 private:
@@ -51,6 +54,9 @@ public:
     // "postgresql://user@host:port/database", for messages.
     const std::string& Where() const { return Shown; }
     TPgResult Exec(const std::string& Sql, const TPgParams& Params = {});
+    // Runs Sql (with the store's ?N parameters) as a statement prepared once per connection:
+    // a connection opened again prepares it again.
+    TPgResult ExecPrepared(const std::string& Sql, const TPgParams& Params);
     // The socket to wait on for notifications.
     int Socket() const;
     // Reads what the server sent; the channels of the notifications that came, each once per
@@ -62,12 +68,17 @@ public:
 private:
     void Open();
     [[noreturn]] void Fail(const std::string& Doing, const std::string& Reason) const;
+    // Throws unless Result succeeded, noting a lost connection for the next statement.
+    void Check(const TPgResult& Result, const std::string& Sql);
+    // The name of Sql's statement on this connection, prepared on first use.
+    const std::string& PreparedName(const std::string& Sql);
 
     std::string Url;
     std::string Shown;
     pg_conn* Conn = nullptr;
     int64_t RetryAtMs = 0;
     int64_t BackOffMs = 0;
+    std::unordered_map<std::string, std::string> Prepared; // statement text -> name on Conn
 };
 
 // A transaction that rolls back unless committed.

@@ -1,6 +1,5 @@
 #pragma once
 #include "store/SqlMessageStore.h"
-#include "store/postgres/PostgresConnection.h"
 
 // The message store in a PostgreSQL database shared by every instance: claims take rows with
 // FOR UPDATE SKIP LOCKED, and whatever makes a message due announces it on the channel
@@ -8,55 +7,6 @@
 // restarts; calls while it is away throw EStoreError.
 class TPostgresMessageStore : public TSqlMessageStore {
 public:
-    static constexpr const char* QueueChannel = "qarn_queue";
-
     // Connects to Url and brings its schema up to date; EStoreError when it cannot.
     explicit TPostgresMessageStore(const std::string& Url);
-
-    std::string Location() const override { return Db.Where(); }
-    std::vector<TSubmitted> Submit(const std::vector<TNewMessage>& Messages, int64_t NowMs) override;
-    int64_t Record(const TFinishedMessage& Message, int64_t NowMs) override;
-    bool MarkResumed(int64_t MessageId, const std::string& Claimer) override;
-    int ReleaseLeases(const std::string& Claimer, int64_t NowMs) override;
-    int ExpireOverdue(int64_t NowMs) override;
-    TCancelOutcome Cancel(int64_t Id, int64_t NowMs) override;
-    TQueueSummary QueuedFor(const std::vector<std::string>& Prefixes) override;
-    TDeliveryChange RecordReport(const TReportRecord& Report, int64_t WindowMs) override;
-    std::vector<TReportRecord> UnmatchedReports(const std::string& Number, int Limit) override;
-    std::vector<TEventRecord> DueEvents(int64_t NowMs, int64_t SinceMs, int Limit) override;
-    void EndDeliveries(const std::vector<TDeliveryEnd>& Ends) override;
-    int64_t PendingEvents(int64_t SinceMs) override;
-    std::optional<TEventRecord> NextCommandEvent(int64_t SinceMs) override;
-    void CommandRan(int64_t EventId) override;
-    std::optional<TMessageDetail> Find(int64_t Id) override;
-    std::vector<TStoredMessage> List(const TMessageFilter& Filter) override;
-    TStoreStatistics Statistics() override;
-    void WriteBeats(const std::vector<TRouteBeat>& Beats) override;
-    std::vector<TRouteBeat> RouteBeats() override;
-    void Probe() override;
-
-private:
-    void RecordFinishedSend(int64_t Id, const TFinishedMessage& Message, int64_t NowMs);
-    TDeliveryChange ApplyReport(const TReportRecord& Report, int64_t NowMs);
-    void AnnounceQueued();
-    static bool HasClientRef(const std::vector<TNewMessage>& Messages);
-    std::vector<TSubmitted> SubmitNew(const std::vector<TNewMessage>& Messages, int64_t NowMs);
-
-    // The statements TSqlMessageStore makes its calls of.
-    void Transact(const std::function<bool()>& Work) override;
-    std::optional<TMessageDetail> ClaimIn(const TClaimRequest& Request) override;
-    bool WritePart(const TPartRecord& Part, const std::string& Claimer) override;
-    bool EndAttemptIn(const TAttemptEnd& End) override;
-    std::optional<TMessageDetail> Load(int64_t Id) override;
-    std::vector<TDeliveryChange> MatchEarlyReports(const TPartRecord& Part) override;
-    void WriteSettled(const TSettledMessage& Settled, int64_t NowMs) override;
-    void LockReceivedParts() override;
-    std::vector<TPartRow> SameParts(const TReceivedPart& Part) override;
-    std::vector<TPartRow> WaitingParts(const TReceivedPart& Part) override;
-    std::vector<TPartRow> AllWaitingParts() override;
-    int64_t InsertReceivedPart(const TReceivedPart& Part) override;
-    int64_t InsertReceivedMessage(const std::vector<TReceivedPart>& Parts, bool Complete, int64_t NowMs) override;
-    void JoinPart(int64_t RowId, int64_t MessageId) override;
-
-    TPgConnection Db;
 };

@@ -85,14 +85,23 @@ TSqliteStatement::TSqliteStatement(TSqliteDatabase& Db, std::string_view Sql)
 
 TSqliteStatement::~TSqliteStatement() { Owner.GiveStatement(std::move(Sql), Statement); }
 
+void TSqliteStatement::Stop()
+{
+    if (Running)
+        sqlite3_reset(Statement);
+    Running = false;
+}
+
 TSqliteStatement& TSqliteStatement::Bind(int Index, int64_t Value)
 {
+    Stop();
     Owner.Check(sqlite3_bind_int64(Statement, Index, Value), "bind");
     return *this;
 }
 
 TSqliteStatement& TSqliteStatement::Bind(int Index, const std::string& Value)
 {
+    Stop();
     Owner.Check(sqlite3_bind_text(Statement, Index, Value.data(), static_cast<int>(Value.size()), SQLITE_TRANSIENT),
                 "bind");
     return *this;
@@ -102,6 +111,7 @@ TSqliteStatement& TSqliteStatement::Bind(int Index, std::optional<int64_t> Value
 {
     if (Value)
         return Bind(Index, *Value);
+    Stop();
     Owner.Check(sqlite3_bind_null(Statement, Index), "bind");
     return *this;
 }
@@ -109,32 +119,24 @@ TSqliteStatement& TSqliteStatement::Bind(int Index, std::optional<int64_t> Value
 bool TSqliteStatement::Step()
 {
     const int code = sqlite3_step(Statement);
+    Running = code == SQLITE_ROW;
+    if (!Running)
+        sqlite3_reset(Statement);
     Owner.Check(code, sqlite3_sql(Statement));
-    return code == SQLITE_ROW;
+    return Running;
 }
 
-void TSqliteStatement::Run()
-{
-    while (Step()) {
-    }
-    // Ready to be bound and run again.
-    sqlite3_reset(Statement);
-}
+bool TSqliteStatement::IsNull(int Column) const { return sqlite3_column_type(Statement, Column) == SQLITE_NULL; }
 
 int64_t TSqliteStatement::Integer(int Column) const { return sqlite3_column_int64(Statement, Column); }
-
-std::optional<int64_t> TSqliteStatement::OptionalInteger(int Column) const
-{
-    if (sqlite3_column_type(Statement, Column) == SQLITE_NULL)
-        return std::nullopt;
-    return Integer(Column);
-}
 
 std::string TSqliteStatement::Text(int Column) const
 {
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(Statement, Column));
     return bytes ? std::string(bytes, static_cast<size_t>(sqlite3_column_bytes(Statement, Column))) : std::string();
 }
+
+int TSqliteStatement::Changes() const { return Owner.Changes(); }
 
 // As prepared statements kept for the next transaction: sqlite3_exec would compile them anew.
 TSqliteTransaction::TSqliteTransaction(TSqliteDatabase& Db) : Owner(Db)

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "store/SqlSession.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -38,30 +40,32 @@ private:
     std::unordered_map<std::string, sqlite3_stmt*> IdleStatements;
 };
 
-// One prepared statement; parameters are bound by position from 1.
-class TSqliteStatement {
+// One prepared statement; parameters are bound by position from 1. A run stepped to its end
+// is reset, its bindings kept, for the next.
+class TSqliteStatement : public TSqlStatement {
 public:
     TSqliteStatement(TSqliteDatabase& Db, std::string_view Sql);
-    ~TSqliteStatement();
+    ~TSqliteStatement() override;
     TSqliteStatement(const TSqliteStatement&) = delete;
     TSqliteStatement& operator=(const TSqliteStatement&) = delete;
 
-    TSqliteStatement& Bind(int Index, int64_t Value);
-    TSqliteStatement& Bind(int Index, const std::string& Value);
-    TSqliteStatement& Bind(int Index, std::optional<int64_t> Value);
-    // True while there is a row to read.
-    bool Step();
-    // Steps a statement that gives no rows, to its end, and resets it for the next run.
-    void Run();
-
-    int64_t Integer(int Column) const;
-    std::optional<int64_t> OptionalInteger(int Column) const;
-    std::string Text(int Column) const;
+    TSqliteStatement& Bind(int Index, int64_t Value) override;
+    TSqliteStatement& Bind(int Index, const std::string& Value) override;
+    TSqliteStatement& Bind(int Index, std::optional<int64_t> Value) override;
+    bool Step() override;
+    bool IsNull(int Column) const override;
+    int64_t Integer(int Column) const override;
+    std::string Text(int Column) const override;
+    int Changes() const override;
 
 private:
+    // Ends a run stopped before its end, so that the statement may be bound again.
+    void Stop();
+
     TSqliteDatabase& Owner;
     std::string Sql;
     sqlite3_stmt* Statement = nullptr;
+    bool Running = false;
 };
 
 // A write transaction (BEGIN IMMEDIATE) that rolls back unless committed.

@@ -19,7 +19,7 @@
 #include "platform/FileSystem.h"
 #include "resources/HtmlResources.h"
 #include "snpp/SnppServer.h"
-#include "store/OpenStore.h"
+#include "store/open/OpenStore.h"
 #include "storage/SettingsFile.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/RawClient.h"

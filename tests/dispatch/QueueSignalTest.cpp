@@ -8,7 +8,7 @@
 
 #include "dispatch/QueueSignal.h"
 #include "dispatch/StoreWatcher.h"
-#include "store/OpenStore.h"
+#include "store/open/OpenStore.h"
 #include "tests/support/TempDir.h"
 
 namespace {

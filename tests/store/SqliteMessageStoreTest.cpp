@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "store/OpenStore.h"
+#include "store/open/OpenStore.h"
 #include "store/sqlite/SqliteSchema.h"
 #include "tests/store/StoreBackends.h"
 

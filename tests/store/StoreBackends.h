@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "store/OpenStore.h"
+#include "store/open/OpenStore.h"
 #include "tests/support/PostgresServer.h"
 #include "tests/support/TempDir.h"
 

@@ -1,4 +1,4 @@
-#include "store/OpenStore.h"
+#include "store/open/OpenStore.h"
 
 #include "store/postgres/PostgresMessageStore.h"
 #include "store/postgres/PostgresUrl.h"

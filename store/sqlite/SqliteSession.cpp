@@ -1,0 +1,60 @@
+#include "store/sqlite/SqliteSession.h"
+
+#include <sqlite3.h>
+
+#include "store/MessageStore.h"
+#include "store/sqlite/SqliteSchema.h"
+
+namespace {
+
+// One claimable branch, most urgent first: each branch goes by messages_by_state in the
+// claim's own order, and the better of the two heads wins.
+std::string ClaimBranch(const std::string& State, const std::string& Route)
+{
+    return "SELECT id, priority FROM (SELECT id, priority FROM messages WHERE " + State + " AND " + Route +
+           " ORDER BY priority DESC, id LIMIT 1)";
+}
+
+std::string ClaimPick(const std::string& Queued, const std::string& Stale, const std::string& Route)
+{
+    return "SELECT id FROM (" + ClaimBranch(Queued, Route) + " UNION ALL " + ClaimBranch(Stale, Route) +
+           ") ORDER BY priority DESC, id LIMIT 1";
+}
+
+const TSqlDialect SqliteDialect{" IS ", "", ClaimPick};
+
+void UseWalJournal(TSqliteDatabase& Db)
+{
+    TSqliteStatement wal(Db, "PRAGMA journal_mode = WAL");
+    wal.Step();
+    if (wal.Text(0) != "wal")
+        throw EStoreError("Message store " + Db.Path() + ": can not use the WAL journal (" + wal.Text(0) + ")");
+    wal.Run();
+}
+
+} // namespace
+
+TSqliteSession::TSqliteSession(const std::string& Path) : Db(Path)
+{
+    UseWalJournal(Db);
+    Db.Execute("PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON");
+    MigrateSqliteSchema(Db);
+}
+
+const TSqlDialect& TSqliteSession::Dialect() const { return SqliteDialect; }
+
+std::unique_ptr<TSqlStatement> TSqliteSession::Prepare(std::string_view Sql)
+{
+    return std::make_unique<TSqliteStatement>(Db, Sql);
+}
+
+// As prepared statements kept for the next transaction: sqlite3_exec would compile them anew.
+void TSqliteSession::Begin() { TSqliteStatement(Db, "BEGIN IMMEDIATE").Run(); }
+
+void TSqliteSession::Commit() { TSqliteStatement(Db, "COMMIT").Run(); }
+
+void TSqliteSession::Rollback()
+{
+    if (!sqlite3_get_autocommit(Db.Handle()))
+        sqlite3_exec(Db.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
