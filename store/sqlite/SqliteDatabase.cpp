@@ -4,7 +4,6 @@
 
 #include "platform/SystemResult.h"
 #include "store/MessageStore.h"
-#include "store/sqlite/WalWriteBatching.h"
 
 namespace {
 
@@ -26,8 +25,7 @@ std::string Reason(sqlite3* Db, int Code)
 
 TSqliteDatabase::TSqliteDatabase(const std::string& Path) : FilePath(Path)
 {
-    const int code = sqlite3_open_v2(Path.c_str(), &Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                     WalBatchingVfs());
+    const int code = sqlite3_open_v2(Path.c_str(), &Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (code != SQLITE_OK) {
         const std::string reason = Reason(Db, code);
         sqlite3_close(Db);
@@ -35,6 +33,10 @@ TSqliteDatabase::TSqliteDatabase(const std::string& Path) : FilePath(Path)
     }
     sqlite3_extended_result_codes(Db, 1);
     sqlite3_busy_timeout(Db, BusyTimeoutMs);
+    // The WAL file stays when the last connection closes: the next one writes into the blocks
+    // it has rather than growing a new file, whose every sync would record a new size.
+    int persist = 1;
+    sqlite3_file_control(Db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
 }
 
 TSqliteDatabase::~TSqliteDatabase()

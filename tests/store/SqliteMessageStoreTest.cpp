@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <tuple>
@@ -65,6 +66,21 @@ TEST_P(MessageStore, KeepsFullUnicodeAndTimesAcrossReopen)
     EXPECT_EQ(found->Message.Priority, 3);
     EXPECT_EQ(found->Message.CreatedMs, T0);
     EXPECT_EQ(reopened->Location(), location);
+}
+
+// A transaction bigger than the WAL's limit grows the file for itself alone: the next commit
+// after its checkpoint cuts it back, and the file stays when the store closes.
+TEST_F(SqliteStore, TheWalIsCutBackAfterABigTransactionAndStaysBetweenConnections)
+{
+    const std::string wal = Path + "-wal";
+    constexpr uintmax_t Limit = 4 << 20;
+    Store->Enqueue(std::vector<TNewMessage>(6000, Message("+79021234567", std::string(1000, 'x'))), T0);
+    EXPECT_GT(std::filesystem::file_size(wal), Limit);
+    Store->Enqueue({Message("+79021234567", "after")}, T0);
+    EXPECT_LE(std::filesystem::file_size(wal), Limit);
+    Store.reset();
+    EXPECT_TRUE(std::filesystem::exists(wal));
+    EXPECT_EQ(OpenMessageStore(Dir.Path)->List({}).front().Text, "after");
 }
 
 TEST_F(SqliteStore, FileIsInWalModeAtSchemaVersion)
