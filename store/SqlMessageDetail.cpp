@@ -1,5 +1,6 @@
 #include "store/SqlMessageStore.h"
 
+#include "store/MessageListing.h"
 #include "store/SqlRows.h"
 #include "store/StoreColumns.h"
 
@@ -52,16 +53,9 @@ std::vector<TStoredMessage> TSqlMessageStore::List(const TMessageFilter& Filter)
 {
     std::vector<TStoredMessage> messages;
     Transact([&] {
-        // A newer page takes the ids nearest above its cursor, shown newest first like the rest.
-        const auto rows = Query(std::string("SELECT * FROM (SELECT ") + MessageColumns +
-                                " FROM messages WHERE (?1 = '' OR state = ?1) AND (?2 = '' OR number = ?2) "
-                                "AND (CAST(?3 AS BIGINT) IS NULL OR id < ?3) AND (CAST(?5 AS BIGINT) IS NULL OR id > ?5) "
-                                "AND (CAST(?6 AS BIGINT) IS NULL OR created_ms >= ?6) "
-                                "AND (CAST(?7 AS INTEGER) IS NULL OR outgoing = ?7) ORDER BY id " +
-                                (Filter.AfterId ? "" : "DESC") + " LIMIT ?4) page ORDER BY id DESC");
-        rows->Bind(1, std::string(Filter.State ? MessageStateName(*Filter.State) : ""));
-        rows->Bind(2, Filter.Number).Bind(3, Filter.BeforeId).Bind(4, int64_t{Filter.Limit}).Bind(5, Filter.AfterId);
-        rows->Bind(6, Filter.SinceMs).Bind(7, Filter.Outgoing ? std::optional<int64_t>(*Filter.Outgoing) : std::nullopt);
+        const TBoundStatement listing = MessageListing(Filter);
+        const auto rows = Query(listing.Sql);
+        listing.BindTo(*rows);
         messages = ReadAll(*rows, ReadMessage);
         return true;
     });

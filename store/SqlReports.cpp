@@ -1,6 +1,7 @@
 #include "store/SqlMessageStore.h"
 
 #include "store/DeliveryRule.h"
+#include "store/MessageListing.h"
 #include "store/SqlRows.h"
 #include "store/StoreColumns.h"
 
@@ -99,10 +100,9 @@ std::vector<TReportRecord> TSqlMessageStore::UnmatchedReports(const std::string&
 {
     std::vector<TReportRecord> reports;
     Transact([&] {
-        const auto rows = Query(std::string("SELECT ") + ReportColumns +
-                                " FROM reports r WHERE r.message_id IS NULL AND (?1 = '' OR r.digits = ?1) "
-                                "ORDER BY r.id DESC LIMIT ?2");
-        rows->Bind(1, NumberDigits(Number)).Bind(2, int64_t{Limit});
+        const TBoundStatement listing = UnmatchedReportListing(NumberDigits(Number), Limit);
+        const auto rows = Query(listing.Sql);
+        listing.BindTo(*rows);
         reports = ReadAll(*rows, [](const TSqlStatement& Row) { return ReadReport(Row, 0); });
         return true;
     });

@@ -180,6 +180,13 @@ UPDATE parts p SET reports_asked = 1 FROM messages m WHERE m.id = p.message_id A
 DROP INDEX parts_by_phone_ref;
 CREATE INDEX parts_by_phone_ref ON parts (route, phone_ref, updated_ms) WHERE reports_asked = 1;
 )sql",
+    // Every listing goes by an index in id order, whatever its filter: a state's messages, and
+    // the unmatched reports, all of them or one number's.
+    R"sql(
+CREATE INDEX IF NOT EXISTS messages_by_state_id ON messages (state, id);
+CREATE INDEX IF NOT EXISTS reports_unmatched_by_id ON reports (id) WHERE message_id IS NULL;
+CREATE INDEX IF NOT EXISTS reports_unmatched_by_digits ON reports (digits, id) WHERE message_id IS NULL;
+)sql",
 };
 
 // Any number the gateway alone takes as an advisory lock: the migration's.

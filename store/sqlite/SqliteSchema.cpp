@@ -242,6 +242,13 @@ INSERT INTO attempts_rebuilt SELECT message_id, attempt_no, route, started_ms, e
 DROP TABLE attempts;
 ALTER TABLE attempts_rebuilt RENAME TO attempts;
 )sql",
+    // Every listing goes by an index in id order, whatever its filter: a state's messages, and
+    // the unmatched reports, all of them or one number's.
+    R"sql(
+CREATE INDEX IF NOT EXISTS messages_by_state_id ON messages (state, id);
+CREATE INDEX IF NOT EXISTS reports_unmatched_by_id ON reports (id) WHERE message_id IS NULL;
+CREATE INDEX IF NOT EXISTS reports_unmatched_by_digits ON reports (digits, id) WHERE message_id IS NULL;
+)sql",
 };
 
 int StoredVersion(TSqliteDatabase& Db)
