@@ -49,10 +49,11 @@ void TNotifier::CloseOverdue(int64_t NowMs) { Store.CloseOverdueParts(NowMs, Set
 
 size_t TNotifier::DeliverDue(int64_t NowMs)
 {
-    const std::vector<TEventRecord> due = Store.DueEvents(NowMs, NowMs - DeliveryWindowMs, BatchSize);
+    const std::vector<TDueEvent> due = Store.DueDeliveries(NowMs, NowMs - DeliveryWindowMs, BatchSize);
     std::vector<TDeliveryEnd> ends;
-    for (const TEventRecord& event : due) {
-        std::string failure = Deliver(event);
+    for (const TDueEvent& next : due) {
+        const TEventRecord& event = next.Event;
+        std::string failure = Deliver(next);
         const int64_t now = ::NowMs();
         if (failure.empty()) {
             ends.push_back({event.Id, true, false, now, 0, ""});
@@ -71,12 +72,12 @@ size_t TNotifier::DeliverDue(int64_t NowMs)
     return ends.size() == due.size() ? due.size() : 0;
 }
 
-std::string TNotifier::Deliver(const TEventRecord& Event)
+std::string TNotifier::Deliver(const TDueEvent& Due)
 {
-    const std::optional<TMessageDetail> message = Store.Find(Event.MessageId);
-    if (!message)
+    const TEventRecord& Event = Due.Event;
+    if (!Due.Message)
         return "message " + std::to_string(Event.MessageId) + " is not in the store";
-    const std::string body = EventBody(Event, *message);
+    const std::string body = EventBody(Event, *Due.Message);
     return Client->Post({WebhookWire::ContentType, std::string(WebhookWire::EventHeader) + ": " + EventKindName(Event.Kind),
                          std::string(WebhookWire::DeliveryHeader) + ": " + Event.Delivery,
                          std::string(WebhookWire::SignatureHeader) + ": " + WebhookSignature(Settings.WebhookSecret, body)},

@@ -8,6 +8,7 @@
 
 class TMessageStore;
 class TWebhookClient;
+struct TDueEvent;
 struct TEventRecord;
 
 struct TNotifierSettings {
@@ -32,7 +33,7 @@ private:
     void CloseOverdue(int64_t NowMs);
     // Delivers the due events; how many were tried.
     size_t DeliverDue(int64_t NowMs);
-    std::string Deliver(const TEventRecord& Event);
+    std::string Deliver(const TDueEvent& Due);
     void Report(const std::string& Failure);
 
     TMessageStore& Store;

@@ -22,3 +22,11 @@ std::vector<int64_t> TMessageStore::Enqueue(const std::vector<TNewMessage>& Mess
         ids.push_back(submitted.Id);
     return ids;
 }
+
+std::vector<TEventRecord> TMessageStore::DueEvents(int64_t NowMs, int64_t SinceMs, int Limit)
+{
+    std::vector<TEventRecord> events;
+    for (TDueEvent& due : DueDeliveries(NowMs, SinceMs, Limit))
+        events.push_back(std::move(due.Event));
+    return events;
+}

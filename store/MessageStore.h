@@ -12,6 +12,13 @@
 // The record to write with a claim, made from the claimed message.
 using TClaimOpening = std::function<std::optional<TPartRecord>(const TMessageDetail& Claimed)>;
 
+// A due event and what its webhook body tells: its message's row and, of a received message,
+// its received parts (not the parts sent nor the attempts); none when the message is gone.
+struct TDueEvent {
+    TEventRecord Event;
+    std::optional<TMessageDetail> Message;
+};
+
 // A store that cannot do what it was asked: what() names the store and the reason.
 class EStoreError : public std::runtime_error {
 public:
@@ -93,7 +100,10 @@ public:
     // change's own transaction. Undelivered events created after SinceMs whose next delivery
     // has come, oldest first, at most Limit, and of each message only its oldest undelivered
     // one, so one message's events go out in order.
-    virtual std::vector<TEventRecord> DueEvents(int64_t NowMs, int64_t SinceMs, int Limit) = 0;
+    // Each with what its webhook body tells (see TDueEvent), all in one call.
+    virtual std::vector<TDueEvent> DueDeliveries(int64_t NowMs, int64_t SinceMs, int Limit) = 0;
+    // DueDeliveries' events.
+    std::vector<TEventRecord> DueEvents(int64_t NowMs, int64_t SinceMs, int Limit);
     // Records how deliveries ended, all in one transaction.
     virtual void EndDeliveries(const std::vector<TDeliveryEnd>& Ends) = 0;
     // Events created after SinceMs neither delivered nor given up.

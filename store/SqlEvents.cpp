@@ -1,22 +1,59 @@
 #include "store/SqlMessageStore.h"
 
+#include <map>
+
 #include "store/SqlRows.h"
 #include "store/StoreColumns.h"
 
-std::vector<TEventRecord> TSqlMessageStore::DueEvents(int64_t NowMs, int64_t SinceMs, int Limit)
+namespace {
+
+constexpr int EventColumnCount = 10;
+
+} // namespace
+
+// The due events with their messages' rows in one statement, then the received messages' parts
+// in one more.
+std::vector<TDueEvent> TSqlMessageStore::DueDeliveries(int64_t NowMs, int64_t SinceMs, int Limit)
 {
-    std::vector<TEventRecord> events;
+    std::vector<TDueEvent> due;
     Transact([&] {
-        const auto rows = Query(std::string("SELECT ") + EventColumns +
+        const auto rows = Query(std::string("SELECT * FROM (SELECT ") + EventColumns +
                                 " FROM events e WHERE delivered_ms IS NULL AND given_up = 0 AND created_ms > ?2 "
                                 "AND next_attempt_ms <= ?1 AND NOT EXISTS (SELECT 1 FROM events p WHERE "
                                 "p.message_id = e.message_id AND p.id < e.id AND p.delivered_ms IS NULL AND "
-                                "p.given_up = 0 AND p.created_ms > ?2) ORDER BY id LIMIT ?3");
+                                "p.given_up = 0 AND p.created_ms > ?2) ORDER BY id LIMIT ?3) e LEFT JOIN (SELECT " +
+                                MessageColumns + " FROM messages) m ON m.id = e.message_id ORDER BY e.id");
         rows->Bind(1, NowMs).Bind(2, SinceMs).Bind(3, int64_t{Limit});
-        events = ReadAll(*rows, ReadEvent);
+        due = ReadAll(*rows, [](const TSqlStatement& Row) {
+            TDueEvent event{ReadEvent(Row), std::nullopt};
+            if (!Row.IsNull(EventColumnCount))
+                event.Message = TMessageDetail{ReadMessageAt(Row, EventColumnCount), {}, {}, {}};
+            return event;
+        });
+        LoadReceivedParts(due);
         return true;
     });
-    return events;
+    return due;
+}
+
+void TSqlMessageStore::LoadReceivedParts(std::vector<TDueEvent>& Due)
+{
+    std::map<int64_t, TMessageDetail*> received;
+    for (TDueEvent& event : Due)
+        if (event.Message && !event.Message->Message.Outgoing)
+            received.emplace(event.Message->Message.Id, &*event.Message);
+    if (received.empty())
+        return;
+    std::string ids;
+    for (size_t i = 0; i < received.size(); ++i)
+        ids += i ? ", ?" : "?";
+    const auto parts = Query(std::string("SELECT message_id, ") + ReceivedPartColumns +
+                             " FROM received_parts WHERE message_id IN (" + ids + ") ORDER BY part_no, id");
+    int index = 1;
+    for (const auto& [id, detail] : received)
+        parts->Bind(index++, id);
+    while (parts->Step())
+        received.at(parts->Integer(0))->ReceivedParts.push_back(ReadReceivedPart(*parts, 1));
 }
 
 void TSqlMessageStore::EndDeliveries(const std::vector<TDeliveryEnd>& Ends)

@@ -32,7 +32,7 @@ public:
     std::vector<int64_t> CloseOverdueParts(int64_t NowMs, int64_t TimeoutMs) override;
     TDeliveryChange RecordReport(const TReportRecord& Report, int64_t WindowMs) override;
     std::vector<TReportRecord> UnmatchedReports(const std::string& Number, int Limit) override;
-    std::vector<TEventRecord> DueEvents(int64_t NowMs, int64_t SinceMs, int Limit) override;
+    std::vector<TDueEvent> DueDeliveries(int64_t NowMs, int64_t SinceMs, int Limit) override;
     void EndDeliveries(const std::vector<TDeliveryEnd>& Ends) override;
     int64_t PendingEvents(int64_t SinceMs) override;
     std::optional<TEventRecord> NextCommandEvent(int64_t SinceMs) override;
@@ -78,6 +78,8 @@ private:
     std::vector<TPartRow> SameParts(const TReceivedPart& Part);
     std::vector<TPartRow> WaitingParts(const TReceivedPart& Part);
     int64_t InsertReceivedPart(const TReceivedPart& Part);
+    // The received parts of Due's received messages, into them.
+    void LoadReceivedParts(std::vector<TDueEvent>& Due);
     int64_t JoinReceivedParts(const std::vector<TPartRow>& Rows, bool Complete, int64_t NowMs);
 
     std::mutex Lock; // the session, for one call

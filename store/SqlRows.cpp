@@ -18,31 +18,33 @@ TMessageState StateColumn(const TSqlStatement& Row, int Column)
     return *state;
 }
 
-TStoredMessage ReadMessage(const TSqlStatement& Row)
+TStoredMessage ReadMessageAt(const TSqlStatement& Row, int First)
 {
     TStoredMessage m;
-    m.Id = Row.Integer(0);
-    m.Outgoing = Row.Integer(1) != 0;
-    m.Number = Row.Text(2);
-    m.Text = Row.Text(3);
-    m.State = StateColumn(Row, 4);
-    m.Priority = IntColumn(Row, 5);
-    m.Report = Row.Integer(6) != 0;
-    m.CreatedMs = Row.Integer(7);
-    m.UpdatedMs = Row.Integer(8);
-    m.ValidUntilMs = Row.OptionalInteger(9);
-    m.NextAttemptMs = Row.Integer(10);
-    m.Attempts = IntColumn(Row, 11);
-    m.Route = IntColumn(Row, 12);
-    m.PartCount = IntColumn(Row, 13);
-    m.Reference = OptionalInt(Row.OptionalInteger(14));
-    m.Resumed = Row.Integer(15) != 0;
-    m.LastError = Row.Text(16);
-    m.CentreMs = Row.OptionalInteger(17);
-    m.ClientRef = Row.Text(18);
-    m.Complete = Row.Integer(19) != 0;
+    m.Id = Row.Integer(First);
+    m.Outgoing = Row.Integer(First + 1) != 0;
+    m.Number = Row.Text(First + 2);
+    m.Text = Row.Text(First + 3);
+    m.State = StateColumn(Row, First + 4);
+    m.Priority = IntColumn(Row, First + 5);
+    m.Report = Row.Integer(First + 6) != 0;
+    m.CreatedMs = Row.Integer(First + 7);
+    m.UpdatedMs = Row.Integer(First + 8);
+    m.ValidUntilMs = Row.OptionalInteger(First + 9);
+    m.NextAttemptMs = Row.Integer(First + 10);
+    m.Attempts = IntColumn(Row, First + 11);
+    m.Route = IntColumn(Row, First + 12);
+    m.PartCount = IntColumn(Row, First + 13);
+    m.Reference = OptionalInt(Row.OptionalInteger(First + 14));
+    m.Resumed = Row.Integer(First + 15) != 0;
+    m.LastError = Row.Text(First + 16);
+    m.CentreMs = Row.OptionalInteger(First + 17);
+    m.ClientRef = Row.Text(First + 18);
+    m.Complete = Row.Integer(First + 19) != 0;
     return m;
 }
+
+TStoredMessage ReadMessage(const TSqlStatement& Row) { return ReadMessageAt(Row, 0); }
 
 TReceivedPart ReadReceivedPart(const TSqlStatement& Row, int First)
 {

@@ -10,6 +10,8 @@
 // store/StoreColumns.h; a name the store does not know throws EStoreError.
 
 TMessageState StateColumn(const TSqlStatement& Row, int Column);
+// MessageColumns from column First on.
+TStoredMessage ReadMessageAt(const TSqlStatement& Row, int First);
 // A row of MessageColumns.
 TStoredMessage ReadMessage(const TSqlStatement& Row);
 // ReceivedPartColumns from column First on.

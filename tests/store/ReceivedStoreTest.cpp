@@ -120,3 +120,32 @@ TEST_P(ReceivedStore, StatusEventsComeInOrderPerMessageAndWaitForTheEarlierOne)
 }
 
 } // namespace
+
+// The notifier's one call: each due event with its message as Find gives it, received parts
+// included, the parts sent and the attempts left out.
+TEST_P(ReceivedStore, DueDeliveriesComeWithTheirMessagesAsFindGivesThem)
+{
+    Store->RecordReceived(Part(2, 2, " world", T0));
+    const int64_t received = Store->RecordReceived(Part(1, 2, "Hello", T0 + 1)).Messages.at(0);
+    const int64_t single = Store->RecordReceived(Part(1, 1, "one", T0 + 2)).Messages.at(0);
+    const int64_t queued = Store->Enqueue({{"+79021234567", "out", 0, false, {}, "", ""}}, T0 + 3).at(0);
+    Store->Cancel(queued, T0 + 4);
+
+    const std::vector<TDueEvent> due = Store->DueDeliveries(T0 + 10, T0 - Hour, 100);
+    std::vector<int64_t> ids;
+    for (const TDueEvent& d : due) {
+        ids.push_back(d.Event.MessageId);
+        ASSERT_TRUE(d.Message) << d.Event.MessageId;
+        const std::optional<TMessageDetail> found = Store->Find(d.Event.MessageId);
+        EXPECT_EQ(d.Message->Message.Text, found->Message.Text);
+        EXPECT_EQ(d.Message->Message.State, found->Message.State);
+        EXPECT_EQ(d.Message->Message.Number, found->Message.Number);
+        ASSERT_EQ(d.Message->ReceivedParts.size(), found->ReceivedParts.size());
+        for (size_t i = 0; i < found->ReceivedParts.size(); ++i)
+            EXPECT_EQ(d.Message->ReceivedParts[i].Text, found->ReceivedParts[i].Text);
+        EXPECT_TRUE(d.Message->Parts.empty());
+    }
+    // The queued message's first event only: its own events go out in order.
+    EXPECT_EQ(ids, (std::vector<int64_t>{received, single, queued}));
+    EXPECT_EQ(due[0].Message->ReceivedParts.size(), 2u);
+}

@@ -24,7 +24,7 @@ public:
     std::vector<int64_t> CloseOverdueParts(int64_t, int64_t) override { throw Unused("CloseOverdueParts"); }
     TDeliveryChange RecordReport(const TReportRecord&, int64_t) override { throw Unused("RecordReport"); }
     std::vector<TReportRecord> UnmatchedReports(const std::string&, int) override { throw Unused("UnmatchedReports"); }
-    std::vector<TEventRecord> DueEvents(int64_t, int64_t, int) override { throw Unused("DueEvents"); }
+    std::vector<TDueEvent> DueDeliveries(int64_t, int64_t, int) override { throw Unused("DueDeliveries"); }
     void EndDeliveries(const std::vector<TDeliveryEnd>&) override { throw Unused("EndDeliveries"); }
     int64_t PendingEvents(int64_t) override { throw Unused("PendingEvents"); }
     std::optional<TEventRecord> NextCommandEvent(int64_t) override { throw Unused("NextCommandEvent"); }
