@@ -75,8 +75,8 @@ std::vector<TSubmitted> TSqlMessageStore::Submit(const std::vector<TNewMessage>&
 {
     std::vector<TSubmitted> submitted;
     Transact([&] {
-        // Messages without client references need no look-up of earlier ones: they go in one
-        // statement, a round trip per batch rather than per message.
+        // Messages without client references need no look-up of earlier ones: they go as many
+        // to a statement as the dialect takes (SubmitNew).
         const bool referenced = std::any_of(Messages.begin(), Messages.end(),
                                             [](const TNewMessage& M) { return !M.ClientRef.empty(); });
         submitted.clear();
@@ -92,24 +92,28 @@ std::vector<TSubmitted> TSqlMessageStore::Submit(const std::vector<TNewMessage>&
 
 std::vector<TSubmitted> TSqlMessageStore::SubmitNew(const std::vector<TNewMessage>& Messages, int64_t NowMs)
 {
-    if (Messages.empty())
-        return {};
-    const auto insert = Query(std::string("INSERT INTO messages (") + NewMessageColumns + ") VALUES " +
-                              NewMessageRows(Messages.size()) + " RETURNING id");
-    insert->Bind(1, NowMs);
-    int first = 2;
-    for (const TNewMessage& m : Messages) {
-        insert->Bind(first, m.Number).Bind(first + 1, NumberDigits(m.Number)).Bind(first + 2, m.Text);
-        insert->Bind(first + 3, int64_t{m.Priority}).Bind(first + 4, int64_t{m.Report});
-        insert->Bind(first + 5, m.ValidUntilMs).Bind(first + 6, m.Token);
-        first += 7;
-    }
-    // The rows take their ids in the order they are given.
-    std::vector<int64_t> ids = ReadAll(*insert, [](const TSqlStatement& Row) { return Row.Integer(0); });
-    std::sort(ids.begin(), ids.end());
+    const size_t rows = Session->Dialect().RowsPerInsert;
     std::vector<TSubmitted> submitted;
-    for (const int64_t id : ids)
-        submitted.push_back({id, TMessageState::Queued, false});
+    for (size_t from = 0; from < Messages.size(); from += rows) {
+        const size_t count = std::min(rows, Messages.size() - from);
+        const auto insert = Query(std::string("INSERT INTO messages (") + NewMessageColumns + ") VALUES " +
+                                  NewMessageRows(count) + " RETURNING id");
+        insert->Bind(1, NowMs);
+        int first = 2;
+        for (size_t m = from; m < from + count; ++m) {
+            const TNewMessage& message = Messages[m];
+            insert->Bind(first, message.Number).Bind(first + 1, NumberDigits(message.Number));
+            insert->Bind(first + 2, message.Text).Bind(first + 3, int64_t{message.Priority});
+            insert->Bind(first + 4, int64_t{message.Report}).Bind(first + 5, message.ValidUntilMs);
+            insert->Bind(first + 6, message.Token);
+            first += 7;
+        }
+        // The rows take their ids in the order they are given.
+        std::vector<int64_t> ids = ReadAll(*insert, [](const TSqlStatement& Row) { return Row.Integer(0); });
+        std::sort(ids.begin(), ids.end());
+        for (const int64_t id : ids)
+            submitted.push_back({id, TMessageState::Queued, false});
+    }
     return submitted;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -35,6 +36,9 @@ struct TSqlDialect {
     std::string NullSafeEquals;
     // After a SELECT of rows of the table named r: locks them until the transaction ends.
     std::string LockRowsOfR;
+    // New messages written by one INSERT at most: where statements are compiled in the
+    // process, one message's statement kept for the next; where each is a round trip, many.
+    size_t RowsPerInsert;
     // The id of the message to claim, of the claimable rows Queued OR Stale that also meet
     // Route, the most urgent first, skipping those another transaction holds where rows are locked.
     std::string (*ClaimPick)(const std::string& Queued, const std::string& Stale, const std::string& Route);

@@ -181,8 +181,11 @@ DROP INDEX parts_by_phone_ref;
 CREATE INDEX parts_by_phone_ref ON parts (route, phone_ref, updated_ms) WHERE reports_asked = 1;
 )sql",
     // Every listing goes by an index in id order, whatever its filter: a state's messages, and
-    // the unmatched reports, all of them or one number's.
+    // the unmatched reports, all of them or one number's. The claims' order is kept for the
+    // queued messages alone, so that a state change writes no more index pages than before.
     R"sql(
+DROP INDEX IF EXISTS messages_by_state;
+CREATE INDEX IF NOT EXISTS messages_queue ON messages (priority DESC, id) WHERE state = 'queued';
 CREATE INDEX IF NOT EXISTS messages_by_state_id ON messages (state, id);
 CREATE INDEX IF NOT EXISTS reports_unmatched_by_id ON reports (id) WHERE message_id IS NULL;
 CREATE INDEX IF NOT EXISTS reports_unmatched_by_digits ON reports (digits, id) WHERE message_id IS NULL;

@@ -57,7 +57,8 @@ std::string ClaimPick(const std::string& Queued, const std::string& Stale, const
            " ORDER BY priority DESC, id LIMIT 1 FOR UPDATE SKIP LOCKED";
 }
 
-const TSqlDialect PostgresDialect{" IS NOT DISTINCT FROM ", " FOR UPDATE OF r", ClaimPick};
+// 1000 messages take 7000 of a statement's 65535 parameters.
+const TSqlDialect PostgresDialect{" IS NOT DISTINCT FROM ", " FOR UPDATE OF r", 1000, ClaimPick};
 
 // The advisory lock of each table locked whole: received parts are joined one at a time
 // across instances.

@@ -7,21 +7,22 @@
 
 namespace {
 
-// One claimable branch, most urgent first: each branch goes by messages_by_state in the
-// claim's own order, and the better of the two heads wins.
-std::string ClaimBranch(const std::string& State, const std::string& Route)
+// One claimable branch, most urgent first, from Messages: the queued messages go by
+// messages_queue in the claim's own order (the planner would take the state's index and sort),
+// the few sending ones by their state; the better of the two heads wins.
+std::string ClaimBranch(const char* Messages, const std::string& State, const std::string& Route)
 {
-    return "SELECT id, priority FROM (SELECT id, priority FROM messages WHERE " + State + " AND " + Route +
-           " ORDER BY priority DESC, id LIMIT 1)";
+    return std::string("SELECT id, priority FROM (SELECT id, priority FROM ") + Messages + " WHERE " + State + " AND " +
+           Route + " ORDER BY priority DESC, id LIMIT 1)";
 }
 
 std::string ClaimPick(const std::string& Queued, const std::string& Stale, const std::string& Route)
 {
-    return "SELECT id FROM (" + ClaimBranch(Queued, Route) + " UNION ALL " + ClaimBranch(Stale, Route) +
-           ") ORDER BY priority DESC, id LIMIT 1";
+    return "SELECT id FROM (" + ClaimBranch("messages INDEXED BY messages_queue", Queued, Route) + " UNION ALL " +
+           ClaimBranch("messages", Stale, Route) + ") ORDER BY priority DESC, id LIMIT 1";
 }
 
-const TSqlDialect SqliteDialect{" IS ", "", ClaimPick};
+const TSqlDialect SqliteDialect{" IS ", "", 1, ClaimPick};
 
 void UseWalJournal(TSqliteDatabase& Db)
 {
