@@ -49,26 +49,6 @@ std::string Destination(pg_conn* Conn, const std::string& Url)
 
 } // namespace
 
-TPgParams& TPgParams::Add(int64_t Value)
-{
-    Texts.emplace_back(std::to_string(Value));
-    return *this;
-}
-
-TPgParams& TPgParams::Add(const std::string& Value)
-{
-    Texts.emplace_back(Value);
-    return *this;
-}
-
-TPgParams& TPgParams::Add(std::optional<int64_t> Value)
-{
-    if (Value)
-        return Add(*Value);
-    Texts.emplace_back(std::nullopt);
-    return *this;
-}
-
 void TPgParams::Set(int Index, std::optional<std::string> Value)
 {
     if (Texts.size() < static_cast<size_t>(Index))
@@ -173,14 +153,10 @@ void TPgConnection::Check(const TPgResult& Result, const std::string& Sql)
     Fail("run " + Sql.substr(0, Sql.find(' ', 20)), Reason(Conn, Url));
 }
 
-TPgResult TPgConnection::Exec(const std::string& Sql, const TPgParams& Params)
+TPgResult TPgConnection::Exec(const std::string& Sql)
 {
     EnsureOpen();
-    const std::vector<const char*> values = ValuesOf(Params);
-    // Without parameters, several statements may go at once (the migrations).
-    TPgResult result(values.empty() ? PQexec(Conn, Sql.c_str())
-                                    : PQexecParams(Conn, Sql.c_str(), static_cast<int>(values.size()), nullptr,
-                                                   values.data(), nullptr, nullptr, 0));
+    TPgResult result(PQexec(Conn, Sql.c_str()));
     Check(result, Sql);
     return result;
 }

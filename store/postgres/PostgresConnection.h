@@ -12,9 +12,6 @@ struct pg_result;
 // The parameters of one statement ($1, $2, ...), sent as text; none stands for NULL.
 class TPgParams {
 public:
-    TPgParams& Add(int64_t Value);
-    TPgParams& Add(const std::string& Value);
-    TPgParams& Add(std::optional<int64_t> Value);
     // The parameter Index (from 1), those before it NULL until set.
     void Set(int Index, std::optional<std::string> Value);
     const std::vector<std::optional<std::string>>& Values() const { return Texts; }
@@ -53,7 +50,8 @@ public:
 
     // "postgresql://user@host:port/database", for messages.
     const std::string& Where() const { return Shown; }
-    TPgResult Exec(const std::string& Sql, const TPgParams& Params = {});
+    // Runs Sql, which takes no parameters and may be several statements (the migrations).
+    TPgResult Exec(const std::string& Sql);
     // Runs Sql (with the store's ?N parameters) as a statement prepared once per connection:
     // a connection opened again prepares it again.
     TPgResult ExecPrepared(const std::string& Sql, const TPgParams& Params);

@@ -76,8 +76,6 @@ void TSqliteDatabase::Check(int Code, std::string_view Doing) const
 
 void TSqliteDatabase::Execute(const char* Sql) { Check(sqlite3_exec(Db, Sql, nullptr, nullptr, nullptr), Sql); }
 
-int64_t TSqliteDatabase::LastInsertId() const { return sqlite3_last_insert_rowid(Db); }
-
 int TSqliteDatabase::Changes() const { return sqlite3_changes(Db); }
 
 TSqliteStatement::TSqliteStatement(TSqliteDatabase& Db, std::string_view Sql)

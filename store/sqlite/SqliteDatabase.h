@@ -23,7 +23,6 @@ public:
     sqlite3* Handle() const { return Db; }
     // Runs statements that take no parameters and give no rows.
     void Execute(const char* Sql);
-    int64_t LastInsertId() const;
     int Changes() const;
     // Throws for a result code of SQLite that is not a success.
     void Check(int Code, std::string_view Doing) const;
