@@ -36,6 +36,7 @@ PROGRAM_CALLS = {"add_executable", "qarn_unit_test", "qarn_benchmark", "qarn_fuz
 AREAS = {"tests", "bench", "fuzz", "tools"}
 LAYERS_FILE = "scripts/module-layers.txt"
 SUPPORT = "tests/support"
+ANY_TOOL = "tools"  # among the units a file may include: every tools/X
 
 
 def skipped(relative):
@@ -241,12 +242,12 @@ class Tree:
                 return self.closure(links), {unit}
             return set(self.modules[unit].depends) | {unit}, {unit}
         if unit == SUPPORT:
-            return set(self.modules), {unit, "tools/*"}
+            return set(self.modules), {unit, ANY_TOOL}
         modules = self.closure(links if links else self.area_links.get(unit, set()))
         if unit.startswith("tools/"):
             return modules, {unit}
         if unit.startswith("tests/"):
-            return modules, {unit, SUPPORT, "tools/*"}
+            return modules, {unit, SUPPORT, ANY_TOOL}
         return modules, {unit, SUPPORT}
 
     def check_includes(self):
@@ -280,7 +281,7 @@ class Tree:
                     if owner not in modules and owner != unit:
                         verb = "does not declare" if module_file else "links no module"
                         self.problem(f"{relative}:{number}: {who} includes {shown}, but {verb} {owner}")
-                elif owner not in units and not (owner and owner.startswith("tools/") and "tools/*" in units):
+                elif owner not in units and not (owner and owner.split("/")[0] in units):
                     what = f"a file of {owner}" if owner else "a file of no module"
                     self.problem(f"{relative}:{number}: {who} includes {shown}, {what}")
         return used
@@ -322,16 +323,17 @@ class Tree:
                 continue
             group = {m for m in reach[name] if name in reach[m]}
             seen |= group
-            paths, todo = {name: [name]}, [name]
-            while todo and name not in paths.get("@", [""]):
+            paths, todo, cycle = {name: [name]}, [name], None
+            while cycle is None:  # breadth first: name lies on a cycle within group
                 current = todo.pop(0)
                 for depend in depends[current]:
                     if depend == name:
-                        paths.setdefault("@", paths[current] + [name])
-                    elif depend in group and depend not in paths:
+                        cycle = paths[current] + [name]
+                        break
+                    if depend in group and depend not in paths:
                         paths[depend] = paths[current] + [depend]
                         todo.append(depend)
-            found.append(paths["@"])
+            found.append(cycle)
         return found
 
 
