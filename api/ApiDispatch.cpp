@@ -12,6 +12,7 @@
 #include "events/TrafficCounter.h"
 #include "http/HttpConnection.h"
 #include "http/HttpReply.h"
+#include "http/HttpRequest.h"
 #include "http/HttpServer.h"
 #include "store/MessageStore.h"
 #include "text/AsciiLower.h"
@@ -23,15 +24,15 @@ using M = TApiMethod;
 using A = TApiAccess;
 
 // Every call; a new one is a new row. A path in the table answers only its method; any other
-// method or path under "api\" is not found.
+// method or path under "api/" is not found.
 constexpr TApiCall Calls[] = {
-    {M::Post, "api\\v1\\messages", A::Token, SubmitMessages},
-    {M::Get, "api\\v1\\messages", A::Token, ListMessages},
-    {M::Get, "api\\v1\\messages\\{id}", A::Token, GetMessage},
-    {M::Post, "api\\v1\\messages\\{id}\\cancel", A::Token, CancelMessage},
-    {M::Get, "api\\v1\\inbox", A::Token, ListInbox},
-    {M::Get, "api\\v1\\routes", A::Token, ListRoutes},
-    {M::Get, "api\\v1\\openapi.json", A::Token, OpenApi},
+    {M::Post, "api/v1/messages", A::Token, SubmitMessages},
+    {M::Get, "api/v1/messages", A::Token, ListMessages},
+    {M::Get, "api/v1/messages/{id}", A::Token, GetMessage},
+    {M::Post, "api/v1/messages/{id}/cancel", A::Token, CancelMessage},
+    {M::Get, "api/v1/inbox", A::Token, ListInbox},
+    {M::Get, "api/v1/routes", A::Token, ListRoutes},
+    {M::Get, "api/v1/openapi.json", A::Token, OpenApi},
     {M::Get, ApiTexts::HealthPath, A::Open, Health},
     {M::Get, ApiTexts::MetricsPath, A::Metrics, Metrics},
 };
@@ -112,7 +113,7 @@ TApiReply Answer(const TApiContext& Api, const THttpRequest& Http)
 {
     const TApiMethod method = MethodOf(Http);
     std::string token;
-    // Under "api\" the token comes first, so an unknown path tells nothing to a caller without one.
+    // Under "api/" the token comes first, so an unknown path tells nothing to a caller without one.
     if (Http.Path.starts_with(ApiTexts::PathPrefix))
         if (std::optional<TApiReply> refused = CheckToken(Api, Http, token))
             return *refused;
@@ -163,8 +164,8 @@ bool HandleApiRequest(const TApiContext& Api, THttpConnection& Client)
     Client.SendString(StatusReplyHead(Client.Server.ServerName, reply.Status, reply.ContentType,
                                       static_cast<int64_t>(reply.Body.size()), reply.ExtraLines));
     Client.SendString(reply.Body);
-    // "127.0.0.1 - POST api\v1\messages 202"
-    ReportEvent(KindRequest, http.PeerAddress + " - " + ApiMethodName(MethodOf(http)) + " " + http.Path + " " +
+    // "127.0.0.1 - POST api\v1\messages 202": the path as the site's events name it.
+    ReportEvent(KindRequest, http.PeerAddress + " - " + ApiMethodName(MethodOf(http)) + " " + BackslashPath(http.Path) + " " +
                                  std::to_string(static_cast<int>(reply.Status)));
     return true;
 }

@@ -18,16 +18,16 @@ struct TPathCase {
 };
 
 const TPathCase PathCases[] = {
-    {"api\\v1\\messages", "api\\v1\\messages", 0},
-    {"api\\v1\\messages", "api\\v1\\messagesx", std::nullopt},
-    {"api\\v1\\messages", "api\\v1", std::nullopt},
-    {"api\\v1\\messages\\{id}", "api\\v1\\messages\\17", 17},
-    {"api\\v1\\messages\\{id}", "api\\v1\\messages\\0", std::nullopt},
-    {"api\\v1\\messages\\{id}", "api\\v1\\messages\\-1", std::nullopt},
-    {"api\\v1\\messages\\{id}", "api\\v1\\messages\\1x", std::nullopt},
-    {"api\\v1\\messages\\{id}", "api\\v1\\messages\\99999999999999999999", std::nullopt},
-    {"api\\v1\\messages\\{id}\\cancel", "api\\v1\\messages\\5\\cancel", 5},
-    {"api\\v1\\messages\\{id}\\cancel", "api\\v1\\messages\\5\\cancel\\x", std::nullopt},
+    {"api/v1/messages", "api/v1/messages", 0},
+    {"api/v1/messages", "api/v1/messagesx", std::nullopt},
+    {"api/v1/messages", "api/v1", std::nullopt},
+    {"api/v1/messages/{id}", "api/v1/messages/17", 17},
+    {"api/v1/messages/{id}", "api/v1/messages/0", std::nullopt},
+    {"api/v1/messages/{id}", "api/v1/messages/-1", std::nullopt},
+    {"api/v1/messages/{id}", "api/v1/messages/1x", std::nullopt},
+    {"api/v1/messages/{id}", "api/v1/messages/99999999999999999999", std::nullopt},
+    {"api/v1/messages/{id}/cancel", "api/v1/messages/5/cancel", 5},
+    {"api/v1/messages/{id}/cancel", "api/v1/messages/5/cancel/x", std::nullopt},
 };
 
 } // namespace

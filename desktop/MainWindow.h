@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/TrayPicture.h"
-#include "ui/qt/StateTexts.h"
+#include "desktop/StateTexts.h"
 
 class THost;
 class TTerminalView;

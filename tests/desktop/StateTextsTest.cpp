@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "ui/qt/OpenTargets.h"
-#include "ui/qt/StateTexts.h"
+#include "desktop/OpenTargets.h"
+#include "desktop/StateTexts.h"
 
 TEST(StateTexts, InterfaceLine)
 {

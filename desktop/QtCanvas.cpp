@@ -1,4 +1,4 @@
-#include "ui/qt/QtCanvas.h"
+#include "desktop/QtCanvas.h"
 
 #include <QColor>
 #include <QFontDatabase>

@@ -1,4 +1,4 @@
-#include "ui/qt/DesktopHost.h"
+#include "desktop/DesktopHost.h"
 
 #include <QMessageBox>
 #include <QThread>
@@ -8,8 +8,8 @@
 #include "app/MainLoop.h"
 #include "app/MainMessages.h"
 #include "text/Cp1251.h"
-#include "ui/qt/TrayPictures.h"
-#include "ui/qt/MainWindow.h"
+#include "desktop/TrayPictures.h"
+#include "desktop/MainWindow.h"
 
 namespace {
 

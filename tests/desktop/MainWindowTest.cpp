@@ -24,8 +24,8 @@
 #include "snpp/SnppServer.h"
 #include "tests/support/RawClient.h"
 #include "ui/Terminal.h"
-#include "ui/qt/TrayPictures.h"
-#include "ui/qt/MainWindow.h"
+#include "desktop/TrayPictures.h"
+#include "desktop/MainWindow.h"
 #include "routing/RouteTable.h"
 
 using ::testing::ElementsAre;

@@ -3,7 +3,7 @@
 QApplication& OffscreenApp()
 {
     static int argc = 1;
-    static char name[] = "ui_qt_tests";
+    static char name[] = "desktop_tests";
     static char* argv[] = {name, nullptr};
     static QApplication* app = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");

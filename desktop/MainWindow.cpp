@@ -1,4 +1,4 @@
-#include "ui/qt/MainWindow.h"
+#include "desktop/MainWindow.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -17,10 +17,10 @@
 #include "app/MainLoop.h"
 #include "platform/Clock.h"
 #include "text/Cp1251.h"
-#include "ui/qt/OpenTargets.h"
-#include "ui/qt/QtCanvas.h"
-#include "ui/qt/TerminalView.h"
-#include "ui/qt/TrayPictures.h"
+#include "desktop/OpenTargets.h"
+#include "desktop/QtCanvas.h"
+#include "desktop/TerminalView.h"
+#include "desktop/TrayPictures.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/qt/OpenTargets.h"
+#include "desktop/OpenTargets.h"
 
 #include "text/HexDigits.h"
 

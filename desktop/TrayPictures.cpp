@@ -1,4 +1,4 @@
-#include "ui/qt/TrayPictures.h"
+#include "desktop/TrayPictures.h"
 
 #include <QPainter>
 #include <QPainterPath>

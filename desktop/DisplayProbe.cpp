@@ -1,4 +1,4 @@
-#include "ui/qt/DisplayProbe.h"
+#include "desktop/DisplayProbe.h"
 
 #include <xcb/xcb.h>
 

@@ -1,9 +1,9 @@
-#include "ui/qt/TerminalView.h"
+#include "desktop/TerminalView.h"
 
 #include <QPainter>
 
 #include "ui/Terminal.h"
-#include "ui/qt/QtCanvas.h"
+#include "desktop/QtCanvas.h"
 
 TTerminalView::TTerminalView(TTerminal& Terminal, QWidget* Parent) : QWidget(Parent), Terminal(Terminal)
 {

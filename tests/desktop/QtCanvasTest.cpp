@@ -11,7 +11,7 @@
 #include "OffscreenApp.h"
 #include "text/Cp1251.h"
 #include "ui/Terminal.h"
-#include "ui/qt/QtCanvas.h"
+#include "desktop/QtCanvas.h"
 
 namespace {
 

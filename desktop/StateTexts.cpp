@@ -1,4 +1,4 @@
-#include "ui/qt/StateTexts.h"
+#include "desktop/StateTexts.h"
 
 #include <cstdio>
 
