@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -94,7 +95,8 @@ void PostgresStoreSubmits(benchmark::State& State)
         SubmitsThrough(State, *OpenMessageStore("/nonexistent/", url));
 }
 
-// The queue's transaction operations on one libpq connection.
+// The queue's transaction operations on one libpq connection, in as few round trips as keep
+// each failure its operation's: BEGIN and RELEASE wait to go with the next SAVEPOINT or COMMIT.
 class TPgTransactionControl : public TTransactionControl {
 public:
     explicit TPgTransactionControl(const std::string& Url) : Db(PQconnectdb(Url.c_str()))
@@ -106,30 +108,38 @@ public:
     TPgTransactionControl(const TPgTransactionControl&) = delete;
     TPgTransactionControl& operator=(const TPgTransactionControl&) = delete;
 
-    void Begin() override { Exec("BEGIN"); }
+    void Begin() override { Waiting = "BEGIN; "; }
     void Commit() override
     {
-        Exec("COMMIT");
+        Exec(WithWaiting("COMMIT"));
         ++Commits;
     }
-    void Rollback() override { Exec("ROLLBACK"); }
-    void Savepoint() override { Exec("SAVEPOINT w"); }
-    void ReleaseSavepoint() override { Exec("RELEASE w"); }
+    void Rollback() override
+    {
+        Waiting.clear(); // a RELEASE in an aborted transaction would keep ROLLBACK from running
+        Exec("ROLLBACK");
+    }
+    void Savepoint() override { Exec(WithWaiting("SAVEPOINT w")); }
+    void ReleaseSavepoint() override { Waiting += "RELEASE w; "; }
     void RollbackToSavepoint() override { Exec("ROLLBACK TO w"); }
 
-    void Exec(const char* Sql)
+    // Runs Sql, statements that give no rows.
+    void Exec(const std::string& Sql)
     {
-        PGresult* result = PQexec(Db, Sql);
+        PGresult* result = PQexec(Db, Sql.c_str());
         const bool done = PQresultStatus(result) == PGRES_COMMAND_OK;
         PQclear(result);
         if (!done)
-            throw EStoreError(std::string(Sql) + ": " + PQerrorMessage(Db));
+            throw EStoreError(Sql + ": " + PQerrorMessage(Db));
     }
 
     int Commits = 0;
 
 private:
+    std::string WithWaiting(const char* Sql) { return std::exchange(Waiting, {}) + Sql; }
+
     PGconn* Db;
+    std::string Waiting; // statements of the queue's not sent yet
 };
 
 // Inserts of a message-sized row through a queue on Control, bounded by the benchmark's argument.

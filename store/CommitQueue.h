@@ -33,8 +33,10 @@ public:
 // is answered; it then hands the lead to the oldest caller still waiting.
 class TCommitQueue {
 public:
-    // Works a transaction takes at most: with 50 callers, more than 64 gained nothing measurable
-    // (bench/CommitQueueBench.cpp), and a bound keeps a group's transaction and wait short.
+    // Works a transaction takes at most. 50 callers settle into groups of about half of them (the
+    // others queue while one commits): bounds from 32 up measured the same, 16 a tenth slower, 8
+    // a third (bench/CommitQueueBench.cpp); the bound keeps a transaction, and the wait of the
+    // callers behind it, short.
     static constexpr size_t DefaultMaxWorks = 64;
 
     explicit TCommitQueue(TTransactionControl& Control, size_t MaxWorks = DefaultMaxWorks);
@@ -43,11 +45,11 @@ public:
 
     // Runs Work in a transaction shared with the works queued meanwhile, after those before it,
     // whose changes it sees. Work may run on another caller's thread: it must not call Run, nor
-    // wait for a lock a caller may hold while it calls Run. Its changes are kept when it returns true, undone when it returns false or
-    // throws; what it threw is rethrown here. Returns when its group has committed (its changes
-    // durable); throws EStoreError when the group could not begin or commit, nothing of it kept.
-    // Every caller of a failed group is told, those whose work kept nothing too: what their work
-    // read of the others' changes never was.
+    // wait for a lock a caller may hold while it calls Run. Its changes are kept when it returns
+    // true, undone when it returns false or throws; what it threw is rethrown here. Returns when
+    // its group has committed (its changes durable); throws EStoreError when the group could not
+    // begin or commit, nothing of it kept. Every caller of a failed group is told, those whose
+    // work kept nothing too: what their work read of the others' changes never was.
     void Run(const std::function<bool()>& Work);
 
 private:
