@@ -15,6 +15,17 @@ struct TCommitQueue::TTicket {
     // Written by the leader before it answers, read by the caller after.
     std::exception_ptr WorkError;
     std::optional<std::string> GroupFailure;
+
+    // Whether Work's changes are to be kept.
+    bool Keeps()
+    {
+        try {
+            return Work();
+        } catch (...) {
+            WorkError = std::current_exception();
+            return false;
+        }
+    }
 };
 
 TCommitQueue::TCommitQueue(TTransactionControl& Control, size_t MaxWorks) : Control(Control), MaxWorks(MaxWorks)
@@ -65,8 +76,14 @@ std::optional<std::string> TCommitQueue::RunGroup()
 {
     try {
         Control.Begin();
-        for (TTicket* ticket : Group)
-            RunInSavepoint(*ticket);
+        if (Group.size() > 1)
+            for (TTicket* ticket : Group)
+                RunInSavepoint(*ticket);
+        else if (!Group.front()->Keeps()) {
+            // A work alone needs no savepoint: the transaction is its own.
+            Control.Rollback();
+            return std::nullopt;
+        }
         Control.Commit();
         return std::nullopt;
     } catch (const std::exception& Error) {
@@ -82,13 +99,7 @@ std::optional<std::string> TCommitQueue::RunGroup()
 void TCommitQueue::RunInSavepoint(TTicket& Ticket)
 {
     Control.Savepoint();
-    bool keep = false;
-    try {
-        keep = Ticket.Work();
-    } catch (...) {
-        Ticket.WorkError = std::current_exception();
-    }
-    if (!keep)
+    if (!Ticket.Keeps())
         Control.RollbackToSavepoint();
     Control.ReleaseSavepoint();
 }

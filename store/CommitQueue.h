@@ -27,7 +27,8 @@ public:
 };
 
 // Group commit on one connection: one writer at a time, and the works that come while a group
-// runs go together into the next transaction, each in its own savepoint. No thread of its own:
+// runs go together into the next transaction, each in its own savepoint (a work alone in its
+// transaction needs none: it commits or rolls back as the work says). No thread of its own:
 // the caller that finds no group running leads, running the queued works (the oldest first, at
 // most MaxWorks a transaction) and committing them, group after group until its own work's group
 // is answered; it then hands the lead to the oldest caller still waiting.

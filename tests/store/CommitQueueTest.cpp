@@ -57,16 +57,11 @@ public:
         TSqliteTransactionControl::Commit();
         MostWorks = std::max(MostWorks, WorksNow);
     }
-    void Savepoint() override
-    {
-        TSqliteTransactionControl::Savepoint();
-        ++WorksNow;
-    }
-
     // A row for Call, numbered after the rows the transaction already sees (the UNIQUE seq
     // refuses a work that misses an earlier one's row).
     void Insert(TCall Call)
     {
+        ++WorksNow;
         Exec("INSERT INTO t SELECT " + std::to_string(Call.first) + ", " + std::to_string(Call.second) +
              ", COUNT(*) + 1 FROM t");
     }
@@ -89,12 +84,12 @@ private:
     int FailCountdown = 0;
 };
 
-// Call(caller, call) from Callers threads started together, CallsEach calls each.
-void RunConcurrently(const std::function<void(TCall)>& Call)
+// Call(caller, call) from Threads threads started together, CallsEach calls each.
+void RunConcurrently(const std::function<void(TCall)>& Call, int Threads = Callers)
 {
-    std::latch start(Callers);
+    std::latch start(Threads);
     std::vector<std::thread> threads;
-    for (int c = 0; c < Callers; ++c)
+    for (int c = 0; c < Threads; ++c)
         threads.emplace_back([&, c] {
             start.arrive_and_wait();
             for (int n = 0; n < CallsEach; ++n)
@@ -121,10 +116,10 @@ std::set<TCall> RowsAfterReopen(const std::string& Path)
     return rows;
 }
 
-std::set<TCall> AllCalls()
+std::set<TCall> AllCalls(int Threads = Callers)
 {
     std::set<TCall> calls;
-    for (int c = 0; c < Callers; ++c)
+    for (int c = 0; c < Threads; ++c)
         for (int n = 0; n < CallsEach; ++n)
             calls.insert({c, n});
     return calls;
@@ -158,36 +153,58 @@ struct TWorkError : std::runtime_error {
 
 std::string NameOf(TCall Call) { return std::to_string(Call.first) + "/" + std::to_string(Call.second); }
 
+// What a call's work does: 0 keeps its row, 1 declines it, 2 throws.
+int KindOf(TCall Call) { return (Call.first + Call.second) % 3; }
+
+std::set<TCall> CallsOfKind(int Threads, int Kind)
+{
+    std::set<TCall> calls;
+    for (const TCall& call : AllCalls(Threads))
+        if (KindOf(call) == Kind)
+            calls.insert(call);
+    return calls;
+}
+
+// One caller's works go alone into their transactions, which need no savepoint; many callers'
+// share transactions and savepoints.
 TEST(CommitQueueTest, DeclinedAndThrowingWorksLoseOnlyTheirOwnChanges)
 {
-    TTempDir dir;
-    std::mutex lock;
-    std::set<TCall> kept, declined, thrown;
-    {
-        TTestControl control(dir.Path + "queue.db");
-        TCommitQueue queue(control);
-        RunConcurrently([&](TCall Call) {
-            const int kind = (Call.first + Call.second) % 3;
-            try {
-                queue.Run([&] {
-                    control.Insert(Call);
-                    if (kind == 2)
-                        throw TWorkError(NameOf(Call));
-                    return kind == 0;
-                });
-                std::lock_guard hold(lock);
-                (kind == 0 ? kept : declined).insert(Call);
-            } catch (const TWorkError& Error) {
-                EXPECT_EQ(Error.what(), NameOf(Call)); // its own exception, not a neighbour's
-                std::lock_guard hold(lock);
-                thrown.insert(Call);
+    for (const int threads : {1, Callers}) {
+        SCOPED_TRACE(std::to_string(threads) + " callers");
+        TTempDir dir;
+        std::mutex lock;
+        std::set<TCall> kept, declined, thrown;
+        {
+            TTestControl control(dir.Path + "queue.db");
+            TCommitQueue queue(control);
+            RunConcurrently(
+                [&](TCall Call) {
+                    const int kind = KindOf(Call);
+                    try {
+                        queue.Run([&] {
+                            control.Insert(Call);
+                            if (kind == 2)
+                                throw TWorkError(NameOf(Call));
+                            return kind == 0;
+                        });
+                        std::lock_guard hold(lock);
+                        (kind == 0 ? kept : declined).insert(Call);
+                    } catch (const TWorkError& Error) {
+                        EXPECT_EQ(Error.what(), NameOf(Call)); // its own exception, not a neighbour's
+                        std::lock_guard hold(lock);
+                        thrown.insert(Call);
+                    }
+                },
+                threads);
+            if (threads > 1) {
+                EXPECT_LT(control.Commits, threads * CallsEach);
             }
-        });
-        EXPECT_LT(control.Commits, Works);
+        }
+        EXPECT_EQ(kept, CallsOfKind(threads, 0));
+        EXPECT_EQ(declined, CallsOfKind(threads, 1));
+        EXPECT_EQ(thrown, CallsOfKind(threads, 2));
+        EXPECT_EQ(RowsAfterReopen(dir.Path + "queue.db"), kept);
     }
-    EXPECT_EQ(declined.size() + thrown.size() + kept.size(), static_cast<size_t>(Works));
-    EXPECT_EQ(thrown.size(), static_cast<size_t>(Works / 3));
-    EXPECT_EQ(RowsAfterReopen(dir.Path + "queue.db"), kept);
 }
 
 TEST(CommitQueueTest, FailedTransactionFailsEveryCallerOfItsGroupAndTheNextStartsClean)
