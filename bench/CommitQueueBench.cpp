@@ -6,8 +6,6 @@
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <latch>
 #include <memory>
@@ -21,6 +19,7 @@
 #include "store/OpenStore.h"
 #include "tests/support/PostgresServer.h"
 #include "tests/support/SqliteTransactionControl.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -28,17 +27,6 @@ constexpr int Callers = 50;
 constexpr int CallsEach = 20;
 
 const TNewMessage Hello{"+79021234567", "Hello from the queue", 0, false, {}, "", ""};
-
-// A directory of its own under /tmp, removed afterwards.
-struct TBenchDir {
-    TBenchDir()
-    {
-        char pattern[] = "/tmp/qarn-bench-commit-XXXXXX";
-        Path = std::string(::mkdtemp(pattern)) + "/";
-    }
-    ~TBenchDir() { std::filesystem::remove_all(Path); }
-    std::string Path;
-};
 
 // One server for the whole run, syncing its commits; each benchmark takes a database of its own.
 TPostgresServer& Server()
@@ -84,7 +72,7 @@ void SubmitsThrough(benchmark::State& State, TMessageStore& Store)
 
 void SqliteStoreSubmits(benchmark::State& State)
 {
-    TBenchDir dir;
+    TTempDir dir;
     SubmitsThrough(State, *OpenMessageStore(dir.Path));
 }
 
@@ -159,7 +147,7 @@ void QueuedInserts(benchmark::State& State, TControl& Control)
 
 void QueuedSqliteInserts(benchmark::State& State)
 {
-    TBenchDir dir;
+    TTempDir dir;
     TSqliteTransactionControl control(dir.Path + "queue.db");
     QueuedInserts(State, control);
 }

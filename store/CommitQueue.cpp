@@ -76,10 +76,10 @@ std::optional<std::string> TCommitQueue::RunGroup()
 {
     try {
         Control.Begin();
-        if (Group.size() > 1)
+        if (Group.size() > 1) {
             for (TTicket* ticket : Group)
                 RunInSavepoint(*ticket);
-        else if (!Group.front()->Keeps()) {
+        } else if (!Group.front()->Keeps()) {
             // A work alone needs no savepoint: the transaction is its own.
             Control.Rollback();
             return std::nullopt;
