@@ -99,14 +99,13 @@ private:
     void HandOverLineReports()
     {
         for (const std::string& hex : Phone.TakeReportUnits()) {
-            const std::optional<std::vector<uint8_t>> octets = HexToOctets(hex);
-            const std::optional<TStatusReport> report = octets ? ParseStatusReportPdu(*octets) : std::nullopt;
+            const TResult<TStatusReport, TDecodeError> report = DecodeHexReport(hex);
             if (!report) {
                 Failed(KindAtPhoneProblem, EventPrefix + "malformed SMS status report: " + hex);
                 continue;
             }
-            HandOver(*report);
-            ReportEvent(KindPhoneOk, EventPrefix + "SMS status report for " + ReportText(*report));
+            HandOver(report.Value());
+            ReportEvent(KindPhoneOk, EventPrefix + "SMS status report for " + ReportText(report.Value()));
         }
     }
 

@@ -213,11 +213,11 @@ TEST_F(AtModem, ReportLinesAfterSubmitsAreKeptInOrder)
     }, 10000));
     ASSERT_EQ(units.size(), references.size());
     for (size_t i = 0; i < units.size(); ++i) {
-        const std::optional<TStatusReport> report = ParseStatusReportPdu(*HexToOctets(units[i]));
+        const TResult<TStatusReport, TDecodeError> report = DecodeHexReport(units[i]);
         ASSERT_TRUE(report) << units[i];
-        EXPECT_EQ(report->Reference, references[i]) << i;
-        EXPECT_EQ(report->Recipient, "+12345678901") << i;
-        EXPECT_EQ(report->Status, 0x46) << i;
+        EXPECT_EQ(report.Value().Reference, references[i]) << i;
+        EXPECT_EQ(report.Value().Recipient, "+12345678901") << i;
+        EXPECT_EQ(report.Value().Status, 0x46) << i;
     }
 }
 

@@ -30,7 +30,7 @@ struct TSubmitted {
 // protocol, coding, relative validity, user-data length, user data.
 TSubmitted ParseSubmit(const std::string& Hex)
 {
-    const std::vector<uint8_t> pdu = HexToOctets(Hex).value();
+    const std::vector<uint8_t> pdu = HexToOctets(Hex).Value();
     size_t at = pdu.at(0) + 1u;
     const uint8_t first = pdu.at(at++);
     ++at;                                     // message reference
