@@ -22,7 +22,7 @@ TDispatcher::TDispatcher(const TDispatchContext& Context, int RouteNo)
 bool TDispatcher::Ready(int64_t NowMs) const
 {
     const TRoute& route = Context.Routes.At(RouteNo);
-    return route.Enabled.load() && route.Phone.load()->SetUp() && !Resting(NowMs);
+    return route.Enabled.load() && route.Phone.load()->Link.Now().SetUp() && !Resting(NowMs);
 }
 
 void TDispatcher::Execute()

@@ -41,18 +41,6 @@ TSmsMessage SubmitTo(const std::string& Number)
     return message;
 }
 
-// Holds the phone's Sending flag for a send.
-class TSendingFlag {
-public:
-    explicit TSendingFlag(std::atomic<bool>& Flag) : Flag(Flag) { Flag.store(true); }
-    ~TSendingFlag() { Flag.store(false); }
-    TSendingFlag(const TSendingFlag&) = delete;
-    TSendingFlag& operator=(const TSendingFlag&) = delete;
-
-private:
-    std::atomic<bool>& Flag;
-};
-
 } // namespace
 
 int TPhone::PartPauseMs() const
@@ -65,7 +53,7 @@ TPhoneResult TPhone::SendSms(TOutgoingText& Sms)
     const TTextParts plan = PlanTextParts(Sms.Text);
     if (plan.Parts.size() > MaxParts)
         return TPhoneResult::TooLong;
-    const TSendingFlag sending(Sending);
+    const TSendHold sending(Link);
     TSmsMessage message = SubmitTo(Sms.Number);
     message.Coding = plan.Coding;
 
@@ -97,7 +85,7 @@ TPhoneResult TPhone::SendSms(TOutgoingText& Sms)
 
 TPhoneResult TPhone::SendPlanned(const TPlannedText& Text, const TPartObserver& Observer)
 {
-    const TSendingFlag sending(Sending);
+    const TSendHold sending(Link);
     TSmsMessage message = SubmitTo(Text.Number);
     message.Coding = Text.Plan.Coding;
     if (Text.Report)

@@ -122,7 +122,7 @@ TEST_F(SendSms, SplitsByAlphabetWithOneReferencePerText)
         sms.Number = "+79021234567";
         sms.Text = c.Text;
         ASSERT_EQ(phone.SendSms(sms), TPhoneResult::Ok) << sms.Result;
-        EXPECT_FALSE(phone.Sending.load());
+        EXPECT_FALSE(phone.Link.Now().Sending);
         EXPECT_EQ(phone.RefCounter.load(), ++text);
         const std::vector<std::string> units = Submitted();
         ASSERT_EQ(units.size(), seen + c.PartLengths.size());
@@ -259,7 +259,7 @@ TEST_F(SendSms, PlannedPartsKeepTheirReferenceAndSkipWhatWentOut)
                            std::to_string(PhoneRef.value_or(-1)));
         }};
     ASSERT_EQ(phone.SendPlanned(text, observer), TPhoneResult::Ok);
-    EXPECT_FALSE(phone.Sending.load());
+    EXPECT_FALSE(phone.Link.Now().Sending);
     EXPECT_EQ(told, (std::vector<std::string>{"writing 2", "written 2 ok 1 ref 1", "writing 4", "written 4 ok 2 ref 2"}));
     const std::vector<std::string> units = Submitted();
     ASSERT_EQ(units.size(), 2u);
@@ -300,7 +300,7 @@ TEST_F(SendSms, RefusesATextOfMoreThan255Parts)
         sms.Number = "+79021234567";
         sms.Text = text;
         EXPECT_EQ(phone.SendSms(sms), TPhoneResult::TooLong);
-        EXPECT_FALSE(phone.Sending.load());
+        EXPECT_FALSE(phone.Link.Now().Sending);
     }
     EXPECT_EQ(phone.RefCounter.load(), 0u) << "no reference taken";
     EXPECT_TRUE(Submitted().empty()) << "nothing went to the phone";
