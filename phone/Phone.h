@@ -97,7 +97,7 @@ public:
     TPhoneResult SendSms(TOutgoingText& Sms);
     // Puts the parts of Text's plan on the air in order, with a pause after each part of a
     // concatenated text, skipping those already submitted, and stops at the first that fails
-    // (its result) or that Observer stops. The send holds the link (Sending). The caller
+    // (its result) or that Observer stops (Stopped). The send holds the link (Sending). The caller
     // holds the route's lock.
     TPhoneResult SendPlanned(const TPlannedText& Text, const TPartObserver& Observer);
 

@@ -101,7 +101,7 @@ TPhoneResult TPhone::SendPlanned(const TPlannedText& Text, const TPartObserver& 
         message.ResultText.clear();
         message.SubmitReference = -1;
         if (!Observer.Writing(static_cast<int>(k)))
-            return TPhoneResult::NotSupported;
+            return TPhoneResult::Stopped;
         const TPhoneResult result = SubmitMessage(message);
         const std::optional<int> phoneRef =
             message.SubmitReference >= 0 ? std::optional<int>(message.SubmitReference) : std::nullopt;

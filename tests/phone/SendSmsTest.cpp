@@ -290,6 +290,25 @@ TEST_F(SendSms, APlannedSendStopsAtTheFirstRefusedPart)
     EXPECT_EQ(written, 1);
 }
 
+// An observer that says no before a part stops the send there: what went out stays out.
+TEST_F(SendSms, APlannedSendStopsWhereItsObserverSaysNo)
+{
+    TPhone& phone = Open("siemens");
+    TPlannedText text;
+    text.Number = "7";
+    text.Plan = PlanQueueParts(std::u16string(400, u'z')).value();
+    ASSERT_EQ(text.Plan.Parts.size(), 3u);
+    std::vector<int> written;
+    const TPartObserver observer{[](int PartNo) { return PartNo < 2; },
+                                 [&written](int PartNo, TPhoneResult, const std::string&, std::optional<int>) {
+                                     written.push_back(PartNo);
+                                 }};
+    EXPECT_EQ(phone.SendPlanned(text, observer), TPhoneResult::Stopped);
+    EXPECT_EQ(written, std::vector<int>{1});
+    EXPECT_EQ(Submitted().size(), 1u);
+    EXPECT_FALSE(phone.Link.Now().Sending);
+}
+
 } // namespace
 
 TEST_F(SendSms, RefusesATextOfMoreThan255Parts)
