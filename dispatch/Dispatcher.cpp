@@ -25,16 +25,6 @@ bool TDispatcher::Ready(int64_t NowMs) const
     return route.Enabled.load() && route.Phone.load()->Link.Now().SetUp() && !Resting(NowMs);
 }
 
-const char* DispatchStepName(TDispatchStep Step)
-{
-    switch (Step) {
-    case TDispatchStep::Claim: return "claim";
-    case TDispatchStep::Send: return "send";
-    case TDispatchStep::Wait: return "wait";
-    }
-    return "?";
-}
-
 void TDispatcher::Execute()
 {
     TakeBackHeld();

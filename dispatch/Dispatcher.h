@@ -34,7 +34,6 @@ enum class TDispatchStep {
     Send,  // send the message claimed in the transaction that ended the last attempt
     Wait,  // nothing due, the route not ready, or the store failing: wait at most RecheckMs
 };
-const char* DispatchStepName(TDispatchStep Step);
 
 // The queue's sender for one route: while the route is on, its phone connected and it is
 // not resting, claims (as "INSTANCE/route N") the most urgent due message its prefixes cover,

@@ -154,17 +154,6 @@ private:
 
 } // namespace
 
-const char* QueuedSendStateName(TQueuedSendState State)
-{
-    switch (State) {
-    case TQueuedSendState::Planned: return "planned";
-    case TQueuedSendState::Sending: return "sending";
-    case TQueuedSendState::Judged: return "judged";
-    case TQueuedSendState::LeaseLost: return "lease lost";
-    }
-    return "?";
-}
-
 TClaimedSend PlanClaimed(const TMessageDetail& Claimed, TPhone& Phone)
 {
     TClaimedSend send{.Claimed = Claimed, .Planned = std::nullopt, .Opened = 0};

@@ -44,7 +44,6 @@ enum class TQueuedSendState {
     Judged,    // the attempt's outcome is known (the last part answered, a part failed, a text too long): to be ended
     LeaseLost, // another dispatcher holds the message now: nothing more is recorded or sent
 };
-const char* QueuedSendStateName(TQueuedSendState State);
 
 struct TQueuedSendResult {
     TQueuedSendState State = TQueuedSendState::Planned;
