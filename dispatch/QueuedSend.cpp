@@ -109,7 +109,8 @@ private:
             Result.Unwritten = 0;
             return true;
         }
-        return Record(Part(PartNo, TPartState::Writing, {}, std::nullopt));
+        return Record(PartRecord(Job.Send, Job.RouteNo,
+                                 {.PartNo = PartNo, .State = TPartState::Writing, .Reply = {}, .PhoneRef = std::nullopt}));
     }
 
     // After the phone's answer: the attempt's last part, or a failed one, waits for the
@@ -117,16 +118,12 @@ private:
     void Written(int PartNo, TPhoneResult Sent, const std::string& Reply, std::optional<int> PhoneRef)
     {
         LastReply = Reply;
-        const TPartRecord answered = Part(PartNo, PartStateAfter(Sent), Reply, PhoneRef);
+        const TPartRecord answered = PartRecord(
+            Job.Send, Job.RouteNo, {.PartNo = PartNo, .State = PartStateAfter(Sent), .Reply = Reply, .PhoneRef = PhoneRef});
         if (Sent != TPhoneResult::Ok || PartNo == Result.Parts)
             Result.LastPart = answered;
         else
             Record(answered);
-    }
-
-    TPartRecord Part(int PartNo, TPartState State, const std::string& Reply, std::optional<int> PhoneRef) const
-    {
-        return PartRecord(Job.Send, Job.RouteNo, {PartNo, State, Reply, PhoneRef});
     }
 
     // False once the lease is lost.
@@ -183,7 +180,8 @@ std::optional<TPartRecord> OpenFirstPart(TClaimedSend& Send, int RouteNo)
     if (first == skipped.end())
         return std::nullopt;
     Send.Opened = static_cast<int>(first - skipped.begin()) + 1;
-    return PartRecord(Send, RouteNo, {Send.Opened, TPartState::Writing, {}, std::nullopt});
+    return PartRecord(Send, RouteNo,
+                      {.PartNo = Send.Opened, .State = TPartState::Writing, .Reply = {}, .PhoneRef = std::nullopt});
 }
 
 TQueuedSendResult SendQueued(const TQueuedSendJob& Job)

@@ -91,8 +91,14 @@ protected:
 
     void Start()
     {
-        Context = std::make_unique<TDispatchContext>(
-            TDispatchContext{Routes, *Store, Signal, Settings, "gw1", Sent, NotSent, {}});
+        Context = std::make_unique<TDispatchContext>(TDispatchContext{.Routes = Routes,
+                                                                      .Store = *Store,
+                                                                      .Signal = Signal,
+                                                                      .Settings = Settings,
+                                                                      .InstanceName = "gw1",
+                                                                      .Sent = Sent,
+                                                                      .NotSent = NotSent,
+                                                                      .RouteBusy = {}});
         Thread = std::make_unique<TDispatcher>(*Context, 1);
         ASSERT_TRUE(Thread->Resume());
     }
