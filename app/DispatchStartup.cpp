@@ -42,7 +42,7 @@ TDispatchSettings ReadDispatchSettings(TSettingsFile& Config)
 
 bool Connected(const TRoute& Route)
 {
-    return Route.Enabled.load() && Route.Phone.load()->Connected.load();
+    return Route.Enabled.load() && Route.Phone.load()->Link.Now().PortOpen();
 }
 
 // Other processes queue through the same store: a PostgreSQL store tells of them on its

@@ -142,10 +142,9 @@ TEST_F(RouteStartup, RestartWaitsUntilNoRouteIsSending)
     State.Restarter = &restarter;
     StartRoutes(State, {}, QuickPolls());
     TPhone& phone = *State.Routes.At(2).Phone.load();
-    phone.Sending.store(true);
-    std::thread sender([&phone] {
+    std::thread sender([hold = std::make_unique<TSendHold>(phone.Link)]() mutable {
         SleepMs(300);
-        phone.Sending.store(false);
+        hold.reset();
     });
     const int64_t start = NowMs();
     restarter.WaitUntilQuiet();

@@ -196,7 +196,7 @@ TEST_F(MainWindow, StateTabShowsTheRoutes)
 {
     const QColor red(255, 0, 0);
     TPhone connected(TPhoneFamily::SiemensAt), unplugged(TPhoneFamily::SiemensAt);
-    connected.Connected.store(true);
+    connected.Link.Apply({TLinkChange::PortOpened});
     connected.PortNumber.Set("1");
     unplugged.PortNumber.Set("3");
     State.Routes.All()[0].Phone.store(&connected);
