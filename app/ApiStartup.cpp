@@ -6,7 +6,7 @@
 #include "app/GatewayState.h"
 #include "app/GatewayStatus.h"
 #include "app/RouteBeats.h"
-#include "dispatch/QueueSignal.h"
+#include "store/ChangeSignal.h"
 #include "storage/SettingsFile.h"
 #include "storage/SettingsKeys.h"
 

@@ -7,8 +7,8 @@
 #include "app/RouteBeats.h"
 #include "dispatch/Dispatcher.h"
 #include "dispatch/Heartbeat.h"
-#include "dispatch/QueueListener.h"
-#include "dispatch/QueueSignal.h"
+#include "dispatch/StoreListener.h"
+#include "store/ChangeSignal.h"
 #include "dispatch/StoreWatcher.h"
 #include "events/ReportEvent.h"
 #include "phone/Phone.h"
@@ -16,6 +16,7 @@
 #include "routing/RouteTable.h"
 #include "storage/SettingsFile.h"
 #include "storage/SettingsKeys.h"
+#include "store/postgres/PostgresMessageStore.h"
 
 namespace {
 
@@ -45,21 +46,6 @@ bool Connected(const TRoute& Route)
     return Route.Enabled.load() && Route.Phone.load()->Connected.load();
 }
 
-// Other processes queue through the same store: a PostgreSQL store tells of them on its
-// queue channel, a SQLite file by being written.
-void WatchQueue(TGatewayState& State)
-{
-    const std::string url = State.ConfigFile->ReadString(Settings::StoreUrl, "");
-    if (!url.empty()) {
-        if (const TStatus started = (new TQueueListener(*State.QueueSignal, url))->Resume(); !started)
-            ReportEvent(KindError, "Can not listen for queued messages: " + started.Error().Text());
-        return;
-    }
-    auto* watcher = new TStoreWatcher(*State.QueueSignal, State.DataPath);
-    if (const TStatus started = watcher->Start(); !started)
-        ReportEvent(KindError, "Can not watch " + State.DataPath + " for queued messages: " + started.Error().Text());
-}
-
 void StartHeartbeat(const TOwnRoutes& Own)
 {
     const auto gather = [&Own](int64_t NowMs) { return OwnRouteBeats(Own, NowMs); };
@@ -70,6 +56,19 @@ void StartHeartbeat(const TOwnRoutes& Own)
 
 } // namespace
 
+void WatchOtherProcesses(TGatewayState& State, const TStoreWatch& Watch)
+{
+    const std::string url = State.ConfigFile->ReadString(Settings::StoreUrl, "");
+    if (!url.empty()) {
+        if (const TStatus started = (new TStoreListener(Watch.Signal, url, Watch.Channel, Watch.Name))->Resume(); !started)
+            ReportEvent(KindError, "Can not listen for " + Watch.Watched + ": " + started.Error().Text());
+        return;
+    }
+    auto* watcher = new TStoreWatcher(Watch.Signal, State.DataPath, Watch.Name);
+    if (const TStatus started = watcher->Start(); !started)
+        ReportEvent(KindError, "Can not watch " + State.DataPath + " for " + Watch.Watched + ": " + started.Error().Text());
+}
+
 std::string InstanceNameOf(TSettingsFile& Config)
 {
     return Config.ReadString(Settings::InstanceName, HostName().ValueOr(UnnamedInstance));
@@ -77,14 +76,14 @@ std::string InstanceNameOf(TSettingsFile& Config)
 
 void StartDispatchers(TGatewayState& State)
 {
-    State.QueueSignal = new TQueueSignal;
+    State.QueueSignal = new TChangeSignal;
     const std::string instance = InstanceNameOf(*State.ConfigFile);
     const auto* context = new TDispatchContext{State.Routes, *State.Store, *State.QueueSignal, ReadDispatchSettings(*State.ConfigFile),
                                                instance, State.StatSent, State.StatNotSent, PostSendPicture};
     const int64_t beatEveryMs = LimitedSecondsMs(*State.ConfigFile, Settings::HeartbeatTime, Settings::HeartbeatTimeDefault,
                                                  Settings::HeartbeatTimeMin, Settings::HeartbeatTimeMax);
     auto* own = new TOwnRoutes{State.Routes, *State.Store, instance, beatEveryMs};
-    WatchQueue(State);
+    WatchOtherProcesses(State, {*State.QueueSignal, TPostgresMessageStore::QueueChannel, "Queue", "queued messages"});
     for (int n = 1; n <= RouteCount; ++n) {
         if (!Connected(State.Routes.At(n)))
             continue;

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "dispatch/DeliveryEvents.h"
-#include "dispatch/QueueSignal.h"
+#include "store/ChangeSignal.h"
 #include "dispatch/QueuedSend.h"
 #include "events/ReportEvent.h"
 #include "events/TrafficCounter.h"

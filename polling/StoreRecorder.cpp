@@ -1,4 +1,4 @@
-#include "app/StoreRecorder.h"
+#include "polling/StoreRecorder.h"
 
 #include "dispatch/DeliveryEvents.h"
 #include "events/ReportEvent.h"

@@ -1,13 +1,13 @@
-#include "dispatch/QueueListener.h"
+#include "dispatch/StoreListener.h"
 
 #include <memory>
 
-#include "dispatch/QueueSignal.h"
+#include "store/ChangeSignal.h"
 #include "events/ReportEvent.h"
 #include "platform/Clock.h"
 #include "platform/Socket.h"
+#include "store/MessageStore.h"
 #include "store/postgres/PostgresConnection.h"
-#include "store/postgres/PostgresMessageStore.h"
 
 namespace {
 
@@ -18,12 +18,12 @@ constexpr int FailurePauseMs = 100;
 
 } // namespace
 
-TQueueListener::TQueueListener(TQueueSignal& Signal, std::string StoreUrl)
-    : Signal(Signal), StoreUrl(std::move(StoreUrl))
+TStoreListener::TStoreListener(TChangeSignal& Signal, std::string StoreUrl, std::string Channel, std::string Listener)
+    : Signal(Signal), StoreUrl(std::move(StoreUrl)), Channel(std::move(Channel)), Listener(std::move(Listener))
 {
 }
 
-void TQueueListener::Execute()
+void TStoreListener::Execute()
 {
     std::unique_ptr<TPgConnection> db;
     bool listening = false;
@@ -33,10 +33,10 @@ void TQueueListener::Execute()
             if (!db)
                 db = std::make_unique<TPgConnection>(StoreUrl);
             if (!listening) {
-                db->Exec(std::string("LISTEN ") + TPostgresMessageStore::QueueChannel);
+                db->Exec("LISTEN " + Channel);
                 listening = true;
                 if (lost)
-                    ReportEvent(KindInfo, "Queue: listening on " + db->Where() + " again");
+                    ReportEvent(KindInfo, Listener + ": listening on " + db->Where() + " again");
                 lost = false;
                 Signal.Notify();
             }
@@ -44,7 +44,7 @@ void TQueueListener::Execute()
                 Signal.Notify();
         } catch (const EStoreError& error) {
             if (!lost)
-                ReportEvent(KindError, std::string("Queue: ") + error.what());
+                ReportEvent(KindError, Listener + ": " + error.what());
             lost = true;
             listening = false;
             SleepMs(FailurePauseMs);
