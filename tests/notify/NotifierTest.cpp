@@ -4,11 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "notify/DeliveryPolicy.h"
@@ -16,122 +14,17 @@
 #include "notify/ReceiveCommandRunner.h"
 #include "notify/WebhookWire.h"
 #include "platform/Clock.h"
-#include "platform/Socket.h"
 #include "store/ChangeSignal.h"
-#include "tests/support/RawClient.h"
 #include "tests/support/ReportCapture.h"
 #include "tests/support/StoreStub.h"
 #include "tests/support/WaitUntil.h"
+#include "tests/support/WebhookReceiver.h"
 
 namespace {
 
 constexpr int LongWaitMs = 10'000;
 // Longer than the look at the store every 200 ms the threads used to make while idle.
 constexpr int IdleMs = 500;
-
-// An HTTP/1.1 receiver on a free loopback port that answers each POST with the next planned
-// status (200 once the plan is used up), keeping the connection, and keeps what came.
-class TWebhookReceiver {
-public:
-    struct TRequest {
-        std::string Head;
-        std::string Body;
-        int64_t AtMs = 0;
-    };
-
-    TWebhookReceiver()
-    {
-        for (int attempt = 0; attempt < 20 && Listener == InvalidSocket; ++attempt) {
-            Port = FreePort();
-            if (TSystemResult<TSocket> bound = CreateBoundTcpSocket(Port, "127.0.0.1"); bound) {
-                Listener = bound.Value();
-                if (!ListenOrClose(Listener, 4))
-                    Listener = InvalidSocket;
-            }
-        }
-        EXPECT_NE(Listener, InvalidSocket) << "no free port for the receiver";
-        Acceptor = std::thread([this] { Accept(); });
-    }
-
-    ~TWebhookReceiver()
-    {
-        (void)ShutdownSocket(Listener); // wakes the acceptor when no client came
-        Acceptor.join();
-        CloseSocket(Listener);
-    }
-
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(Port) + "/hook"; }
-
-    void Plan(std::deque<int> Statuses)
-    {
-        std::lock_guard hold(Lock);
-        Answers = std::move(Statuses);
-    }
-
-    std::vector<TRequest> Requests()
-    {
-        std::lock_guard hold(Lock);
-        return Came;
-    }
-
-private:
-    void Accept()
-    {
-        const TSystemResult<TSocket> connection = AcceptSocket(Listener);
-        if (!connection)
-            return;
-        Serve(connection.Value());
-        CloseSocket(connection.Value());
-    }
-
-    // Requests on one connection until the client closes it or stops for LongWaitMs.
-    void Serve(TSocket Connection)
-    {
-        std::string got;
-        char buffer[4096];
-        while (WaitSocketReadable(Connection, LongWaitMs)) {
-            const TSystemResult<size_t> n = RecvSocket(Connection, buffer, sizeof buffer);
-            if (!n || n.Value() == 0)
-                return;
-            got.append(buffer, n.Value());
-            for (size_t end = got.find("\r\n\r\n"); end != std::string::npos; end = got.find("\r\n\r\n")) {
-                const size_t length = ContentLength(got.substr(0, end));
-                if (got.size() < end + 4 + length)
-                    break;
-                Answer(Connection, {got.substr(0, end), got.substr(end + 4, length), NowMs()});
-                got.erase(0, end + 4 + length);
-            }
-        }
-    }
-
-    static size_t ContentLength(const std::string& Head)
-    {
-        const size_t at = Head.find("Content-Length: ");
-        return at == std::string::npos ? 0 : std::stoul(Head.substr(at + 16));
-    }
-
-    void Answer(TSocket Connection, TRequest Request)
-    {
-        int status = 200;
-        {
-            std::lock_guard hold(Lock);
-            Came.push_back(std::move(Request));
-            if (!Answers.empty()) {
-                status = Answers.front();
-                Answers.pop_front();
-            }
-        }
-        const std::string reply = "HTTP/1.1 " + std::to_string(status) + " Planned\r\nContent-Length: 0\r\n\r\n";
-        EXPECT_TRUE(SendAllOnSocket(Connection, reply.data(), reply.size(), LongWaitMs));
-    }
-
-    int Port = 0;
-    TSocket Listener = InvalidSocket;
-    std::thread Acceptor;
-    std::mutex Lock;
-    std::deque<int> Answers; // under Lock
-    std::vector<TRequest> Came; // under Lock
-};
 
 // The store calls the two threads make, over events kept in memory; every write notifies the
 // commit signal as a real store's commit does, and every look is counted.
