@@ -8,7 +8,6 @@
 #include "dispatch/Dispatcher.h"
 #include "dispatch/Heartbeat.h"
 #include "dispatch/StoreListener.h"
-#include "store/ChangeSignal.h"
 #include "dispatch/StoreWatcher.h"
 #include "events/ReportEvent.h"
 #include "phone/Phone.h"
@@ -16,6 +15,8 @@
 #include "routing/RouteTable.h"
 #include "storage/SettingsFile.h"
 #include "storage/SettingsKeys.h"
+#include "store/ChangeSignal.h"
+#include "store/MessageStore.h"
 #include "store/postgres/PostgresMessageStore.h"
 
 namespace {
@@ -46,6 +47,33 @@ bool Connected(const TRoute& Route)
     return Route.Enabled.load() && Route.Phone.load()->Connected.load();
 }
 
+// Starts the watch on the store's directory for Watched ("queued messages"), notifying Signal;
+// Watcher names it in its events.
+void WatchDirectory(TGatewayState& State, TChangeSignal& Signal, const std::string& Watcher, const std::string& Watched)
+{
+    auto* watcher = new TStoreWatcher(Signal, State.DataPath, Watcher);
+    if (const TStatus started = watcher->Start(); !started)
+        ReportEvent(KindError, "Can not watch " + State.DataPath + " for " + Watched + ": " + started.Error().Text());
+}
+
+// Other processes write the same store: a PostgreSQL store tells of them on its channels, a
+// SQLite file by being written. The queue's changes wake the dispatchers, every commit the
+// notifier and the receive command's runner.
+void WatchOtherProcesses(TGatewayState& State)
+{
+    TChangeSignal& commits = State.Store->Commits();
+    const std::string url = State.ConfigFile->ReadString(Settings::StoreUrl, "");
+    if (url.empty()) {
+        WatchDirectory(State, *State.QueueSignal, "Queue", "queued messages");
+        WatchDirectory(State, commits, "Events", "events");
+        return;
+    }
+    auto* listener = new TStoreListener(url, {{TPostgresMessageStore::QueueChannel, State.QueueSignal},
+                                              {TPostgresMessageStore::CommitChannel, &commits}});
+    if (const TStatus started = listener->Resume(); !started)
+        ReportEvent(KindError, "Can not listen for queued messages: " + started.Error().Text());
+}
+
 void StartHeartbeat(const TOwnRoutes& Own)
 {
     const auto gather = [&Own](int64_t NowMs) { return OwnRouteBeats(Own, NowMs); };
@@ -55,19 +83,6 @@ void StartHeartbeat(const TOwnRoutes& Own)
 }
 
 } // namespace
-
-void WatchOtherProcesses(TGatewayState& State, const TStoreWatch& Watch)
-{
-    const std::string url = State.ConfigFile->ReadString(Settings::StoreUrl, "");
-    if (!url.empty()) {
-        if (const TStatus started = (new TStoreListener(Watch.Signal, url, Watch.Channel, Watch.Name))->Resume(); !started)
-            ReportEvent(KindError, "Can not listen for " + Watch.Watched + ": " + started.Error().Text());
-        return;
-    }
-    auto* watcher = new TStoreWatcher(Watch.Signal, State.DataPath, Watch.Name);
-    if (const TStatus started = watcher->Start(); !started)
-        ReportEvent(KindError, "Can not watch " + State.DataPath + " for " + Watch.Watched + ": " + started.Error().Text());
-}
 
 std::string InstanceNameOf(TSettingsFile& Config)
 {
@@ -83,7 +98,7 @@ void StartDispatchers(TGatewayState& State)
     const int64_t beatEveryMs = LimitedSecondsMs(*State.ConfigFile, Settings::HeartbeatTime, Settings::HeartbeatTimeDefault,
                                                  Settings::HeartbeatTimeMin, Settings::HeartbeatTimeMax);
     auto* own = new TOwnRoutes{State.Routes, *State.Store, instance, beatEveryMs};
-    WatchOtherProcesses(State, {*State.QueueSignal, TPostgresMessageStore::QueueChannel, "Queue", "queued messages"});
+    WatchOtherProcesses(State);
     for (int n = 1; n <= RouteCount; ++n) {
         if (!Connected(State.Routes.At(n)))
             continue;

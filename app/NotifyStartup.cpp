@@ -9,8 +9,6 @@
 #include "notify/ReceiveCommandRunner.h"
 #include "storage/SettingsFile.h"
 #include "storage/SettingsKeys.h"
-#include "store/MessageStore.h"
-#include "store/postgres/PostgresMessageStore.h"
 
 namespace {
 
@@ -41,7 +39,6 @@ void Start(TThread& Thread, const char* What)
 
 void StartNotifier(TGatewayState& State)
 {
-    WatchOtherProcesses(State, {State.Store->Commits(), TPostgresMessageStore::CommitChannel, "Events", "events"});
     Start(*new TNotifier(*State.Store, ReadNotifierSettings(State)), "webhook deliveries");
     const std::vector<std::string> words = CommandWords(State.ConfigFile->ReadString(Settings::ReceiveCommand, ""));
     if (words.empty())

@@ -3,6 +3,5 @@
 struct TGatewayState;
 
 // Reads the settings of received messages, webhooks and the receive command and starts the
-// delivery thread and, when a receive command is set, its runner, with the watch that wakes
-// them when another process commits to the store. After the store is open.
+// delivery thread and, when a receive command is set, its runner. After the store is open.
 void StartNotifier(TGatewayState& State);

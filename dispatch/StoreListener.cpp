@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "store/ChangeSignal.h"
 #include "events/ReportEvent.h"
 #include "platform/Clock.h"
 #include "platform/Socket.h"
+#include "store/ChangeSignal.h"
 #include "store/MessageStore.h"
 #include "store/postgres/PostgresConnection.h"
 
@@ -18,9 +18,15 @@ constexpr int FailurePauseMs = 100;
 
 } // namespace
 
-TStoreListener::TStoreListener(TChangeSignal& Signal, std::string StoreUrl, std::string Channel, std::string Listener)
-    : Signal(Signal), StoreUrl(std::move(StoreUrl)), Channel(std::move(Channel)), Listener(std::move(Listener))
+TStoreListener::TStoreListener(std::string StoreUrl, std::vector<TListenedChannel> Channels)
+    : StoreUrl(std::move(StoreUrl)), Channels(std::move(Channels))
 {
+}
+
+void TStoreListener::NotifyAll()
+{
+    for (const TListenedChannel& listened : Channels)
+        listened.Signal->Notify();
 }
 
 void TStoreListener::Execute()
@@ -33,18 +39,25 @@ void TStoreListener::Execute()
             if (!db)
                 db = std::make_unique<TPgConnection>(StoreUrl);
             if (!listening) {
-                db->Exec("LISTEN " + Channel);
+                for (const TListenedChannel& listened : Channels)
+                    db->Exec("LISTEN " + listened.Channel);
                 listening = true;
                 if (lost)
-                    ReportEvent(KindInfo, Listener + ": listening on " + db->Where() + " again");
+                    ReportEvent(KindInfo, "Queue: listening on " + db->Where() + " again");
                 lost = false;
-                Signal.Notify();
+                NotifyAll();
             }
-            if (WaitSocketReadable(db->Socket(), ListenStepMs) && !db->Notifications().empty())
-                Signal.Notify();
+            if (!WaitSocketReadable(db->Socket(), ListenStepMs))
+                continue;
+            for (const std::string& channel : db->Notifications())
+                for (const TListenedChannel& listened : Channels)
+                    if (listened.Channel == channel)
+                        listened.Signal->Notify();
         } catch (const EStoreError& error) {
-            if (!lost)
-                ReportEvent(KindError, Listener + ": " + error.what());
+            if (!lost) {
+                ReportEvent(KindError, std::string("Queue: ") + error.what());
+                NotifyAll();
+            }
             lost = true;
             listening = false;
             SleepMs(FailurePauseMs);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "store/ChangeSignal.h"
 #include "events/ReportEvent.h"
+#include "store/ChangeSignal.h"
 #include "store/OpenStore.h"
 
 namespace {
