@@ -171,10 +171,12 @@ void TPgConnection::NotifyCommits(TChangeSignal& Signal, std::string Channel)
 
 void TPgConnection::NoteCommit(const TPgResult& Result)
 {
+    if (!Commits)
+        return;
     const std::string_view tag = PQcmdStatus(Result.Handle());
     if (Result.Affected() > 0 && (tag.starts_with("INSERT") || tag.starts_with("UPDATE") || tag.starts_with("DELETE")))
         Wrote = true;
-    if (!Commits || !Wrote || PQtransactionStatus(Conn) != PQTRANS_IDLE)
+    if (!Wrote || PQtransactionStatus(Conn) != PQTRANS_IDLE)
         return;
     Wrote = false;
     if (tag != "ROLLBACK")
