@@ -9,7 +9,7 @@
 #include "phone/Phone.h"
 #include "polling/PhonePoller.h"
 #include "storage/SettingsFile.h"
-#include "routing/MessageRecorder.h"
+#include "routing/FinishedSend.h"
 #include "routing/RouteSend.h"
 #include "routing/SendReport.h"
 #include "routing/RouteTable.h"

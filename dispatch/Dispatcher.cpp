@@ -2,8 +2,7 @@
 
 #include <utility>
 
-#include "dispatch/DeliveryEvents.h"
-#include "dispatch/QueueSignal.h"
+#include "routing/DeliveryEvents.h"
 #include "dispatch/QueuedSend.h"
 #include "events/ReportEvent.h"
 #include "events/TrafficCounter.h"
@@ -11,6 +10,7 @@
 #include "platform/Clock.h"
 #include "routing/PrefixList.h"
 #include "routing/RouteTable.h"
+#include "store/ChangeSignal.h"
 #include "store/MessageStore.h"
 
 TDispatcher::TDispatcher(const TDispatchContext& Context, int RouteNo)

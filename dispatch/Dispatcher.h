@@ -11,7 +11,7 @@
 #include "events/StoreTrouble.h"
 
 class TMessageStore;
-class TQueueSignal;
+class TChangeSignal;
 class TRouteTable;
 class TTrafficCounter;
 
@@ -19,7 +19,7 @@ class TTrafficCounter;
 struct TDispatchContext {
     TRouteTable& Routes;
     TMessageStore& Store;
-    TQueueSignal& Signal;
+    TChangeSignal& Signal;
     TDispatchSettings Settings;
     std::string InstanceName;
     TTrafficCounter& Sent;    // a message sent

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "dispatch/DeliveryEvents.h"
+#include "routing/DeliveryEvents.h"
 #include "phone/Phone.h"
 #include "phone/PlannedText.h"
 #include "platform/Clock.h"

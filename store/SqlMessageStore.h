@@ -2,6 +2,7 @@
 #include <functional>
 #include <mutex>
 
+#include "store/ChangeSignal.h"
 #include "store/MessageStore.h"
 
 // What the message stores on one SQL connection share, whatever the database: the lock of the
@@ -23,6 +24,7 @@ public:
                                     const TClaimOpening& Opening) override;
     TReceivedOutcome RecordReceived(const TReceivedPart& Part) override;
     std::vector<int64_t> CloseOverdueParts(int64_t NowMs, int64_t TimeoutMs) override;
+    TChangeSignal& Commits() override { return CommitSignal; }
 
 protected:
     static std::vector<TReceivedPart> PartsOf(const std::vector<TPartRow>& Rows);
@@ -58,6 +60,7 @@ protected:
     virtual void JoinPart(int64_t RowId, int64_t MessageId) = 0;
 
     std::mutex Lock; // the connection, for one call
+    TChangeSignal CommitSignal; // notified by the backend's connection after each commit that wrote
 
 private:
     // EndAttempt inside the caller's transaction.

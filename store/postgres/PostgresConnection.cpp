@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "store/ChangeSignal.h"
 #include "store/MessageStore.h"
 #include "store/postgres/PostgresUrl.h"
 
@@ -158,8 +159,31 @@ TPgResult TPgConnection::Exec(const std::string& Sql, const TPgParams& Params)
             RetryAtMs = 0;
         Fail("run " + Sql.substr(0, Sql.find(' ', 20)), Reason(Conn, Url));
     }
+    NoteCommit(result);
     return result;
 }
+
+void TPgConnection::NotifyCommits(TChangeSignal& Signal, std::string Channel)
+{
+    Commits = &Signal;
+    CommitChannel = std::move(Channel);
+}
+
+void TPgConnection::NoteCommit(const TPgResult& Result)
+{
+    if (!Commits)
+        return;
+    const std::string_view tag = PQcmdStatus(Result.Handle());
+    if (Result.Affected() > 0 && (tag.starts_with("INSERT") || tag.starts_with("UPDATE") || tag.starts_with("DELETE")))
+        Wrote = true;
+    if (!Wrote || PQtransactionStatus(Conn) != PQTRANS_IDLE)
+        return;
+    Wrote = false;
+    if (tag != "ROLLBACK")
+        Commits->Notify();
+}
+
+void TPgConnection::Commit() { Exec(Commits && Wrote ? "NOTIFY " + CommitChannel + "; COMMIT" : "COMMIT"); }
 
 int TPgConnection::Socket() const { return PQsocket(Conn); }
 
@@ -189,6 +213,6 @@ TPgTransaction::~TPgTransaction()
 
 void TPgTransaction::Commit()
 {
-    Connection.Exec("COMMIT");
+    Connection.Commit();
     Done = true;
 }

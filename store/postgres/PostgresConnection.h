@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+class TChangeSignal;
 struct pg_conn;
 struct pg_result;
 
@@ -51,6 +52,11 @@ public:
     // "postgresql://user@host:port/database", for messages.
     const std::string& Where() const { return Shown; }
     TPgResult Exec(const std::string& Sql, const TPgParams& Params = {});
+    // Commits the transaction; one that wrote NOTIFYs the channel of NotifyCommits in it.
+    void Commit();
+    // From now on every commit that wrote a row notifies Signal after it, and a transaction's
+    // also NOTIFYs Channel as it commits (an auto-commit write only notifies Signal).
+    void NotifyCommits(TChangeSignal& Signal, std::string Channel);
     // The socket to wait on for notifications.
     int Socket() const;
     // Reads what the server sent; the channels of the notifications that came, each once per
@@ -61,6 +67,8 @@ public:
 
 private:
     void Open();
+    // After Result's statement: a write noted, and a write committed notified.
+    void NoteCommit(const TPgResult& Result);
     [[noreturn]] void Fail(const std::string& Doing, const std::string& Reason) const;
 
     std::string Url;
@@ -68,6 +76,9 @@ private:
     pg_conn* Conn = nullptr;
     int64_t RetryAtMs = 0;
     int64_t BackOffMs = 0;
+    TChangeSignal* Commits = nullptr; // with NotifyCommits only
+    std::string CommitChannel;
+    bool Wrote = false; // a row written since the last commit or rollback
 };
 
 // A transaction that rolls back unless committed.

@@ -195,7 +195,11 @@ std::string StateText(TMessageState State) { return MessageStateName(State); }
 
 } // namespace
 
-TPostgresMessageStore::TPostgresMessageStore(const std::string& Url) : Db(Url) { MigratePostgresSchema(Db); }
+TPostgresMessageStore::TPostgresMessageStore(const std::string& Url) : Db(Url)
+{
+    MigratePostgresSchema(Db);
+    Db.NotifyCommits(CommitSignal, CommitChannel);
+}
 
 void TPostgresMessageStore::AnnounceQueued() { Db.Exec(std::string("NOTIFY ") + QueueChannel); }
 
@@ -639,6 +643,24 @@ void TPostgresMessageStore::CommandRan(int64_t EventId)
 {
     std::lock_guard hold(Lock);
     Db.Exec("UPDATE events SET command_pending = 0 WHERE id = $1::bigint", TPgParams().Add(EventId));
+}
+
+std::optional<int64_t> TPostgresMessageStore::NextEventDueMs(int64_t SinceMs)
+{
+    std::lock_guard hold(Lock);
+    // Of each message only its oldest undelivered event, as DueEvents gives them.
+    return Db.Exec("SELECT min(next_attempt_ms) FROM events e WHERE delivered_ms IS NULL AND given_up = 0 "
+                   "AND created_ms > $1::bigint AND NOT EXISTS (SELECT 1 FROM events p WHERE "
+                   "p.message_id = e.message_id AND p.id < e.id AND p.delivered_ms IS NULL AND "
+                   "p.given_up = 0 AND p.created_ms > $1::bigint)",
+                   TPgParams().Add(SinceMs))
+        .OptionalInteger(0, 0);
+}
+
+std::optional<int64_t> TPostgresMessageStore::FirstWaitingPartMs()
+{
+    std::lock_guard hold(Lock);
+    return Db.Exec("SELECT min(received_ms) FROM received_parts WHERE message_id IS NULL").OptionalInteger(0, 0);
 }
 
 void TPostgresMessageStore::Transact(const std::function<bool()>& Work)

@@ -4,11 +4,14 @@
 
 // The message store in a PostgreSQL database shared by every instance: claims take rows with
 // FOR UPDATE SKIP LOCKED, and whatever makes a message due announces it on the channel
-// QueueChannel. One connection, used by one thread at a time, opened again after the server
-// restarts; calls while it is away throw EStoreError.
+// QueueChannel, and every commit that wrote on CommitChannel. One connection, used by one
+// thread at a time, opened again after the server restarts; calls while it is away throw
+// EStoreError.
 class TPostgresMessageStore : public TSqlMessageStore {
 public:
     static constexpr const char* QueueChannel = "qarn_queue";
+    // Every transaction that wrote announces itself here as it commits.
+    static constexpr const char* CommitChannel = "qarn_commits";
 
     // Connects to Url and brings its schema up to date; EStoreError when it cannot.
     explicit TPostgresMessageStore(const std::string& Url);
@@ -28,6 +31,8 @@ public:
     int64_t PendingEvents(int64_t SinceMs) override;
     std::optional<TEventRecord> NextCommandEvent(int64_t SinceMs) override;
     void CommandRan(int64_t EventId) override;
+    std::optional<int64_t> NextEventDueMs(int64_t SinceMs) override;
+    std::optional<int64_t> FirstWaitingPartMs() override;
     std::optional<TMessageDetail> Find(int64_t Id) override;
     std::vector<TStoredMessage> List(const TMessageFilter& Filter) override;
     TStoreStatistics Statistics() override;

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
+class TChangeSignal;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -23,6 +24,9 @@ public:
     void Execute(const char* Sql);
     int64_t LastInsertId() const;
     int Changes() const;
+    // Notifies Signal after each commit that wrote (SQLite's WAL hook, which also checkpoints
+    // as SQLite's own would).
+    void NotifyCommits(TChangeSignal& Signal);
     // Throws for a result code of SQLite that is not a success.
     void Check(int Code, std::string_view Doing) const;
 

@@ -196,6 +196,7 @@ void UseWalJournal(TSqliteDatabase& Db)
 TSqliteMessageStore::TSqliteMessageStore(const std::string& Path) : Db(Path)
 {
     UseWalJournal(Db);
+    Db.NotifyCommits(CommitSignal);
     Db.Execute("PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON");
     MigrateSqliteSchema(Db);
 }
@@ -637,6 +638,26 @@ void TSqliteMessageStore::CommandRan(int64_t EventId)
 {
     std::lock_guard hold(Lock);
     TSqliteStatement(Db, "UPDATE events SET command_pending = 0 WHERE id = ?").Bind(1, EventId).Run();
+}
+
+std::optional<int64_t> TSqliteMessageStore::NextEventDueMs(int64_t SinceMs)
+{
+    std::lock_guard hold(Lock);
+    // Of each message only its oldest undelivered event, as DueEvents gives them.
+    TSqliteStatement next(Db, "SELECT min(next_attempt_ms) FROM events e WHERE delivered_ms IS NULL AND given_up = 0 "
+                              "AND created_ms > ?1 AND NOT EXISTS (SELECT 1 FROM events p WHERE "
+                              "p.message_id = e.message_id AND p.id < e.id AND p.delivered_ms IS NULL AND "
+                              "p.given_up = 0 AND p.created_ms > ?1)");
+    next.Bind(1, SinceMs).Step();
+    return next.OptionalInteger(0);
+}
+
+std::optional<int64_t> TSqliteMessageStore::FirstWaitingPartMs()
+{
+    std::lock_guard hold(Lock);
+    TSqliteStatement first(Db, "SELECT min(received_ms) FROM received_parts WHERE message_id IS NULL");
+    first.Step();
+    return first.OptionalInteger(0);
 }
 
 void TSqliteMessageStore::Transact(const std::function<bool()>& Work)

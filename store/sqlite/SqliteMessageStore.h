@@ -24,6 +24,8 @@ public:
     int64_t PendingEvents(int64_t SinceMs) override;
     std::optional<TEventRecord> NextCommandEvent(int64_t SinceMs) override;
     void CommandRan(int64_t EventId) override;
+    std::optional<int64_t> NextEventDueMs(int64_t SinceMs) override;
+    std::optional<int64_t> FirstWaitingPartMs() override;
     std::optional<TMessageDetail> Find(int64_t Id) override;
     std::vector<TStoredMessage> List(const TMessageFilter& Filter) override;
     TStoreStatistics Statistics() override;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dispatch/Dispatcher.h"
-#include "dispatch/QueueSignal.h"
+#include "store/ChangeSignal.h"
 #include "events/TrafficCounter.h"
 #include "phone/Phone.h"
 #include "routing/RouteTable.h"
@@ -127,7 +127,7 @@ protected:
     TTempDir Home;
     TReportCapture Reports;
     std::unique_ptr<TFakeQueueStore> Store = std::make_unique<TFakeQueueStore>();
-    TQueueSignal Signal;
+    TChangeSignal Signal;
     TTrafficCounter Sent, NotSent;
     TDispatchSettings Settings;
     TRouteTable Routes;

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "routing/MessageRecorder.h"
+#include "store/MessageRecorder.h"
 
 class TMessageStore;
 

@@ -1,4 +1,4 @@
-#include "routing/MessageRecorder.h"
+#include "routing/FinishedSend.h"
 
 #include "sms/SmsMessage.h"
 

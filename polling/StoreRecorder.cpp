@@ -1,6 +1,6 @@
-#include "app/StoreRecorder.h"
+#include "polling/StoreRecorder.h"
 
-#include "dispatch/DeliveryEvents.h"
+#include "routing/DeliveryEvents.h"
 #include "events/ReportEvent.h"
 #include "platform/Clock.h"
 #include "sms/CentreTime.h"

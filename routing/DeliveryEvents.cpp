@@ -1,4 +1,4 @@
-#include "dispatch/DeliveryEvents.h"
+#include "routing/DeliveryEvents.h"
 
 #include "events/ReportEvent.h"
 #include "sms/StatusReport.h"

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/StoreListing.h"
-#include "app/StoreRecorder.h"
+#include "polling/StoreRecorder.h"
 #include "platform/Clock.h"
 #include "store/sqlite/SqliteMessageStore.h"
 #include "tests/support/ReportCapture.h"
@@ -73,15 +72,14 @@ TEST_F(StoreRecorderReports, EachReportAndTheMessagesStateAreReportedAndStored)
     EXPECT_EQ(found->Parts[0].Report->CentreMs, 1798219194000);
     EXPECT_EQ(found->Parts[0].Report->DischargeMs, 1798219204000);
 
-    const std::vector<TListedMessage> unmatched = ListStored(Store, {UnmatchedState, "", 50, 0, 0});
+    // The one that matched nothing is kept unmatched (the messages page lists it: tests/app/StoreListingTest).
+    const std::vector<TReportRecord> unmatched = Store.UnmatchedReports("", 50);
     ASSERT_EQ(unmatched.size(), 1u);
-    EXPECT_EQ(unmatched[0].Text, "status report for reference 6: received by the recipient");
     EXPECT_EQ(unmatched[0].Route, 2);
-    EXPECT_EQ(unmatched[0].Number, "+79021234567");
-    EXPECT_EQ(unmatched[0].CentreTime, "2026-12-25 17:19:54Z");
-    EXPECT_EQ(unmatched[0].Updated, "2026-12-25 17:20:04Z");
-    EXPECT_TRUE(ListStored(Store, {UnmatchedState, "", 50, unmatched[0].Id, 0}).empty()) << "one page only";
-    EXPECT_TRUE(ListStored(Store, {UnmatchedState, "+79020000000", 50, 0, 0}).empty());
+    EXPECT_EQ(unmatched[0].Reference, 6);
+    EXPECT_EQ(unmatched[0].Recipient, "+79021234567");
+    EXPECT_EQ(unmatched[0].CentreMs, 1798219194000);
+    EXPECT_EQ(unmatched[0].DischargeMs, 1798219204000);
 }
 
 } // namespace

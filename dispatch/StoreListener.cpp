@@ -1,13 +1,13 @@
-#include "dispatch/QueueListener.h"
+#include "dispatch/StoreListener.h"
 
 #include <memory>
 
-#include "dispatch/QueueSignal.h"
 #include "events/ReportEvent.h"
 #include "platform/Clock.h"
 #include "platform/Socket.h"
+#include "store/ChangeSignal.h"
+#include "store/MessageStore.h"
 #include "store/postgres/PostgresConnection.h"
-#include "store/postgres/PostgresMessageStore.h"
 
 namespace {
 
@@ -18,12 +18,18 @@ constexpr int FailurePauseMs = 100;
 
 } // namespace
 
-TQueueListener::TQueueListener(TQueueSignal& Signal, std::string StoreUrl)
-    : Signal(Signal), StoreUrl(std::move(StoreUrl))
+TStoreListener::TStoreListener(std::string StoreUrl, std::vector<TListenedChannel> Channels)
+    : StoreUrl(std::move(StoreUrl)), Channels(std::move(Channels))
 {
 }
 
-void TQueueListener::Execute()
+void TStoreListener::NotifyAll()
+{
+    for (const TListenedChannel& listened : Channels)
+        listened.Signal->Notify();
+}
+
+void TStoreListener::Execute()
 {
     std::unique_ptr<TPgConnection> db;
     bool listening = false;
@@ -33,18 +39,25 @@ void TQueueListener::Execute()
             if (!db)
                 db = std::make_unique<TPgConnection>(StoreUrl);
             if (!listening) {
-                db->Exec(std::string("LISTEN ") + TPostgresMessageStore::QueueChannel);
+                for (const TListenedChannel& listened : Channels)
+                    db->Exec("LISTEN " + listened.Channel);
                 listening = true;
                 if (lost)
                     ReportEvent(KindInfo, "Queue: listening on " + db->Where() + " again");
                 lost = false;
-                Signal.Notify();
+                NotifyAll();
             }
-            if (WaitSocketReadable(db->Socket(), ListenStepMs) && !db->Notifications().empty())
-                Signal.Notify();
+            if (!WaitSocketReadable(db->Socket(), ListenStepMs))
+                continue;
+            for (const std::string& channel : db->Notifications())
+                for (const TListenedChannel& listened : Channels)
+                    if (listened.Channel == channel)
+                        listened.Signal->Notify();
         } catch (const EStoreError& error) {
-            if (!lost)
+            if (!lost) {
                 ReportEvent(KindError, std::string("Queue: ") + error.what());
+                NotifyAll();
+            }
             lost = true;
             listening = false;
             SleepMs(FailurePauseMs);

@@ -3,13 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "phone/PhoneResult.h"
 #include "sms/Concatenation.h"
 #include "sms/StatusReport.h"
 
-struct TOutgoingText;
-
-// A send the send page or SNPP made, as it ended.
+// A send the send page or SNPP made, as it ended (routing/FinishedSend).
 struct TFinishedSend {
     std::string Number;
     std::u16string Text;
@@ -34,8 +31,10 @@ struct TReceivedReport {
     TStatusReport Report; // sms/StatusReport.h
 };
 
-// Keeps a record of the messages the gateway sent and received. A record that cannot be
-// kept is reported by the recorder, never thrown: the send or the save it follows stands.
+// Keeps a record of the messages the gateway sent and received: the port through which the
+// routes' check threads (received messages, status reports), the send page and SNPP (their
+// sends) reach the store. A record that cannot be kept is reported by the recorder, never
+// thrown: the send or the save it follows stands.
 class TMessageRecorder {
 public:
     virtual ~TMessageRecorder() = default;
@@ -43,6 +42,3 @@ public:
     virtual void RecordReceived(const TReceivedSms& Sms) = 0;
     virtual void RecordReport(const TReceivedReport& Report) = 0;
 };
-
-// The record of Sms sent through route RouteNo with Result.
-TFinishedSend FinishedSendOf(const TOutgoingText& Sms, int RouteNo, TPhoneResult Result);
