@@ -9,7 +9,7 @@
 // serial line. It keeps its own descriptor of the terminal side open, so the far end's program
 // may open and close the device while this side never sees a hang-up. That descriptor also
 // keeps the terminal's exclusive-use mark (TIOCEXCL) after the far end's program is gone, even
-// when it was killed, until ReleaseAtLastClose drops it.
+// when it was killed, unless EndMarkAtClose ends it.
 class TPseudoTerminal {
 public:
     TPseudoTerminal() = default;
