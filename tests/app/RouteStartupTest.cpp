@@ -60,7 +60,7 @@ TEST_F(RouteStartup, OpensEnabledRoutesInOrderAndChoosesOnlyConnectedOnes)
 {
     Sim = std::make_unique<TPhoneSimProcess>(Home.Path() + "dev/COM3", std::vector<std::string>{});
     Set(1, "GsmEn", "True");
-    Set(1, "GsmPortStr", "COM7 baud=19200"); // no such device
+    Set(1, "GsmPortStr", "COM64 baud=19200"); // no link, and no machine has /dev/ttyS63
     Set(1, "GsmPhonePrefix", "7902");
     Set(2, "GsmPhonePrefix", "7902");
     Set(3, "GsmEn", "True");
@@ -73,7 +73,7 @@ TEST_F(RouteStartup, OpensEnabledRoutesInOrderAndChoosesOnlyConnectedOnes)
     StartRoutes(State, {}, QuickPolls());
 
     const std::vector<std::string> expected = {
-        "Can not start GSM interface on serial port COM7",
+        "Can not start GSM interface on serial port COM64: No such file or directory",
         "GSM interface on serial port COM disabled",
         "Start GSM interface on serial port COM3",
     };

@@ -3,6 +3,7 @@ and the settings tool. Every test talks to what it starts over loopback only."""
 
 import argparse
 import base64
+import ctypes
 import os
 import random
 import shutil
@@ -224,10 +225,20 @@ def private_network_prefix(home):
     return ["unshare", "--net"]
 
 
-class Gateway:
-    """The gateway running headless in a home; its standard output is kept line by line."""
+def without_admin_capability():
+    """A preexec_fn: the program keeps no CAP_SYS_ADMIN, even as root, as a service's user has
+    none (root's opens pass a terminal's exclusive-use mark, another user's do not). Dropped
+    from the bounding set, so the exec does not give it back."""
+    pr_capbset_drop, cap_sys_admin = 24, 21
+    if ctypes.CDLL(None, use_errno=True).prctl(pr_capbset_drop, cap_sys_admin, 0, 0, 0) != 0 and os.geteuid() == 0:
+        raise OSError(ctypes.get_errno(), "prctl(PR_CAPBSET_DROP)")
 
-    def __init__(self, home, extra_args=(), env=None):
+
+class Gateway:
+    """The gateway running headless in a home; its standard output is kept line by line.
+    PREEXEC_FN runs in the child before the gateway starts."""
+
+    def __init__(self, home, extra_args=(), env=None, preexec_fn=None):
         self.home = home
         self.out_path = home.file("stdout.txt")
         self.err_path = home.file("stderr.txt")
@@ -239,7 +250,7 @@ class Gateway:
         argv = private_network_prefix(home) + [QARN, "--home", home.path, "--headless", *extra_args]
         self.proc = subprocess.Popen(argv,
                                      stdout=self.out, stderr=self.err, stdin=subprocess.DEVNULL,
-                                     env=env)
+                                     env=env, preexec_fn=preexec_fn)
 
     def output(self):
         with open(self.out_path, "rb") as f:
