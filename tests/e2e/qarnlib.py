@@ -4,6 +4,7 @@ and the settings tool. Every test talks to what it starts over loopback only."""
 import argparse
 import base64
 import ctypes
+import fcntl
 import os
 import random
 import shutil
@@ -47,10 +48,29 @@ def _ephemeral_low():
         return 32768
 
 
+_PORT_CLAIMS_DIR = os.path.join(tempfile.gettempdir(), "qarn-test-ports")
+_port_claims = []  # the claims' open files: a claim lasts while this process lives
+
+
+def _claim_port(port):
+    """Whether this process now holds port's claim: one test process at a time may use a port,
+    so two tests started together never pick the same one between its choice and its bind."""
+    os.makedirs(_PORT_CLAIMS_DIR, exist_ok=True)
+    claim = open(os.path.join(_PORT_CLAIMS_DIR, str(port)), "a")
+    try:
+        fcntl.flock(claim, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    except OSError:
+        claim.close()
+        return False
+    _port_claims.append(claim)
+    return True
+
+
 def free_port():
-    """A TCP port that was free a moment ago on the wildcard address, taken below the system's
-    ephemeral range so that no outgoing connection of a parallel test takes it while a gateway
-    under test has it closed (a restart in place binds it again)."""
+    """A TCP port that was free a moment ago on the wildcard address and that no other test
+    process has claimed, taken below the system's ephemeral range so that no outgoing connection
+    of a parallel test takes it while a gateway under test has it closed (a restart in place
+    binds it again)."""
     high = _ephemeral_low() - 1
     while True:
         port = _PORT_PICKER.randint(max(1024, high - 12000), high)
@@ -59,6 +79,7 @@ def free_port():
                 s.bind(("0.0.0.0", port))
             except OSError:
                 continue
+        if _claim_port(port):
             return port
 
 
