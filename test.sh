@@ -12,7 +12,8 @@ TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev pyt
 ensure_packages $BUILD_PACKAGES $TEST_PACKAGES
 ensure_localhost
 
-# A module that includes a header of a module it does not declare stops the run before any build.
+# The module check (every include against the declarations, the declared graph against the
+# layers) stops the run before any build.
 python3 scripts/check-includes.py
 
 jobs=$(nproc)

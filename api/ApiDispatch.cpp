@@ -12,7 +12,9 @@
 #include "events/TrafficCounter.h"
 #include "http/HttpConnection.h"
 #include "http/HttpReply.h"
+#include "http/HttpRequest.h"
 #include "http/HttpServer.h"
+#include "platform/Result.h"
 #include "store/MessageStore.h"
 #include "text/AsciiLower.h"
 #include "text/TrimBlanks.h"
@@ -23,15 +25,15 @@ using M = TApiMethod;
 using A = TApiAccess;
 
 // Every call; a new one is a new row. A path in the table answers only its method; any other
-// method or path under "api\" is not found.
+// method or path under "api/" is not found.
 constexpr TApiCall Calls[] = {
-    {M::Post, "api\\v1\\messages", A::Token, SubmitMessages},
-    {M::Get, "api\\v1\\messages", A::Token, ListMessages},
-    {M::Get, "api\\v1\\messages\\{id}", A::Token, GetMessage},
-    {M::Post, "api\\v1\\messages\\{id}\\cancel", A::Token, CancelMessage},
-    {M::Get, "api\\v1\\inbox", A::Token, ListInbox},
-    {M::Get, "api\\v1\\routes", A::Token, ListRoutes},
-    {M::Get, "api\\v1\\openapi.json", A::Token, OpenApi},
+    {M::Post, "api/v1/messages", A::Token, SubmitMessages},
+    {M::Get, "api/v1/messages", A::Token, ListMessages},
+    {M::Get, "api/v1/messages/{id}", A::Token, GetMessage},
+    {M::Post, "api/v1/messages/{id}/cancel", A::Token, CancelMessage},
+    {M::Get, "api/v1/inbox", A::Token, ListInbox},
+    {M::Get, "api/v1/routes", A::Token, ListRoutes},
+    {M::Get, "api/v1/openapi.json", A::Token, OpenApi},
     {M::Get, ApiTexts::HealthPath, A::Open, Health},
     {M::Get, ApiTexts::MetricsPath, A::Metrics, Metrics},
 };
@@ -58,51 +60,54 @@ std::string BearerToken(const THttpRequest& Http)
     return std::string(TrimBlanks(field.substr(ApiTexts::BearerScheme.size())));
 }
 
-// The token's name in Name, or the reply refusing the request. A token given counts as a
-// login: slowed per address, a refusal reported.
-std::optional<TApiReply> CheckToken(const TApiContext& Api, const THttpRequest& Http, std::string& Name)
+// The token's name, or the reply refusing the request. A token given counts as a login:
+// slowed per address, a refusal reported.
+TResult<std::string, TApiReply> CheckToken(const TApiContext& Api, const THttpRequest& Http)
 {
     const bool given = !Http.GetHeader("authorization").empty();
     if (!given)
         return Unauthorized("an API token is needed: Authorization: Bearer <token>");
     const std::string token = BearerToken(Http);
+    std::string name;
     const bool accepted = Api.LoginThrottle->Attempt(Http.PeerAddress, [&] {
         const std::optional<std::string> found = token.empty() ? std::nullopt : Api.Tokens->Find(token);
-        Name = found.value_or("");
+        name = found.value_or("");
         return found.has_value();
     });
     if (!accepted) {
         ReportEvent(KindError, Http.PeerAddress + std::string(ApiTexts::TokenRefusedEvent));
         return Unauthorized("the API token was refused");
     }
-    if (const std::optional<int> wait = Api.Tokens->TakeCall(Name, TTokenRate::TClock::now())) {
+    if (const std::optional<int> wait = Api.Tokens->TakeCall(name, TTokenRate::TClock::now())) {
         TApiReply reply = ErrorReply(THttpStatus::TooManyRequests, ApiTexts::RateLimited,
                                      "the token is over its rate; try again in " + std::to_string(*wait) + " s");
         reply.ExtraLines = std::string(ApiTexts::RetryAfterField) + std::to_string(*wait) + "\r\n";
         return reply;
     }
-    return std::nullopt;
+    return name;
 }
 
-std::optional<TApiReply> CheckMetricsToken(const TApiContext& Api, const THttpRequest& Http)
+TResult<void, TApiReply> CheckMetricsToken(const TApiContext& Api, const THttpRequest& Http)
 {
     if (Api.MetricsToken.empty() || ConstantTimeEquals(BearerToken(Http), Api.MetricsToken))
-        return std::nullopt;
+        return {};
     return Unauthorized("the metrics token is needed: Authorization: Bearer <MetricsToken>");
 }
 
-std::optional<TApiReply> CheckAccess(TApiAccess Access, const TApiContext& Api, const THttpRequest& Http,
-                                     std::string& Name)
+// Whether the call may be made, or the reply refusing it; the token's name Answer takes from
+// CheckToken, which every path under "api/" passes first.
+TResult<void, TApiReply> CheckAccess(TApiAccess Access, const TApiContext& Api, const THttpRequest& Http)
 {
     switch (Access) {
     case TApiAccess::Open:
-        return std::nullopt;
+        return {};
     case TApiAccess::Token:
-        return CheckToken(Api, Http, Name);
+        QARN_TRY(CheckToken(Api, Http));
+        return {};
     case TApiAccess::Metrics:
         return CheckMetricsToken(Api, Http);
     }
-    return std::nullopt;
+    return {};
 }
 
 // HEAD never comes here: the API takes GET and POST only.
@@ -112,17 +117,20 @@ TApiReply Answer(const TApiContext& Api, const THttpRequest& Http)
 {
     const TApiMethod method = MethodOf(Http);
     std::string token;
-    // Under "api\" the token comes first, so an unknown path tells nothing to a caller without one.
-    if (Http.Path.starts_with(ApiTexts::PathPrefix))
-        if (std::optional<TApiReply> refused = CheckToken(Api, Http, token))
-            return *refused;
+    // Under "api/" the token comes first, so an unknown path tells nothing to a caller without one.
+    if (Http.Path.starts_with(ApiTexts::PathPrefix)) {
+        TResult<std::string, TApiReply> checked = CheckToken(Api, Http);
+        if (!checked)
+            return checked.Error();
+        token = std::move(checked).Value();
+    }
     for (const TApiCall& call : Calls) {
         const std::optional<int64_t> id = MatchApiPath(call.Path, Http.Path);
         if (!id || call.Method != method)
             continue;
         if (call.Access != TApiAccess::Token)
-            if (std::optional<TApiReply> refused = CheckAccess(call.Access, Api, Http, token))
-                return *refused;
+            if (const TResult<void, TApiReply> checked = CheckAccess(call.Access, Api, Http); !checked)
+                return checked.Error();
         try {
             return call.Handle({Api, Http, *id, token});
         } catch (const EStoreError& error) {
@@ -163,8 +171,8 @@ bool HandleApiRequest(const TApiContext& Api, THttpConnection& Client)
     Client.SendString(StatusReplyHead(Client.Server.ServerName, reply.Status, reply.ContentType,
                                       static_cast<int64_t>(reply.Body.size()), reply.ExtraLines));
     Client.SendString(reply.Body);
-    // "127.0.0.1 - POST api\v1\messages 202"
-    ReportEvent(KindRequest, http.PeerAddress + " - " + ApiMethodName(MethodOf(http)) + " " + http.Path + " " +
+    // "127.0.0.1 - POST api\v1\messages 202": the path as the site's events name it.
+    ReportEvent(KindRequest, http.PeerAddress + " - " + ApiMethodName(MethodOf(http)) + " " + BackslashPath(http.Path) + " " +
                                  std::to_string(static_cast<int>(reply.Status)));
     return true;
 }

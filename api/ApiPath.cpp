@@ -5,7 +5,7 @@
 namespace {
 
 constexpr std::string_view IdSegment = "{id}";
-constexpr char Separator = '\\';
+constexpr char Separator = '/';
 
 // The next segment of Text, which loses it and its separator.
 std::string_view NextSegment(std::string_view& Text)

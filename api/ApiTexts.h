@@ -2,10 +2,10 @@
 #include <string_view>
 
 // The API's paths, error codes and the words of its replies, in one place. Paths are as the
-// HTTP parser gives them: lower case, "\" separators.
+// HTTP parser gives them: lower case, no leading "/".
 namespace ApiTexts {
 
-inline constexpr std::string_view PathPrefix = "api\\";     // every call but the two below
+inline constexpr std::string_view PathPrefix = "api/";      // every call but the two below
 inline constexpr std::string_view HealthPath = "healthz";
 inline constexpr std::string_view MetricsPath = "metrics";
 

@@ -8,8 +8,9 @@
 
 namespace {
 
-// since, limit and after into Filter; the refusal of the first that does not read.
-std::optional<TFieldRefusal> ReadPage(const std::function<std::string(std::string_view)>& Field, TMessageFilter& Filter)
+// Filter with since, limit and after read into it; the refusal of the first that does not read.
+TResult<TMessageFilter, TFieldRefusal> ReadPage(const std::function<std::string(std::string_view)>& Field,
+                                                TMessageFilter Filter)
 {
     Filter.Limit = DefaultListLimit;
     if (const std::string since = Field("since"); !since.empty()) {
@@ -28,12 +29,12 @@ std::optional<TFieldRefusal> ReadPage(const std::function<std::string(std::strin
         if (!Filter.BeforeId)
             return TFieldRefusal{"after", "must be the cursor a page gave"};
     }
-    return std::nullopt;
+    return Filter;
 }
 
 } // namespace
 
-std::variant<TMessageFilter, TFieldRefusal> ReadListQuery(const std::function<std::string(std::string_view)>& Field)
+TResult<TMessageFilter, TFieldRefusal> ReadListQuery(const std::function<std::string(std::string_view)>& Field)
 {
     TMessageFilter filter;
     filter.Outgoing = true;
@@ -43,16 +44,12 @@ std::variant<TMessageFilter, TFieldRefusal> ReadListQuery(const std::function<st
             return TFieldRefusal{"state", "unknown state '" + state + "'"};
     }
     filter.Number = Trimmed(Field("to"));
-    if (std::optional<TFieldRefusal> refusal = ReadPage(Field, filter))
-        return *refusal;
-    return filter;
+    return ReadPage(Field, std::move(filter));
 }
 
-std::variant<TMessageFilter, TFieldRefusal> ReadInboxQuery(const std::function<std::string(std::string_view)>& Field)
+TResult<TMessageFilter, TFieldRefusal> ReadInboxQuery(const std::function<std::string(std::string_view)>& Field)
 {
     TMessageFilter filter;
     filter.Outgoing = false;
-    if (std::optional<TFieldRefusal> refusal = ReadPage(Field, filter))
-        return *refusal;
-    return filter;
+    return ReadPage(Field, std::move(filter));
 }

@@ -26,7 +26,7 @@ TApiReply NoSuchMessage(int64_t Id)
 }
 
 // The body as a JSON object, or the reply that refuses it.
-std::variant<json, TApiReply> JsonObjectBody(const THttpRequest& Http)
+TResult<json, TApiReply> JsonObjectBody(const THttpRequest& Http)
 {
     if (Http.BodyTooLarge)
         return ErrorReply(THttpStatus::ContentTooLarge, ApiTexts::TooLarge, "the body is larger than ApiMaxBody");
@@ -50,14 +50,14 @@ json WarningsJson(const std::vector<TSubmitWarning>& Warnings)
 
 TApiReply SubmitMessages(const TApiRequest& Request)
 {
-    auto body = JsonObjectBody(Request.Http);
-    if (auto* refusal = std::get_if<TApiReply>(&body))
-        return *refusal;
+    const TResult<json, TApiReply> body = JsonObjectBody(Request.Http);
+    if (!body)
+        return body.Error();
     const int64_t now = NowMs();
-    const auto read = ReadSubmitRequest(std::get<json>(body), Request.Token, now);
-    if (const auto* refusal = std::get_if<TFieldRefusal>(&read))
-        return Refused(*refusal);
-    const TSubmitBatch& batch = std::get<TSubmitBatch>(read);
+    const TResult<TSubmitBatch, TFieldRefusal> read = ReadSubmitRequest(body.Value(), Request.Token, now);
+    if (!read)
+        return Refused(read.Error());
+    const TSubmitBatch& batch = read.Value();
     const std::vector<TSubmitted> submitted = Request.Api.Store->Submit(batch.Messages, now);
     Request.Api.Queued();
     json messages = json::array();
@@ -83,10 +83,11 @@ TApiReply GetMessage(const TApiRequest& Request)
 template <typename TReadQuery, typename TShow>
 TApiReply ListPage(const TApiRequest& Request, TReadQuery ReadQuery, TShow Show)
 {
-    const auto read = ReadQuery([&](std::string_view Name) { return Request.Http.GetField(Name); });
-    if (const auto* refusal = std::get_if<TFieldRefusal>(&read))
-        return Refused(*refusal);
-    const TMessageFilter& filter = std::get<TMessageFilter>(read);
+    const TResult<TMessageFilter, TFieldRefusal> read =
+        ReadQuery([&](std::string_view Name) { return Request.Http.GetField(Name); });
+    if (!read)
+        return Refused(read.Error());
+    const TMessageFilter& filter = read.Value();
     const std::vector<TStoredMessage> page = Request.Api.Store->List(filter);
     json messages = json::array();
     for (const TStoredMessage& message : page)

@@ -16,7 +16,7 @@ std::vector<TRouteView> RouteViews(const TRouteTable& Routes)
         view.Enabled = route.Enabled.load();
         view.Prefixes = route.PhonePrefix;
         if (const TPhone* phone = view.Enabled ? route.Phone.load() : nullptr) {
-            view.Connected = phone->Connected.load();
+            view.Connected = phone->Link.Now().PortOpen();
             view.Device = Cp1251ToUtf8(phone->PortName());
             view.Phone = Cp1251ToUtf8(phone->Model.Get());
             view.Operator = Cp1251ToUtf8(phone->NetworkCode.Get());

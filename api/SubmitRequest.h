@@ -1,12 +1,12 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "api/FieldRefusal.h"
+#include "platform/Result.h"
 #include "store/MessageRecords.h"
 
 // The body of POST /api/v1/messages: one message {"to", "text", "client_ref"?, "priority"?,
@@ -28,5 +28,5 @@ struct TSubmitBatch {
 
 // The messages of Body, submitted under Token at NowMs (valid_for counts from it), or the
 // first refusal: every message valid or none queued.
-std::variant<TSubmitBatch, TFieldRefusal> ReadSubmitRequest(const nlohmann::json& Body, const std::string& Token,
-                                                             int64_t NowMs);
+TResult<TSubmitBatch, TFieldRefusal> ReadSubmitRequest(const nlohmann::json& Body, const std::string& Token,
+                                                       int64_t NowMs);

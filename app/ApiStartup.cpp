@@ -6,9 +6,9 @@
 #include "app/GatewayState.h"
 #include "app/GatewayStatus.h"
 #include "app/RouteBeats.h"
-#include "dispatch/QueueSignal.h"
 #include "storage/SettingsFile.h"
 #include "storage/SettingsKeys.h"
+#include "store/ChangeSignal.h"
 
 const TApiContext* MakeApiContext(TGatewayState& State)
 {

@@ -7,8 +7,7 @@
 #include "app/RouteBeats.h"
 #include "dispatch/Dispatcher.h"
 #include "dispatch/Heartbeat.h"
-#include "dispatch/QueueListener.h"
-#include "dispatch/QueueSignal.h"
+#include "dispatch/StoreListener.h"
 #include "dispatch/StoreWatcher.h"
 #include "events/ReportEvent.h"
 #include "phone/Phone.h"
@@ -16,6 +15,9 @@
 #include "routing/RouteTable.h"
 #include "storage/SettingsFile.h"
 #include "storage/SettingsKeys.h"
+#include "store/ChangeSignal.h"
+#include "store/MessageStore.h"
+#include "store/postgres/PostgresMessageStore.h"
 
 namespace {
 
@@ -42,22 +44,34 @@ TDispatchSettings ReadDispatchSettings(TSettingsFile& Config)
 
 bool Connected(const TRoute& Route)
 {
-    return Route.Enabled.load() && Route.Phone.load()->Connected.load();
+    return Route.Enabled.load() && Route.Phone.load()->Link.Now().PortOpen();
 }
 
-// Other processes queue through the same store: a PostgreSQL store tells of them on its
-// queue channel, a SQLite file by being written.
-void WatchQueue(TGatewayState& State)
+// Starts the watch on the store's directory for Watched ("queued messages"), notifying Signal;
+// Watcher names it in its events.
+void WatchDirectory(TGatewayState& State, TChangeSignal& Signal, const std::string& Watcher, const std::string& Watched)
 {
+    auto* watcher = new TStoreWatcher(Signal, State.DataPath, Watcher);
+    if (const TStatus started = watcher->Start(); !started)
+        ReportEvent(KindError, "Can not watch " + State.DataPath + " for " + Watched + ": " + started.Error().Text());
+}
+
+// Other processes write the same store: a PostgreSQL store tells of them on its channels, a
+// SQLite file by being written. The queue's changes wake the dispatchers, every commit the
+// notifier and the receive command's runner.
+void WatchOtherProcesses(TGatewayState& State)
+{
+    TChangeSignal& commits = State.Store->Commits();
     const std::string url = State.ConfigFile->ReadString(Settings::StoreUrl, "");
-    if (!url.empty()) {
-        if (const TStatus started = (new TQueueListener(*State.QueueSignal, url))->Resume(); !started)
-            ReportEvent(KindError, "Can not listen for queued messages: " + started.Error().Text());
+    if (url.empty()) {
+        WatchDirectory(State, *State.QueueSignal, "Queue", "queued messages");
+        WatchDirectory(State, commits, "Events", "events");
         return;
     }
-    auto* watcher = new TStoreWatcher(*State.QueueSignal, State.DataPath);
-    if (const TStatus started = watcher->Start(); !started)
-        ReportEvent(KindError, "Can not watch " + State.DataPath + " for queued messages: " + started.Error().Text());
+    auto* listener = new TStoreListener(url, {{TPostgresMessageStore::QueueChannel, State.QueueSignal},
+                                              {TPostgresMessageStore::CommitChannel, &commits}});
+    if (const TStatus started = listener->Resume(); !started)
+        ReportEvent(KindError, "Can not listen for queued messages: " + started.Error().Text());
 }
 
 void StartHeartbeat(const TOwnRoutes& Own)
@@ -77,14 +91,14 @@ std::string InstanceNameOf(TSettingsFile& Config)
 
 void StartDispatchers(TGatewayState& State)
 {
-    State.QueueSignal = new TQueueSignal;
+    State.QueueSignal = new TChangeSignal;
     const std::string instance = InstanceNameOf(*State.ConfigFile);
     const auto* context = new TDispatchContext{State.Routes, *State.Store, *State.QueueSignal, ReadDispatchSettings(*State.ConfigFile),
                                                instance, State.StatSent, State.StatNotSent, PostSendPicture};
     const int64_t beatEveryMs = LimitedSecondsMs(*State.ConfigFile, Settings::HeartbeatTime, Settings::HeartbeatTimeDefault,
                                                  Settings::HeartbeatTimeMin, Settings::HeartbeatTimeMax);
     auto* own = new TOwnRoutes{State.Routes, *State.Store, instance, beatEveryMs};
-    WatchQueue(State);
+    WatchOtherProcesses(State);
     for (int n = 1; n <= RouteCount; ++n) {
         if (!Connected(State.Routes.At(n)))
             continue;

@@ -18,7 +18,7 @@ class TSnppServer;
 class TRestarter;
 class TMessageRecorder;
 class TMessageStore;
-class TQueueSignal;
+class TChangeSignal;
 struct TOwnRoutes;
 class TServiceNotifier;
 
@@ -60,7 +60,7 @@ struct TGatewayState {
     TTerminal* Terminal = nullptr;
     TMessageStore* Store = nullptr; // opened before the listeners start
     TMessageRecorder* Recorder = nullptr; // records into Store, made with it
-    TQueueSignal* QueueSignal = nullptr; // wakes the dispatchers; made with them after the routes
+    TChangeSignal* QueueSignal = nullptr; // wakes the dispatchers; made with them after the routes
     TOwnRoutes* OwnRoutes = nullptr;     // this instance's heartbeat; made with the dispatchers
     THttpServer* WebServer = nullptr;
     TSnppServer* SnppServer = nullptr;

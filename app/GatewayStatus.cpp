@@ -30,7 +30,7 @@ std::vector<TRouteState> RouteStates(const TRouteTable& Routes)
     std::vector<TRouteState> states;
     for (const TRoute& route : Routes.All()) {
         const TPhone* phone = route.Phone.load();
-        states.push_back({route.Enabled.load(), phone != nullptr && phone->Usable(),
+        states.push_back({route.Enabled.load(), phone != nullptr && phone->Link.Now().Usable(),
                           phone != nullptr ? phone->PortName() : std::string()});
     }
     return states;

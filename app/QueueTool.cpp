@@ -127,9 +127,9 @@ int Run(TQueueAction Action, const TQueueWords& Words, TMessageStore& Store, std
 {
     switch (Action) {
     case TQueueAction::Send: {
-        const std::string refusal = SendRefusal(Words.Message.Number, Words.Message.Text);
-        if (!refusal.empty()) {
-            Err << "qarn: " << refusal << "\n";
+        if (const TResult<void, std::string> checked = CheckSendInput(Words.Message.Number, Words.Message.Text);
+            !checked) {
+            Err << "qarn: " << checked.Error() << "\n";
             return 1;
         }
         const int64_t now = NowMs();

@@ -9,7 +9,7 @@
 #include "phone/Phone.h"
 #include "polling/PhonePoller.h"
 #include "storage/SettingsFile.h"
-#include "routing/MessageRecorder.h"
+#include "routing/FinishedSend.h"
 #include "routing/RouteSend.h"
 #include "routing/SendReport.h"
 #include "routing/RouteTable.h"
@@ -51,13 +51,6 @@ void ReportPortChange(const TPhone& Phone, TPortChange Change, int HangLimit)
     }
 }
 
-// A route named by its device path tells why it did not open: ": Permission denied". A
-// "COM<n>" route's event keeps its text.
-std::string OpenProblemOf(const TPhone& Phone)
-{
-    return Phone.DevicePath.Get().empty() ? std::string() : ": " + Phone.OpenProblem.Get();
-}
-
 void StartCheckThread(TGatewayState& State, int RouteNo, const TPollTimes& Times)
 {
     TRoute& Route = State.Routes.At(RouteNo);
@@ -97,7 +90,8 @@ void StartRoute(TGatewayState& State, int n, TPhoneLimits Limits, const TPollTim
     if (phone->OpenPort(State.ProgramDir + DeviceLinkDir, route.PortStr))
         ReportEvent(KindState, "Start GSM interface on serial port " + phone->PortName());
     else
-        ReportEvent(KindError, "Can not start GSM interface on serial port " + phone->PortName() + OpenProblemOf(*phone));
+        ReportEvent(KindError, "Can not start GSM interface on serial port " + phone->PortName() + ": " +
+                                   phone->OpenProblem.Get());
     // Also for a port that failed: its phone's worker keeps opening it again.
     StartCheckThread(State, n, Times);
 }

@@ -15,13 +15,13 @@ struct TGatewayState;
 // directory's "dev/") and starts a check thread for each, which saves received messages in
 // State's message directory and counts them in StatReceived. Reports, kind 1: "Start GSM
 // interface on serial port COM1" or "GSM interface on serial port COM disabled" (the number
-// is known only once a port was opened); kind 100: "Can not start GSM interface on serial
-// port COM1". A port that fails later is reported once, kind 100 "Lost GSM interface on
-// serial port COM1", and once it opens again kind 1 "Start GSM interface on serial port
-// COM1"; a phone that hung, kind 100 "GSM interface on serial port COM1 opened again: 5
-// commands in a row unanswered". A port string naming a device path names it in place of
-// "COM1", and a start that fails adds the reason: ": Permission denied". Also lets State's
-// restart wait until no route is sending.
+// is known only once a port was opened); kind 100, with the reason: "Can not start GSM
+// interface on serial port COM1: Device or resource busy". A port that fails later is
+// reported once, kind 100 "Lost GSM interface on serial port COM1", and once it opens again
+// kind 1 "Start GSM interface on serial port COM1"; a phone that hung, kind 100 "GSM
+// interface on serial port COM1 opened again: 5 commands in a row unanswered". A port string
+// naming a device path names it in place of "COM1". Also lets State's restart wait until no
+// route is sending.
 void StartRoutes(TGatewayState& State, const TPhoneLimits& Limits = {}, const TPollTimes& Times = {});
 
 // The paging bridge's route selection: SelectRoute's route of Routes, whose send takes the

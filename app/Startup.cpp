@@ -20,7 +20,7 @@
 #include "platform/FileSystem.h"
 #include "storage/SettingsFile.h"
 #include "store/open/OpenStore.h"
-#include "app/StoreRecorder.h"
+#include "polling/StoreRecorder.h"
 #include "events/Colors.h"
 #include "web/LogPage.h"
 #include "web/MessagesPage.h"

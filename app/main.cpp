@@ -13,8 +13,8 @@
 #include "platform/FileSystem.h"
 #include "platform/Signals.h"
 #if QARN_WITH_QT
-#include "ui/qt/DesktopHost.h"
-#include "ui/qt/DisplayProbe.h"
+#include "desktop/DesktopHost.h"
+#include "desktop/DisplayProbe.h"
 #endif
 
 namespace {

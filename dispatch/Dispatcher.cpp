@@ -2,8 +2,7 @@
 
 #include <utility>
 
-#include "dispatch/DeliveryEvents.h"
-#include "dispatch/QueueSignal.h"
+#include "routing/DeliveryEvents.h"
 #include "dispatch/QueuedSend.h"
 #include "events/ReportEvent.h"
 #include "events/TrafficCounter.h"
@@ -11,6 +10,7 @@
 #include "platform/Clock.h"
 #include "routing/PrefixList.h"
 #include "routing/RouteTable.h"
+#include "store/ChangeSignal.h"
 #include "store/MessageStore.h"
 
 TDispatcher::TDispatcher(const TDispatchContext& Context, int RouteNo)
@@ -22,44 +22,69 @@ TDispatcher::TDispatcher(const TDispatchContext& Context, int RouteNo)
 bool TDispatcher::Ready(int64_t NowMs) const
 {
     const TRoute& route = Context.Routes.At(RouteNo);
-    return route.Enabled.load() && route.Phone.load()->SetUp() && !Resting(NowMs);
+    return route.Enabled.load() && route.Phone.load()->Link.Now().SetUp() && !Resting(NowMs);
 }
 
 void TDispatcher::Execute()
+{
+    TakeBackHeld();
+    TDispatchStep step = TDispatchStep::Claim;
+    std::optional<TClaimedSend> held; // claimed when the last attempt ended
+    while (!Terminated()) {
+        const uint64_t seen = Context.Signal.Changes();
+        if (step == TDispatchStep::Claim && !Ready(NowMs()))
+            step = TDispatchStep::Wait;
+        if (step != TDispatchStep::Wait)
+            step = Go(held);
+        if (step == TDispatchStep::Wait) {
+            Context.Signal.WaitPast(seen, Context.Settings.RecheckMs);
+            step = TDispatchStep::Claim;
+        }
+    }
+}
+
+// What it held when the process last died goes back to the queue, to be claimed again now.
+void TDispatcher::TakeBackHeld()
 {
     try {
         Context.Store.ReleaseLeases(Claimer, NowMs());
     } catch (const EStoreError& error) {
         ReportEvent(KindError, error.what());
     }
-    std::optional<TClaimedSend> claimed; // taken when the last attempt ended
-    while (!Terminated()) {
-        const uint64_t seen = Context.Signal.Changes();
-        if (claimed || Ready(NowMs())) {
-            try {
-                // A send the store's failure cut short left its message leased to this
-                // dispatcher, which sends nothing now: it goes back to the queue at once.
-                if (Trouble.Failing())
-                    Context.Store.ReleaseLeases(Claimer, NowMs());
-                // Let go before it is sent: a store failure ending it must not send it again.
-                const std::optional<TClaimedSend> current = claimed ? std::exchange(claimed, std::nullopt) : ClaimNext();
-                if (current)
-                    claimed = Dispatch(*current);
-                Trouble.Answered();
-                if (current)
-                    continue;
-            } catch (const EStoreError& error) {
-                Trouble.Failed(error.what());
-            }
-        }
-        Context.Signal.WaitPast(seen, Context.Settings.RecheckMs);
+}
+
+// The claim or the send step: sends Held, or else the message it claims now, and gives the
+// next step: Send when the attempt's end claimed the next message, Claim when it did not,
+// Wait when nothing was due or the store failed.
+TDispatchStep TDispatcher::Go(std::optional<TClaimedSend>& Held)
+{
+    try {
+        // A send the store's failure cut short left its message leased to this dispatcher,
+        // which sends nothing now: it goes back to the queue at once.
+        if (Trouble.Failing())
+            Context.Store.ReleaseLeases(Claimer, NowMs());
+        // Let go before it is sent: a store failure ending it must not send it again.
+        const std::optional<TClaimedSend> current = Held ? std::exchange(Held, std::nullopt) : ClaimNext();
+        if (current)
+            Held = Dispatch(*current);
+        Trouble.Answered();
+        if (!current)
+            return TDispatchStep::Wait;
+        return Held ? TDispatchStep::Send : TDispatchStep::Claim;
+    } catch (const EStoreError& error) {
+        Trouble.Failed(error.what());
+        return TDispatchStep::Wait;
     }
 }
 
 TClaimRequest TDispatcher::ClaimRequest(int64_t NowMs) const
 {
     const TRoute& route = Context.Routes.At(RouteNo);
-    return {Claimer, RouteNo, PrefixRuns(route.PhonePrefix), NowMs, Context.Settings.LeaseMs};
+    return {.Claimer = Claimer,
+            .Route = RouteNo,
+            .Prefixes = PrefixRuns(route.PhonePrefix),
+            .NowMs = NowMs,
+            .LeaseMs = Context.Settings.LeaseMs};
 }
 
 // Claims never take an overdue message; what has passed its validity is marked expired at
@@ -80,8 +105,13 @@ std::optional<TClaimedSend> TDispatcher::ClaimNext()
 std::optional<TClaimedSend> TDispatcher::Dispatch(const TClaimedSend& Claimed)
 {
     TRoute& route = Context.Routes.At(RouteNo);
-    const TQueuedSendResult result = SendQueued({Context.Store, Claimer, route, RouteNo, Claimed, Context.RouteBusy});
-    if (result.LeaseLost)
+    const TQueuedSendResult result = SendQueued({.Store = Context.Store,
+                                                 .Claimer = Claimer,
+                                                 .Route = route,
+                                                 .RouteNo = RouteNo,
+                                                 .Send = Claimed,
+                                                 .RouteBusy = Context.RouteBusy});
+    if (result.State == TQueuedSendState::LeaseLost)
         return std::nullopt;
     return EndAttempt(Claimed.Claimed, result);
 }
@@ -96,8 +126,14 @@ std::optional<TClaimedSend> TDispatcher::EndAttempt(const TMessageDetail& Claime
     const TSubmitVerdict verdict = Result.Judgement.Verdict;
     const TAttemptDecision decision = DecideAfterAttempt(verdict, CountedAttempts(Claimed), now, Context.Settings);
     CountAgainstRoute(CountsAgainstRoute(verdict));
-    const TAttemptEnd end{Claimed.Message.Id, Claimer, decision.State, now, decision.RetryAtMs,
-                          Result.Judgement.Error, Result.LastPart, Result.Unwritten};
+    const TAttemptEnd end{.MessageId = Claimed.Message.Id,
+                          .Claimer = Claimer,
+                          .State = decision.State,
+                          .NowMs = now,
+                          .RetryAtMs = decision.RetryAtMs,
+                          .Error = Result.Judgement.Error,
+                          .LastPart = Result.LastPart,
+                          .UnwrittenPart = Result.Unwritten};
     std::optional<TClaimedSend> next;
     const auto opening = [&](const TMessageDetail& Next) {
         next = PlanClaimed(Next, *Context.Routes.At(RouteNo).Phone.load());
@@ -106,7 +142,7 @@ std::optional<TClaimedSend> TDispatcher::EndAttempt(const TMessageDetail& Claime
     // An expiry that is due goes before the next claim (ClaimNext).
     const bool goOn = Ready(now) && now < NextExpiryMs;
     const TEndAndClaim done = goOn ? Context.Store.EndAttemptAndClaim(end, ClaimRequest(now), opening)
-                                   : TEndAndClaim{Context.Store.EndAttempt(end), std::nullopt};
+                                   : TEndAndClaim{.Ended = Context.Store.EndAttempt(end), .Next = std::nullopt};
     // Another dispatcher holds the message now: its outcome is that one's to count.
     if (!done.Ended.Held)
         return std::nullopt;

@@ -11,7 +11,7 @@
 #include "events/StoreTrouble.h"
 
 class TMessageStore;
-class TQueueSignal;
+class TChangeSignal;
 class TRouteTable;
 class TTrafficCounter;
 
@@ -19,12 +19,20 @@ class TTrafficCounter;
 struct TDispatchContext {
     TRouteTable& Routes;
     TMessageStore& Store;
-    TQueueSignal& Signal;
+    TChangeSignal& Signal;
     TDispatchSettings Settings;
     std::string InstanceName;
     TTrafficCounter& Sent;    // a message sent
     TTrafficCounter& NotSent; // a message failed
     TSendObserver RouteBusy;  // around each send, as the send page's
+};
+
+// The dispatcher's loop, one step at a time: Claim (when the route is ready) and Send go
+// through Go, Wait waits for the signal and gives Claim.
+enum class TDispatchStep {
+    Claim, // claim the most urgent due message its prefixes cover, and send it
+    Send,  // send the message claimed in the transaction that ended the last attempt
+    Wait,  // nothing due, the route not ready, or the store failing: wait at most RecheckMs
 };
 
 // The queue's sender for one route: while the route is on, its phone connected and it is
@@ -45,6 +53,8 @@ public:
 
 private:
     void Execute() override;
+    void TakeBackHeld();
+    TDispatchStep Go(std::optional<TClaimedSend>& Held);
     bool Ready(int64_t NowMs) const;
     TClaimRequest ClaimRequest(int64_t NowMs) const;
     std::optional<TClaimedSend> ClaimNext();

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "dispatch/DeliveryEvents.h"
+#include "routing/DeliveryEvents.h"
 #include "phone/Phone.h"
 #include "phone/PlannedText.h"
 #include "platform/Clock.h"
@@ -20,6 +20,32 @@ constexpr const char* TooManyParts = "more than 255 parts";
 bool OutcomeUnknown(const TPartRecord& Part)
 {
     return Part.State == TPartState::Writing;
+}
+
+// What is known of one part of a planned send.
+struct TPartNews {
+    int PartNo = 1;
+    TPartState State = TPartState::Writing;
+    std::string Reply;
+    std::optional<int> PhoneRef;
+};
+
+// The record of a part of Send, planned, on route RouteNo, as News says it stands now.
+TPartRecord PartRecord(const TClaimedSend& Send, int RouteNo, const TPartNews& News)
+{
+    const TStoredMessage& message = Send.Claimed.Message;
+    return {.MessageId = message.Id,
+            .PartNo = News.PartNo,
+            .PartCount = static_cast<int>(Send.Planned->Plan.Parts.size()),
+            .Reference = Send.Planned->Reference,
+            .State = News.State,
+            .Route = RouteNo,
+            .PhoneReply = News.Reply,
+            .UpdatedMs = NowMs(),
+            .PhoneRef = News.PhoneRef,
+            .Delivery = std::nullopt,
+            .Report = std::nullopt,
+            .ReportsAsked = message.Report};
 }
 
 // A part's state after the phone's answer: a refusal is known, a link failure leaves the
@@ -45,11 +71,89 @@ void Report(const TPhone& Phone, const std::string& Number, const std::u16string
     ReportSend(Phone, sms, Sent, "");
 }
 
+// One queued send from Planned to Judged or LeaseLost: the observer of the phone's parts.
+class TQueuedSend {
+public:
+    TQueuedSend(const TQueuedSendJob& Job, const TPlannedText& Planned) : Job(Job), Planned(Planned)
+    {
+        Result.Parts = static_cast<int>(Planned.Plan.Parts.size());
+        Result.Unwritten = Job.Send.Opened;
+    }
+
+    TQueuedSendResult Run()
+    {
+        const TStoredMessage& message = Job.Send.Claimed.Message;
+        if (std::ranges::any_of(Job.Send.Claimed.Parts, OutcomeUnknown) && !Job.Store.MarkResumed(message.Id, Job.Claimer))
+            return LoseLease();
+        Result.State = TQueuedSendState::Sending;
+        const TPartObserver observer{[this](int PartNo) { return Writing(PartNo); },
+                                     [this](int PartNo, TPhoneResult Sent, const std::string& Reply,
+                                            std::optional<int> PhoneRef) { Written(PartNo, Sent, Reply, PhoneRef); }};
+        const TPhoneResult sent = RouteSendWith(
+            Job.Route, [&](TPhone& Phone) { return Phone.SendPlanned(Planned, observer); }, Job.RouteBusy);
+        if (sent == TPhoneResult::Stopped || Result.State == TQueuedSendState::LeaseLost)
+            return LoseLease();
+        Result.State = TQueuedSendState::Judged;
+        Result.Judgement = JudgeSubmit(sent, LastReply);
+        Report(*Job.Route.Phone.load(), message.Number, Utf8ToWide(message.Text), sent, Result);
+        return Result;
+    }
+
+private:
+    // Before part PartNo goes: its writing record, but for the part opened with the claim.
+    bool Writing(int PartNo)
+    {
+        if (Result.State == TQueuedSendState::LeaseLost)
+            return false;
+        if (PartNo == Result.Unwritten) {
+            Result.Unwritten = 0;
+            return true;
+        }
+        return Record(PartRecord(Job.Send, Job.RouteNo,
+                                 {.PartNo = PartNo, .State = TPartState::Writing, .Reply = {}, .PhoneRef = std::nullopt}));
+    }
+
+    // After the phone's answer: the attempt's last part, or a failed one, waits for the
+    // attempt's end; any other is recorded now.
+    void Written(int PartNo, TPhoneResult Sent, const std::string& Reply, std::optional<int> PhoneRef)
+    {
+        LastReply = Reply;
+        const TPartRecord answered = PartRecord(
+            Job.Send, Job.RouteNo, {.PartNo = PartNo, .State = PartStateAfter(Sent), .Reply = Reply, .PhoneRef = PhoneRef});
+        if (Sent != TPhoneResult::Ok || PartNo == Result.Parts)
+            Result.LastPart = answered;
+        else
+            Record(answered);
+    }
+
+    // False once the lease is lost.
+    bool Record(const TPartRecord& Part)
+    {
+        const TPartRecorded recorded = Job.Store.RecordPart(Part, Job.Claimer);
+        for (const TDeliveryChange& change : recorded.Matched)
+            ReportDeliveryChange(change);
+        if (!recorded.Held)
+            LoseLease();
+        return recorded.Held;
+    }
+
+    TQueuedSendResult LoseLease()
+    {
+        Result.State = TQueuedSendState::LeaseLost;
+        return Result;
+    }
+
+    const TQueuedSendJob& Job;
+    const TPlannedText& Planned;
+    TQueuedSendResult Result;
+    std::string LastReply;
+};
+
 } // namespace
 
 TClaimedSend PlanClaimed(const TMessageDetail& Claimed, TPhone& Phone)
 {
-    TClaimedSend send{Claimed, std::nullopt, 0};
+    TClaimedSend send{.Claimed = Claimed, .Planned = std::nullopt, .Opened = 0};
     std::optional<TQueuePlan> plan = PlanQueueParts(Utf8ToWide(Claimed.Message.Text));
     if (!plan)
         return send;
@@ -76,61 +180,17 @@ std::optional<TPartRecord> OpenFirstPart(TClaimedSend& Send, int RouteNo)
     if (first == skipped.end())
         return std::nullopt;
     Send.Opened = static_cast<int>(first - skipped.begin()) + 1;
-    return TPartRecord{Send.Claimed.Message.Id, Send.Opened, static_cast<int>(skipped.size()), Send.Planned->Reference,
-                       TPartState::Writing,     RouteNo,     {},                                NowMs(),
-                       std::nullopt,            std::nullopt, std::nullopt,                      Send.Claimed.Message.Report};
+    return PartRecord(Send, RouteNo,
+                      {.PartNo = Send.Opened, .State = TPartState::Writing, .Reply = {}, .PhoneRef = std::nullopt});
 }
 
 TQueuedSendResult SendQueued(const TQueuedSendJob& Job)
 {
-    const TStoredMessage& message = Job.Send.Claimed.Message;
     if (!Job.Send.Planned)
-        return {{TSubmitVerdict::RefusedPermanent, TooManyParts}, 0, false, std::nullopt, 0};
-    const TPlannedText& planned = *Job.Send.Planned;
-    TPhone& phone = *Job.Route.Phone.load();
-    TQueuedSendResult result;
-    result.Parts = static_cast<int>(planned.Plan.Parts.size());
-    result.Unwritten = Job.Send.Opened;
-    if (std::ranges::any_of(Job.Send.Claimed.Parts, OutcomeUnknown))
-        result.LeaseLost = !Job.Store.MarkResumed(message.Id, Job.Claimer);
-
-    const auto part = [&](int PartNo, TPartState State, const std::string& Reply, std::optional<int> PhoneRef) {
-        return TPartRecord{message.Id, PartNo,   result.Parts, planned.Reference, State, Job.RouteNo,
-                           Reply,      NowMs(), PhoneRef,     std::nullopt,      std::nullopt,
-                           message.Report};
-    };
-    const auto record = [&](const TPartRecord& Part) {
-        const TPartRecorded recorded = Job.Store.RecordPart(Part, Job.Claimer);
-        if (!recorded.Held)
-            result.LeaseLost = true;
-        for (const TDeliveryChange& change : recorded.Matched)
-            ReportDeliveryChange(change);
-        return !result.LeaseLost;
-    };
-    std::string lastReply;
-    const TPartObserver observer{
-        [&](int PartNo) {
-            if (PartNo != result.Unwritten)
-                return record(part(PartNo, TPartState::Writing, {}, std::nullopt));
-            result.Unwritten = 0;
-            return true;
-        },
-        [&](int PartNo, TPhoneResult Result, const std::string& Reply, std::optional<int> PhoneRef) {
-            lastReply = Reply;
-            const TPartRecord answered = part(PartNo, PartStateAfter(Result), Reply, PhoneRef);
-            // A failed part ends the send as the last part does.
-            if (Result != TPhoneResult::Ok || PartNo == result.Parts)
-                result.LastPart = answered;
-            else
-                record(answered);
-        }};
-    if (result.LeaseLost)
-        return result;
-    const TPhoneResult sent = RouteSendWith(
-        Job.Route, [&](TPhone& Phone) { return Phone.SendPlanned(planned, observer); }, Job.RouteBusy);
-    if (result.LeaseLost)
-        return result;
-    result.Judgement = JudgeSubmit(sent, lastReply);
-    Report(phone, message.Number, Utf8ToWide(message.Text), sent, result);
-    return result;
+        return {.State = TQueuedSendState::Judged,
+                .Judgement = {TSubmitVerdict::RefusedPermanent, TooManyParts},
+                .Parts = 0,
+                .LastPart = std::nullopt,
+                .Unwritten = 0};
+    return TQueuedSend(Job, *Job.Send.Planned).Run();
 }

@@ -37,10 +37,18 @@ struct TQueuedSendJob {
     const TSendObserver& RouteBusy;
 };
 
+// Where a queued send stands; it moves only forwards.
+enum class TQueuedSendState {
+    Planned,   // claimed, nothing handed to the phone yet
+    Sending,   // parts going to the phone, each recorded as writing before it goes
+    Judged,    // the attempt's outcome is known (the last part answered, a part failed, a text too long): to be ended
+    LeaseLost, // another dispatcher holds the message now: nothing more is recorded or sent
+};
+
 struct TQueuedSendResult {
+    TQueuedSendState State = TQueuedSendState::Planned;
     TSubmitJudgement Judgement;
     int Parts = 0;
-    bool LeaseLost = false; // another dispatcher holds the message now: leave it alone
     std::optional<TPartRecord> LastPart; // the last part's answer, for the attempt's end to record
     int Unwritten = 0; // the opened part, when the send never handed it to the phone
 };
@@ -49,5 +57,6 @@ struct TQueuedSendResult {
 // resumed when a part's outcome is unknown, and records every part as writing before it goes
 // (but the opened one, recorded with the claim) and submitted or refused after; the answer to
 // the attempt's last part is left in LastPart, for the caller to record as it ends the
-// attempt. Reports the send as the send page does.
+// attempt. Ends Judged (Judgement says how) or LeaseLost, which stops the send before its
+// next part. Reports the send as the send page does.
 TQueuedSendResult SendQueued(const TQueuedSendJob& Job);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "dispatch/QueueSignal.h"
 #include "events/ReportEvent.h"
+#include "store/ChangeSignal.h"
 #include "store/open/OpenStore.h"
 
 namespace {
@@ -18,7 +18,8 @@ bool IsStoreFile(const std::string& Name)
 
 } // namespace
 
-TStoreWatcher::TStoreWatcher(TQueueSignal& Signal, std::string DataPath) : Signal(Signal), DataPath(std::move(DataPath))
+TStoreWatcher::TStoreWatcher(TChangeSignal& Signal, std::string DataPath, std::string Watcher)
+    : Signal(Signal), DataPath(std::move(DataPath)), Watcher(std::move(Watcher))
 {
 }
 
@@ -36,7 +37,7 @@ void TStoreWatcher::Execute()
             continue;
         const TSystemResult<std::vector<std::string>> changed = Watch.Wait(WatchStepMs);
         if (!changed) {
-            ReportEvent(KindError, "Queue: watching " + DataPath + " failed: " + changed.Error().Text());
+            ReportEvent(KindError, Watcher + ": watching " + DataPath + " failed: " + changed.Error().Text());
             return;
         }
         if (std::ranges::any_of(changed.Value(), IsStoreFile))

@@ -9,6 +9,7 @@
 #include "http/Base64.h"
 #include "http/HttpRequest.h"
 #include "http/HttpWire.h"
+#include "text/AsciiLower.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     assert(request.Header.size() == request.RawHeader.size());
     assert(plan.Answered || plan.Dispatch == THttpMethod::None);
     assert(request.Path.size() <= HttpWire::MaxTargetChars + HttpWire::RootPage.size());
-    assert(request.Path.find('/') == std::string::npos);
+    assert(AsciiLower(request.Path) == request.Path);
     if (plan.BodyLength) {
         assert(*plan.BodyLength >= 0 && *plan.BodyLength <= HttpWire::MaxBodyBytes);
         StoreRequestBody(plan, input.substr(headLength, static_cast<size_t>(*plan.BodyLength)), request);
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     // The same head under a JSON body rule: a JSON body within the limit or too large, never
     // a form body as well.
     THttpRequest api;
-    const TRequestPlan json = ParseRequestHead(input.substr(0, headLength), api, TJsonBodyRule{"api\\", 100});
+    const TRequestPlan json = ParseRequestHead(input.substr(0, headLength), api, TJsonBodyRule{"api/", 100});
     assert(!json.JsonLength || (*json.JsonLength <= 100 && !json.BodyLength && !api.BodyTooLarge));
     assert(!api.BodyTooLarge || !json.BodyLength);
     return 0;

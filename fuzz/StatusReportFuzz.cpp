@@ -10,10 +10,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
     const std::span<const uint8_t> unit(Data, Size);
-    if (const std::optional<TStatusReport> report = ParseStatusReportPdu(unit)) {
+    const TResult<TStatusReport, TDecodeError> report = ParseStatusReportPdu(unit);
+    if (report) {
         Require(IsStatusReportPdu(unit), "a report only from a status-report unit");
-        Require(report->Reference >= 0 && report->Reference <= 255, "a reference of one octet");
-        Require(!ReportStatusText(report->Status).empty(), "every status has words");
+        Require(report.Value().Reference >= 0 && report.Value().Reference <= 255, "a reference of one octet");
+        Require(!ReportStatusText(report.Value().Status).empty(), "every status has words");
+    } else {
+        const bool typed = !unit.empty() && unit.size() > size_t{unit[0]} + 1; // its first octet is there
+        Require((report.Error().Fault == TDecodeFault::WrongType) == (typed && !IsStatusReportPdu(unit)),
+                "refused as another type exactly when it is one");
     }
     return 0;
 }

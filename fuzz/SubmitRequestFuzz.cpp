@@ -16,15 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     const nlohmann::json body = nlohmann::json::parse(Data, Data + Size, nullptr, false);
     if (body.is_discarded() || !body.is_object())
         return 0;
-    const auto read = ReadSubmitRequest(body, "fuzz", 0);
-    if (const auto* refusal = std::get_if<TFieldRefusal>(&read)) {
-        Require(!refusal->Field.empty() && !refusal->Message.empty(), "a refusal names its field and reason");
+    const TResult<TSubmitBatch, TFieldRefusal> read = ReadSubmitRequest(body, "fuzz", 0);
+    if (!read) {
+        Require(!read.Error().Field.empty() && !read.Error().Message.empty(), "a refusal names its field and reason");
         return 0;
     }
-    const TSubmitBatch& batch = std::get<TSubmitBatch>(read);
+    const TSubmitBatch& batch = read.Value();
     Require(!batch.Messages.empty() && batch.Messages.size() <= MaxBatch, "batch size");
     for (const TNewMessage& m : batch.Messages) {
-        Require(SendRefusal(m.Number, m.Text).empty(), "a message the send page refuses");
+        Require(static_cast<bool>(CheckSendInput(m.Number, m.Text)), "a message the send page refuses");
         Require(PlanQueueParts(Utf8ToWide(m.Text)).has_value(), "a text over 255 parts");
         Require(m.ClientRef.size() <= MaxClientRefBytes, "client reference length");
     }

@@ -105,6 +105,13 @@ bool PlanJsonBody(const TJsonBodyRule& Rule, THttpRequest& Request, TRequestPlan
 
 std::optional<int> ParseContentLength(std::string_view Value) { return ParseDecimalLength<int>(Value); }
 
+std::string BackslashPath(std::string_view Path)
+{
+    std::string shown(Path);
+    std::replace(shown.begin(), shown.end(), '/', '\\');
+    return shown;
+}
+
 TRequestPlan ParseRequestHead(std::string RawHeader, THttpRequest& Request, const TJsonBodyRule& Json)
 {
     Request.RawHeader = std::move(RawHeader);
@@ -135,7 +142,6 @@ TRequestPlan ParseRequestHead(std::string RawHeader, THttpRequest& Request, cons
         std::string path = header.substr(start, length);
         if (path.ends_with('/'))
             path += HttpWire::RootPage;
-        std::replace(path.begin(), path.end(), '/', '\\');
         // Matched before the query is cut: a target with a query gets no type.
         if (const TContentType* type = FindContentType(path)) {
             Request.ContentKind = type->Kind;

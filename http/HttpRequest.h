@@ -18,7 +18,7 @@ struct THttpRequest {
     std::string Header;      // RawHeader with A-Z lower-cased, same positions
     std::string Method;      // "HEAD", "GET" or "POST" (a GET with a query is a "POST")
     bool Posted = false;     // the request line itself says POST
-    std::string Path;        // "dir\page.htm": lower case, "\" separators, no query
+    std::string Path;        // "dir/page.htm": lower case, no query
     std::string FormData;    // url-encoded fields of the query and/or the body
     std::string MimeType;    // from the extension; empty when not in ContentTypes
     TContentKind ContentKind = TContentKind::Text;
@@ -37,7 +37,7 @@ struct THttpRequest {
 // Which requests may carry a JSON body and how long one may be: a POST whose Path starts with
 // PathPrefix and whose Content-Type is application/json. An empty prefix takes none.
 struct TJsonBodyRule {
-    std::string PathPrefix; // "api\\"
+    std::string PathPrefix; // "api/"
     size_t Limit = 0;       // bytes
 };
 
@@ -54,6 +54,10 @@ struct TRequestPlan {
     // Bytes of a JSON body to read into the request's Body, instead of BodyLength.
     std::optional<size_t> JsonLength;
 };
+
+// Path as the site's events and its not-found page have always named it: "dir\page.htm", a
+// "\" for every "/".
+std::string BackslashPath(std::string_view Path);
 
 // Fills Request from a complete header block and tells what to do next.
 TRequestPlan ParseRequestHead(std::string RawHeader, THttpRequest& Request, const TJsonBodyRule& Json = {});

@@ -8,6 +8,9 @@
 // Events are delivered for this long after they happened, across restarts.
 inline constexpr int64_t DeliveryWindowMs = 24 * 3'600'000;
 
+// A store call that failed is tried again after this long (nothing commits meanwhile).
+inline constexpr int64_t StoreRetryMs = 1000;
+
 // The wait after the Failures-th failed delivery of an event: 1 s, doubled for each further
 // failure, at most 10 minutes.
 int64_t RetryDelayMs(int Failures);

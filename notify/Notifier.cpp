@@ -7,13 +7,20 @@
 #include "notify/WebhookClient.h"
 #include "notify/WebhookWire.h"
 #include "platform/Clock.h"
+#include "store/ChangeSignal.h"
 #include "store/MessageStore.h"
 #include "text/Cp1251.h"
 
 namespace {
 
-constexpr int IdleWaitMs = 200; // between looks at the store while nothing is due
 constexpr int BatchSize = 100;
+
+std::optional<int64_t> Earliest(std::optional<int64_t> A, std::optional<int64_t> B)
+{
+    if (!A || !B)
+        return A ? A : B;
+    return std::min(*A, *B);
+}
 
 } // namespace
 
@@ -29,20 +36,41 @@ TNotifier::~TNotifier() = default;
 
 void TNotifier::Execute()
 {
+    TChangeSignal& commits = Store.Commits();
     while (!Terminated()) {
+        // Before the look: a commit during it ends the wait at once.
+        const uint64_t seen = commits.Changes();
         const int64_t now = NowMs();
-        size_t tried = 0;
+        bool more = false;
+        std::optional<int64_t> dueMs;
         try {
             CloseOverdue(now);
-            if (Client && now >= PausedUntilMs)
-                tried = DeliverDue(now);
+            more = Client && now >= PausedUntilMs && DeliverDue(now) == BatchSize;
+            if (!more)
+                dueMs = NextDueMs(now);
             Trouble.Answered();
         } catch (const EStoreError& Error) {
             Trouble.Failed(Error.what());
+            dueMs = now + StoreRetryMs;
         }
-        if (tried < BatchSize)
-            SleepMs(IdleWaitMs);
+        if (more)
+            continue;
+        if (dueMs)
+            commits.WaitPast(seen, std::max<int64_t>(0, *dueMs - NowMs()));
+        else
+            commits.WaitPast(seen);
     }
+}
+
+std::optional<int64_t> TNotifier::NextDueMs(int64_t NowMs)
+{
+    std::optional<int64_t> due;
+    if (const std::optional<int64_t> first = Store.FirstWaitingPartMs())
+        due = *first + Settings.ReassemblyTimeoutMs;
+    if (Client)
+        if (const std::optional<int64_t> event = Store.NextEventDueMs(NowMs - DeliveryWindowMs))
+            due = Earliest(due, std::max(*event, PausedUntilMs));
+    return due;
 }
 
 void TNotifier::CloseOverdue(int64_t NowMs) { Store.CloseOverdueParts(NowMs, Settings.ReassemblyTimeoutMs); }
@@ -53,17 +81,20 @@ size_t TNotifier::DeliverDue(int64_t NowMs)
     std::vector<TDeliveryEnd> ends;
     for (const TDueEvent& next : due) {
         const TEventRecord& event = next.Event;
-        std::string failure = Deliver(next);
+        const TDeliveryResult delivered = Deliver(next);
         const int64_t now = ::NowMs();
-        if (failure.empty()) {
+        if (delivered) {
             ends.push_back({event.Id, true, false, now, 0, ""});
             continue;
         }
-        Report("Webhook delivery " + event.Delivery + " failed: " + failure);
-        ends.push_back(FailedDelivery(event, now, std::move(failure)));
+        const std::string& reason = delivered.Error().Reason;
+        Report("Webhook delivery " + event.Delivery + " failed: " + reason);
+        ends.push_back(FailedDelivery(event, now, reason));
         PausedUntilMs = ends.back().RetryAtMs;
         break;
     }
+    if (ends.empty())
+        return 0;
     Store.EndDeliveries(ends);
     if (!ends.empty() && ends.back().Delivered && !LastFailure.empty()) {
         LastFailure.clear();
@@ -72,11 +103,11 @@ size_t TNotifier::DeliverDue(int64_t NowMs)
     return ends.size() == due.size() ? due.size() : 0;
 }
 
-std::string TNotifier::Deliver(const TDueEvent& Due)
+TDeliveryResult TNotifier::Deliver(const TDueEvent& Due)
 {
     const TEventRecord& Event = Due.Event;
     if (!Due.Message)
-        return "message " + std::to_string(Event.MessageId) + " is not in the store";
+        return TDeliveryFailure{"message " + std::to_string(Event.MessageId) + " is not in the store"};
     const std::string body = EventBody(Event, *Due.Message);
     return Client->Post({WebhookWire::ContentType, std::string(WebhookWire::EventHeader) + ": " + EventKindName(Event.Kind),
                          std::string(WebhookWire::DeliveryHeader) + ": " + Event.Delivery,

@@ -1,13 +1,14 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "platform/Thread.h"
 #include "events/StoreTrouble.h"
+#include "notify/WebhookClient.h"
+#include "platform/Thread.h"
 
 class TMessageStore;
-class TWebhookClient;
 struct TDueEvent;
 struct TEventRecord;
 
@@ -23,6 +24,9 @@ struct TNotifierSettings {
 // The one delivery thread: closes received messages whose parts are overdue, and posts the
 // store's events to the webhook, oldest first, each message's in order, a batch at a time.
 // A failed delivery backs off the whole webhook (one receiver) until that event's retry.
+// Idle, it waits for the store's next commit (TMessageStore::Commits, and another process's
+// through what app/ wires to notify the same signal), or for the next event's retry or the
+// first waiting part's time-out, whichever comes first.
 class TNotifier : public TThread {
 public:
     TNotifier(TMessageStore& Store, TNotifierSettings Settings);
@@ -33,8 +37,10 @@ private:
     void CloseOverdue(int64_t NowMs);
     // Delivers the due events; how many were tried.
     size_t DeliverDue(int64_t NowMs);
-    std::string Deliver(const TDueEvent& Due);
+    TDeliveryResult Deliver(const TDueEvent& Due);
     void Report(const std::string& Failure);
+    // When something comes due that no commit announces; none when nothing waits.
+    std::optional<int64_t> NextDueMs(int64_t NowMs);
 
     TMessageStore& Store;
     const TNotifierSettings Settings;

@@ -4,14 +4,9 @@
 #include "notify/DeliveryPolicy.h"
 #include "notify/ReceiveCommand.h"
 #include "platform/Clock.h"
+#include "store/ChangeSignal.h"
 #include "store/MessageStore.h"
 #include "text/Cp1251.h"
-
-namespace {
-
-constexpr int IdleWaitMs = 200; // between looks at the store while no message waits
-
-} // namespace
 
 TReceiveCommandRunner::TReceiveCommandRunner(TMessageStore& Store, std::vector<std::string> Words, int TimeLimitMs,
                                              std::string Who)
@@ -21,16 +16,21 @@ TReceiveCommandRunner::TReceiveCommandRunner(TMessageStore& Store, std::vector<s
 
 void TReceiveCommandRunner::Execute()
 {
+    TChangeSignal& commits = Store.Commits();
     while (!Terminated()) {
+        // Before the look: a message recorded during it ends the wait at once.
+        const uint64_t seen = commits.Changes();
         bool ran = false;
         try {
             ran = RunNext();
             Trouble.Answered();
         } catch (const EStoreError& Error) {
             Trouble.Failed(Error.what());
+            commits.WaitPast(seen, StoreRetryMs);
+            continue;
         }
         if (!ran)
-            SleepMs(IdleWaitMs);
+            commits.WaitPast(seen);
     }
 }
 

@@ -18,11 +18,11 @@ TWebhookClient::TWebhookClient(std::string Url, int TimeoutMs, std::string UserA
 
 TWebhookClient::~TWebhookClient() { curl_easy_cleanup(static_cast<CURL*>(Handle)); }
 
-std::string TWebhookClient::Post(const std::vector<std::string>& Headers, const std::string& Body)
+TDeliveryResult TWebhookClient::Post(const std::vector<std::string>& Headers, const std::string& Body)
 {
     CURL* curl = static_cast<CURL*>(Handle);
     if (curl == nullptr)
-        return "libcurl could not be set up";
+        return TDeliveryFailure{"libcurl could not be set up"};
     curl_slist* list = nullptr;
     for (const std::string& header : Headers)
         list = curl_slist_append(list, header.c_str());
@@ -39,10 +39,10 @@ std::string TWebhookClient::Post(const std::vector<std::string>& Headers, const 
     const CURLcode code = curl_easy_perform(curl);
     curl_slist_free_all(list);
     if (code != CURLE_OK)
-        return curl_easy_strerror(code);
+        return TDeliveryFailure{curl_easy_strerror(code)};
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200 || status > 299)
-        return "HTTP " + std::to_string(status);
-    return "";
+        return TDeliveryFailure{"HTTP " + std::to_string(status)};
+    return {};
 }

@@ -2,6 +2,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/Result.h"
+
+// Why a delivery did not reach the receiver, in words for the event log and the event's row.
+struct TDeliveryFailure {
+    std::string Reason;
+};
+
+using TDeliveryResult = TResult<void, TDeliveryFailure>;
+
 // Posts webhook bodies to one URL, keeping its connection open between posts.
 class TWebhookClient {
 public:
@@ -11,9 +20,9 @@ public:
     TWebhookClient(const TWebhookClient&) = delete;
     TWebhookClient& operator=(const TWebhookClient&) = delete;
 
-    // Posts Body with Headers ("Name: value"); empty when the receiver answered 2xx, else what
-    // went wrong ("HTTP 500", or libcurl's words for a refused, timed-out or broken connection).
-    std::string Post(const std::vector<std::string>& Headers, const std::string& Body);
+    // Posts Body with Headers ("Name: value"); a failure unless the receiver answered 2xx ("HTTP
+    // 500", or libcurl's words for a refused, timed-out or broken connection).
+    TDeliveryResult Post(const std::vector<std::string>& Headers, const std::string& Body);
 
 private:
     const std::string Url;

@@ -31,7 +31,7 @@ std::unique_ptr<TPhoneProtocol> CreateProtocol(TPhone& Phone, const TPhoneLimits
 } // namespace
 
 TPhone::TPhone(std::optional<TPhoneFamily> Family, const TPhoneLimits& Limits)
-    : Family(Family), Protocol(CreateProtocol(*this, Limits)), SendLimits(Limits.Send), PortRetryMs(Limits.PortRetryMs)
+    : Family(Family), Link(Family == TPhoneFamily::SiemensAt), Protocol(CreateProtocol(*this, Limits)), SendLimits(Limits.Send), PortRetryMs(Limits.PortRetryMs)
 {
 }
 
@@ -49,7 +49,7 @@ void TPhone::Execute()
     if (!Protocol)
         return;
     while (!Terminated()) {
-        if (Connected.load()) {
+        if (Link.Now().PortOpen()) {
             Protocol->RunWorker();
             if (!PortLost())
                 continue;
@@ -104,8 +104,7 @@ bool TPhone::OpenDevice()
         return false;
     }
     Lost.store(false);
-    Connected.store(true);
-    Openings.fetch_add(1);
+    Link.Apply({TLinkChange::PortOpened});
     return true;
 }
 
@@ -121,7 +120,7 @@ bool TPhone::WaitRetry()
 void TPhone::ClosePort()
 {
     Port.Close();
-    Connected.store(false);
+    Link.Apply({TLinkChange::PortClosed});
 }
 
 // A closed port (EBADF) is no failure of the device: the worker closed it itself.
@@ -133,7 +132,7 @@ void TPhone::MarkLost(const TSystemError& Error)
 
 void TPhone::MarkLost()
 {
-    Connected.store(false);
+    Link.Apply({TLinkChange::PortClosed});
     Lost.store(true);
 }
 
@@ -145,9 +144,9 @@ void TPhone::TellPortChange(TPortChange Change) const
 
 void TPhone::ReopenAfterHang()
 {
-    Hung.store(true);
     ReopenWanted.store(true);
-    MarkLost();
+    Link.Apply({TLinkChange::PhoneHung});
+    Lost.store(true);
 }
 
 const char* PortChangeName(TPortChange Change)

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "phone/PhoneFamily.h"
+#include "phone/PhoneLink.h"
 #include "phone/PhoneLimits.h"
 #include "phone/PhoneResult.h"
 #include "phone/PhoneState.h"
-#include "phone/SimStop.h"
 #include "phone/nokia/NokiaWire.h"
 #include "platform/SerialPort.h"
 #include "platform/Thread.h"
@@ -33,10 +33,10 @@ enum class TPortChange {
 };
 const char* PortChangeName(TPortChange Change);
 
-// One route's phone: its serial port, what it last reported (TPhoneState), the protocol of
-// its family and the worker thread (created suspended, resumed by OpenPort). An AT phone
-// talks on the calling threads; a frame phone's receiver is the worker thread. The worker
-// owns the port after OpenPort: a port that fails (a read or write error, a hang-up) is
+// One route's phone: its serial port, its link (TPhoneLink), what it last reported
+// (TPhoneState), the protocol of its family and the worker thread (created suspended,
+// resumed by OpenPort). An AT phone talks on the calling threads; a frame phone's receiver
+// is the worker thread. The worker owns the port after OpenPort: a port that fails (a read or write error, a hang-up) is
 // closed, and a closed one is opened again every PortRetryMs. A phone without a family has
 // no protocol: its operations answer NotSupported, and its worker ends at once.
 class TPhone : public TThread, public TPhoneState {
@@ -62,21 +62,6 @@ public:
     // The protocol found the phone silent for its hang limit: the worker closes the port and
     // opens it again at once; the phone counts as hung until it is connected again.
     void ReopenAfterHang();
-    // A connect that began on the port's Opening-th opening reached the phone.
-    void Reconnected(uint32_t Opening)
-    {
-        Hung.store(false);
-        ConnectedOpening.store(Opening);
-    }
-    // Open, answering, and not stopped by its SIM: a route to send through.
-    bool Usable() const { return Connected.load() && !Hung.load() && SimStop.load() == TSimStop::None; }
-    // Usable, and an AT phone connected since its port last opened (echo off, the SIM
-    // unlocked, PDU mode): before that a modem may still be in text mode, where a submit's
-    // length reads as a number. The queue sends only through such a phone.
-    bool SetUp() const
-    {
-        return Usable() && (Family != TPhoneFamily::SiemensAt || ConnectedOpening.load() == Openings.load());
-    }
 
     // Raw port operations for the protocols. A failure sets LastError ("Ошибка записи в
     // порт " / "Ошибка чтения из порта " + code).
@@ -106,24 +91,20 @@ public:
     // above; a text longer than one part (140 / 65 characters) goes in concatenated parts
     // that share one reference, with a pause after each, every part tried. Sets Sms.Parts,
     // appends to Sms.Result ("17" for one part, "1:17,2:18," for two) and returns the result
-    // of the first part that failed, Ok when none did. Sending is set for the whole call. A
+    // of the first part that failed, Ok when none did. The send holds the link (Sending). A
     // text of more than 255 parts is TooLong at once, nothing sent. The caller holds the
     // route's lock.
     TPhoneResult SendSms(TOutgoingText& Sms);
     // Puts the parts of Text's plan on the air in order, with a pause after each part of a
     // concatenated text, skipping those already submitted, and stops at the first that fails
-    // (its result) or that Observer stops. Sending is set for the whole call. The caller
+    // (its result) or that Observer stops (Stopped). The send holds the link (Sending). The caller
     // holds the route's lock.
     TPhoneResult SendPlanned(const TPlannedText& Text, const TPartObserver& Observer);
 
     const std::optional<TPhoneFamily> Family;
-    std::atomic<bool> Connected{false}; // the port is open
-    std::atomic<bool> Sending{false};   // a send holds the phone; AT operations answer Busy
-    std::atomic<bool> Hung{false};      // silent for its hang limit, not connected since
-    std::atomic<uint32_t> Openings{0};  // times the port was opened: a new one wants a connect
-    std::atomic<uint32_t> ConnectedOpening{0}; // the opening the last answered connect began on; 0 none
-    std::atomic<TSimStop> SimStop{TSimStop::None}; // set once by the connect, never cleared
-    std::atomic<bool> OtherMaker{false}; // "+CGMI" names another maker than the old AT family
+    // Where the link stands (TLinkState), read whole by Link.Now(); moved by the worker, the
+    // protocol and the sends, each through Link.Apply.
+    TPhoneLink Link;
 
     // The identity message's bytes, written by the frame receiver before it answers the
     // identity request.
@@ -148,8 +129,10 @@ private:
     int PartPauseMs() const; // after each part of a concatenated text
 
     TSerialPort Port;
+    // The hand-over to the worker: any thread's failure sets Lost (after closing the link),
+    // ReopenAfterHang sets ReopenWanted first; the worker clears them.
     std::atomic<bool> Lost{false};
-    std::atomic<bool> ReopenWanted{false}; // set with Lost by ReopenAfterHang
+    std::atomic<bool> ReopenWanted{false};
     std::string DevDir;   // set by OpenPort, then read by the worker only
     std::string Settings; // the mode string, likewise
     std::unique_ptr<TPhoneProtocol> Protocol; // after Port, so it goes first

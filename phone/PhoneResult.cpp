@@ -14,6 +14,7 @@ const char* PhoneResultName(TPhoneResult Result)
     case TPhoneResult::Busy: return "busy";
     case TPhoneResult::PhoneError: return "phone error";
     case TPhoneResult::NotSupported: return "not supported";
+    case TPhoneResult::Stopped: return "stopped";
     }
     return "?";
 }

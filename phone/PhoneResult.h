@@ -15,6 +15,7 @@ enum class TPhoneResult : int {
     Busy = 23,            // AT operation while a send holds the phone (Sending)
     PhoneError = 24,      // any other failure
     NotSupported = 25,    // the operation does not exist for this phone, or it has no family
+    Stopped = 26,         // a planned send its sender stopped before a part (the queue lost its lease)
 };
 
 // "ok", "no link", ... for logs and tests.

@@ -29,6 +29,7 @@ struct TPhoneState {
     TSharedText ProductionCode;         // frame protocol only, like the one below
     TSharedText HardwareVersion;
     TSharedText FirmwareVersion;
+    std::atomic<bool> OtherMaker{false}; // AT: "+CGMI" names another maker than the old family
 
     // The port as events and pages name it: "COM12", or the device path.
     std::string PortName() const

@@ -18,7 +18,7 @@ struct TPlannedText {
 };
 
 // Told about each part SendPlanned sends: Writing before it is written (false stops the send
-// there, NotSupported), Written after, with the result, the phone's reply and the message
+// there, Stopped), Written after, with the result, the phone's reply and the message
 // reference the phone gave the part (status reports name it).
 struct TPartObserver {
     std::function<bool(int PartNo)> Writing;

@@ -41,18 +41,6 @@ TSmsMessage SubmitTo(const std::string& Number)
     return message;
 }
 
-// Holds the phone's Sending flag for a send.
-class TSendingFlag {
-public:
-    explicit TSendingFlag(std::atomic<bool>& Flag) : Flag(Flag) { Flag.store(true); }
-    ~TSendingFlag() { Flag.store(false); }
-    TSendingFlag(const TSendingFlag&) = delete;
-    TSendingFlag& operator=(const TSendingFlag&) = delete;
-
-private:
-    std::atomic<bool>& Flag;
-};
-
 } // namespace
 
 int TPhone::PartPauseMs() const
@@ -65,7 +53,7 @@ TPhoneResult TPhone::SendSms(TOutgoingText& Sms)
     const TTextParts plan = PlanTextParts(Sms.Text);
     if (plan.Parts.size() > MaxParts)
         return TPhoneResult::TooLong;
-    const TSendingFlag sending(Sending);
+    const TSendHold sending(Link);
     TSmsMessage message = SubmitTo(Sms.Number);
     message.Coding = plan.Coding;
 
@@ -97,7 +85,7 @@ TPhoneResult TPhone::SendSms(TOutgoingText& Sms)
 
 TPhoneResult TPhone::SendPlanned(const TPlannedText& Text, const TPartObserver& Observer)
 {
-    const TSendingFlag sending(Sending);
+    const TSendHold sending(Link);
     TSmsMessage message = SubmitTo(Text.Number);
     message.Coding = Text.Plan.Coding;
     if (Text.Report)
@@ -113,7 +101,7 @@ TPhoneResult TPhone::SendPlanned(const TPlannedText& Text, const TPartObserver& 
         message.ResultText.clear();
         message.SubmitReference = -1;
         if (!Observer.Writing(static_cast<int>(k)))
-            return TPhoneResult::NotSupported;
+            return TPhoneResult::Stopped;
         const TPhoneResult result = SubmitMessage(message);
         const std::optional<int> phoneRef =
             message.SubmitReference >= 0 ? std::optional<int>(message.SubmitReference) : std::nullopt;

@@ -142,6 +142,7 @@ TSubmitJudgement JudgeSubmit(TPhoneResult Result, const std::string& Reply)
     case TPhoneResult::Busy:
     case TPhoneResult::PhoneError:
     case TPhoneResult::NotSupported:
+    case TPhoneResult::Stopped:
         return Judged(TSubmitVerdict::LinkFailed, PhoneResultName(Result));
     }
     return Judged(TSubmitVerdict::LinkFailed, PhoneResultName(Result));

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -10,11 +11,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/Clock.h"
 #include "platform/DescriptorIo.h"
 #include "platform/Termios.h"
 
 TPseudoTerminal::~TPseudoTerminal()
 {
+    if (Closes >= 0)
+        ::close(Closes);
     if (Slave >= 0)
         ::close(Slave);
     if (Master >= 0)
@@ -101,8 +105,39 @@ int TPseudoTerminal::TakeFlushes()
 
 bool TPseudoTerminal::WaitReadable(int TimeoutMs)
 {
-    pollfd entry{Master, POLLIN, 0};
-    return ::poll(&entry, 1, TimeoutMs) > 0 && (entry.revents & POLLIN);
+    const uint32_t start = GetTickCount();
+    for (;;) {
+        const int left = TimeoutMs < 0 ? -1 : std::max(0, TimeoutMs - static_cast<int>(GetTickCount() - start));
+        pollfd entries[] = {{Master, POLLIN, 0}, {Closes, POLLIN, 0}};
+        if (::poll(entries, Closes >= 0 ? 2 : 1, left) <= 0)
+            return false;
+        if (entries[1].revents & POLLIN)
+            TakeCloses();
+        if (entries[0].revents & POLLIN)
+            return true;
+        if (!(entries[1].revents & POLLIN))
+            return false;
+    }
+}
+
+TStatus TPseudoTerminal::EndMarkAtClose()
+{
+    Closes = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (Closes < 0)
+        return TSystemError::Last();
+    if (inotify_add_watch(Closes, Device.c_str(), IN_CLOSE) < 0)
+        return TSystemError::Last();
+    return {};
+}
+
+// Called when the watch has events, each of them a close; this side's own descriptor stays
+// open, so the mark can be ended through it.
+void TPseudoTerminal::TakeCloses()
+{
+    alignas(inotify_event) char events[4096];
+    while (::read(Closes, events, sizeof events) > 0) {
+    }
+    ioctl(Slave, TIOCNXCL);
 }
 
 TSystemResult<TSerialSettings> TPseudoTerminal::LineSettings() const

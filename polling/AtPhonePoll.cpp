@@ -21,11 +21,12 @@ public:
     {
         Thread.Wait(Thread.Times.StartWaitMs);
         while (!Thread.Terminated()) {
-            if (!Route.Enabled.load() || Phone.SimStop.load() != TSimStop::None)
+            const TLinkSnapshot link = Phone.Link.Now();
+            if (!Route.Enabled.load() || link.SimStop != TSimStop::None)
                 Thread.Wait(Thread.Times.SiemensIdleWaitMs);
-            else if (!Phone.Connected.load())
+            else if (!link.PortOpen())
                 // A hung phone's port opens again at once: connect as soon as it has.
-                Thread.Wait(Phone.Hung.load() ? Thread.Times.SiemensBusyWaitMs : Thread.Times.SiemensIdleWaitMs);
+                Thread.Wait(link.Hung() ? Thread.Times.SiemensBusyWaitMs : Thread.Times.SiemensIdleWaitMs);
             else if (Connect())
                 Poll();
         }
@@ -38,13 +39,13 @@ private:
     bool Connect()
     {
         const int64_t start = NowMs();
-        ConnectedOpening = Phone.Openings.load();
+        ConnectedOpening = Phone.Link.Now().Opening;
         const TPhoneResult result = Phone.ConnectPhone();
         if (result == TPhoneResult::Busy) {
             Thread.Wait(Thread.Times.SiemensBusyWaitMs);
             return false;
         }
-        if (const TSimStop stop = Phone.SimStop.load(); stop != TSimStop::None) {
+        if (const TSimStop stop = Phone.Link.Now().SimStop; stop != TSimStop::None) {
             Failed(KindError, EventPrefix + " " + SimStopName(stop) + "; the route stops until its settings change");
             return false;
         }
@@ -99,14 +100,13 @@ private:
     void HandOverLineReports()
     {
         for (const std::string& hex : Phone.TakeReportUnits()) {
-            const std::optional<std::vector<uint8_t>> octets = HexToOctets(hex);
-            const std::optional<TStatusReport> report = octets ? ParseStatusReportPdu(*octets) : std::nullopt;
+            const TResult<TStatusReport, TDecodeError> report = DecodeHexReport(hex);
             if (!report) {
                 Failed(KindAtPhoneProblem, EventPrefix + "malformed SMS status report: " + hex);
                 continue;
             }
-            HandOver(*report);
-            ReportEvent(KindPhoneOk, EventPrefix + "SMS status report for " + ReportText(*report));
+            HandOver(report.Value());
+            ReportEvent(KindPhoneOk, EventPrefix + "SMS status report for " + ReportText(report.Value()));
         }
     }
 
@@ -170,9 +170,9 @@ private:
 
     static std::string Prefix(const TPhoneState& Port) { return Port.PortName() + ":"; }
 
-    bool Reopened() const { return Phone.Openings.load() != ConnectedOpening; }
+    bool Reopened() const { return Phone.Link.Now().Opening != ConnectedOpening; }
 
-    uint32_t ConnectedOpening = 0; // the phone's Openings at the last connect
+    uint32_t ConnectedOpening = 0; // the phone's opening at the last connect
 };
 
 } // namespace

@@ -27,7 +27,7 @@ private:
     // One cycle; gives the wait before the next.
     int Cycle()
     {
-        if (!Route.Enabled.load() || !Phone.Connected.load())
+        if (!Route.Enabled.load() || !Phone.Link.Now().PortOpen())
             return Thread.Times.NokiaIdleWaitMs;
         Phone.ReadNetworkState();
         const bool answered = Phone.ReadMemoryStatus() == TPhoneResult::Ok;

@@ -6,7 +6,7 @@
 #include "phone/Phone.h"
 #include "polling/PhonePoller.h"
 #include "polling/ReceivedMessageFiles.h"
-#include "routing/MessageRecorder.h"
+#include "store/MessageRecorder.h"
 #include "sms/CentreTime.h"
 #include "sms/Concatenation.h"
 #include "routing/RouteTable.h"

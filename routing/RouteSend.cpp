@@ -24,9 +24,12 @@ private:
     const TSendObserver& Observer;
 };
 
-// A send is a try of the phone as well: one unanswered shows at once on the state page.
+// A send is a try of the phone as well: one unanswered shows at once on the state page. A
+// send its sender stopped says nothing of the phone.
 void NoteSendResult(TRouteActivity& Activity, TPhoneResult Result, const std::string& Reply)
 {
+    if (Result == TPhoneResult::Stopped)
+        return;
     const int64_t now = NowMs();
     if (Result == TPhoneResult::Ok)
         Activity.NoteSent(now);

@@ -18,6 +18,7 @@ using TSendObserver = std::function<void(bool Sending)>;
 TPhoneResult RouteSend(TRoute& Route, TOutgoingText& Text, const TSendObserver& Observer);
 
 // The same step around any send on the route's phone (the queue's planned parts); Reply,
-// read once Send has run, is the phone's reply the state page shows with a failure.
+// read once Send has run, is the phone's reply the state page shows with a failure. A send
+// its sender stopped (Stopped) leaves the route's activity as it was.
 TPhoneResult RouteSendWith(TRoute& Route, const std::function<TPhoneResult(TPhone&)>& Send,
                            const TSendObserver& Observer, const std::string& Reply = {});

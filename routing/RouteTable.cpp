@@ -15,7 +15,7 @@ std::optional<int> SelectRoute(const TRouteTable& Routes, const std::string& Num
         if (!route.Enabled.load())
             continue;
         const TPhone* phone = route.Phone.load();
-        if (phone != nullptr && phone->Usable() && RouteCovers(Routes, n, Number))
+        if (phone != nullptr && phone->Link.Now().Usable() && RouteCovers(Routes, n, Number))
             return n;
     }
     return std::nullopt;
@@ -25,7 +25,7 @@ bool AnyRouteSending(const TRouteTable& Routes)
 {
     for (const TRoute& route : Routes.All()) {
         const TPhone* phone = route.Phone.load();
-        if (phone != nullptr && phone->Sending.load())
+        if (phone != nullptr && phone->Link.Now().Sending)
             return true;
     }
     return false;

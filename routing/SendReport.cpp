@@ -38,6 +38,7 @@ std::optional<std::string> ReportSend(const TPhone& Phone, const TOutgoingText& 
     case TPhoneResult::Busy:
     case TPhoneResult::PhoneError:
     case TPhoneResult::NotSupported:
+    case TPhoneResult::Stopped:
         break;
     }
     return std::nullopt;

@@ -23,17 +23,17 @@ bool IsValidNumber(std::string_view Number)
     return error == std::errc() && end == Number.data() + Number.size() && value > 0;
 }
 
-std::string SendRefusal(const std::string& Number, const std::string& Text)
+TResult<void, std::string> CheckSendInput(const std::string& Number, const std::string& Text)
 {
     if (Text.empty())
-        return "Empty message text";
+        return std::string("Empty message text");
     if (Text.size() > MaxTextBytes)
-        return "Message text too large";
+        return std::string("Message text too large");
     if (Number.empty())
-        return "Empty phone number";
+        return std::string("Empty phone number");
     if (Number.size() > MaxNumberChars)
         return "Phone number too large: " + Number;
     if (!IsValidNumber(Number))
         return "Invalid phone number: " + Number;
-    return "";
+    return {};
 }

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "sms/Gsm0340.h"
+#include "sms/OctetReader.h"
 #include "text/Cp1251.h"
 #include "text/HexDigits.h"
 
@@ -55,38 +56,6 @@ std::string DecodeField(std::span<const uint8_t> Field, int FieldOctets)
     const size_t digitOctets = std::min<size_t>(FieldOctets - 1, Field.size() - 2);
     return DecodeDigits(Field[1], Field.subspan(2, digitOctets));
 }
-
-// Reads the parts of a transfer unit in order; any read past the end marks the reader failed.
-class TOctetReader {
-public:
-    explicit TOctetReader(std::span<const uint8_t> Octets) : Octets_(Octets) {}
-
-    bool Ok() const { return Ok_; }
-    size_t Position() const { return Pos_; }
-    std::span<const uint8_t> Rest() const { return Octets_.subspan(Pos_); }
-
-    uint8_t Octet()
-    {
-        const std::span<const uint8_t> one = Take(1);
-        return one.empty() ? 0 : one[0];
-    }
-
-    std::span<const uint8_t> Take(size_t Count)
-    {
-        if (!Ok_ || Octets_.size() - Pos_ < Count) {
-            Ok_ = false;
-            return {};
-        }
-        const std::span<const uint8_t> part = Octets_.subspan(Pos_, Count);
-        Pos_ += Count;
-        return part;
-    }
-
-private:
-    std::span<const uint8_t> Octets_;
-    size_t Pos_ = 0;
-    bool Ok_ = true;
-};
 
 int HexDigit(char C)
 {
@@ -333,19 +302,21 @@ TUserData EncodeUserData(const TSmsMessage& Message)
     return data;
 }
 
-bool DecodeUserData(std::span<const uint8_t> Data, int Udl, TSmsCoding Coding, bool HasHeader,
-                    TSmsMessage& Message)
+TResult<TSmsMessage, TDecodeError> DecodeUserData(std::span<const uint8_t> Data, int Udl, TSmsCoding Coding,
+                                                  bool HasHeader, TSmsMessage Message)
 {
     const size_t dataOctets = Coding == TSmsCoding::Default7Bit ? (static_cast<size_t>(Udl) * 7 + 7) / 8
                                                                 : static_cast<size_t>(Udl);
     int headerOctets = 0;
     if (HasHeader) {
         if (Data.empty())
-            return false;
+            return TDecodeError{TPduField::UserDataHeader, TDecodeFault::TooShort};
         headerOctets = Data[0] + 1;
     }
-    if (Data.size() < std::max(dataOctets, static_cast<size_t>(headerOctets)))
-        return false;
+    if (Data.size() < static_cast<size_t>(headerOctets))
+        return TDecodeError{TPduField::UserDataHeader, TDecodeFault::TooShort};
+    if (Data.size() < dataOctets)
+        return TDecodeError{TPduField::UserData, TDecodeFault::TooShort};
     if (HasHeader) {
         Message.Udh.fill(0);
         std::copy_n(Data.begin(), headerOctets, Message.Udh.begin());
@@ -369,7 +340,7 @@ bool DecodeUserData(std::span<const uint8_t> Data, int Udl, TSmsCoding Coding, b
         break;
     }
     }
-    return true;
+    return Message;
 }
 
 const char* EmptySmscName(TEmptySmsc Form)
@@ -413,36 +384,32 @@ TSubmitPdu BuildSubmitPdu(const TSmsMessage& Message, std::string_view Smsc, TEm
     return pdu;
 }
 
-bool ParseDeliverPdu(std::span<const uint8_t> Pdu, TSmsMessage& Message)
+TResult<TSmsMessage, TDecodeError> ParseDeliverPdu(std::span<const uint8_t> Pdu, TSmsMessage Message)
 {
-    TSmsMessage parsed = Message;
+    using F = TPduField;
     TOctetReader reader(Pdu);
 
-    const uint8_t smscOctets = reader.Octet();
-    parsed.SmscNumber = DecodeNumber(Pdu.first(std::min(Pdu.size(), size_t{1} + smscOctets)));
-    reader.Take(smscOctets);
+    const uint8_t smscOctets = reader.Octet(F::SmscAddress);
+    Message.SmscNumber = DecodeNumber(Pdu.first(std::min(Pdu.size(), size_t{1} + smscOctets)));
+    reader.Take(smscOctets, F::SmscAddress);
 
-    const uint8_t first = reader.Octet();
+    const uint8_t first = reader.Octet(F::FirstOctet);
     const size_t senderAt = reader.Position();
-    const uint8_t senderDigits = reader.Octet();
-    reader.Take(static_cast<size_t>(AddressOctets(senderDigits)));
-    if (!reader.Ok())
-        return false;
-    parsed.Sender = DecodeAddress(Pdu.subspan(senderAt));
+    const uint8_t senderDigits = reader.Octet(F::OriginatorAddress);
+    reader.Take(static_cast<size_t>(AddressOctets(senderDigits)), F::OriginatorAddress);
+    QARN_TRY(reader.Result());
+    Message.Sender = DecodeAddress(Pdu.subspan(senderAt));
 
-    reader.Octet(); // protocol identifier
-    parsed.Coding = CodingFromDcs(reader.Octet());
-    const std::span<const uint8_t> stamp = reader.Take(Gsm0340::TimeStampOctets);
-    const int udl = reader.Octet();
-    if (!reader.Ok())
-        return false;
-    parsed.Time = DecodeTimeStamp(stamp.first<6>());
-    parsed.TimeZone = DecodeTimeZone(stamp[6]);
+    reader.Octet(F::ProtocolId);
+    Message.Coding = CodingFromDcs(reader.Octet(F::CodingScheme));
+    const std::span<const uint8_t> stamp = reader.Take(Gsm0340::TimeStampOctets, F::CentreTime);
+    const int udl = reader.Octet(F::UserDataLength);
+    QARN_TRY(reader.Result());
+    Message.Time = DecodeTimeStamp(stamp.first<6>());
+    Message.TimeZone = DecodeTimeZone(stamp[6]);
 
-    if (!DecodeUserData(reader.Rest(), udl, parsed.Coding, (first & Gsm0340::UdhiPresent) != 0, parsed))
-        return false;
-    Message = std::move(parsed);
-    return true;
+    const bool hasHeader = (first & Gsm0340::UdhiPresent) != 0;
+    return DecodeUserData(reader.Rest(), udl, Message.Coding, hasHeader, std::move(Message));
 }
 
 std::string OctetsToHex(std::span<const uint8_t> Octets)
@@ -454,24 +421,26 @@ std::string OctetsToHex(std::span<const uint8_t> Octets)
     return hex;
 }
 
-std::optional<std::vector<uint8_t>> HexToOctets(std::string_view Hex)
+TResult<std::vector<uint8_t>, TDecodeError> HexToOctets(std::string_view Hex)
 {
     if (Hex.size() % 2 != 0)
-        return std::nullopt;
+        return TDecodeError{TPduField::HexText, TDecodeFault::OddLength};
     std::vector<uint8_t> octets;
     octets.reserve(Hex.size() / 2);
     for (size_t i = 0; i < Hex.size(); i += 2) {
         const int high = HexDigit(Hex[i]);
         const int low = HexDigit(Hex[i + 1]);
         if (high < 0 || low < 0)
-            return std::nullopt;
+            return TDecodeError{TPduField::HexText, TDecodeFault::BadHexDigit};
         octets.push_back(static_cast<uint8_t>(high << 4 | low));
     }
     return octets;
 }
 
-bool DecodeHexPdu(std::string_view Hex, TSmsMessage& Message)
+TResult<TSmsMessage, TDecodeError> DecodeHexPdu(std::string_view Hex)
 {
-    const std::optional<std::vector<uint8_t>> octets = HexToOctets(Hex);
-    return octets && ParseDeliverPdu(*octets, Message);
+    const TResult<std::vector<uint8_t>, TDecodeError> octets = HexToOctets(Hex);
+    if (!octets)
+        return octets.Error();
+    return ParseDeliverPdu(octets.Value(), TSmsMessage{});
 }

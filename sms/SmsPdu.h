@@ -1,11 +1,12 @@
 #pragma once
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/Result.h"
+#include "sms/DecodeError.h"
 #include "sms/SmsMessage.h"
 
 // SMS transfer units (SMS-SUBMIT out, SMS-DELIVER in) and their field codecs. Pure functions:
@@ -83,10 +84,11 @@ struct TUserData {
 };
 TUserData EncodeUserData(const TSmsMessage& Message);
 
-// Reads user data of length Udl (as the unit gives it) from Data into Message: Udh and UdhKind
-// when HasHeader, then Text in Coding. False when Data is shorter than Udl or the header claims.
-bool DecodeUserData(std::span<const uint8_t> Data, int Udl, TSmsCoding Coding, bool HasHeader,
-                    TSmsMessage& Message);
+// Message with the user data of length Udl (as the unit gives it) read from Data: Udh and
+// UdhKind when HasHeader (else UdhKind None), then Text in Coding. Refused when Data is shorter
+// than the header claims (UserDataHeader) or than Udl (UserData).
+TResult<TSmsMessage, TDecodeError> DecodeUserData(std::span<const uint8_t> Data, int Udl, TSmsCoding Coding,
+                                                  bool HasHeader, TSmsMessage Message);
 
 // --- Whole transfer units ---
 
@@ -105,19 +107,19 @@ const char* EmptySmscName(TEmptySmsc Form);
 TSubmitPdu BuildSubmitPdu(const TSmsMessage& Message, std::string_view Smsc,
                           TEmptySmsc Empty = TEmptySmsc::TypeOctet);
 
-// Reads an SMS-DELIVER (the message type is not checked) into Message: SmscNumber,
-// Sender, Coding, Time, TimeZone, UdhKind, Udh and Text. False, with Message untouched, when a
-// field runs past Pdu.
-bool ParseDeliverPdu(std::span<const uint8_t> Pdu, TSmsMessage& Message);
+// Message with the fields of the SMS-DELIVER Pdu (the message type is not checked) read into
+// it: SmscNumber, Sender, Coding, Time, TimeZone, UdhKind, Udh and Text; its other fields as
+// they came. Refused, naming the field, when a field runs past Pdu.
+TResult<TSmsMessage, TDecodeError> ParseDeliverPdu(std::span<const uint8_t> Pdu, TSmsMessage Message);
 
 // --- Hexadecimal text, as an AT phone lists and takes units ---
 
 // Two upper-case digits per octet, no separators.
 std::string OctetsToHex(std::span<const uint8_t> Octets);
 
-// Octets of hex text (either case); nullopt for an odd length or a pair that is not hex.
-std::optional<std::vector<uint8_t>> HexToOctets(std::string_view Hex);
+// Octets of hex text (either case); refused for an odd length or a pair that is not hex.
+TResult<std::vector<uint8_t>, TDecodeError> HexToOctets(std::string_view Hex);
 
-// A listed unit's hex text into Message (HexToOctets, then ParseDeliverPdu). False when the text
-// is not hex or the unit is malformed: the AT read answers that with its bad-reply result.
-bool DecodeHexPdu(std::string_view Hex, TSmsMessage& Message);
+// The message of a listed unit's hex text (HexToOctets, then ParseDeliverPdu); refused when
+// the text is not hex or the unit is malformed.
+TResult<TSmsMessage, TDecodeError> DecodeHexPdu(std::string_view Hex);

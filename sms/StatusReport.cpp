@@ -3,6 +3,7 @@
 #include <array>
 
 #include "sms/Gsm0340.h"
+#include "sms/OctetReader.h"
 #include "sms/SmsPdu.h"
 
 namespace {
@@ -98,27 +99,38 @@ bool IsStatusReportPdu(std::span<const uint8_t> Pdu)
 }
 
 // centre field | first octet | TP-MR | TP-RA (digits, type, digit octets) | TP-SCTS (7) | TP-DT (7) | TP-ST
-std::optional<TStatusReport> ParseStatusReportPdu(std::span<const uint8_t> Pdu)
+TResult<TStatusReport, TDecodeError> ParseStatusReportPdu(std::span<const uint8_t> Pdu)
 {
-    if (!IsStatusReportPdu(Pdu))
-        return std::nullopt;
-    size_t at = size_t{Pdu[0]} + 2;
-    if (Pdu.size() < at + 2)
-        return std::nullopt;
+    using F = TPduField;
+    TOctetReader reader(Pdu);
+    const uint8_t centreOctets = reader.Octet(F::SmscAddress);
+    reader.Take(centreOctets, F::SmscAddress);
+    const uint8_t first = reader.Octet(F::FirstOctet);
+    QARN_TRY(reader.Result());
+    if ((first & Gsm0340::MtiMask) != Gsm0340::MtiStatusReport)
+        return TDecodeError{F::FirstOctet, TDecodeFault::WrongType};
+
     TStatusReport report;
-    report.Reference = Pdu[at];
-    const std::span<const uint8_t> address = Pdu.subspan(at + 1);
-    at += 2 + static_cast<size_t>(AddressOctets(address[0]));
-    constexpr size_t Stamps = 2 * Gsm0340::TimeStampOctets;
-    if (Pdu.size() < at + Stamps + 1)
-        return std::nullopt;
+    report.Reference = reader.Octet(F::MessageReference);
+    const std::span<const uint8_t> address = reader.Rest();
+    const uint8_t digits = reader.Octet(F::RecipientAddress);
+    reader.Take(static_cast<size_t>(AddressOctets(digits)), F::RecipientAddress);
+    const std::span<const uint8_t> centre = reader.Take(Gsm0340::TimeStampOctets, F::CentreTime);
+    const std::span<const uint8_t> discharge = reader.Take(Gsm0340::TimeStampOctets, F::DischargeTime);
+    report.Status = reader.Octet(F::Status);
+    QARN_TRY(reader.Result());
     report.Recipient = DecodeAddress(address);
-    const std::span<const uint8_t> centre = Pdu.subspan(at, Gsm0340::TimeStampOctets);
-    const std::span<const uint8_t> discharge = Pdu.subspan(at + Gsm0340::TimeStampOctets, Gsm0340::TimeStampOctets);
     report.CentreTime = DecodeTimeStamp(centre.first<6>());
     report.CentreZone = DecodeTimeZone(centre[6]);
     report.DischargeTime = DecodeTimeStamp(discharge.first<6>());
     report.DischargeZone = DecodeTimeZone(discharge[6]);
-    report.Status = Pdu[at + Stamps];
     return report;
+}
+
+TResult<TStatusReport, TDecodeError> DecodeHexReport(std::string_view Hex)
+{
+    const TResult<std::vector<uint8_t>, TDecodeError> octets = HexToOctets(Hex);
+    if (!octets)
+        return octets.Error();
+    return ParseStatusReportPdu(octets.Value());
 }

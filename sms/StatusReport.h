@@ -1,8 +1,11 @@
 #pragma once
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+
+#include "platform/Result.h"
+#include "sms/DecodeError.h"
 
 // SMS-STATUS-REPORT units (GSM 03.40 9.2.2.3): what the centre says became of a submit that
 // asked for a report. Pure functions.
@@ -36,6 +39,11 @@ struct TStatusReport {
 // Whether Pdu (SMS-centre field first) is a status report, by its message type.
 bool IsStatusReportPdu(std::span<const uint8_t> Pdu);
 
-// Reads a whole unit, SMS-centre field first; nothing when it is no status report or a
-// field runs past its end. Octets after the status (parameter indicator and on) are not read.
-std::optional<TStatusReport> ParseStatusReportPdu(std::span<const uint8_t> Pdu);
+// Reads a whole unit, SMS-centre field first; refused when it is no status report (FirstOctet,
+// WrongType) or a field runs past its end. Octets after the status (parameter indicator and
+// on) are not read.
+TResult<TStatusReport, TDecodeError> ParseStatusReportPdu(std::span<const uint8_t> Pdu);
+
+// The report of a unit's hex text as a phone hands it over (HexToOctets, then
+// ParseStatusReportPdu).
+TResult<TStatusReport, TDecodeError> DecodeHexReport(std::string_view Hex);

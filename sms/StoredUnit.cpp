@@ -18,15 +18,24 @@ TStoredUnit ReadStoredUnit(std::string_view Hex, TSmsMessage& Message)
     Message.UnitHex = Hex;
     Message.Report.reset();
     Message.ReadsAsDelivery = true;
-    const std::optional<std::vector<uint8_t>> octets = HexToOctets(Hex);
+    const TResult<std::vector<uint8_t>, TDecodeError> octets = HexToOctets(Hex);
     if (!octets)
         return TStoredUnit::Malformed;
-    if (!IsStatusReportPdu(*octets)) {
+    if (!IsStatusReportPdu(octets.Value())) {
         Message.Kind = TSmsKind::Received;
-        return ParseDeliverPdu(*octets, Message) ? TStoredUnit::Delivery : TStoredUnit::Malformed;
+        TResult<TSmsMessage, TDecodeError> delivery = ParseDeliverPdu(octets.Value(), Message);
+        if (!delivery)
+            return TStoredUnit::Malformed;
+        Message = std::move(delivery).Value();
+        return TStoredUnit::Delivery;
     }
     Message.Kind = TSmsKind::StatusReport;
-    Message.Report = ParseStatusReportPdu(*octets);
-    Message.ReadsAsDelivery = ParseDeliverPdu(*octets, Message);
-    return Message.Report ? TStoredUnit::Report : TStoredUnit::MalformedReport;
+    const TResult<TStatusReport, TDecodeError> report = ParseStatusReportPdu(octets.Value());
+    if (report)
+        Message.Report = report.Value();
+    if (TResult<TSmsMessage, TDecodeError> delivery = ParseDeliverPdu(octets.Value(), Message))
+        Message = std::move(delivery).Value();
+    else
+        Message.ReadsAsDelivery = false;
+    return report ? TStoredUnit::Report : TStoredUnit::MalformedReport;
 }

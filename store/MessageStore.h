@@ -9,6 +9,8 @@
 #include "store/MessageRecords.h"
 #include "store/RouteBeat.h"
 
+class TChangeSignal;
+
 // The record to write with a claim, made from the claimed message.
 using TClaimOpening = std::function<std::optional<TPartRecord>(const TMessageDetail& Claimed)>;
 
@@ -111,6 +113,10 @@ public:
     // The oldest message.received event created after SinceMs whose receive command has not run.
     virtual std::optional<TEventRecord> NextCommandEvent(int64_t SinceMs) = 0;
     virtual void CommandRan(int64_t EventId) = 0;
+    // When the next event DueEvents would give after SinceMs comes due (perhaps past), and when
+    // the first received part waiting to be joined came: what the notifier waits for.
+    virtual std::optional<int64_t> NextEventDueMs(int64_t SinceMs) = 0;
+    virtual std::optional<int64_t> FirstWaitingPartMs() = 0;
 
     virtual std::optional<TMessageDetail> Find(int64_t Id) = 0;
     virtual std::vector<TStoredMessage> List(const TMessageFilter& Filter) = 0;
@@ -124,4 +130,8 @@ public:
     // Takes the store's write lock and lets it go: throws EStoreError when the store could
     // not accept a message now.
     virtual void Probe() = 0;
+
+    // Notified after every commit of this store that wrote a row (store/ChangeSignal), in the
+    // calling thread; what another process commits it does not see.
+    virtual TChangeSignal& Commits() = 0;
 };

@@ -85,6 +85,22 @@ int64_t TSqlMessageStore::PendingEvents(int64_t SinceMs)
     return pending;
 }
 
+std::optional<int64_t> TSqlMessageStore::NextEventDueMs(int64_t SinceMs)
+{
+    std::optional<int64_t> next;
+    Transact([&] {
+        // Of each message only its oldest undelivered event, as DueDeliveries gives them.
+        const auto row = Query("SELECT min(next_attempt_ms) FROM events e WHERE delivered_ms IS NULL AND given_up = 0 "
+                               "AND created_ms > ?1 AND NOT EXISTS (SELECT 1 FROM events p WHERE "
+                               "p.message_id = e.message_id AND p.id < e.id AND p.delivered_ms IS NULL AND "
+                               "p.given_up = 0 AND p.created_ms > ?1)");
+        row->Bind(1, SinceMs).Step();
+        next = row->OptionalInteger(0);
+        return true;
+    });
+    return next;
+}
+
 std::optional<TEventRecord> TSqlMessageStore::NextCommandEvent(int64_t SinceMs)
 {
     std::optional<TEventRecord> event;

@@ -52,7 +52,10 @@ std::string NewMessageRows(size_t Count)
 
 } // namespace
 
-TSqlMessageStore::TSqlMessageStore(std::unique_ptr<TSqlSession> Session) : Session(std::move(Session)) {}
+TSqlMessageStore::TSqlMessageStore(std::unique_ptr<TSqlSession> Session) : Session(std::move(Session))
+{
+    this->Session->NotifyCommits(CommitSignal, CommitChannel);
+}
 
 std::string TSqlMessageStore::Location() const { return Session->Location(); }
 

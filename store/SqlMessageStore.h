@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 
+#include "store/ChangeSignal.h"
 #include "store/MessageStore.h"
 #include "store/SqlSession.h"
 
@@ -12,6 +13,8 @@ class TSqlMessageStore : public TMessageStore {
 public:
     // Announced on Session's queue channel whenever a message becomes due.
     static constexpr const char* QueueChannel = "qarn_queue";
+    // Announced on the session's channel by every transaction that wrote, as it commits.
+    static constexpr const char* CommitChannel = "qarn_commits";
 
     explicit TSqlMessageStore(std::unique_ptr<TSqlSession> Session);
 
@@ -36,6 +39,9 @@ public:
     void EndDeliveries(const std::vector<TDeliveryEnd>& Ends) override;
     int64_t PendingEvents(int64_t SinceMs) override;
     std::optional<TEventRecord> NextCommandEvent(int64_t SinceMs) override;
+    std::optional<int64_t> NextEventDueMs(int64_t SinceMs) override;
+    std::optional<int64_t> FirstWaitingPartMs() override;
+    TChangeSignal& Commits() override { return CommitSignal; }
     void CommandRan(int64_t EventId) override;
     std::optional<TMessageDetail> Find(int64_t Id) override;
     std::vector<TStoredMessage> List(const TMessageFilter& Filter) override;
@@ -84,4 +90,5 @@ private:
 
     std::mutex Lock; // the session, for one call
     std::unique_ptr<TSqlSession> Session;
+    TChangeSignal CommitSignal; // notified by the session after each commit that wrote
 };

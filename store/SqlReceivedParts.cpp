@@ -124,3 +124,15 @@ std::vector<int64_t> TSqlMessageStore::CloseOverdueParts(int64_t NowMs, int64_t 
     });
     return messages;
 }
+
+std::optional<int64_t> TSqlMessageStore::FirstWaitingPartMs()
+{
+    std::optional<int64_t> first;
+    Transact([&] {
+        const auto row = Query("SELECT min(received_ms) FROM received_parts WHERE message_id IS NULL");
+        row->Step();
+        first = row->OptionalInteger(0);
+        return true;
+    });
+    return first;
+}

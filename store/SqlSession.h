@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+class TChangeSignal;
+
 // One statement of a session, its parameters bound by position from 1. Binding again after a
 // run starts the next run. Failures throw EStoreError.
 class TSqlStatement {
@@ -73,4 +75,7 @@ public:
     virtual void LockRow(std::string_view Table, int64_t Id) = 0;
     // Tells Channel's listeners once the transaction commits, where the database has channels.
     virtual void Notify(std::string_view Channel) = 0;
+    // From now on notifies Signal after each commit that wrote, in this process, and tells
+    // Channel's listeners of it where the database has channels.
+    virtual void NotifyCommits(TChangeSignal& Signal, std::string_view Channel) = 0;
 };

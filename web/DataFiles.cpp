@@ -15,7 +15,7 @@ bool ClimbsOut(std::string_view Path)
            Path.find('\0') != std::string_view::npos;
 }
 
-// "docs\index.htm" -> {"docs", "index.htm"}; empty parts ("a\\b", "\a") are skipped as the
+// "docs/index.htm" or "docs\index.htm" -> {"docs", "index.htm"}; empty parts ("a//b", "/a") are skipped as the
 // home platform's paths skip them.
 std::vector<std::string> SplitPath(std::string_view Path)
 {

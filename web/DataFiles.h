@@ -10,7 +10,7 @@ struct TDataFile {
     int64_t Size = 0;
 };
 
-// Finds the regular file that the site path Path ("docs\index.htm") names under DataPath
+// Finds the regular file that the site path Path ("docs/index.htm"; a "\" separates too) names under DataPath
 // (which ends with "/"). Letter case is ignored on a case-sensitive file system: at each
 // level the exact name wins, otherwise the first name in byte order that differs only in
 // case. A path that climbs out ("..\" or "../") or holds a NUL byte finds nothing.

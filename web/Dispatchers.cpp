@@ -6,6 +6,7 @@
 #include "events/ReportEvent.h"
 #include "http/HttpReply.h"
 #include "http/HttpConnection.h"
+#include "http/HttpRequest.h"
 #include "http/HttpServer.h"
 #include "web/DataFiles.h"
 #include "events/LogFormat.h"
@@ -17,16 +18,19 @@
 
 namespace {
 
+// The requested path as the site's events and its not-found page name it: "docs\page.txt".
+std::string ShownPath(const THttpConnection& Client) { return BackslashPath(Client.Request.Path); }
+
 // "127.0.0.1 - send.htm OK"
 void ReportServed(const THttpConnection& Client, const std::string& Detail)
 {
-    ReportEvent(KindRequest, Client.Request.PeerAddress + " - " + Client.Request.Path + Detail + " OK");
+    ReportEvent(KindRequest, Client.Request.PeerAddress + " - " + ShownPath(Client) + Detail + " OK");
 }
 
 // "Error (reason) process HTTP request POST,send.htm,p1=1,Ok  0"
 void ReportFailed(const THttpConnection& Client, const std::string& Reason, const std::string& FormData)
 {
-    ReportEvent(KindError, "Error (" + Reason + ") process HTTP request " + Client.Request.Method + "," + Client.Request.Path + "," +
+    ReportEvent(KindError, "Error (" + Reason + ") process HTTP request " + Client.Request.Method + "," + ShownPath(Client) + "," +
                                FormData + "," + Client.Request.StatusText + "  " + std::to_string(Client.Request.StatusCode));
 }
 
@@ -80,7 +84,7 @@ void HandlePost(const TSiteContext& Site, THttpConnection& Client)
             page->Handler(Site, Client);
             if (Client.Request.StatusCode == SiteTexts::LoginRefusedStatus)
                 ReportEvent(KindError,
-                            Client.Request.PeerAddress + " - " + Client.Request.Path + std::string(SiteTexts::LoginRefused));
+                            Client.Request.PeerAddress + " - " + ShownPath(Client) + std::string(SiteTexts::LoginRefused));
             else
                 ReportServed(Client, " " + shownData);
         } else {
@@ -102,9 +106,9 @@ void SendHtml(THttpConnection& Client, std::string_view Page)
 void SendNotFound(THttpConnection& Client)
 {
     const std::string body = std::string(SiteTexts::DocumentStart) + std::string(SiteTexts::NotFoundStart) +
-                             HtmlEscape(Client.Request.Path) + std::string(SiteTexts::NotFoundEnd) +
+                             HtmlEscape(ShownPath(Client)) + std::string(SiteTexts::NotFoundEnd) +
                              std::string(SiteTexts::DocumentEnd);
     Client.SendString(NotFoundReplyHead(Client.Server.ServerName, static_cast<int64_t>(body.size())));
     Client.SendString(body);
-    ReportEvent(KindNotFound, Client.Request.PeerAddress + " - file " + Client.Request.Path + " not found");
+    ReportEvent(KindNotFound, Client.Request.PeerAddress + " - file " + ShownPath(Client) + " not found");
 }

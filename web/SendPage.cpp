@@ -12,7 +12,7 @@
 #include "http/HttpServer.h"
 #include "web/AdminLogin.h"
 #include "web/Dispatchers.h"
-#include "routing/MessageRecorder.h"
+#include "routing/FinishedSend.h"
 #include "routing/RouteSend.h"
 #include "routing/SendReport.h"
 #include "web/SiteContext.h"

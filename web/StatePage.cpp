@@ -74,9 +74,10 @@ std::string ActiveCell(const TRoute& Route, const TPhone* Phone)
 {
     if (!Route.Enabled.load())
         return Disabled;
-    if (Phone == nullptr || !Phone->Connected.load())
+    const TLinkSnapshot link = Phone != nullptr ? Phone->Link.Now() : TLinkSnapshot{};
+    if (!link.PortOpen())
         return NotStarted;
-    if (const TSimStop stop = Phone->SimStop.load(); stop != TSimStop::None)
+    if (const TSimStop stop = link.SimStop; stop != TSimStop::None)
         return SimStopped + std::string(SimStopName(stop)) + SimStoppedEnd;
     return OpenPortCell(Route);
 }

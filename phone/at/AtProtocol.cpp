@@ -113,12 +113,12 @@ bool TAtProtocol::Write(const std::string& Line)
 // port, unless the port was opened again meanwhile.
 long TAtProtocol::ReadByte(char& Byte)
 {
-    if (AheadAt == Ahead.size() || AheadOpening != Phone.Openings.load()) {
+    if (AheadAt == Ahead.size() || AheadOpening != Phone.Link.Now().Opening) {
         char buffer[ReadAheadBytes];
         const long got = Phone.ReadPort(buffer, sizeof buffer);
         Ahead.assign(buffer, static_cast<size_t>(std::max(got, 0L)));
         AheadAt = 0;
-        AheadOpening = Phone.Openings.load();
+        AheadOpening = Phone.Link.Now().Opening;
         if (got <= 0)
             return got;
     }
@@ -131,7 +131,7 @@ long TAtProtocol::ReadByte(char& Byte)
 // would only find nothing.
 bool TAtProtocol::WaitUnlessAhead(int TimeoutMs)
 {
-    if (Phone.Terminated() || (AheadAt < Ahead.size() && AheadOpening == Phone.Openings.load()))
+    if (Phone.Terminated() || (AheadAt < Ahead.size() && AheadOpening == Phone.Link.Now().Opening))
         return false;
     Phone.WaitPortReadable(TimeoutMs);
     return true;
@@ -218,9 +218,10 @@ void TAtProtocol::RunWorker()
 
 TPhoneResult TAtProtocol::ConnectPhone()
 {
-    if (Phone.Sending.load())
+    const TLinkSnapshot link = Phone.Link.Now();
+    if (link.Sending)
         return TPhoneResult::Busy;
-    const uint32_t opening = Phone.Openings.load();
+    const uint32_t opening = link.Opening;
     int failures = 0;
     std::string reply;
     for (int i = 0; i < 2; ++i)
@@ -255,7 +256,7 @@ TPhoneResult TAtProtocol::ConnectPhone()
     failures += ReadPhoneStatus() == TPhoneResult::NoLink;
     const TPhoneResult connected = Tally(failures, 7);
     if (connected != TPhoneResult::NoLink)
-        Phone.Reconnected(opening);
+        Phone.Link.Apply({TLinkChange::ConnectAnswered, opening});
     return connected;
 }
 
@@ -264,7 +265,7 @@ TPhoneResult TAtProtocol::ConnectPhone()
 // stopped the route is never asked again.
 bool TAtProtocol::UnlockSim()
 {
-    if (Phone.SimStop.load() != TSimStop::None)
+    if (Phone.Link.Now().SimStop != TSimStop::None)
         return false;
     std::string reply;
     if (AtCommand(AtWire::SimState, reply) != TAtExchange::Reply)
@@ -306,7 +307,7 @@ bool TAtProtocol::AwaitSimReady()
 
 bool TAtProtocol::StopForSim(TSimStop Stop)
 {
-    Phone.SimStop.store(Stop);
+    Phone.Link.Apply({TLinkChange::SimStopped, 0, Stop});
     return false;
 }
 
@@ -335,7 +336,7 @@ void TAtProtocol::AskForReportLines()
 
 TPhoneResult TAtProtocol::ReadNetworkState()
 {
-    if (Phone.Sending.load())
+    if (Phone.Link.Now().Sending)
         return TPhoneResult::Busy;
     int failures = 0;
     std::string reply;
@@ -367,7 +368,7 @@ TPhoneResult TAtProtocol::ReadNetworkState()
 
 TPhoneResult TAtProtocol::ReadPhoneStatus()
 {
-    if (Phone.Sending.load())
+    if (Phone.Link.Now().Sending)
         return TPhoneResult::Busy;
     int failures = 0;
     std::string reply;
@@ -400,7 +401,7 @@ TPhoneResult TAtProtocol::ReadSmsStatus()
 
 TPhoneResult TAtProtocol::ReadMessage(int32_t& Location, TSmsMessage& Message)
 {
-    if (Phone.Sending.load())
+    if (Phone.Link.Now().Sending)
         return TPhoneResult::Busy;
     std::string reply;
     const TAtExchange result = AtCommand(AtWire::ListAll, reply);
@@ -450,7 +451,7 @@ const TListedUnit* TAtProtocol::FirstUnread(const std::vector<TListedUnit>& Unit
 
 TPhoneResult TAtProtocol::DeleteMessage(int32_t Location)
 {
-    if (Phone.Sending.load())
+    if (Phone.Link.Now().Sending)
         return TPhoneResult::Busy;
     std::string reply;
     const TAtExchange result = AtCommand(AtWire::Delete + std::to_string(Location), reply);

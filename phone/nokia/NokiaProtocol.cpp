@@ -27,7 +27,7 @@ TNokiaProtocol::TNokiaProtocol(TPhone& Phone, const TNokiaLimits& Limits)
 
 void TNokiaProtocol::RunWorker()
 {
-    while (!Phone.Terminated() && !Phone.PortLost() && !Phone.Connected.load())
+    while (!Phone.Terminated() && !Phone.PortLost() && !Phone.Link.Now().PortOpen())
         SleepMs(Limits.ConnectPollMs);
     if (Phone.Terminated() || Phone.PortLost())
         return;

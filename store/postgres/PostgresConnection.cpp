@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "store/ChangeSignal.h"
 #include "store/MessageStore.h"
 #include "store/postgres/PostgresPlaceholders.h"
 #include "store/postgres/PostgresUrl.h"
@@ -158,6 +159,7 @@ TPgResult TPgConnection::Exec(const std::string& Sql)
     EnsureOpen();
     TPgResult result(PQexec(Conn, Sql.c_str()));
     Check(result, Sql);
+    NoteCommit(result);
     return result;
 }
 
@@ -179,8 +181,31 @@ TPgResult TPgConnection::ExecPrepared(const std::string& Sql, const TPgParams& P
     TPgResult result(
         PQexecPrepared(Conn, name.c_str(), static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0));
     Check(result, Sql);
+    NoteCommit(result);
     return result;
 }
+
+void TPgConnection::NotifyCommits(TChangeSignal& Signal, std::string Channel)
+{
+    Commits = &Signal;
+    CommitChannel = std::move(Channel);
+}
+
+void TPgConnection::NoteCommit(const TPgResult& Result)
+{
+    if (!Commits)
+        return;
+    const std::string_view tag = PQcmdStatus(Result.Handle());
+    if (Result.Affected() > 0 && (tag.starts_with("INSERT") || tag.starts_with("UPDATE") || tag.starts_with("DELETE")))
+        Wrote = true;
+    if (!Wrote || PQtransactionStatus(Conn) != PQTRANS_IDLE)
+        return;
+    Wrote = false;
+    if (tag != "ROLLBACK")
+        Commits->Notify();
+}
+
+void TPgConnection::Commit() { Exec(Commits && Wrote ? "NOTIFY " + CommitChannel + "; COMMIT" : "COMMIT"); }
 
 int TPgConnection::Socket() const { return PQsocket(Conn); }
 
@@ -210,6 +235,6 @@ TPgTransaction::~TPgTransaction()
 
 void TPgTransaction::Commit()
 {
-    Connection.Exec("COMMIT");
+    Connection.Commit();
     Done = true;
 }

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+class TChangeSignal;
 struct pg_conn;
 struct pg_result;
 
@@ -55,6 +56,11 @@ public:
     // Runs Sql (with the store's ?N parameters) as a statement prepared once per connection:
     // a connection opened again prepares it again.
     TPgResult ExecPrepared(const std::string& Sql, const TPgParams& Params);
+    // Commits the transaction; one that wrote NOTIFYs the channel of NotifyCommits in it.
+    void Commit();
+    // From now on every commit that wrote a row notifies Signal after it, and a transaction's
+    // also NOTIFYs Channel as it commits (an auto-commit write only notifies Signal).
+    void NotifyCommits(TChangeSignal& Signal, std::string Channel);
     // The socket to wait on for notifications.
     int Socket() const;
     // Reads what the server sent; the channels of the notifications that came, each once per
@@ -65,6 +71,8 @@ public:
 
 private:
     void Open();
+    // After Result's statement: a write noted, and a write committed notified.
+    void NoteCommit(const TPgResult& Result);
     [[noreturn]] void Fail(const std::string& Doing, const std::string& Reason) const;
     // Throws unless Result succeeded, noting a lost connection for the next statement.
     void Check(const TPgResult& Result, const std::string& Sql);
@@ -77,6 +85,9 @@ private:
     int64_t RetryAtMs = 0;
     int64_t BackOffMs = 0;
     std::unordered_map<std::string, std::string> Prepared; // statement text -> name on Conn
+    TChangeSignal* Commits = nullptr; // with NotifyCommits only
+    std::string CommitChannel;
+    bool Wrote = false; // a row written since the last commit or rollback
 };
 
 // A transaction that rolls back unless committed.

@@ -82,7 +82,7 @@ std::unique_ptr<TSqlStatement> TPostgresSession::Prepare(std::string_view Sql)
 
 void TPostgresSession::Begin() { Db.Exec("BEGIN"); }
 
-void TPostgresSession::Commit() { Db.Exec("COMMIT"); }
+void TPostgresSession::Commit() { Db.Commit(); }
 
 void TPostgresSession::Rollback()
 {
@@ -104,3 +104,8 @@ void TPostgresSession::LockRow(std::string_view Table, int64_t Id)
 }
 
 void TPostgresSession::Notify(std::string_view Channel) { Db.Exec("NOTIFY " + std::string(Channel)); }
+
+void TPostgresSession::NotifyCommits(TChangeSignal& Signal, std::string_view Channel)
+{
+    Db.NotifyCommits(Signal, std::string(Channel));
+}

@@ -20,6 +20,7 @@ public:
     void LockTable(std::string_view Table) override;
     void LockRow(std::string_view Table, int64_t Id) override;
     void Notify(std::string_view Channel) override;
+    void NotifyCommits(TChangeSignal& Signal, std::string_view Channel) override;
 
 private:
     TPgConnection Db;

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "platform/SystemResult.h"
+#include "store/ChangeSignal.h"
 #include "store/MessageStore.h"
 
 namespace {
@@ -10,6 +11,9 @@ namespace {
 constexpr int BusyTimeoutMs = 5000;
 // Idle statements kept at most: the store's fixed texts, and room for the list filters' variants.
 constexpr size_t KeptStatements = 64;
+// The WAL's frames at which a commit checkpoints it (wal_autocheckpoint, which the commit hook
+// replaces): SQLite's own default, which measured best against 250, 4000 and 16000.
+constexpr int CheckpointFrames = 1000;
 
 // SQLite's words, and the system's when a system call is behind them.
 std::string Reason(sqlite3* Db, int Code)
@@ -19,6 +23,16 @@ std::string Reason(sqlite3* Db, int Code)
     if (system != 0)
         reason += " (" + TSystemError(system).Text() + ")";
     return reason;
+}
+
+// Called by SQLite after a commit wrote Frames to the WAL, in the committing thread. Taking the
+// hook replaces SQLite's automatic checkpoint, so it checkpoints the same way first.
+int AfterWalCommit(void* Signal, sqlite3* Db, const char* Name, int Frames)
+{
+    if (Frames >= CheckpointFrames)
+        sqlite3_wal_checkpoint(Db, Name);
+    static_cast<TChangeSignal*>(Signal)->Notify();
+    return SQLITE_OK;
 }
 
 } // namespace
@@ -73,6 +87,8 @@ void TSqliteDatabase::Check(int Code, std::string_view Doing) const
     if (Code != SQLITE_OK && Code != SQLITE_ROW && Code != SQLITE_DONE)
         throw EStoreError("Message store " + FilePath + ": can not " + std::string(Doing) + ": " + Reason(Db, Code));
 }
+
+void TSqliteDatabase::NotifyCommits(TChangeSignal& Signal) { sqlite3_wal_hook(Db, AfterWalCommit, &Signal); }
 
 void TSqliteDatabase::Execute(const char* Sql) { Check(sqlite3_exec(Db, Sql, nullptr, nullptr, nullptr), Sql); }
 

@@ -7,6 +7,7 @@
 
 #include "store/SqlSession.h"
 
+class TChangeSignal;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -24,6 +25,9 @@ public:
     // Runs statements that take no parameters and give no rows.
     void Execute(const char* Sql);
     int Changes() const;
+    // Notifies Signal after each commit that wrote (SQLite's WAL hook, which also checkpoints
+    // as SQLite's own would).
+    void NotifyCommits(TChangeSignal& Signal);
     // Throws for a result code of SQLite that is not a success.
     void Check(int Code, std::string_view Doing) const;
 

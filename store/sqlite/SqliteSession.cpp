@@ -39,10 +39,10 @@ TSqliteSession::TSqliteSession(const std::string& Path) : Db(Path)
 {
     UseWalJournal(Db);
     Db.Execute("PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON");
-    // A checkpoint each 1000 pages (4 MiB of WAL), and the WAL, which stays between connections,
-    // cut back to that size after one: commits rewrite blocks the file has. Measured with
-    // bench_queue_store against 250, 4000 and 16000 pages (1, 16 and 64 MiB), which were slower.
-    Db.Execute("PRAGMA wal_autocheckpoint = 1000; PRAGMA journal_size_limit = 4194304");
+    // The WAL, which stays between connections, cut back to 4 MiB after a checkpoint (one each
+    // 1000 pages, TSqliteDatabase::NotifyCommits): commits rewrite blocks the file has. Measured
+    // with bench_queue_store against 250, 4000 and 16000 pages (1, 16 and 64 MiB), which were slower.
+    Db.Execute("PRAGMA journal_size_limit = 4194304");
     MigrateSqliteSchema(Db);
 }
 

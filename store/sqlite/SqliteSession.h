@@ -21,6 +21,8 @@ public:
     void LockTable(std::string_view) override {}
     void LockRow(std::string_view, int64_t) override {}
     void Notify(std::string_view) override {}
+    // Other processes see commits in the file (the store watcher), not on a channel.
+    void NotifyCommits(TChangeSignal& Signal, std::string_view) override { Db.NotifyCommits(Signal); }
 
 private:
     TSqliteDatabase Db;

@@ -18,16 +18,16 @@ struct TPathCase {
 };
 
 const TPathCase PathCases[] = {
-    {"api\\v1\\messages", "api\\v1\\messages", 0},
-    {"api\\v1\\messages", "api\\v1\\messagesx", std::nullopt},
-    {"api\\v1\\messages", "api\\v1", std::nullopt},
-    {"api\\v1\\messages\\{id}", "api\\v1\\messages\\17", 17},
-    {"api\\v1\\messages\\{id}", "api\\v1\\messages\\0", std::nullopt},
-    {"api\\v1\\messages\\{id}", "api\\v1\\messages\\-1", std::nullopt},
-    {"api\\v1\\messages\\{id}", "api\\v1\\messages\\1x", std::nullopt},
-    {"api\\v1\\messages\\{id}", "api\\v1\\messages\\99999999999999999999", std::nullopt},
-    {"api\\v1\\messages\\{id}\\cancel", "api\\v1\\messages\\5\\cancel", 5},
-    {"api\\v1\\messages\\{id}\\cancel", "api\\v1\\messages\\5\\cancel\\x", std::nullopt},
+    {"api/v1/messages", "api/v1/messages", 0},
+    {"api/v1/messages", "api/v1/messagesx", std::nullopt},
+    {"api/v1/messages", "api/v1", std::nullopt},
+    {"api/v1/messages/{id}", "api/v1/messages/17", 17},
+    {"api/v1/messages/{id}", "api/v1/messages/0", std::nullopt},
+    {"api/v1/messages/{id}", "api/v1/messages/-1", std::nullopt},
+    {"api/v1/messages/{id}", "api/v1/messages/1x", std::nullopt},
+    {"api/v1/messages/{id}", "api/v1/messages/99999999999999999999", std::nullopt},
+    {"api/v1/messages/{id}/cancel", "api/v1/messages/5/cancel", 5},
+    {"api/v1/messages/{id}/cancel", "api/v1/messages/5/cancel/x", std::nullopt},
 };
 
 } // namespace
@@ -62,8 +62,8 @@ TEST(ListQuery, ReadsItsFieldsAndRefusesByName)
                                               {"limit", "1000"}, {"after", "40"}};
     const auto field = [&](std::string_view Name) { return fields[std::string(Name)]; };
     const auto read = ReadListQuery(field);
-    ASSERT_TRUE(std::holds_alternative<TMessageFilter>(read));
-    const TMessageFilter& filter = std::get<TMessageFilter>(read);
+    ASSERT_TRUE(read);
+    const TMessageFilter& filter = read.Value();
     EXPECT_EQ(filter.State, TMessageState::Queued);
     EXPECT_EQ(filter.Number, "+7902");
     EXPECT_EQ(filter.SinceMs, 1'798'221'600'000);
@@ -75,8 +75,8 @@ TEST(ListQuery, ReadsItsFieldsAndRefusesByName)
         SCOPED_TRACE(name + "=" + value);
         std::map<std::string, std::string> one{{name, value}};
         const auto refused = ReadListQuery([&](std::string_view Name) { return one[std::string(Name)]; });
-        ASSERT_TRUE(std::holds_alternative<TFieldRefusal>(refused));
-        EXPECT_EQ(std::get<TFieldRefusal>(refused).Field, name);
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.Error().Field, name);
     }
 }
 

@@ -46,9 +46,9 @@ TEST(SubmitRequest, RefusesTheFirstFieldItCannotTake)
             for (int i = 0; i < 1001; ++i)
                 body["messages"].push_back({{"to", "+7902"}, {"text", "x"}});
         const auto read = ReadSubmitRequest(body, "shop", Now);
-        ASSERT_TRUE(std::holds_alternative<TFieldRefusal>(read));
-        EXPECT_EQ(std::get<TFieldRefusal>(read).Field, row.Field);
-        EXPECT_EQ(std::get<TFieldRefusal>(read).Message, row.Message);
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.Error().Field, row.Field);
+        EXPECT_EQ(read.Error().Message, row.Message);
     }
 }
 
@@ -57,8 +57,8 @@ TEST(SubmitRequest, TakesEveryFieldAndNamesTheUnknownOnes)
     const json body = {{"to", "  +79021234567 "}, {"text", "Привет"}, {"client_ref", "o-1"}, {"priority", -3},
                        {"report", true}, {"valid_for", 60}, {"colour", "red"}};
     const auto read = ReadSubmitRequest(body, "shop", Now);
-    ASSERT_TRUE(std::holds_alternative<TSubmitBatch>(read));
-    const TSubmitBatch& batch = std::get<TSubmitBatch>(read);
+    ASSERT_TRUE(read);
+    const TSubmitBatch& batch = read.Value();
     ASSERT_EQ(batch.Messages.size(), 1u);
     const TNewMessage& m = batch.Messages[0];
     EXPECT_EQ(m.Number, "+79021234567");
@@ -79,8 +79,8 @@ TEST(SubmitRequest, ABatchOf1000KeepsItsOrderAndNamesUnknownFieldsByPlace)
         body["messages"].push_back({{"to", "+7902"}, {"text", std::to_string(i)}});
     body["messages"][999]["x"] = true;
     const auto read = ReadSubmitRequest(body, "shop", Now);
-    ASSERT_TRUE(std::holds_alternative<TSubmitBatch>(read));
-    const TSubmitBatch& batch = std::get<TSubmitBatch>(read);
+    ASSERT_TRUE(read);
+    const TSubmitBatch& batch = read.Value();
     ASSERT_EQ(batch.Messages.size(), 1000u);
     EXPECT_EQ(batch.Messages[999].Text, "999");
     ASSERT_EQ(batch.Warnings.size(), 2u);

@@ -280,7 +280,7 @@ TEST_F(AdminPages, SaveKeepsWhatAnotherWriterStoredMeanwhile)
 TEST_F(AdminPages, StateShowsInterfacesRoutesAndCounters)
 {
     TPhone& first = *Phones[0];
-    first.Connected.store(true);
+    first.Link.Apply({TLinkChange::PortOpened});
     first.PortNumber.Set("1");
     first.NetworkCode.Set("250 99");
     first.NetworkStatus.Set("home");

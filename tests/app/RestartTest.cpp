@@ -6,7 +6,6 @@
 #include <csignal>
 #include <fcntl.h>
 #include <string>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +17,7 @@
 #include "platform/Process.h"
 #include "platform/PseudoTerminal.h"
 #include "platform/SerialPort.h"
+#include "tests/support/ExclusiveMark.h"
 #include "tests/support/PrintResult.h"
 #include "tests/support/TempDir.h"
 
@@ -129,19 +129,6 @@ TEST(Restart, AnImageThatCannotBeRunLeavesTheProcessRunning)
     TRestarter restarter(temp.Path + "garbage", {"garbage", "/restart"}, ShortTimes);
     EXPECT_EQ(restarter.Quit(), TSystemError(ENOEXEC));
     EXPECT_EQ(TRestarter::ResultText(TSystemError(ENOEXEC)), "Can not restart server, error code: 8");
-}
-
-// Whether the terminal behind Path is marked for exclusive use (as root an open still works
-// and the mark is asked for; otherwise the mark refuses the open).
-bool MarkedExclusive(const std::string& Path)
-{
-    const int fd = ::open(Path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return errno == EBUSY;
-    int marked = 0;
-    const bool asked = ::ioctl(fd, TIOCGEXCL, &marked) == 0;
-    ::close(fd);
-    return asked && marked != 0;
 }
 
 TEST(Restart, AnImageThatCannotBeRunGivesTheSerialPortsTheirMarkBack)

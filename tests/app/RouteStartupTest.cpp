@@ -60,7 +60,7 @@ TEST_F(RouteStartup, OpensEnabledRoutesInOrderAndChoosesOnlyConnectedOnes)
 {
     Sim = std::make_unique<TPhoneSimProcess>(Home.Path() + "dev/COM3", std::vector<std::string>{});
     Set(1, "GsmEn", "True");
-    Set(1, "GsmPortStr", "COM7 baud=19200"); // no such device
+    Set(1, "GsmPortStr", "COM64 baud=19200"); // no link, and no machine has /dev/ttyS63
     Set(1, "GsmPhonePrefix", "7902");
     Set(2, "GsmPhonePrefix", "7902");
     Set(3, "GsmEn", "True");
@@ -73,7 +73,7 @@ TEST_F(RouteStartup, OpensEnabledRoutesInOrderAndChoosesOnlyConnectedOnes)
     StartRoutes(State, {}, QuickPolls());
 
     const std::vector<std::string> expected = {
-        "Can not start GSM interface on serial port COM7",
+        "Can not start GSM interface on serial port COM64: No such file or directory",
         "GSM interface on serial port COM disabled",
         "Start GSM interface on serial port COM3",
     };
@@ -142,10 +142,9 @@ TEST_F(RouteStartup, RestartWaitsUntilNoRouteIsSending)
     State.Restarter = &restarter;
     StartRoutes(State, {}, QuickPolls());
     TPhone& phone = *State.Routes.At(2).Phone.load();
-    phone.Sending.store(true);
-    std::thread sender([&phone] {
+    std::thread sender([hold = std::make_unique<TSendHold>(phone.Link)]() mutable {
         SleepMs(300);
-        phone.Sending.store(false);
+        hold.reset();
     });
     const int64_t start = NowMs();
     restarter.WaitUntilQuiet();

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <thread>
 
-#include "dispatch/QueueSignal.h"
+#include "store/ChangeSignal.h"
 #include "dispatch/StoreWatcher.h"
 #include "store/open/OpenStore.h"
 #include "tests/support/TempDir.h"
@@ -17,7 +17,7 @@ constexpr int LongWaitMs = 20'000;
 
 TEST(QueueSignal, AChangeBeforeTheWaitEndsItAtOnce)
 {
-    TQueueSignal signal;
+    TChangeSignal signal;
     const uint64_t seen = signal.Changes();
     signal.Notify();
     const auto start = std::chrono::steady_clock::now();
@@ -28,8 +28,8 @@ TEST(QueueSignal, AChangeBeforeTheWaitEndsItAtOnce)
 TEST(QueueSignal, TheWatcherNotifiesWhenTheStoreIsWritten)
 {
     TTempDir dir;
-    TQueueSignal signal;
-    auto* watcher = new TStoreWatcher(signal, dir.Path);
+    TChangeSignal signal;
+    auto* watcher = new TStoreWatcher(signal, dir.Path, "Queue");
     ASSERT_TRUE(watcher->Start());
     const uint64_t seen = signal.Changes();
     std::ofstream(dir.Path + "other.txt") << "x";

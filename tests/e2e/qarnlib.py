@@ -3,6 +3,8 @@ and the settings tool. Every test talks to what it starts over loopback only."""
 
 import argparse
 import base64
+import ctypes
+import fcntl
 import os
 import random
 import shutil
@@ -46,10 +48,29 @@ def _ephemeral_low():
         return 32768
 
 
+_PORT_CLAIMS_DIR = os.path.join(tempfile.gettempdir(), "qarn-test-ports")
+_port_claims = []  # the claims' open files: a claim lasts while this process lives
+
+
+def _claim_port(port):
+    """Whether this process now holds port's claim: one test process at a time may use a port,
+    so two tests started together never pick the same one between its choice and its bind."""
+    os.makedirs(_PORT_CLAIMS_DIR, exist_ok=True)
+    claim = open(os.path.join(_PORT_CLAIMS_DIR, str(port)), "a")
+    try:
+        fcntl.flock(claim, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    except OSError:
+        claim.close()
+        return False
+    _port_claims.append(claim)
+    return True
+
+
 def free_port():
-    """A TCP port that was free a moment ago on the wildcard address, taken below the system's
-    ephemeral range so that no outgoing connection of a parallel test takes it while a gateway
-    under test has it closed (a restart in place binds it again)."""
+    """A TCP port that was free a moment ago on the wildcard address and that no other test
+    process has claimed, taken below the system's ephemeral range so that no outgoing connection
+    of a parallel test takes it while a gateway under test has it closed (a restart in place
+    binds it again)."""
     high = _ephemeral_low() - 1
     while True:
         port = _PORT_PICKER.randint(max(1024, high - 12000), high)
@@ -58,6 +79,7 @@ def free_port():
                 s.bind(("0.0.0.0", port))
             except OSError:
                 continue
+        if _claim_port(port):
             return port
 
 
@@ -224,10 +246,20 @@ def private_network_prefix(home):
     return ["unshare", "--net"]
 
 
-class Gateway:
-    """The gateway running headless in a home; its standard output is kept line by line."""
+def without_admin_capability():
+    """A preexec_fn: the program keeps no CAP_SYS_ADMIN, even as root, as a service's user has
+    none (root's opens pass a terminal's exclusive-use mark, another user's do not). Dropped
+    from the bounding set, so the exec does not give it back."""
+    pr_capbset_drop, cap_sys_admin = 24, 21
+    if ctypes.CDLL(None, use_errno=True).prctl(pr_capbset_drop, cap_sys_admin, 0, 0, 0) != 0 and os.geteuid() == 0:
+        raise OSError(ctypes.get_errno(), "prctl(PR_CAPBSET_DROP)")
 
-    def __init__(self, home, extra_args=(), env=None):
+
+class Gateway:
+    """The gateway running headless in a home; its standard output is kept line by line.
+    PREEXEC_FN runs in the child before the gateway starts."""
+
+    def __init__(self, home, extra_args=(), env=None, preexec_fn=None):
         self.home = home
         self.out_path = home.file("stdout.txt")
         self.err_path = home.file("stderr.txt")
@@ -239,7 +271,7 @@ class Gateway:
         argv = private_network_prefix(home) + [QARN, "--home", home.path, "--headless", *extra_args]
         self.proc = subprocess.Popen(argv,
                                      stdout=self.out, stderr=self.err, stdin=subprocess.DEVNULL,
-                                     env=env)
+                                     env=env, preexec_fn=preexec_fn)
 
     def output(self):
         with open(self.out_path, "rb") as f:

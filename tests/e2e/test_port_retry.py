@@ -1,13 +1,15 @@
 """A route whose serial port goes away opens it again every PortRetryTime seconds: the
 simulator killed and a new one started on the same link, or started only after the gateway,
-and the next send after the retry goes out. Both phone families, one event per change."""
+and the next send after the retry goes out. A gateway killed with kill -9 leaves its port to
+the one started after it, also to one without CAP_SYS_ADMIN. Both phone families, one event
+per change."""
 
 import time
 import unittest
 import urllib.parse
 import urllib.request
 
-from qarnlib import Gateway, Home, PhoneSim
+from qarnlib import Gateway, Home, PhoneSim, without_admin_capability
 
 RETRY_SECONDS = 1
 # A port whose fallback device /dev/ttyS63 no machine has: without the simulator's link the
@@ -86,6 +88,19 @@ class PortRetry(unittest.TestCase):
         output = self.gateway.output()
         self.assertEqual(output.count(NOT_STARTED), 1)
         self.assertEqual(output.count(START), 1)
+
+    def test_a_gateway_killed_while_it_held_the_port_leaves_it_to_the_next(self):
+        sim = self.sim()
+        killed = Gateway(self.home)
+        killed.wait_output(START)
+        self.seconds_until_sent(sim, "before")
+        killed.proc.kill()
+        killed.proc.wait()
+        killed.stop()
+        self.gateway = Gateway(self.home, preexec_fn=without_admin_capability)
+        self.gateway.wait_output(START)
+        self.seconds_until_sent(sim, "after")
+        self.assertNotIn(NOT_STARTED, self.gateway.output())
 
 
 class AtPortRetry(PortRetry):

@@ -21,9 +21,9 @@ const TParseCase ParseCases[] = {
     {"root", "GET / HTTP/1.1\r\n\r\n", true, THttpMethod::Get, "index.htm", "", "text/html", TContentKind::Text},
     {"upper case target", "GET /INDEX.HTM HTTP/1.0\r\n\r\n", true, THttpMethod::Get, "index.htm", "", "text/html",
      TContentKind::Text},
-    {"subdirectory", "GET /Dir/Page.HTML HTTP/1.0\r\n\r\n", true, THttpMethod::Get, "dir\\page.html", "", "text/html",
+    {"subdirectory", "GET /Dir/Page.HTML HTTP/1.0\r\n\r\n", true, THttpMethod::Get, "dir/page.html", "", "text/html",
      TContentKind::Text},
-    {"directory gets its index", "GET /docs/ HTTP/1.0\r\n\r\n", true, THttpMethod::Get, "docs\\index.htm", "",
+    {"directory gets its index", "GET /docs/ HTTP/1.0\r\n\r\n", true, THttpMethod::Get, "docs/index.htm", "",
      "text/html", TContentKind::Text},
     {"query makes a post", "GET /send.htm?p1=%2B7902&p2=Hi+there HTTP/1.0\r\n\r\n", true, THttpMethod::Post,
      "send.htm", "p1=%2B7902&p2=Hi+there", "", TContentKind::Text},
@@ -45,7 +45,9 @@ const TParseCase ParseCases[] = {
     {"unknown type", "GET /a.css HTTP/1.0\r\n\r\n", true, THttpMethod::Get, "a.css", "", "", TContentKind::Text},
     {"no leading slash keeps a blank", "GET a.htm HTTP/1.0\r\n\r\n", true, THttpMethod::Get, " a.htm", "", "text/html",
      TContentKind::Text},
-    {"dot dot is converted", "GET /a/../b.htm HTTP/1.0\r\n\r\n", true, THttpMethod::Get, "a\\..\\b.htm", "",
+    {"dot dot stays", "GET /a/../b.htm HTTP/1.0\r\n\r\n", true, THttpMethod::Get, "a/../b.htm", "", "text/html",
+     TContentKind::Text},
+    {"a backslash stays", "GET /Docs\\Page.htm HTTP/1.0\r\n\r\n", true, THttpMethod::Get, "docs\\page.htm", "",
      "text/html", TContentKind::Text},
     {"255 characters", "GET /" + std::string(251, 'a') + ".htm HTTP/1.0\r\n\r\n", true, THttpMethod::Get,
      std::string(251, 'a') + ".htm", "", "text/html", TContentKind::Text},
@@ -152,7 +154,7 @@ struct TJsonCase {
     std::optional<int> FormLength; // the form rule, which a JSON request never takes
 };
 
-const TJsonBodyRule ApiRule{"api\\", 100};
+const TJsonBodyRule ApiRule{"api/", 100};
 
 const TJsonCase JsonCases[] = {
     {"json post under the prefix", "POST /api/v1/m HTTP/1.0\r\nContent-Type: application/json\r\nContent-Length: 12\r\n\r\n",
@@ -171,6 +173,8 @@ const TJsonCase JsonCases[] = {
      std::nullopt, false, 2},
     {"json outside the prefix keeps the form rule",
      "POST /send.htm HTTP/1.0\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n", std::nullopt, false, 2},
+    {"a backslash is no separator of the prefix",
+     "POST /api\\m HTTP/1.0\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n", std::nullopt, false, 2},
     {"a get with a query is no json post",
      "GET /api/m?a=1 HTTP/1.0\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n", std::nullopt, false, 2},
 };

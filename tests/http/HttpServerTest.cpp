@@ -79,7 +79,7 @@ struct TExchangeCase {
 };
 
 const TExchangeCase ExchangeCases[] = {
-    {"get", "GET /Dir/Page.HTML HTTP/1.0\r\n\r\n", "GET|dir\\page.html|"},
+    {"get", "GET /Dir/Page.HTML HTTP/1.0\r\n\r\n", "GET|dir/page.html|"},
     {"root", "GET / HTTP/1.1\r\nHost: x\r\n\r\n", "GET|index.htm|"},
     {"head", "HEAD /index.htm HTTP/1.0\r\n\r\n", "HEAD|index.htm|"},
     {"query is a post", "GET /send.htm?p1=%2B7902&p2=Hi+there HTTP/1.0\r\n\r\n", "POST|send.htm|p1=%2B7902&p2=Hi+there"},

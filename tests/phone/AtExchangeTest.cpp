@@ -34,7 +34,7 @@ TEST_F(AtExchange, OperationsWhileSendingTouchNoPort)
 {
     StartTerminal();
     TPhone& phone = OpenPhone();
-    phone.Sending.store(true);
+    const TSendHold sending(phone.Link);
     TSmsMessage message;
     int32_t location = 7;
     EXPECT_EQ(phone.ConnectPhone(), TPhoneResult::Busy);
@@ -59,12 +59,12 @@ TSmsMessage ShortText()
     return message;
 }
 
-// The submit is the sender's own: it goes out while Sending is set.
+// The submit is the sender's own: it goes out while a send holds the link.
 TEST_F(AtExchange, SubmitIgnoresSending)
 {
     TPseudoTerminal& terminal = StartTerminal();
     TPhone& phone = OpenPhone();
-    phone.Sending.store(true);
+    const TSendHold sending(phone.Link);
     TSmsMessage message = ShortText();
     auto submit = std::async(std::launch::async, [&] { return phone.SubmitMessage(message); });
     EXPECT_EQ(ReceiveUntil(terminal, "\r"), "AT+CMGS=13\r");

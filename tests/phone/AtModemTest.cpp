@@ -77,8 +77,8 @@ TEST_F(AtModem, SimPin)
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(phone.ConnectPhone(), c.Result) << c.Name;
         const auto took = std::chrono::steady_clock::now() - start;
-        EXPECT_EQ(phone.SimStop.load(), c.Stop) << c.Name << ": " << SimStopName(phone.SimStop.load());
-        EXPECT_EQ(phone.Usable(), c.Stop == TSimStop::None) << c.Name;
+        EXPECT_EQ(phone.Link.Now().SimStop, c.Stop) << c.Name << ": " << SimStopName(phone.Link.Now().SimStop);
+        EXPECT_EQ(phone.Link.Now().Usable(), c.Stop == TSimStop::None) << c.Name;
         if (c.Result == TPhoneResult::Ok) {
             EXPECT_EQ(SimState(phone), "READY") << c.Name;
         }
@@ -164,24 +164,24 @@ TEST_F(AtModem, HangIsRecoveredByOpeningThePortAgain)
         reopened += Change == TPortChange::Reopened;
         lost += Change == TPortChange::Lost;
     };
-    EXPECT_FALSE(phone.SetUp()) << "open, not yet connected";
+    EXPECT_FALSE(phone.Link.Now().SetUp()) << "open, not yet connected";
     ASSERT_EQ(phone.ConnectPhone(), TPhoneResult::Ok); // 12 commands
-    EXPECT_TRUE(phone.SetUp());
+    EXPECT_TRUE(phone.Link.Now().SetUp());
     std::string reply;
     ASSERT_EQ(phone.AtCommand("+CSQ", reply), TAtExchange::Reply);
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(phone.AtCommand("+CSQ", reply), TAtExchange::NoLink) << i;
-    EXPECT_TRUE(phone.Hung.load());
-    EXPECT_FALSE(phone.Usable());
-    ASSERT_TRUE(WaitUntil([&] { return reopened.load() == 1 && phone.Connected.load(); }));
+    EXPECT_TRUE(phone.Link.Now().Hung());
+    EXPECT_FALSE(phone.Link.Now().Usable());
+    ASSERT_TRUE(WaitUntil([&] { return reopened.load() == 1 && phone.Link.Now().PortOpen(); }));
     EXPECT_EQ(phone.AtCommand("+CSQ", reply), TAtExchange::Reply);
-    EXPECT_FALSE(phone.Usable()) << "hung until it is connected again";
-    EXPECT_FALSE(phone.SetUp()) << "opened again, not connected since";
+    EXPECT_FALSE(phone.Link.Now().Usable()) << "hung until it is connected again";
+    EXPECT_FALSE(phone.Link.Now().SetUp()) << "opened again, not connected since";
     EXPECT_EQ(phone.ConnectPhone(), TPhoneResult::Ok);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_TRUE(phone.Usable());
-    EXPECT_TRUE(phone.SetUp());
+    EXPECT_TRUE(phone.Link.Now().Usable());
+    EXPECT_TRUE(phone.Link.Now().SetUp());
     EXPECT_EQ(reopened.load(), 1);
     EXPECT_EQ(lost.load(), 0);
     std::printf("hang recovered %.2f s after the first unanswered command (3 of %d ms each)\n", seconds,
@@ -213,11 +213,11 @@ TEST_F(AtModem, ReportLinesAfterSubmitsAreKeptInOrder)
     }, 10000));
     ASSERT_EQ(units.size(), references.size());
     for (size_t i = 0; i < units.size(); ++i) {
-        const std::optional<TStatusReport> report = ParseStatusReportPdu(*HexToOctets(units[i]));
+        const TResult<TStatusReport, TDecodeError> report = DecodeHexReport(units[i]);
         ASSERT_TRUE(report) << units[i];
-        EXPECT_EQ(report->Reference, references[i]) << i;
-        EXPECT_EQ(report->Recipient, "+12345678901") << i;
-        EXPECT_EQ(report->Status, 0x46) << i;
+        EXPECT_EQ(report.Value().Reference, references[i]) << i;
+        EXPECT_EQ(report.Value().Recipient, "+12345678901") << i;
+        EXPECT_EQ(report.Value().Status, 0x46) << i;
     }
 }
 

@@ -297,5 +297,5 @@ TEST_F(NokiaLink, HungUpLineDoesNotMakeTheReceiverSpin)
     SleepMs(1000);
     EXPECT_LT(ProcessCpuMs() - cpuBefore, 300) << "the receiver spins on the dead line";
     // The hang-up closed the port, to be opened again after the retry time.
-    EXPECT_FALSE(Phone->Connected.load());
+    EXPECT_FALSE(Phone->Link.Now().PortOpen());
 }

@@ -218,8 +218,10 @@ TEST(NokiaMessages, StoredMessageMatchesTheTransferUnit)
          TUdhKind::None},
     };
     for (const Case& c : cases) {
-        TSmsMessage fromUnit, fromPhone;
-        ASSERT_TRUE(ParseDeliverPdu(c.pdu, fromUnit)) << c.name;
+        const TResult<TSmsMessage, TDecodeError> read = ParseDeliverPdu(c.pdu, TSmsMessage{});
+        ASSERT_TRUE(read) << c.name;
+        const TSmsMessage& fromUnit = read.Value();
+        TSmsMessage fromPhone;
         const TOctets stored = StoredFromDeliver(c.pdu);
         ASSERT_FALSE(stored.empty()) << c.name;
         DecodeStoredMessage(stored, fromPhone);

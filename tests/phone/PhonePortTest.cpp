@@ -57,13 +57,13 @@ TEST_F(PhonePort, ModeStringAppliesToSiemensButNotNokia)
     TPhone siemens(TPhoneFamily::SiemensAt);
     // A pseudo-terminal keeps speed and stop bits but always reads 8 data bits, no parity.
     ASSERT_TRUE(siemens.OpenPort(DevDir(), "COM3 baud=9600 data=8 stop=2 dtr=on")) << Utf8Error(siemens);
-    EXPECT_TRUE(siemens.Connected.load());
+    EXPECT_TRUE(siemens.Link.Now().PortOpen());
     EXPECT_EQ(siemens.PortNumber.Get(), "3");
     EXPECT_EQ(siemens.PortSettings.Get(), "COM3 baud=9600 data=8 stop=2 dtr=on");
     EXPECT_EQ(siemensLine.LineSettings().Value().Baud, 9600);
     EXPECT_EQ(siemensLine.LineSettings().Value().StopBits, TStopBits::Two);
     siemens.ClosePort();
-    EXPECT_FALSE(siemens.Connected.load());
+    EXPECT_FALSE(siemens.Link.Now().PortOpen());
 
     TPhone nokia(TPhoneFamily::NokiaFrames);
     ASSERT_TRUE(nokia.OpenPort(DevDir(), "COM3 baud=9600 data=8 stop=2 dtr=on")) << Utf8Error(nokia);
@@ -101,7 +101,7 @@ TEST_F(PhonePort, OpenFailures)
     for (const auto& c : cases) {
         TPhone phone(TPhoneFamily::SiemensAt);
         EXPECT_FALSE(phone.OpenPort(DevDir(), c.PortString)) << c.Name;
-        EXPECT_FALSE(phone.Connected.load()) << c.Name;
+        EXPECT_FALSE(phone.Link.Now().PortOpen()) << c.Name;
         EXPECT_EQ(phone.PortNumber.Get(), c.PortNumber) << c.Name;
         EXPECT_EQ(Utf8Error(phone), "Ошибка открытия COM порта " + std::to_string(ENOENT)) << c.Name;
     }
@@ -145,7 +145,7 @@ TEST_F(PhonePort, DevicePathToAnythingButACharacterDeviceIsRefused)
     for (const auto& c : cases) {
         TPhone phone(TPhoneFamily::SiemensAt);
         EXPECT_FALSE(phone.OpenPort(DevDir(), c.Path + " baud=9600")) << c.Path;
-        EXPECT_FALSE(phone.Connected.load()) << c.Path;
+        EXPECT_FALSE(phone.Link.Now().PortOpen()) << c.Path;
         EXPECT_EQ(phone.PortName(), c.Path);
         EXPECT_EQ(phone.OpenProblem.Get(), c.Problem) << c.Path;
     }

@@ -30,7 +30,7 @@ struct TSubmitted {
 // protocol, coding, relative validity, user-data length, user data.
 TSubmitted ParseSubmit(const std::string& Hex)
 {
-    const std::vector<uint8_t> pdu = HexToOctets(Hex).value();
+    const std::vector<uint8_t> pdu = HexToOctets(Hex).Value();
     size_t at = pdu.at(0) + 1u;
     const uint8_t first = pdu.at(at++);
     ++at;                                     // message reference
@@ -122,7 +122,7 @@ TEST_F(SendSms, SplitsByAlphabetWithOneReferencePerText)
         sms.Number = "+79021234567";
         sms.Text = c.Text;
         ASSERT_EQ(phone.SendSms(sms), TPhoneResult::Ok) << sms.Result;
-        EXPECT_FALSE(phone.Sending.load());
+        EXPECT_FALSE(phone.Link.Now().Sending);
         EXPECT_EQ(phone.RefCounter.load(), ++text);
         const std::vector<std::string> units = Submitted();
         ASSERT_EQ(units.size(), seen + c.PartLengths.size());
@@ -259,7 +259,7 @@ TEST_F(SendSms, PlannedPartsKeepTheirReferenceAndSkipWhatWentOut)
                            std::to_string(PhoneRef.value_or(-1)));
         }};
     ASSERT_EQ(phone.SendPlanned(text, observer), TPhoneResult::Ok);
-    EXPECT_FALSE(phone.Sending.load());
+    EXPECT_FALSE(phone.Link.Now().Sending);
     EXPECT_EQ(told, (std::vector<std::string>{"writing 2", "written 2 ok 1 ref 1", "writing 4", "written 4 ok 2 ref 2"}));
     const std::vector<std::string> units = Submitted();
     ASSERT_EQ(units.size(), 2u);
@@ -290,6 +290,25 @@ TEST_F(SendSms, APlannedSendStopsAtTheFirstRefusedPart)
     EXPECT_EQ(written, 1);
 }
 
+// An observer that says no before a part stops the send there: what went out stays out.
+TEST_F(SendSms, APlannedSendStopsWhereItsObserverSaysNo)
+{
+    TPhone& phone = Open("siemens");
+    TPlannedText text;
+    text.Number = "7";
+    text.Plan = PlanQueueParts(std::u16string(400, u'z')).value();
+    ASSERT_EQ(text.Plan.Parts.size(), 3u);
+    std::vector<int> written;
+    const TPartObserver observer{[](int PartNo) { return PartNo < 2; },
+                                 [&written](int PartNo, TPhoneResult, const std::string&, std::optional<int>) {
+                                     written.push_back(PartNo);
+                                 }};
+    EXPECT_EQ(phone.SendPlanned(text, observer), TPhoneResult::Stopped);
+    EXPECT_EQ(written, std::vector<int>{1});
+    EXPECT_EQ(Submitted().size(), 1u);
+    EXPECT_FALSE(phone.Link.Now().Sending);
+}
+
 } // namespace
 
 TEST_F(SendSms, RefusesATextOfMoreThan255Parts)
@@ -300,7 +319,7 @@ TEST_F(SendSms, RefusesATextOfMoreThan255Parts)
         sms.Number = "+79021234567";
         sms.Text = text;
         EXPECT_EQ(phone.SendSms(sms), TPhoneResult::TooLong);
-        EXPECT_FALSE(phone.Sending.load());
+        EXPECT_FALSE(phone.Link.Now().Sending);
     }
     EXPECT_EQ(phone.RefCounter.load(), 0u) << "no reference taken";
     EXPECT_TRUE(Submitted().empty()) << "nothing went to the phone";

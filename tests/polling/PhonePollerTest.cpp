@@ -7,6 +7,7 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "tests/support/KeptRecords.h"
@@ -256,7 +257,7 @@ TEST_F(PhonePoller, SiemensConnectOnAFailingPortDoesNotSpin)
     SleepMs(1000);
     // The failed writes closed the port: the handler idles until it opens again.
     EXPECT_EQ(Reports.Count("COM1: can not connect to phone"), 1);
-    EXPECT_FALSE(Phone->Connected.load());
+    EXPECT_FALSE(Phone->Link.Now().PortOpen());
 }
 
 // While a send holds the phone the connect answers 23 without touching the port; the
@@ -266,7 +267,7 @@ TEST_F(PhonePoller, SiemensWaitsWhileASendHoldsThePhone)
     StartSim("siemens");
     Phone = std::make_unique<TPhone>(TPhoneFamily::SiemensAt, AnsweringLimits());
     ASSERT_TRUE(Phone->OpenPort(DevDir(), "COM1"));
-    Phone->Sending.store(true);
+    auto sending = std::make_optional<TSendHold>(Phone->Link);
     Route.Phone.store(Phone.get());
     Route.Enabled.store(true);
     Thread = std::make_unique<TPhonePoller>(Context(), QuickPolls());
@@ -276,7 +277,7 @@ TEST_F(PhonePoller, SiemensWaitsWhileASendHoldsThePhone)
     SleepMs(1000);
     EXPECT_LT(ProcessCpuMs() - cpu, 300); // a spinning retry would use the whole second
     EXPECT_TRUE(Reports.All().empty());
-    Phone->Sending.store(false);
+    sending.reset();
     EXPECT_TRUE(Reports.WaitFor("COM1: connect to phone SIEMENS S45"));
 }
 

@@ -86,3 +86,28 @@ TEST(RouteSend, GivesUpOnABusyRouteAfterItsWaitTime)
     EXPECT_LT(waited, 5000u);
     EXPECT_FALSE(told) << "nothing was sent, so nothing is told";
 }
+
+// The state page's row of the route's last send: a failure shows with the phone's reply; a
+// send its sender stopped (the queue lost its lease) is no failure of the phone.
+TEST(RouteSend, NotesEachEndButAStoppedSend)
+{
+    const struct {
+        TPhoneResult Result;
+        const char* Error;
+        TPhoneAnswer Answer;
+    } cases[] = {
+        {TPhoneResult::Ok, "", TPhoneAnswer::Answers},
+        {TPhoneResult::SubmitFailed, "send: submit failed 38", TPhoneAnswer::Answers},
+        {TPhoneResult::NoLink, "send: no link 38", TPhoneAnswer::Silent},
+        {TPhoneResult::Stopped, "", TPhoneAnswer::NotYet},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(PhoneResultName(c.Result));
+        TInstantRoute instant;
+        EXPECT_EQ(RouteSendWith(instant.Route, [&c](TPhone&) { return c.Result; }, {}, "38"), c.Result);
+        const TActivitySnapshot noted = instant.Route.Activity.Snapshot();
+        EXPECT_EQ(noted.LastError, c.Error);
+        EXPECT_EQ(noted.LastSentMs > 0, c.Result == TPhoneResult::Ok);
+        EXPECT_EQ(PhoneAnswerName(instant.Route.Activity.Answer.load()), std::string(PhoneAnswerName(c.Answer)));
+    }
+}

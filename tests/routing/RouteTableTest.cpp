@@ -58,15 +58,16 @@ TEST(RouteTable, SelectRouteSkipsPhonesThatCannotSend)
         route.Enabled.store(true);
         route.Phone.store(phone);
     }
-    first.Connected.store(true);
-    second.Connected.store(true);
+    first.Link.Apply({TLinkChange::PortOpened});
+    second.Link.Apply({TLinkChange::PortOpened});
     EXPECT_EQ(SelectRoute(routes, "79021234567"), 1);
-    first.Hung.store(true);
+    first.Link.Apply({TLinkChange::PhoneHung});
+    first.Link.Apply({TLinkChange::PortOpened});
     EXPECT_EQ(SelectRoute(routes, "79021234567"), 2);
-    first.Hung.store(false);
-    first.SimStop.store(TSimStop::PinRefused);
+    first.Link.Apply({TLinkChange::ConnectAnswered, first.Link.Now().Opening});
+    first.Link.Apply({TLinkChange::SimStopped, 0, TSimStop::PinRefused});
     EXPECT_EQ(SelectRoute(routes, "79021234567"), 2);
-    second.Connected.store(false);
+    second.Link.Apply({TLinkChange::PortClosed});
     EXPECT_FALSE(SelectRoute(routes, "79021234567").has_value());
 }
 

@@ -79,8 +79,9 @@ TEST(DeliverPdu, ParsesUnits)
     for (const TDeliverCase& c : DeliverCases) {
         TSmsMessage m;
         m.Udh.fill(0xEE); // a longer header left from an earlier message must not show through
-        ASSERT_TRUE(ParseDeliverPdu(Octets(c.octets), m)) << c.name;
-        ExpectParsed(c, m);
+        const TResult<TSmsMessage, TDecodeError> read = ParseDeliverPdu(Octets(c.octets), m);
+        ASSERT_TRUE(read) << c.name;
+        ExpectParsed(c, read.Value());
     }
 }
 
@@ -90,9 +91,9 @@ TEST(DeliverPdu, HexTextOfEitherCase)
         std::string hex = OctetsToHex(Octets(c.octets));
         for (char& ch : hex)
             ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        TSmsMessage m;
-        ASSERT_TRUE(DecodeHexPdu(hex, m)) << c.name;
-        ExpectParsed(c, m);
+        const TResult<TSmsMessage, TDecodeError> read = DecodeHexPdu(hex);
+        ASSERT_TRUE(read) << c.name;
+        ExpectParsed(c, read.Value());
     }
 }
 
@@ -109,7 +110,9 @@ TEST(DeliverPdu, LeavesOtherFieldsAlone)
     m.Location = 4;
     m.MessageClass = 2;
     m.Destination = "+1";
-    ASSERT_TRUE(ParseDeliverPdu(Octets(DeliverCases[0].octets), m));
+    const TResult<TSmsMessage, TDecodeError> read = ParseDeliverPdu(Octets(DeliverCases[0].octets), m);
+    ASSERT_TRUE(read);
+    m = read.Value();
     EXPECT_EQ(m.Kind, TSmsKind::StatusReport);
     EXPECT_EQ(m.Unread, 1);
     EXPECT_EQ(m.DischargeTime, "01.01.2001 00:00:00");
@@ -128,25 +131,23 @@ TEST(DeliverPdu, MessageTypeIsNotChecked)
     for (uint8_t type : {0x01, 0x02, 0x03}) {
         std::vector<uint8_t> octets = Octets(DeliverCases[0].octets);
         octets[8] |= type; // first octet after the 8-octet centre field
-        TSmsMessage m;
-        ASSERT_TRUE(ParseDeliverPdu(octets, m)) << "type " << int(type);
-        ExpectParsed(DeliverCases[0], m);
+        const TResult<TSmsMessage, TDecodeError> read = ParseDeliverPdu(octets, TSmsMessage{});
+        ASSERT_TRUE(read) << "type " << int(type);
+        ExpectParsed(DeliverCases[0], read.Value());
     }
 }
 
-// Every unit cut short anywhere claims more than it holds: refused, the record unchanged.
+// Every unit cut short anywhere claims more than it holds: refused as cut short.
 TEST(DeliverPdu, EveryTruncationIsRefused)
 {
     for (const TDeliverCase& c : DeliverCases) {
         const std::vector<uint8_t> whole = Octets(c.octets);
         for (size_t size = 0; size < whole.size(); ++size) {
-            TSmsMessage m;
-            m.Sender = "before";
-            m.Text = u"before";
             const std::vector<uint8_t> cut(whole.begin(), whole.begin() + size);
-            EXPECT_FALSE(ParseDeliverPdu(cut, m)) << c.name << " cut to " << size;
-            EXPECT_EQ(m.Sender, "before") << c.name << " cut to " << size;
-            EXPECT_EQ(m.Text, u"before") << c.name << " cut to " << size;
+            const TResult<TSmsMessage, TDecodeError> read = ParseDeliverPdu(cut, TSmsMessage{});
+            ASSERT_FALSE(read) << c.name << " cut to " << size;
+            EXPECT_EQ(read.Error().Fault, TDecodeFault::TooShort)
+                << c.name << " cut to " << size << ": " << PduFieldName(read.Error().Field);
         }
     }
 }
@@ -161,9 +162,10 @@ TEST(DeliverPdu, OneOctetMutations)
             for (int value = 0; value < 256; ++value) {
                 std::vector<uint8_t> mutated = whole;
                 mutated[at] = static_cast<uint8_t>(value);
-                TSmsMessage m;
-                if (!ParseDeliverPdu(mutated, m))
+                const TResult<TSmsMessage, TDecodeError> read = ParseDeliverPdu(mutated, TSmsMessage{});
+                if (!read)
                     continue;
+                const TSmsMessage& m = read.Value();
                 ASSERT_LE(m.Text.size(), 255u) << c.name << " octet " << at << " = " << value;
                 ASSERT_LE(m.Sender.size(), 256u) << c.name << " octet " << at << " = " << value;
             }
@@ -171,23 +173,44 @@ TEST(DeliverPdu, OneOctetMutations)
     }
 }
 
-TEST(DeliverPdu, MalformedHexTextIsRefused)
+// Each refusal names the field that would not read and what was wrong with it. The units are
+// the captured ones above, cut or with one octet changed.
+TEST(DeliverPdu, RefusalsNameTheFieldAndTheFault)
 {
-    const std::string good = OctetsToHex(Octets(DeliverCases[0].octets));
-    struct Case {
-        const char* name;
-        std::string hex;
+    using F = TPduField;
+    using D = TDecodeFault;
+    const std::string good = OctetsToHex(Octets(DeliverCases[0].octets)); // 35 octets
+    const std::string ucs2 = OctetsToHex(Octets(DeliverCases[1].octets)); // header at octet 25
+    const auto first = [&](size_t Octets) { return good.substr(0, 2 * Octets); };
+    const struct {
+        const char* Name;
+        std::string Hex;
+        TDecodeError Error;
     } cases[] = {
-        {"empty", ""},
-        {"odd length", good + "0"},
-        {"a character that is not hex", good.substr(0, 10) + "G0" + good.substr(12)},
-        {"a blank inside", good.substr(0, 10) + " 0" + good.substr(12)},
-        {"user data cut short", good.substr(0, good.size() - 2)},
-        {"centre length beyond the data", "FF00"},
-        {"sender length beyond the data", "0000FF91"},
+        {"odd length", good + "0", {F::HexText, D::OddLength}},
+        {"a character that is not hex", good.substr(0, 10) + "G0" + good.substr(12), {F::HexText, D::BadHexDigit}},
+        {"a blank inside", good.substr(0, 10) + " 0" + good.substr(12), {F::HexText, D::BadHexDigit}},
+        {"a byte above ASCII", good.substr(0, 10) + "\xC3\xA9" + good.substr(12), {F::HexText, D::BadHexDigit}},
+        {"empty", "", {F::SmscAddress, D::TooShort}},
+        {"centre length beyond the data", "FF00", {F::SmscAddress, D::TooShort}},
+        {"centre field cut", first(5), {F::SmscAddress, D::TooShort}},
+        {"no first octet", first(8), {F::FirstOctet, D::TooShort}},
+        {"no sender length", first(9), {F::OriginatorAddress, D::TooShort}},
+        {"sender length beyond the data", "0000FF91", {F::OriginatorAddress, D::TooShort}},
+        {"sender digits cut", first(12), {F::OriginatorAddress, D::TooShort}},
+        {"no protocol identifier", first(15), {F::ProtocolId, D::TooShort}},
+        {"no coding scheme", first(16), {F::CodingScheme, D::TooShort}},
+        {"time stamp cut", first(20), {F::CentreTime, D::TooShort}},
+        {"no zone octet", first(23), {F::CentreTime, D::TooShort}},
+        {"no user-data length", first(24), {F::UserDataLength, D::TooShort}},
+        {"user data cut short", first(34), {F::UserData, D::TooShort}},
+        {"user-data length one septet too many", first(24) + "0C" + good.substr(50), {F::UserData, D::TooShort}},
+        {"header flag without user data", "00" "40" + good.substr(18, 30) + "00", {F::UserDataHeader, D::TooShort}},
+        {"header longer than the unit", ucs2.substr(0, 50) + "FF" + ucs2.substr(52), {F::UserDataHeader, D::TooShort}},
     };
-    for (const Case& c : cases) {
-        TSmsMessage m;
-        EXPECT_FALSE(DecodeHexPdu(c.hex, m)) << c.name;
+    for (const auto& c : cases) {
+        const TResult<TSmsMessage, TDecodeError> read = DecodeHexPdu(c.Hex);
+        ASSERT_FALSE(read) << c.Name;
+        EXPECT_EQ(read.Error(), c.Error) << c.Name;
     }
 }

@@ -259,6 +259,11 @@ TEST(PduHex, HexTextAndBack)
     EXPECT_EQ(HexToOctets("abCD"), (std::vector<uint8_t>{0xAB, 0xCD}));
     EXPECT_EQ(HexToOctets(""), std::vector<uint8_t>{});
 
-    for (const char* bad : {"0", "ABC", "0G", "G0", " 0", "0x12", "\x80\x80"})
-        EXPECT_FALSE(HexToOctets(bad).has_value()) << bad;
+    using D = TDecodeFault;
+    const std::pair<const char*, TDecodeFault> bad[] = {{"0", D::OddLength},     {"ABC", D::OddLength},
+                                                         {"0G", D::BadHexDigit},  {"G0", D::BadHexDigit},
+                                                         {" 0", D::BadHexDigit},  {"0x12", D::BadHexDigit},
+                                                         {"\x80\x80", D::BadHexDigit}};
+    for (const auto& [hex, fault] : bad)
+        EXPECT_EQ(HexToOctets(hex), (TDecodeError{TPduField::HexText, fault})) << hex;
 }

@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -15,10 +15,10 @@ inline std::vector<uint8_t> Octets(std::string_view Spaced)
     for (char c : Spaced)
         if (c != ' ')
             hex += c;
-    std::optional<std::vector<uint8_t>> octets = HexToOctets(hex);
+    TResult<std::vector<uint8_t>, TDecodeError> octets = HexToOctets(hex);
     if (!octets)
         throw std::invalid_argument("bad hex in test: " + hex);
-    return *octets;
+    return std::move(octets).Value();
 }
 
 // Octets as spaced upper-case hex, for readable failure messages.
@@ -31,4 +31,10 @@ inline std::string Spaced(const std::vector<uint8_t>& Data)
         out += hex.substr(i, 2);
     }
     return out;
+}
+
+// A refusal as the test output shows it: "user-data header, cut short".
+inline void PrintTo(const TDecodeError& Error, std::ostream* Out)
+{
+    *Out << PduFieldName(Error.Field) << ", " << DecodeFaultName(Error.Fault);
 }

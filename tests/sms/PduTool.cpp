@@ -25,11 +25,12 @@ int Submit(char** Arg)
     m.MessageClass = std::stoi(Arg[3]);
     const std::string udh = Arg[4];
     if (udh != "-") {
-        const std::optional<std::vector<uint8_t>> header = HexToOctets(udh);
-        if (!header || header->empty())
+        const TResult<std::vector<uint8_t>, TDecodeError> read = HexToOctets(udh);
+        if (!read || read.Value().empty())
             return 2;
-        std::copy(header->begin(), header->end(), m.Udh.begin());
-        const uint8_t iei = header->size() > 1 ? (*header)[1] : 0xFF;
+        const std::vector<uint8_t>& header = read.Value();
+        std::copy(header.begin(), header.end(), m.Udh.begin());
+        const uint8_t iei = header.size() > 1 ? header[1] : 0xFF;
         m.UdhKind = iei == 0 ? TUdhKind::Concatenation : iei == 5 ? TUdhKind::PortAddressing : TUdhKind::Other;
     }
     m.Validity = std::stoi(Arg[5]);
@@ -41,9 +42,10 @@ int Submit(char** Arg)
 
 int Deliver(const char* Hex)
 {
-    TSmsMessage m;
-    if (!DecodeHexPdu(Hex, m))
+    const TResult<TSmsMessage, TDecodeError> read = DecodeHexPdu(Hex);
+    if (!read)
         return 1;
+    const TSmsMessage& m = read.Value();
     std::cout << "centre=" << m.SmscNumber << '\n'
               << "sender=" << m.Sender << '\n'
               << "coding=" << static_cast<int>(m.Coding) << '\n'
@@ -57,16 +59,16 @@ int Deliver(const char* Hex)
 
 int Report(const char* Hex)
 {
-    const std::optional<std::vector<uint8_t>> octets = HexToOctets(Hex);
-    const std::optional<TStatusReport> r = octets ? ParseStatusReportPdu(*octets) : std::nullopt;
-    if (!r)
+    const TResult<TStatusReport, TDecodeError> read = DecodeHexReport(Hex);
+    if (!read)
         return 1;
-    std::cout << "reference=" << r->Reference << '\n'
-              << "recipient=" << r->Recipient << '\n'
-              << "status=" << int{r->Status} << '\n'
-              << "outcome=" << ReportOutcomeName(ReportOutcomeOf(r->Status)) << '\n'
-              << "centre_time=" << r->CentreTime << ' ' << r->CentreZone << '\n'
-              << "discharge_time=" << r->DischargeTime << ' ' << r->DischargeZone << '\n';
+    const TStatusReport& r = read.Value();
+    std::cout << "reference=" << r.Reference << '\n'
+              << "recipient=" << r.Recipient << '\n'
+              << "status=" << int{r.Status} << '\n'
+              << "outcome=" << ReportOutcomeName(ReportOutcomeOf(r.Status)) << '\n'
+              << "centre_time=" << r.CentreTime << ' ' << r.CentreZone << '\n'
+              << "discharge_time=" << r.DischargeTime << ' ' << r.DischargeZone << '\n';
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "PduTestUtil.h"
 #include "sms/SmsPdu.h"
 #include "sms/StatusReport.h"
 
@@ -9,41 +10,55 @@ namespace {
 // discharged 20:19:55 (-3), status 0x00.
 constexpr char Delivered[] = "07919730071111F1" "06" "11" "0B919701214365F7" "62215202914521" "62215202915529" "00";
 
-std::vector<uint8_t> Octets(const std::string& Hex) { return HexToOctets(Hex).value(); }
-
 } // namespace
 
 TEST(StatusReport, ReadsEveryField)
 {
-    const auto report = ParseStatusReportPdu(Octets(Delivered));
-    ASSERT_TRUE(report);
-    EXPECT_EQ(report->Reference, 0x11);
-    EXPECT_EQ(report->Recipient, "+79101234567");
-    EXPECT_EQ(report->CentreTime, "25.12.2026 20:19:54");
-    EXPECT_EQ(report->CentreZone, "3");
-    EXPECT_EQ(report->DischargeTime, "25.12.2026 20:19:55");
-    EXPECT_EQ(report->DischargeZone, "-3");
-    EXPECT_EQ(report->Status, 0x00);
+    const TResult<TStatusReport, TDecodeError> read = ParseStatusReportPdu(Octets(Delivered));
+    ASSERT_TRUE(read);
+    const TStatusReport& report = read.Value();
+    EXPECT_EQ(report.Reference, 0x11);
+    EXPECT_EQ(report.Recipient, "+79101234567");
+    EXPECT_EQ(report.CentreTime, "25.12.2026 20:19:54");
+    EXPECT_EQ(report.CentreZone, "3");
+    EXPECT_EQ(report.DischargeTime, "25.12.2026 20:19:55");
+    EXPECT_EQ(report.DischargeZone, "-3");
+    EXPECT_EQ(report.Status, 0x00);
+    const TResult<TStatusReport, TDecodeError> fromHex = DecodeHexReport(Delivered);
+    ASSERT_TRUE(fromHex);
+    EXPECT_EQ(fromHex.Value().Recipient, report.Recipient);
+    EXPECT_EQ(fromHex.Value().DischargeTime, report.DischargeTime);
 }
 
+// Each refusal names the field that would not read and what was wrong with it.
 TEST(StatusReport, RefusesOtherUnitsAndUnitsCutShort)
 {
+    using F = TPduField;
+    using D = TDecodeFault;
     const std::string whole = Delivered;
     const struct {
         const char* Name;
         std::string Hex;
+        TDecodeError Error;
     } cases[] = {
-        {"a deliver (type 00)", "07919730071111F1" "04" + whole.substr(18)},
-        {"a submit (type 01)", "07919730071111F1" "05" + whole.substr(18)},
-        {"no status octet", whole.substr(0, whole.size() - 2)},
-        {"discharge time cut", whole.substr(0, whole.size() - 10)},
-        {"address longer than the unit", "0006110F91970121"},
-        {"no reference", "0006"},
-        {"centre field past the end", "0791973007"},
-        {"empty", ""},
+        {"a deliver (type 00)", "07919730071111F1" "04" + whole.substr(18), {F::FirstOctet, D::WrongType}},
+        {"a submit (type 01)", "07919730071111F1" "05" + whole.substr(18), {F::FirstOctet, D::WrongType}},
+        {"no status octet", whole.substr(0, whole.size() - 2), {F::Status, D::TooShort}},
+        {"discharge time cut", whole.substr(0, whole.size() - 10), {F::DischargeTime, D::TooShort}},
+        {"centre time cut", whole.substr(0, 40), {F::CentreTime, D::TooShort}},
+        {"address longer than the unit", "0006110F91970121", {F::RecipientAddress, D::TooShort}},
+        {"no recipient length", "000611", {F::RecipientAddress, D::TooShort}},
+        {"no reference", "0006", {F::MessageReference, D::TooShort}},
+        {"no first octet", "00", {F::FirstOctet, D::TooShort}},
+        {"centre field past the end", "0791973007", {F::SmscAddress, D::TooShort}},
+        {"empty", "", {F::SmscAddress, D::TooShort}},
     };
-    for (const auto& c : cases)
-        EXPECT_FALSE(ParseStatusReportPdu(Octets(c.Hex))) << c.Name;
+    for (const auto& c : cases) {
+        const TResult<TStatusReport, TDecodeError> read = ParseStatusReportPdu(Octets(c.Hex));
+        ASSERT_FALSE(read) << c.Name;
+        EXPECT_EQ(read.Error(), c.Error) << c.Name;
+    }
+    EXPECT_EQ(DecodeHexReport("0G").Error(), (TDecodeError{F::HexText, D::BadHexDigit}));
     EXPECT_TRUE(ParseStatusReportPdu(Octets(whole + "00"))) << "a parameter indicator after the status is ignored";
     EXPECT_TRUE(ParseStatusReportPdu(Octets("00" + whole.substr(16)))) << "an empty centre field";
 }

@@ -3,7 +3,7 @@
 #include <mutex>
 #include <vector>
 
-#include "routing/MessageRecorder.h"
+#include "store/MessageRecorder.h"
 
 class TKeptRecords : public TMessageRecorder {
 public:

@@ -35,7 +35,7 @@ const passwd* ClusterAccount() { return ::geteuid() == 0 ? ::getpwnam(ClusterUse
 
 } // namespace
 
-TPostgresServer::TPostgresServer()
+TPostgresServer::TPostgresServer(TSync Sync) : Sync(Sync)
 {
     if (!std::filesystem::exists(std::string(BinDir) + "initdb")) {
         Failure = std::string("PostgreSQL 15 is not installed (no ") + BinDir + "initdb)";
@@ -100,7 +100,8 @@ void TPostgresServer::Stop() { Run({"pg_ctl", "-D", Dir + "data", "-m", "immedia
 void TPostgresServer::Start()
 {
     const std::string options = "-p " + std::to_string(PortNo) + " -k " + Dir +
-                                " -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=40";
+                                " -c listen_addresses=127.0.0.1 -c fsync=" + (Sync == TSync::On ? "on" : "off") +
+                                " -c max_connections=40";
     if (!Run({"pg_ctl", "-D", Dir + "data", "-l", Dir + "server.log", "-w", "-t", "60", "-o", options, "start"}))
         Failure = "pg_ctl start failed: see " + Dir + "server.log";
 }

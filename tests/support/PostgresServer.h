@@ -9,8 +9,10 @@
 class TPostgresServer {
 public:
     static constexpr const char* Password = "Pg-secret-7";
+    // Whether commits reach the disk: tests do without, a benchmark of durable commits not.
+    enum class TSync { Off, On };
 
-    TPostgresServer();
+    explicit TPostgresServer(TSync Sync = TSync::Off);
     ~TPostgresServer();
     TPostgresServer(const TPostgresServer&) = delete;
     TPostgresServer& operator=(const TPostgresServer&) = delete;
@@ -36,5 +38,6 @@ private:
 
     std::string Dir; // ends with "/"
     int PortNo = 0;
+    TSync Sync;
     std::string Failure;
 };

@@ -29,12 +29,15 @@ public:
     int64_t PendingEvents(int64_t) override { throw Unused("PendingEvents"); }
     std::optional<TEventRecord> NextCommandEvent(int64_t) override { throw Unused("NextCommandEvent"); }
     void CommandRan(int64_t) override { throw Unused("CommandRan"); }
+    std::optional<int64_t> NextEventDueMs(int64_t) override { throw Unused("NextEventDueMs"); }
+    std::optional<int64_t> FirstWaitingPartMs() override { throw Unused("FirstWaitingPartMs"); }
     std::optional<TMessageDetail> Find(int64_t) override { throw Unused("Find"); }
     std::vector<TStoredMessage> List(const TMessageFilter&) override { throw Unused("List"); }
     TStoreStatistics Statistics() override { throw Unused("Statistics"); }
     void WriteBeats(const std::vector<TRouteBeat>&) override { throw Unused("WriteBeats"); }
     std::vector<TRouteBeat> RouteBeats() override { throw Unused("RouteBeats"); }
     void Probe() override { throw Unused("Probe"); }
+    TChangeSignal& Commits() override { throw Unused("Commits"); }
 
 private:
     static std::logic_error Unused(const char* Call)

@@ -148,7 +148,7 @@ TEST(SendPage, EveryPhoneAnswerGivesItsPageReportAndCount)
         EXPECT_EQ(reports.All(), c.Report.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.Report});
         EXPECT_EQ(site.Sent.TotalCount(), sent + (c.Sent ? 1 : 0));
         EXPECT_EQ(site.NotSent.TotalCount(), notSent + (c.Sent ? 0 : 1));
-        EXPECT_FALSE(phone.Sending.load());
+        EXPECT_FALSE(phone.Link.Now().Sending);
         EXPECT_EQ(busy, (std::vector<bool>{true, false})) << "the route is busy around the send";
     }
 }

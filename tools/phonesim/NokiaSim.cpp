@@ -112,10 +112,10 @@ std::vector<std::pair<int, TOctets>> TNokiaSim::StoredMessages()
 {
     std::vector<std::pair<int, TOctets>> stored;
     for (const TMailbox::TStored& entry : Mailbox.List()) {
-        const std::optional<TOctets> pdu = HexToOctets(entry.Hex);
+        const TResult<TOctets, TDecodeError> pdu = HexToOctets(entry.Hex);
         if (entry.Location > Config.Locations || !pdu)
             continue;
-        TOctets message = IsStatusReportPdu(*pdu) ? StoredFromReport(*pdu) : StoredFromDeliver(*pdu);
+        TOctets message = IsStatusReportPdu(pdu.Value()) ? StoredFromReport(pdu.Value()) : StoredFromDeliver(pdu.Value());
         if (message.empty())
             continue;
         if (ReadLocations.contains(entry.Location))
@@ -320,7 +320,9 @@ void TNokiaSim::TakeSubmit(std::span<const uint8_t> Message, int64_t NowMs)
         submit.Message.Destination = submit.Destination;
         submit.Message.Coding = CodingFromDcs(Message[21]);
         const bool header = (Message[18] & Gsm0340::UdhiPresent) != 0;
-        if (DecodeUserData(Message.subspan(42), Message[22], submit.Message.Coding, header, submit.Message)) {
+        if (TResult<TSmsMessage, TDecodeError> read =
+                DecodeUserData(Message.subspan(42), Message[22], submit.Message.Coding, header, submit.Message)) {
+            submit.Message = std::move(read).Value();
             // Outbox line: destination, user data in hex, the text in UTF-8; or the unit.
             const std::string unit = OctetsToHex(SubmitUnit(Message, submit.UserData));
             Mailbox.Submit(Config.OutboxUnits ? unit

@@ -56,10 +56,10 @@ std::string CmsError(int Code)
 // field (its length octet and the octets it counts); absent for text that is not hex.
 std::optional<int> TpduLength(const std::string& Hex)
 {
-    const std::optional<std::vector<uint8_t>> octets = HexToOctets(Hex);
-    if (!octets || octets->empty())
+    const TResult<std::vector<uint8_t>, TDecodeError> octets = HexToOctets(Hex);
+    if (!octets || octets.Value().empty())
         return std::nullopt;
-    return static_cast<int>(octets->size()) - (*octets)[0] - 1;
+    return static_cast<int>(octets.Value().size()) - octets.Value()[0] - 1;
 }
 
 bool ParseNumber(std::string_view Text, int& Value)

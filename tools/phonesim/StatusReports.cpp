@@ -48,18 +48,21 @@ bool ReportStatusOf(const std::string& Reports, int& Status)
 // submit: centre field | first octet | TP-MR | TP-DA ...
 std::string StatusReportUnit(const std::string& SubmitHex, int Reference, uint8_t Status, std::time_t Now)
 {
-    const std::optional<std::vector<uint8_t>> submit = HexToOctets(SubmitHex);
-    if (!submit || submit->empty() || submit->size() < size_t{(*submit)[0]} + 4)
+    const TResult<std::vector<uint8_t>, TDecodeError> read = HexToOctets(SubmitHex);
+    if (!read)
         return {};
-    const size_t first = size_t{(*submit)[0]} + 1;
-    if (((*submit)[first] & Gsm0340::SrrRequested) == 0)
+    const std::vector<uint8_t>& submit = read.Value();
+    if (submit.empty() || submit.size() < size_t{submit[0]} + 4)
+        return {};
+    const size_t first = size_t{submit[0]} + 1;
+    if ((submit[first] & Gsm0340::SrrRequested) == 0)
         return {};
     const size_t address = first + 2;
-    const size_t addressEnd = address + 1 + static_cast<size_t>(AddressOctets((*submit)[address]));
-    if (submit->size() < addressEnd)
+    const size_t addressEnd = address + 1 + static_cast<size_t>(AddressOctets(submit[address]));
+    if (submit.size() < addressEnd)
         return {};
     std::vector<uint8_t> report{0x00, Gsm0340::MtiStatusReport, static_cast<uint8_t>(Reference)};
-    report.insert(report.end(), submit->begin() + static_cast<long>(address), submit->begin() + static_cast<long>(addressEnd));
+    report.insert(report.end(), submit.begin() + static_cast<long>(address), submit.begin() + static_cast<long>(addressEnd));
     AppendTimeStamp(report, Now);
     AppendTimeStamp(report, Now);
     report.push_back(Status);

@@ -83,6 +83,9 @@ int main(int argc, char** argv)
         return Fail("pseudo-terminal", opened.Error());
     if (const TStatus watched = terminal.WatchFlushes(); !watched)
         return Fail("pseudo-terminal", watched.Error());
+    // A gateway killed while it held the line must not keep its successor out.
+    if (const TStatus ending = terminal.EndMarkAtClose(); !ending)
+        return Fail("pseudo-terminal", ending.Error());
     if (const TStatus linked = terminal.LinkTo(options.Link); !linked)
         return Fail(options.Link, linked.Error());
 
