@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "store/ChangeSignal.h"
 #include "store/MessageStore.h"
@@ -157,11 +158,16 @@ void TPgConnection::Check(const TPgResult& Result, const std::string& Sql)
 TPgResult TPgConnection::Exec(const std::string& Sql)
 {
     EnsureOpen();
-    TPgResult result(PQexec(Conn, Sql.c_str()));
-    Check(result, Sql);
+    const std::string sql = std::exchange(Deferred, {}) + Sql;
+    TPgResult result(PQexec(Conn, sql.c_str()));
+    Check(result, sql);
     NoteCommit(result);
     return result;
 }
+
+void TPgConnection::Defer(const std::string& Sql) { Deferred += Sql + "; "; }
+
+bool TPgConnection::InTransaction() const { return PQtransactionStatus(Conn) != PQTRANS_IDLE; }
 
 const std::string& TPgConnection::PreparedName(const std::string& Sql)
 {
@@ -175,6 +181,8 @@ const std::string& TPgConnection::PreparedName(const std::string& Sql)
 
 TPgResult TPgConnection::ExecPrepared(const std::string& Sql, const TPgParams& Params)
 {
+    if (!Deferred.empty())
+        Exec("");
     EnsureOpen();
     const std::vector<const char*> values = ValuesOf(Params);
     const std::string& name = PreparedName(Sql);

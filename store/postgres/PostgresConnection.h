@@ -56,6 +56,13 @@ public:
     // Runs Sql (with the store's ?N parameters) as a statement prepared once per connection:
     // a connection opened again prepares it again.
     TPgResult ExecPrepared(const std::string& Sql, const TPgParams& Params);
+    // Sql goes ahead of the next statement, in its round trip (each failure is then the next
+    // statement's).
+    void Defer(const std::string& Sql);
+    // Forgets what Defer kept: a rollback goes alone, where a deferred RELEASE would fail.
+    void DropDeferred() { Deferred.clear(); }
+    // Whether a transaction is open on the server (one whose BEGIN is deferred is not).
+    bool InTransaction() const;
     // Commits the transaction; one that wrote NOTIFYs the channel of NotifyCommits in it.
     void Commit();
     // From now on every commit that wrote a row notifies Signal after it, and a transaction's
@@ -88,6 +95,7 @@ private:
     TChangeSignal* Commits = nullptr; // with NotifyCommits only
     std::string CommitChannel;
     bool Wrote = false; // a row written since the last commit or rollback
+    std::string Deferred; // statements for the next round trip, each followed by "; "
 };
 
 // A transaction that rolls back unless committed.
