@@ -1,6 +1,6 @@
 // Durable single-message writes from 50 concurrent callers, every commit on disk (SQLite: WAL,
 // synchronous=FULL; PostgreSQL: a server of its own with fsync on): through the store's Submit,
-// one transaction a call, and through a commit queue on a raw connection, an INSERT a work,
+// whose calls share commits, and through a commit queue on a raw connection, an INSERT a work,
 // whose argument is the queue's bound on works a transaction. items/s is writes per second
 // (the queue's goals: 20,000 on SQLite, 10,000 on PostgreSQL); works/commit the mean group.
 #include <benchmark/benchmark.h>

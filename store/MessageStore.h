@@ -27,9 +27,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The message store, whatever database holds it. Every call is one transaction: when it
-// returns the change is durable, when it throws EStoreError nothing of it was made. Calls
-// may come from any thread and from several processes sharing one database.
+// The message store, whatever database holds it. Each call's changes are one atomic unit,
+// committed with the calls that wait at the same time: when it returns the change is durable,
+// when it throws EStoreError nothing of it was made (a commit that fails fails each of its
+// calls). Calls may come from any thread and from several processes sharing one database.
 class TMessageStore {
 public:
     virtual ~TMessageStore() = default;
@@ -132,6 +133,6 @@ public:
     virtual void Probe() = 0;
 
     // Notified after every commit of this store that wrote a row (store/ChangeSignal), in the
-    // calling thread; what another process commits it does not see.
+    // committing thread (one of the calls it held); what another process commits it does not see.
     virtual TChangeSignal& Commits() = 0;
 };

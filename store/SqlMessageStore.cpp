@@ -52,27 +52,14 @@ std::string NewMessageRows(size_t Count)
 
 } // namespace
 
-TSqlMessageStore::TSqlMessageStore(std::unique_ptr<TSqlSession> Session) : Session(std::move(Session))
+// The constructor uses the session before any call can come.
+TSqlMessageStore::TSqlMessageStore(std::unique_ptr<TSqlSession> Session)
+    : Session(std::move(Session)), Where(this->Session->Location())
 {
     this->Session->NotifyCommits(CommitSignal, CommitChannel);
 }
 
-std::string TSqlMessageStore::Location() const { return Session->Location(); }
-
-void TSqlMessageStore::Transact(const std::function<bool()>& Work)
-{
-    std::lock_guard hold(Lock);
-    Session->Begin();
-    try {
-        if (Work())
-            Session->Commit();
-        else
-            Session->Rollback();
-    } catch (...) {
-        Session->Rollback();
-        throw;
-    }
-}
+std::string TSqlMessageStore::Location() const { return Where; }
 
 std::vector<TSubmitted> TSqlMessageStore::Submit(const std::vector<TNewMessage>& Messages, int64_t NowMs)
 {
@@ -440,9 +427,13 @@ TStoreStatistics TSqlMessageStore::Statistics()
     return statistics;
 }
 
+// A statement, so that a database behind a connection reaches it.
 void TSqlMessageStore::Probe()
 {
-    Transact([] { return false; });
+    Transact([&] {
+        Query("SELECT 1")->Run();
+        return false;
+    });
 }
 
 void TSqlMessageStore::WriteBeats(const std::vector<TRouteBeat>& Beats)

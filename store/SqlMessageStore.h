@@ -1,14 +1,15 @@
 #pragma once
 #include <functional>
 #include <memory>
-#include <mutex>
+#include <string>
 
 #include "store/ChangeSignal.h"
+#include "store/CommitQueue.h"
 #include "store/MessageStore.h"
 #include "store/SqlSession.h"
 
 // The message store over one SQL session, whatever the database: every call's rule, written
-// once in statements the session runs, each call one transaction through Transact.
+// once in statements the session runs, each call's changes one atomic unit through Transact.
 class TSqlMessageStore : public TMessageStore {
 public:
     // Announced on Session's queue channel whenever a message becomes due.
@@ -57,9 +58,10 @@ public:
     };
 
 private:
-    // Runs Work under Lock in one transaction: committed when Work returns true, rolled back
-    // when it returns false or throws. Every call goes through here.
-    void Transact(const std::function<bool()>& Work);
+    // Runs Work in the transaction of the calls that wait at the same time (TCommitQueue): its
+    // changes kept when it returns true, undone when it returns false or throws; returns once
+    // they are committed. Every use of the session goes through here, and no work calls it.
+    void Transact(const std::function<bool()>& Work) { Queue.Run(Work); }
     std::unique_ptr<TSqlStatement> Query(std::string_view Sql) { return Session->Prepare(Sql); }
 
     // Parts of calls, inside the caller's transaction.
@@ -88,7 +90,8 @@ private:
     void LoadReceivedParts(std::vector<TDueEvent>& Due);
     int64_t JoinReceivedParts(const std::vector<TPartRow>& Rows, bool Complete, int64_t NowMs);
 
-    std::mutex Lock; // the session, for one call
-    std::unique_ptr<TSqlSession> Session;
+    std::unique_ptr<TSqlSession> Session; // used by the queue's leader only
+    TCommitQueue Queue{*Session};
+    const std::string Where; // Session's location at opening
     TChangeSignal CommitSignal; // notified by the session after each commit that wrote
 };

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "store/CommitQueue.h"
+
 class TChangeSignal;
 
 // One statement of a session, its parameters bound by position from 1. Binding again after a
@@ -48,9 +50,10 @@ struct TSqlDialect {
 
 // One connection to a database, used by one thread at a time. Statement texts number their
 // parameters ?1, ?2 ... (a bare ? takes the next number); the session turns them into its own.
-class TSqlSession {
+// Its transactions (TTransactionControl): Rollback never throws, a connection that is gone
+// rolled back already; one savepoint at a time inside a transaction.
+class TSqlSession : public TTransactionControl {
 public:
-    virtual ~TSqlSession() = default;
 
     // Where the database lives, for messages (never a password).
     virtual std::string Location() const = 0;
@@ -58,15 +61,9 @@ public:
     // A statement of Sql, prepared once per connection and kept for the next taker.
     virtual std::unique_ptr<TSqlStatement> Prepare(std::string_view Sql) = 0;
 
-    // One write transaction.
-    virtual void Begin() = 0;
-    virtual void Commit() = 0;
-    // Never throws: a connection that is gone rolled back already.
-    virtual void Rollback() = 0;
-    // One savepoint at a time inside the transaction.
-    virtual void Savepoint();
-    virtual void ReleaseSavepoint();
-    virtual void RollbackToSavepoint();
+    void Savepoint() override;
+    void ReleaseSavepoint() override;
+    void RollbackToSavepoint() override;
 
     // Keeps other transactions from Table's rows until this one ends, where the database
     // does not already keep every other writer out.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "store/ChangeSignal.h"
 #include "store/MessageStore.h"
@@ -157,11 +158,19 @@ void TPgConnection::Check(const TPgResult& Result, const std::string& Sql)
 TPgResult TPgConnection::Exec(const std::string& Sql)
 {
     EnsureOpen();
-    TPgResult result(PQexec(Conn, Sql.c_str()));
-    Check(result, Sql);
+    std::string sql;
+    for (const std::string& deferred : std::exchange(Deferred, {}))
+        sql += deferred + "; ";
+    sql += Sql;
+    TPgResult result(PQexec(Conn, sql.c_str()));
+    Check(result, sql);
     NoteCommit(result);
     return result;
 }
+
+void TPgConnection::Defer(const std::string& Sql) { Deferred.push_back(Sql); }
+
+bool TPgConnection::InTransaction() const { return PQtransactionStatus(Conn) != PQTRANS_IDLE; }
 
 const std::string& TPgConnection::PreparedName(const std::string& Sql)
 {
@@ -178,11 +187,44 @@ TPgResult TPgConnection::ExecPrepared(const std::string& Sql, const TPgParams& P
     EnsureOpen();
     const std::vector<const char*> values = ValuesOf(Params);
     const std::string& name = PreparedName(Sql);
-    TPgResult result(
-        PQexecPrepared(Conn, name.c_str(), static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0));
+    TPgResult result = Deferred.empty() ? TPgResult(PQexecPrepared(Conn, name.c_str(), static_cast<int>(values.size()),
+                                                                   values.data(), nullptr, nullptr, 0))
+                                        : PipelineAfterDeferred(name, values);
     Check(result, Sql);
     NoteCommit(result);
     return result;
+}
+
+TPgResult TPgConnection::PipelineAfterDeferred(const std::string& Name, const std::vector<const char*>& Values)
+{
+    const std::vector<std::string> deferred = std::exchange(Deferred, {});
+    bool sent = PQenterPipelineMode(Conn) == 1;
+    for (const std::string& sql : deferred)
+        sent = sent && PQsendQueryParams(Conn, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    sent = sent && PQsendQueryPrepared(Conn, Name.c_str(), static_cast<int>(Values.size()), Values.data(), nullptr,
+                                       nullptr, 0) == 1;
+    sent = sent && PQpipelineSync(Conn) == 1;
+    if (!sent) {
+        // The connection is in no state to go on: the next transaction opens another.
+        const std::string reason = Reason(Conn, Url);
+        PQfinish(Conn);
+        Conn = nullptr;
+        RetryAtMs = 0;
+        Fail("send " + deferred.front(), reason);
+    }
+    // Each statement's result, then the end of its results; after them the pipeline's end.
+    std::optional<TPgResult> answer;
+    for (size_t n = 0; n <= deferred.size(); ++n) {
+        TPgResult result(PQgetResult(Conn));
+        while (pg_result* rest = PQgetResult(Conn))
+            PQclear(rest);
+        const ExecStatusType status = PQresultStatus(result.Handle());
+        if (!answer && (n == deferred.size() || (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)))
+            answer = result;
+    }
+    PQclear(PQgetResult(Conn));
+    PQexitPipelineMode(Conn);
+    return *answer;
 }
 
 void TPgConnection::NotifyCommits(TChangeSignal& Signal, std::string Channel)

@@ -54,8 +54,16 @@ public:
     // Runs Sql, which takes no parameters and may be several statements (the migrations).
     TPgResult Exec(const std::string& Sql);
     // Runs Sql (with the store's ?N parameters) as a statement prepared once per connection:
-    // a connection opened again prepares it again.
+    // a connection opened again prepares it again. Deferred statements go ahead of it in one
+    // pipeline.
     TPgResult ExecPrepared(const std::string& Sql, const TPgParams& Params);
+    // Sql goes ahead of the next statement, in its round trip (each failure is then the next
+    // statement's).
+    void Defer(const std::string& Sql);
+    // Forgets what Defer kept: a rollback goes alone, where a deferred RELEASE would fail.
+    void DropDeferred() { Deferred.clear(); }
+    // Whether a transaction is open on the server (one whose BEGIN is deferred is not).
+    bool InTransaction() const;
     // Commits the transaction; one that wrote NOTIFYs the channel of NotifyCommits in it.
     void Commit();
     // From now on every commit that wrote a row notifies Signal after it, and a transaction's
@@ -78,6 +86,9 @@ private:
     void Check(const TPgResult& Result, const std::string& Sql);
     // The name of Sql's statement on this connection, prepared on first use.
     const std::string& PreparedName(const std::string& Sql);
+    // The deferred statements and then the prepared statement Name, in one round trip; the
+    // latter's result, or the first failure.
+    TPgResult PipelineAfterDeferred(const std::string& Name, const std::vector<const char*>& Values);
 
     std::string Url;
     std::string Shown;
@@ -88,6 +99,7 @@ private:
     TChangeSignal* Commits = nullptr; // with NotifyCommits only
     std::string CommitChannel;
     bool Wrote = false; // a row written since the last commit or rollback
+    std::vector<std::string> Deferred; // statements for the next round trip
 };
 
 // A transaction that rolls back unless committed.

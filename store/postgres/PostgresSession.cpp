@@ -1,5 +1,7 @@
 #include "store/postgres/PostgresSession.h"
 
+#include <algorithm>
+
 #include "store/MessageStore.h"
 #include "store/postgres/PostgresSchema.h"
 
@@ -80,17 +82,47 @@ std::unique_ptr<TSqlStatement> TPostgresSession::Prepare(std::string_view Sql)
     return std::make_unique<TPgStatement>(Db, Sql);
 }
 
-void TPostgresSession::Begin() { Db.Exec("BEGIN"); }
+// A connection lost is opened again here, between transactions, never inside one.
+void TPostgresSession::Begin()
+{
+    Db.EnsureOpen();
+    Channels.clear();
+    Db.Defer("BEGIN");
+}
 
-void TPostgresSession::Commit() { Db.Commit(); }
+void TPostgresSession::Commit()
+{
+    for (const std::string& channel : Channels)
+        Db.Defer("NOTIFY " + channel);
+    Channels.clear();
+    Db.Commit();
+}
 
 void TPostgresSession::Rollback()
 {
+    Db.DropDeferred();
+    Channels.clear();
+    if (!Db.InTransaction())
+        return;
     try {
         Db.Exec("ROLLBACK");
     } catch (const EStoreError&) {
         // A lost connection rolled the transaction back already.
     }
+}
+
+void TPostgresSession::Savepoint()
+{
+    ChannelsBeforeSavepoint = Channels.size();
+    Db.Defer("SAVEPOINT work");
+}
+
+void TPostgresSession::ReleaseSavepoint() { Db.Defer("RELEASE SAVEPOINT work"); }
+
+void TPostgresSession::RollbackToSavepoint()
+{
+    Channels.resize(ChannelsBeforeSavepoint);
+    Db.Defer("ROLLBACK TO SAVEPOINT work");
 }
 
 void TPostgresSession::LockTable(std::string_view Table)
@@ -103,7 +135,11 @@ void TPostgresSession::LockRow(std::string_view Table, int64_t Id)
     Prepare("SELECT 1 FROM " + std::string(Table) + " WHERE id = ?1 FOR UPDATE")->Bind(1, Id).Run();
 }
 
-void TPostgresSession::Notify(std::string_view Channel) { Db.Exec("NOTIFY " + std::string(Channel)); }
+void TPostgresSession::Notify(std::string_view Channel)
+{
+    if (std::find(Channels.begin(), Channels.end(), Channel) == Channels.end())
+        Channels.emplace_back(Channel);
+}
 
 void TPostgresSession::NotifyCommits(TChangeSignal& Signal, std::string_view Channel)
 {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "store/MessageStore.h"
 #include "store/postgres/PostgresPlaceholders.h"
 #include "store/postgres/PostgresSession.h"
 #include "store/sqlite/SqliteSession.h"
@@ -69,6 +70,27 @@ TEST_P(SqlSession, SavepointsUndoOnlyTheirOwnWritesAndRollbackUndoesAll)
     EXPECT_EQ(Rows(*session), (std::vector<int64_t>{1, 3}));
     // Another connection sees what was committed, and only that.
     EXPECT_EQ(Rows(*Open()), (std::vector<int64_t>{1, 3}));
+}
+
+// A statement that fails (on PostgreSQL aborting the transaction) is undone with its savepoint;
+// the statements deferred behind it and the next ones run, and the commit keeps them.
+TEST_P(SqlSession, AFailedStatementIsUndoneByItsSavepointAlone)
+{
+    const std::unique_ptr<TSqlSession> session = Open();
+    session->Prepare("CREATE TABLE scratch (n INTEGER UNIQUE)")->Run();
+    session->Begin();
+    session->Savepoint();
+    Insert(*session, 1);
+    session->ReleaseSavepoint();
+    session->Savepoint();
+    EXPECT_THROW(Insert(*session, 1), EStoreError);
+    session->RollbackToSavepoint();
+    session->ReleaseSavepoint();
+    session->Savepoint();
+    Insert(*session, 2);
+    session->ReleaseSavepoint();
+    session->Commit();
+    EXPECT_EQ(Rows(*Open()), (std::vector<int64_t>{1, 2}));
 }
 
 TEST_P(SqlSession, AStatementBoundAgainRunsAgainAndCountsItsOwnChanges)
