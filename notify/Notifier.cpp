@@ -44,10 +44,10 @@ void TNotifier::Execute()
         bool more = false;
         std::optional<int64_t> dueMs;
         try {
-            CloseOverdue(now);
+            const std::optional<int64_t> partsDue = CloseOverdue(now);
             more = Client && now >= PausedUntilMs && DeliverDue(now) == BatchSize;
             if (!more)
-                dueMs = NextDueMs(now);
+                dueMs = NextDueMs(now, partsDue);
             Trouble.Answered();
         } catch (const EStoreError& Error) {
             Trouble.Failed(Error.what());
@@ -62,18 +62,31 @@ void TNotifier::Execute()
     }
 }
 
-std::optional<int64_t> TNotifier::NextDueMs(int64_t NowMs)
+std::optional<int64_t> TNotifier::PartsDueMs()
 {
-    std::optional<int64_t> due;
     if (const std::optional<int64_t> first = Store.FirstWaitingPartMs())
-        due = *first + Settings.ReassemblyTimeoutMs;
+        return *first + Settings.ReassemblyTimeoutMs;
+    return std::nullopt;
+}
+
+std::optional<int64_t> TNotifier::NextDueMs(int64_t NowMs, std::optional<int64_t> PartsDue)
+{
+    std::optional<int64_t> due = PartsDue;
     if (Client)
         if (const std::optional<int64_t> event = Store.NextEventDueMs(NowMs - DeliveryWindowMs))
             due = Earliest(due, std::max(*event, PausedUntilMs));
     return due;
 }
 
-void TNotifier::CloseOverdue(int64_t NowMs) { Store.CloseOverdueParts(NowMs, Settings.ReassemblyTimeoutMs); }
+// The first waiting part is the first part of its message: none is overdue before it is.
+std::optional<int64_t> TNotifier::CloseOverdue(int64_t NowMs)
+{
+    const std::optional<int64_t> due = PartsDueMs();
+    if (!due || *due > NowMs)
+        return due;
+    Store.CloseOverdueParts(NowMs, Settings.ReassemblyTimeoutMs);
+    return PartsDueMs();
+}
 
 size_t TNotifier::DeliverDue(int64_t NowMs)
 {

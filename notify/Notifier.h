@@ -34,13 +34,19 @@ public:
 
 private:
     void Execute() override;
-    void CloseOverdue(int64_t NowMs);
+    // Closes the received messages whose parts are overdue, when the first waiting part is: a
+    // look costs one query while nothing is overdue. When the next part comes due; none when
+    // no part waits.
+    std::optional<int64_t> CloseOverdue(int64_t NowMs);
     // Delivers the due events; how many were tried.
     size_t DeliverDue(int64_t NowMs);
     TDeliveryResult Deliver(const TDueEvent& Due);
     void Report(const std::string& Failure);
-    // When something comes due that no commit announces; none when nothing waits.
-    std::optional<int64_t> NextDueMs(int64_t NowMs);
+    // When a waiting part comes due.
+    std::optional<int64_t> PartsDueMs();
+    // When an event comes due that no commit announces, or PartsDue if sooner; none when
+    // nothing waits.
+    std::optional<int64_t> NextDueMs(int64_t NowMs, std::optional<int64_t> PartsDue);
 
     TMessageStore& Store;
     const TNotifierSettings Settings;
